@@ -1,0 +1,174 @@
+#include "platform/file_ops.h"
+
+#include "platform/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvel::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path nativePath(const QString& path) {
+    return fs::path(QFile::encodeName(path).toStdString());
+}
+
+QString errnoText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+[[noreturn]] void fail(const QString& path, const std::error_code& ec) {
+    throw FileError(path, QString::fromLocal8Bit(ec.message().c_str()));
+}
+
+QString expandTilde(const QString& path) {
+    if (!path.startsWith(u'~'))
+        return path;
+    const qsizetype slash = path.indexOf(u'/');
+    const QString user = path.mid(1, slash < 0 ? -1 : slash - 1);
+    const QString rest = slash < 0 ? QString() : path.mid(slash);
+    if (user.isEmpty())
+        return homePath() + rest;
+    const passwd* entry = ::getpwnam(user.toLocal8Bit().constData());
+    if (!entry)
+        return path;
+    return QFile::decodeName(entry->pw_dir) + rest;
+}
+
+} // namespace
+
+bool exists(const QString& path, Links links) {
+    struct stat info {};
+    const QByteArray native = QFile::encodeName(path);
+    return (links == Links::Follow ? ::stat(native.constData(), &info) : ::lstat(native.constData(), &info)) == 0;
+}
+
+bool isFolder(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void createFolders(const QString& path) {
+    std::error_code ec;
+    fs::create_directories(nativePath(path), ec);
+    if (ec)
+        fail(path, ec);
+    if (!isFolder(path))
+        throw FileError(path, errnoText(EEXIST));
+}
+
+void copyItem(const QString& source, const QString& destination) {
+    if (exists(destination, Links::DoNotFollow))
+        throw FileError(destination, errnoText(EEXIST));
+    std::error_code ec;
+    fs::copy(nativePath(source), nativePath(destination), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+             ec);
+    if (ec)
+        fail(source, ec);
+}
+
+void moveItem(const QString& source, const QString& destination) {
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(destination);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    const int error = errno;
+    if (error != EXDEV)
+        throw FileError(source, errnoText(error));
+    copyItem(source, destination);
+    removeItem(source);
+}
+
+void removeItem(const QString& path) {
+    if (!exists(path, Links::DoNotFollow))
+        throw FileError(path, errnoText(ENOENT));
+    std::error_code ec;
+    fs::remove_all(nativePath(path), ec);
+    if (ec)
+        fail(path, ec);
+}
+
+void moveToTrash(const QString& path) {
+    if (!exists(path, Links::DoNotFollow))
+        throw FileError(path, errnoText(ENOENT));
+    // Without an existing data folder Qt moves the item into a "files" folder under the current directory and
+    // still reports success.
+    createFolders(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QFile file(path);
+    if (!file.moveToTrash())
+        throw FileError(path, file.errorString());
+}
+
+std::optional<QByteArray> readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+void writeAtomically(const QString& path, const QByteArray& data) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError(path, file.errorString());
+    file.write(data);
+    if (!file.commit())
+        throw FileError(path, file.errorString());
+}
+
+void writeInPlace(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw FileError(path, file.errorString());
+    if (file.write(data) != data.size())
+        throw FileError(path, file.errorString());
+}
+
+void setMode(const QString& path, unsigned mode) {
+    if (::chmod(QFile::encodeName(path).constData(), mode) != 0)
+        throw FileError(path, errnoText(errno));
+}
+
+unsigned mode(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        throw FileError(path, errnoText(errno));
+    return info.st_mode & 07777;
+}
+
+QString homePath() {
+    return QDir::homePath();
+}
+
+QString normalizePath(const QString& path) {
+    QString absolute = expandTilde(path);
+    if (!absolute.startsWith(u'/'))
+        absolute = QDir::currentPath() + u'/' + absolute;
+    absolute = QDir::cleanPath(absolute);
+
+    // Resolve links along the longest part of the path that exists; the rest is kept as written.
+    QString existing = absolute;
+    QString rest;
+    while (existing != QStringLiteral("/") && !exists(existing)) {
+        const qsizetype slash = existing.lastIndexOf(u'/');
+        rest = existing.mid(slash) + rest;
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+    const QString resolved = QFileInfo(existing).canonicalFilePath();
+    const QString base = resolved.isEmpty() ? existing : resolved;
+    return QDir::cleanPath(base == QStringLiteral("/") && !rest.isEmpty() ? rest : base + rest);
+}
+
+} // namespace quorvel::files

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Free functions for the file-system work every layer shares. Operations that can fail throw FileError with the
+// system's own text for the failure.
+namespace quorvel::files {
+
+enum class Links { Follow, DoNotFollow };
+
+// Whether anything exists at the path. With DoNotFollow a dangling symbolic link counts as existing.
+bool exists(const QString& path, Links links = Links::Follow);
+
+bool isFolder(const QString& path);
+
+// Creates the folder and its missing parents; succeeds when the folder already exists.
+void createFolders(const QString& path);
+
+// Copies a file, folder (recursively) or symbolic link (as a link) to a destination that must not exist yet.
+// Permission bits are kept.
+void copyItem(const QString& source, const QString& destination);
+
+// Moves an item; fails instead of replacing an existing destination.
+void moveItem(const QString& source, const QString& destination);
+
+// Removes a file, link or whole folder tree. Fails when nothing is there.
+void removeItem(const QString& path);
+
+// Moves an item to the desktop's trash.
+void moveToTrash(const QString& path);
+
+// The whole content of a file, or none when it is missing or cannot be read.
+std::optional<QByteArray> readAll(const QString& path);
+
+// Replaces the file's content whole or not at all.
+void writeAtomically(const QString& path, const QByteArray& data);
+
+// Writes the file in place (not atomically).
+void writeInPlace(const QString& path, const QByteArray& data);
+
+// Sets the permission bits, for example 0755.
+void setMode(const QString& path, unsigned mode);
+
+// The permission bits of an item, not following a final link.
+unsigned mode(const QString& path);
+
+// The user's home folder as the system reports it ($HOME).
+QString homePath();
+
+// Tilde expansion, absolute against the current folder, symbolic links resolved along the part of the path that
+// exists, "." and ".." and empty components resolved, no trailing "/". Two paths name the same folder exactly when
+// their normalised texts are equal.
+QString normalizePath(const QString& path);
+
+} // namespace quorvel::files

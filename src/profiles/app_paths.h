@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+
+// Every location more than one part of the app needs, as absolute paths. Each is computed once, on first use,
+// from the home folder of that moment, and kept for the life of the process. Nothing here creates a folder.
+namespace quorvel::paths {
+
+QString homeURL();
+QString appSupportURL();
+QString appDataURL();
+QString profilesRootURL();
+QString iconsURL();
+QString runtimesURL();
+QString binURL();
+QString terminalURL();
+QString profilesFileURL();
+QString launchersURL();
+QString claudeDesktopDefaultURL();
+QString claudeCodeDefaultURL();
+
+// The 36-character upper-case text form of a profile id.
+QString idText(const QUuid& id);
+
+// The first group of the id's text form, lower-cased: eight hexadecimal digits that name a profile's items.
+QString shortId(const QUuid& id);
+
+} // namespace quorvel::paths

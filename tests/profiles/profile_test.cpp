@@ -1,0 +1,124 @@
+#include "profiles/app_paths.h"
+#include "profiles/profile.h"
+
+#include "test_home.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+
+namespace {
+
+struct TextCase {
+    QString input;
+    QString expected;
+};
+
+TEST(Profile, SlugKeepsLettersAndNumbersAndCollapsesTheRest) {
+    const QList<TextCase> cases{
+        {QStringLiteral("Work"), QStringLiteral("work")},
+        {QStringLiteral("  My Client, Inc.  "), QStringLiteral("my-client-inc")},
+        {QStringLiteral("Été 2025"), QStringLiteral("été-2025")},
+        {QStringLiteral("Client A / Project-B"), QStringLiteral("client-a-project-b")},
+        {QStringLiteral("café"), QStringLiteral("café")},
+        {QStringLiteral("cafe\u0301"), QStringLiteral("cafe\u0301")},
+        {QStringLiteral("Ünïcödé"), QStringLiteral("ünïcödé")},
+        {QStringLiteral("日本 チーム"), QStringLiteral("日本-チーム")},
+        {QStringLiteral("\U0001F680"), QStringLiteral("profile")},
+        {QString(), QStringLiteral("profile")},
+        {QStringLiteral("---"), QStringLiteral("profile")},
+        {QStringLiteral("   "), QStringLiteral("profile")},
+        {QStringLiteral("___"), QStringLiteral("profile")},
+    };
+    for (const TextCase& c : cases) {
+        Profile profile;
+        profile.name = c.input;
+        EXPECT_EQ(profile.slug(), c.expected) << c.input.toStdString();
+    }
+}
+
+TEST(Profile, InitialIsTheFirstCharacterUpperCased) {
+    const QList<TextCase> cases{
+        {QStringLiteral("  ann"), QStringLiteral("A")},
+        {QStringLiteral("\tzed\t"), QStringLiteral("Z")},
+        {QString(), QStringLiteral("?")},
+        {QStringLiteral("   "), QStringLiteral("?")},
+        {QStringLiteral("ßeta"), QStringLiteral("SS")},
+        {QStringLiteral("1st"), QStringLiteral("1")},
+        {QStringLiteral("\nline"), QStringLiteral("\n")},
+        {QStringLiteral("e\u0301clair"), QStringLiteral("E\u0301")},
+    };
+    for (const TextCase& c : cases)
+        EXPECT_EQ(profileInitial(c.input), c.expected) << c.input.toStdString();
+}
+
+TEST(Profile, EnvironmentKeepsOrderRulesAndFixedVariables) {
+    Profile profile;
+    profile.name = QStringLiteral("Work");
+    profile.codeDir = QStringLiteral("/code/work");
+    profile.env = {
+        {QUuid::createUuid(), QStringLiteral("A"), QStringLiteral("1")},
+        {QUuid::createUuid(), QStringLiteral(" "), QStringLiteral("x")},
+        {QUuid::createUuid(), QStringLiteral("A"), QStringLiteral("2")},
+        {QUuid::createUuid(), QStringLiteral("CLAUDE_CONFIG_DIR"), QStringLiteral("/elsewhere")},
+        {QUuid::createUuid(), QStringLiteral(" B "), QStringLiteral("spaced")},
+    };
+    const QMap<QString, QString> expected{
+        {QStringLiteral("A"), QStringLiteral("2")},
+        {QStringLiteral(" B "), QStringLiteral("spaced")},
+        {QStringLiteral("CLAUDE_CONFIG_DIR"), QStringLiteral("/code/work")},
+        {QStringLiteral("QUORVEL_PROFILE"), QStringLiteral("Work")},
+    };
+    EXPECT_EQ(profile.environment(), expected);
+}
+
+TEST(Profile, EqualityCoversEveryField) {
+    Profile a;
+    a.id = QUuid::createUuid();
+    Profile b = a;
+    EXPECT_EQ(a, b);
+    b.notes = QStringLiteral("changed");
+    EXPECT_NE(a, b);
+
+    const EnvVar x{QUuid::createUuid(), QStringLiteral("K"), QStringLiteral("V")};
+    const EnvVar y{QUuid::createUuid(), QStringLiteral("K"), QStringLiteral("V")};
+    EXPECT_NE(x, y);
+}
+
+TEST(Profile, SymbolsAndColoursAreListedInOrder) {
+    ASSERT_EQ(Profile::symbols().size(), 30);
+    EXPECT_TRUE(Profile::symbols().first().isEmpty());
+    EXPECT_EQ(Profile::symbols().last(), QStringLiteral("paperplane.fill"));
+
+    const QList<ProfileColor> colors = allProfileColors();
+    ASSERT_EQ(colors.size(), 9);
+    EXPECT_EQ(colors.first(), ProfileColor::orange);
+    EXPECT_EQ(colors.last(), ProfileColor::graphite);
+    EXPECT_EQ(displayName(ProfileColor::graphite), QStringLiteral("Graphite"));
+    EXPECT_EQ(profileColorNamed(QStringLiteral("magenta")), std::nullopt);
+    EXPECT_EQ(nsColor(ProfileColor::blue).redF(), 0.20f);
+}
+
+TEST(Profile, CustomIconURLNamesTheFileOnlyWhileStamped) {
+    Profile profile;
+    profile.id = QUuid(QStringLiteral("3f2a9c1b-0000-4000-8000-000000000001"));
+    EXPECT_FALSE(profile.customIconURL().has_value());
+    profile.customIconStamp = 1700000000.5;
+    EXPECT_EQ(profile.customIconURL(),
+              testsupport::home() +
+                  QStringLiteral("/Library/Application Support/Quorvel/Icons/3F2A9C1B-0000-4000-8000-000000000001.png"));
+}
+
+TEST(AppPaths, LocationsHangOffTheHomeFolder) {
+    const QString home = testsupport::home();
+    EXPECT_EQ(paths::homeURL(), home);
+    EXPECT_EQ(paths::appSupportURL(), home + QStringLiteral("/Library/Application Support"));
+    EXPECT_EQ(paths::runtimesURL(), home + QStringLiteral("/Library/Application Support/Quorvel/Runtimes.noindex"));
+    EXPECT_EQ(paths::profilesFileURL(), home + QStringLiteral("/Library/Application Support/Quorvel/profiles.json"));
+    EXPECT_EQ(paths::launchersURL(), home + QStringLiteral("/Applications/Quorvel Profiles"));
+    EXPECT_EQ(paths::claudeCodeDefaultURL(), home + QStringLiteral("/.claude"));
+    EXPECT_EQ(paths::shortId(QUuid(QStringLiteral("3F2A9C1B-1111-4222-8333-444444444444"))), QStringLiteral("3f2a9c1b"));
+    EXPECT_EQ(paths::shortId(QUuid()), QStringLiteral("00000000"));
+}
+
+} // namespace

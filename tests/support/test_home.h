@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Every test process runs in a temporary home of its own, set up before anything reads the environment.
+namespace quorvel::testsupport {
+
+// The temporary home folder (symbolic links resolved).
+QString home();
+
+// Creates a file with its missing parent folders and the given content.
+void writeFile(const QString& path, const QByteArray& content = {});
+
+// Creates a folder with its missing parents and returns its path.
+QString makeFolder(const QString& path);
+
+// The content of a file; fails the test when it cannot be read.
+QByteArray readFile(const QString& path);
+
+} // namespace quorvel::testsupport
