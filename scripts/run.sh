@@ -6,4 +6,4 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUORVEL_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/build.sh"
-exec "$build/src/app/quorvel" "$@"
+exec "$build/bin/quorvel" "$@"
