@@ -1,0 +1,66 @@
+#include "platform/tools.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QProcess>
+
+namespace quorvel::tools {
+namespace {
+
+QHash<Tool, QString>& overrides() {
+    static QHash<Tool, QString> table;
+    return table;
+}
+
+QString besideApp(const char* name) {
+    return QCoreApplication::applicationDirPath() + u'/' + QString::fromLatin1(name);
+}
+
+QString builtInPath(Tool tool) {
+    switch (tool) {
+    case Tool::codesign:
+        return besideApp("quorvel-codesign");
+    case Tool::iconutil:
+        return besideApp("quorvel-iconutil");
+    case Tool::xattr:
+        return besideApp("quorvel-xattr");
+    case Tool::defaults:
+        return besideApp("quorvel-defaults");
+    case Tool::open:
+        return besideApp("quorvel-open");
+    case Tool::killall:
+        return QStringLiteral("/usr/bin/killall");
+    case Tool::zsh:
+        return QStringLiteral("/usr/bin/zsh");
+    }
+    return {};
+}
+
+} // namespace
+
+QString path(Tool tool) {
+    const QString custom = overrides().value(tool);
+    return custom.isEmpty() ? builtInPath(tool) : custom;
+}
+
+void setPath(Tool tool, const QString& path) {
+    if (path.isEmpty())
+        overrides().remove(tool);
+    else
+        overrides().insert(tool, path);
+}
+
+int run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setInputChannelMode(QProcess::ManagedInputChannel);
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return -1;
+    process.closeWriteChannel();
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
+}
+
+} // namespace quorvel::tools

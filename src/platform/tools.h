@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The command-line tools the app runs. Each has one path in a table that tests may point elsewhere; on Linux the
+// project builds its own "codesign", "iconutil", "xattr", "defaults" and "open" helpers, which sit beside the app's
+// executable.
+namespace quorvel::tools {
+
+enum class Tool { codesign, iconutil, xattr, killall, defaults, open, zsh };
+
+QString path(Tool tool);
+
+// Points a tool at another program; an empty path restores the built-in one.
+void setPath(Tool tool, const QString& path);
+
+// Runs a program to its end with the given arguments, without a shell. Gives its exit status, or -1 when it cannot
+// be started or does not exit normally.
+int run(const QString& program, const QStringList& arguments);
+
+} // namespace quorvel::tools
