@@ -1,0 +1,94 @@
+#include "runtime/dock_backups.h"
+
+#include "platform/error.h"
+#include "platform/file_ops.h"
+#include "platform/preferences_domain.h"
+#include "platform/property_list.h"
+#include "profiles/app_paths.h"
+#include "runtime/dock_list.h"
+#include "runtime/dock_restart.h"
+#include "runtime/dock_tiles.h"
+
+#include <QDir>
+
+namespace quorvel {
+namespace {
+
+constexpr qsizetype keptBackups = 10;
+
+QString backupPrefix() {
+    return QStringLiteral("persistent-apps-");
+}
+
+// Backup names in age order; an unreadable folder has none.
+QStringList backupNames() {
+    QStringList names =
+        QDir(dockBackupsURL()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const QString& name) { return !name.startsWith(backupPrefix()); }),
+                names.end());
+    names.sort(Qt::CaseSensitive);
+    return names;
+}
+
+// The first backup of a second takes the plain name. Later ones add "_002", "_003", ...: "_" sorts after the "."
+// of the plain name and before nothing of a later second, so name order stays age order.
+QString freeBackupPath(const QDateTime& now) {
+    const QString stem = dockBackupsURL() + u'/' + backupPrefix() + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = stem + QStringLiteral(".plist");
+    for (int sequence = 2; files::exists(path, files::Links::DoNotFollow); ++sequence)
+        path = stem + u'_' + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0')) + QStringLiteral(".plist");
+    return path;
+}
+
+} // namespace
+
+QString dockBackupsURL() {
+    return paths::appDataURL() + QStringLiteral("/DockBackups");
+}
+
+void backupDockApps(const QVariantList& apps, const QDateTime& now) {
+    if (apps.isEmpty())
+        return;
+    try {
+        files::createFolders(dockBackupsURL());
+    } catch (const Error&) {
+    }
+    try {
+        plist::writeFile(freeBackupPath(now), apps, plist::Format::Xml);
+    } catch (const Error&) {
+    }
+
+    const QStringList names = backupNames();
+    for (qsizetype i = 0; i < names.size() - keptBackups; ++i) {
+        try {
+            files::removeItem(dockBackupsURL() + u'/' + names.at(i));
+        } catch (const Error&) {
+        }
+    }
+}
+
+bool hasDockBackup() {
+    return !backupNames().isEmpty();
+}
+
+bool restoreLatestDockBackup() {
+    const QStringList names = backupNames();
+    if (names.isEmpty())
+        return false;
+    const auto content = plist::readFile(dockBackupsURL() + u'/' + names.last());
+    const auto apps = content ? asDockList(*content) : std::nullopt;
+    if (!apps || apps->isEmpty())
+        return false;
+
+    PreferencesDomain dock(QString::fromLatin1(dockDomainName));
+    try {
+        dock.setValue(QString::fromLatin1(dockAppsKey), *apps);
+    } catch (const Error&) {
+        return false;
+    }
+    restartDock();
+    return true;
+}
+
+} // namespace quorvel
