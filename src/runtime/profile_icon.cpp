@@ -92,7 +92,7 @@ void fillCastingShadow(QPainter& painter, const QPainterPath& path, const QColor
         layer.fillPath(path, QColor::fromRgbF(0, 0, 0, 0.28f));
     }
     // Three box passes of this radius give the deviation blurRadius / 2.
-    const int boxRadius = int(std::lround((std::sqrt(3.0 * std::pow(blurRadius / 2, 2) + 1) - 1) / 2));
+    const int boxRadius = int(std::lround((std::sqrt(4.0 * std::pow(blurRadius / 2, 2) + 1) - 1) / 2));
     for (int pass = 0; pass < 3; ++pass) {
         boxBlur(shadow, boxRadius, true);
         boxBlur(shadow, boxRadius, false);
