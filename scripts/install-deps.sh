@@ -6,7 +6,7 @@ packages=(
     g++ cmake ninja-build ccache pkg-config
     qt6-base-dev libgl-dev libplist-dev libgtest-dev libgmock-dev
     libxcb1-dev libxcb-keysyms1-dev
-    zsh xdg-utils dbus psmisc fonts-material-design-icons-iconfont
+    zsh xdg-utils dbus psmisc fonts-material-design-icons-iconfont fonts-dejavu-core
 )
 
 missing=()
