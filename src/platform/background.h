@@ -7,7 +7,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
-#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -27,20 +26,18 @@ auto runInBackground(QObject* context, Work work, Done done, Failed failed) {
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
                      [watcher, done = std::move(done), failed = std::move(failed)]() mutable {
                          watcher->deleteLater();
+                         QFuture<Result> future = watcher->future();
                          try {
-                             if constexpr (std::is_void_v<Result>) {
-                                 watcher->future().waitForFinished();
-                             } else {
-                                 std::optional<Result> result(watcher->future().result());
-                                 done(std::move(*result));
-                                 return;
-                             }
+                             // Throws again whatever the work threw.
+                             future.waitForFinished();
                          } catch (const std::exception& e) {
                              failed(failureMessage(e));
                              return;
                          }
                          if constexpr (std::is_void_v<Result>)
                              done();
+                         else
+                             done(future.result());
                      });
     QFuture<Result> future = QtConcurrent::run(std::move(work));
     watcher->setFuture(future);
@@ -48,8 +45,7 @@ auto runInBackground(QObject* context, Work work, Done done, Failed failed) {
 }
 
 // The same for work that reports its own failures; anything it throws all the same is logged.
-template <typename Work, typename Done>
-auto runInBackground(QObject* context, Work work, Done done) {
+template <typename Work, typename Done> auto runInBackground(QObject* context, Work work, Done done) {
     return runInBackground(context, std::move(work), std::move(done), [](const QString& message) {
         qWarning("A background task failed: %s", qUtf8Printable(message));
     });

@@ -7,8 +7,7 @@ namespace quorvel {
 
 // A call into a part of the app that is built on top of this layer. It does nothing until that part installs
 // itself.
-template <typename... Args>
-class Hook final {
+template <typename... Args> class Hook final {
 public:
     void install(std::function<void(Args...)> function) { m_function = std::move(function); }
     void operator()(Args... args) const {

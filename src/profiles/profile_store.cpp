@@ -65,7 +65,8 @@ std::optional<Profile> ProfileStore::profile(const QUuid& id) const {
 }
 
 void ProfileStore::update(const Profile& profile) {
-    const auto it = std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const Profile& p) { return p.id == profile.id; });
+    const auto it =
+        std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const Profile& p) { return p.id == profile.id; });
     if (it == m_profiles.cend())
         return;
     QList<Profile> changed = m_profiles;

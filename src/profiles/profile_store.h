@@ -20,8 +20,8 @@ struct Hooks;
 class ProfileStore final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<Profile> profiles READ profiles WRITE setProfiles NOTIFY profilesChanged)
-    Q_PROPERTY(QSet<QString> dismissedImports READ dismissedImports WRITE setDismissedImports NOTIFY
-                   dismissedImportsChanged)
+    Q_PROPERTY(
+        QSet<QString> dismissedImports READ dismissedImports WRITE setDismissedImports NOTIFY dismissedImportsChanged)
 
 public:
     // The app's store over its profile file, loaded on first use.

@@ -70,7 +70,8 @@ TEST(XdgLoginItem, StatusFollowsWhatTheDesktopWroteIntoTheEntry) {
     }
 
     // Registering again switches a disabled entry back on.
-    testsupport::writeFile(item.entryPath(), "[Desktop Entry]\nType=Application\nExec=x\nX-GNOME-Autostart-enabled=false\n");
+    testsupport::writeFile(item.entryPath(),
+                           "[Desktop Entry]\nType=Application\nExec=x\nX-GNOME-Autostart-enabled=false\n");
     item.registerItem();
     EXPECT_EQ(item.status(), Status::enabled);
 }
