@@ -85,11 +85,13 @@ TEST_F(AppSettingsTest, EveryAssignmentStoresAndNotesTheChangeEvenWithoutAChange
          &AppSettings::profileShortcutsChanged},
     };
     auto settings = makeSettings();
+    // The change is noted only after the value is stored.
+    QString key;
+    QList<bool> storedWhenNoted;
+    recorder.hooks.noteLocalChange.install([&] { storedWhenNoted.append(defaults.contains(key)); });
     for (const SwitchCase& c : cases) {
-        const QString key = QString::fromLatin1(c.key);
-        // The change is noted only after the value is stored.
-        QList<bool> storedWhenNoted;
-        recorder.hooks.noteLocalChange.install([&] { storedWhenNoted.append(defaults.contains(key)); });
+        key = QString::fromLatin1(c.key);
+        storedWhenNoted.clear();
         QSignalSpy changed(settings.get(), c.changed);
         const bool initial = c.get(*settings);
 
@@ -140,6 +142,15 @@ TEST_F(AppSettingsTest, LaunchAtLoginShowsWhatTheLoginItemReports) {
 
     EXPECT_FALSE(defaults.contains(u"launchAtLogin"_s));
     EXPECT_EQ(recorder.localChanges, 0);
+}
+
+TEST(AppSettingsShared, ReadsTheAppsUserDefaultsAndAutostartEntry) {
+    PreferencesDomain::standardUserDefaults().setBool(u"showInDock"_s, false);
+    testsupport::writeFile(testsupport::home() + u"/.config/autostart/quorvel.desktop"_s,
+                           "[Desktop Entry]\nType=Application\nExec=quorvel\n");
+    EXPECT_FALSE(AppSettings::shared().showInDock());
+    EXPECT_TRUE(AppSettings::shared().useProfileIcons());
+    EXPECT_TRUE(AppSettings::shared().launchAtLogin());
 }
 
 } // namespace
