@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -76,8 +77,12 @@ void copyItem(const QString& source, const QString& destination) {
     std::error_code ec;
     fs::copy(nativePath(source), nativePath(destination), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
              ec);
-    if (ec)
+    if (ec) {
+        // The destination did not exist before: a half-made copy goes, so that a retry is not refused.
+        std::error_code ignored;
+        fs::remove_all(nativePath(destination), ignored);
         fail(source, ec);
+    }
 }
 
 void moveItem(const QString& source, const QString& destination) {
@@ -156,19 +161,26 @@ QString normalizePath(const QString& path) {
     QString absolute = expandTilde(path);
     if (!absolute.startsWith(u'/'))
         absolute = QDir::currentPath() + u'/' + absolute;
-    absolute = QDir::cleanPath(absolute);
 
-    // Resolve links along the longest part of the path that exists; the rest is kept as written.
-    QString existing = absolute;
-    QString rest;
-    while (existing != QStringLiteral("/") && !exists(existing)) {
-        const qsizetype slash = existing.lastIndexOf(u'/');
-        rest = existing.mid(slash) + rest;
-        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    // Component by component, each existing prefix resolved through its links: ".." after a link then leads to
+    // the parent of the link's target, as the system itself resolves it, and below the first missing component
+    // the rest stays as written.
+    QString result;
+    for (const QString& component : absolute.split(u'/', Qt::SkipEmptyParts)) {
+        if (component == u".")
+            continue;
+        if (component == u"..") {
+            result.truncate(std::max<qsizetype>(result.lastIndexOf(u'/'), 0));
+            continue;
+        }
+        result += u'/' + component;
+        if (exists(result)) {
+            const QString resolved = QFileInfo(result).canonicalFilePath();
+            if (!resolved.isEmpty())
+                result = resolved == QStringLiteral("/") ? QString() : resolved;
+        }
     }
-    const QString resolved = QFileInfo(existing).canonicalFilePath();
-    const QString base = resolved.isEmpty() ? existing : resolved;
-    return QDir::cleanPath(base == QStringLiteral("/") && !rest.isEmpty() ? rest : base + rest);
+    return result.isEmpty() ? QStringLiteral("/") : result;
 }
 
 } // namespace quorvel::files

@@ -101,8 +101,12 @@ std::optional<DockIconStyle> dockIconStyleNamed(const QString& name) {
 }
 
 ReferenceSeconds referenceSecondsNow() {
+    return referenceSeconds(QDateTime::currentDateTimeUtc());
+}
+
+ReferenceSeconds referenceSeconds(const QDateTime& time) {
     static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
-    return double(reference.msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0;
+    return double(reference.msecsTo(time)) / 1000.0;
 }
 
 QString Profile::slug() const {

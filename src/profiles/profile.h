@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -40,6 +41,7 @@ struct EnvVar {
 // Seconds since 1 January 2001 00:00:00 UTC, the form in which a profile's creation time is stored.
 using ReferenceSeconds = double;
 ReferenceSeconds referenceSecondsNow();
+ReferenceSeconds referenceSeconds(const QDateTime& time);
 
 // One fully separate copy of Claude Desktop and Claude Code: a plain value owned by the profile store.
 struct Profile {

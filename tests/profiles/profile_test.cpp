@@ -24,6 +24,11 @@ TEST(Profile, SlugKeepsLettersAndNumbersAndCollapsesTheRest) {
         {QStringLiteral("cafe\u0301"), QStringLiteral("cafe\u0301")},
         {QStringLiteral("Ünïcödé"), QStringLiteral("ünïcödé")},
         {QStringLiteral("日本 チーム"), QStringLiteral("日本-チーム")},
+        {QStringLiteral("Привет, Мир"), QStringLiteral("привет-мир")},
+        {QStringLiteral("İstanbul"), QStringLiteral("i\u0307stanbul")},
+        {QStringLiteral("Team\U0001F680Rocket"), QStringLiteral("team-rocket")},
+        {QStringLiteral("\U0001F469\u200D\U0001F4BB Dev"), QStringLiteral("dev")},
+        {QStringLiteral("Build \u0663"), QStringLiteral("build-\u0663")},
         {QStringLiteral("\U0001F680"), QStringLiteral("profile")},
         {QString(), QStringLiteral("profile")},
         {QStringLiteral("---"), QStringLiteral("profile")},
@@ -47,6 +52,10 @@ TEST(Profile, InitialIsTheFirstCharacterUpperCased) {
         {QStringLiteral("1st"), QStringLiteral("1")},
         {QStringLiteral("\nline"), QStringLiteral("\n")},
         {QStringLiteral("e\u0301clair"), QStringLiteral("E\u0301")},
+        {QStringLiteral("\u00A0\u2003ñu"), QStringLiteral("Ñ")},
+        {QStringLiteral("\uFB01le"), QStringLiteral("FI")},
+        {QStringLiteral(" \U0001F680 launch"), QStringLiteral("\U0001F680")},
+        {QStringLiteral("\U0001F469\u200D\U0001F4BB"), QStringLiteral("\U0001F469\u200D\U0001F4BB")},
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(profileInitial(c.input), c.expected) << c.input.toStdString();
@@ -104,9 +113,10 @@ TEST(Profile, CustomIconURLNamesTheFileOnlyWhileStamped) {
     profile.id = QUuid(QStringLiteral("3f2a9c1b-0000-4000-8000-000000000001"));
     EXPECT_FALSE(profile.customIconURL().has_value());
     profile.customIconStamp = 1700000000.5;
-    EXPECT_EQ(profile.customIconURL(),
-              testsupport::home() +
-                  QStringLiteral("/Library/Application Support/Quorvel/Icons/3F2A9C1B-0000-4000-8000-000000000001.png"));
+    EXPECT_EQ(
+        profile.customIconURL(),
+        testsupport::home() +
+            QStringLiteral("/Library/Application Support/Quorvel/Icons/3F2A9C1B-0000-4000-8000-000000000001.png"));
 }
 
 TEST(AppPaths, LocationsHangOffTheHomeFolder) {
@@ -117,7 +127,8 @@ TEST(AppPaths, LocationsHangOffTheHomeFolder) {
     EXPECT_EQ(paths::profilesFileURL(), home + QStringLiteral("/Library/Application Support/Quorvel/profiles.json"));
     EXPECT_EQ(paths::launchersURL(), home + QStringLiteral("/Applications/Quorvel Profiles"));
     EXPECT_EQ(paths::claudeCodeDefaultURL(), home + QStringLiteral("/.claude"));
-    EXPECT_EQ(paths::shortId(QUuid(QStringLiteral("3F2A9C1B-1111-4222-8333-444444444444"))), QStringLiteral("3f2a9c1b"));
+    EXPECT_EQ(paths::shortId(QUuid(QStringLiteral("3F2A9C1B-1111-4222-8333-444444444444"))),
+              QStringLiteral("3f2a9c1b"));
     EXPECT_EQ(paths::shortId(QUuid()), QStringLiteral("00000000"));
 }
 

@@ -33,6 +33,12 @@ QString makeFolder(const QString& path) {
     return path;
 }
 
+void makeLink(const QString& target, const QString& link) {
+    QDir().mkpath(QFileInfo(link).absolutePath());
+    if (!QFile::link(target, link))
+        throw std::runtime_error("cannot link " + link.toStdString());
+}
+
 QByteArray readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

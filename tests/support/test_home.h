@@ -15,6 +15,9 @@ void writeFile(const QString& path, const QByteArray& content = {});
 // Creates a folder with its missing parents and returns its path.
 QString makeFolder(const QString& path);
 
+// Creates a symbolic link at link that points to target, with the link's missing parent folders.
+void makeLink(const QString& target, const QString& link);
+
 // The content of a file; fails the test when it cannot be read.
 QByteArray readFile(const QString& path);
 

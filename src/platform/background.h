@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QString>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace quorvel {
+
+// The message of a failure a background task raised: an Error's own message, else the exception's text.
+QString failureMessage(const std::exception& failure);
+
+// Runs work on the thread pool and hands its result to done, or the message of what it threw to failed, on the
+// thread of context, which is the main thread for every object of the app. Nothing is handed back once context is
+// gone. The hand-back goes through a watcher owned by context rather than QFuture::then(context, ...), which in
+// Qt 6.4 asserts when the context dies before the work ends.
+template <typename Work, typename Done, typename Failed>
+auto runInBackground(QObject* context, Work work, Done done, Failed failed) {
+    using Result = std::invoke_result_t<Work>;
+    auto* watcher = new QFutureWatcher<Result>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, done = std::move(done), failed = std::move(failed)]() mutable {
+                         watcher->deleteLater();
+                         QFuture<Result> future = watcher->future();
+                         try {
+                             // Throws again whatever the work threw.
+                             future.waitForFinished();
+                         } catch (const std::exception& e) {
+                             failed(failureMessage(e));
+                             return;
+                         }
+                         if constexpr (std::is_void_v<Result>)
+                             done();
+                         else
+                             done(future.result());
+                     });
+    QFuture<Result> future = QtConcurrent::run(std::move(work));
+    watcher->setFuture(future);
+    return future;
+}
+
+// The same for work that reports its own failures; anything it throws all the same is logged.
+template <typename Work, typename Done> auto runInBackground(QObject* context, Work work, Done done) {
+    return runInBackground(context, std::move(work), std::move(done), [](const QString& message) {
+        qWarning("A background task failed: %s", qUtf8Printable(message));
+    });
+}
+
+} // namespace quorvel

@@ -1,0 +1,18 @@
+#include "platform/clock.h"
+
+namespace quorvel {
+namespace {
+
+class SystemClock final : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
+};
+
+} // namespace
+
+Clock& Clock::system() {
+    static SystemClock clock;
+    return clock;
+}
+
+} // namespace quorvel

@@ -1,0 +1,106 @@
+#include "profiles/app_settings.h"
+
+#include "platform/activation_policy.h"
+#include "platform/error.h"
+#include "platform/linux/window_activation_policy.h"
+#include "platform/linux/xdg_login_item.h"
+#include "platform/login_item.h"
+#include "platform/preferences_domain.h"
+#include "profiles/hooks.h"
+
+#include <QCoreApplication>
+
+namespace quorvel {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString useProfileIconsKey = u"useProfileIcons"_s;
+const QString showInDockKey = u"showInDock"_s;
+const QString quitProfilesWithAppKey = u"quitProfilesWithApp"_s;
+const QString routeSignInLinksKey = u"routeSignInLinks"_s;
+const QString profileShortcutsKey = u"profileShortcuts"_s;
+
+} // namespace
+
+AppSettings& AppSettings::shared() {
+    static XdgLoginItem loginItem(QCoreApplication::applicationFilePath());
+    static WindowActivationPolicy activationPolicy;
+    static AppSettings settings(PreferencesDomain::standardUserDefaults(), loginItem, activationPolicy,
+                                Hooks::shared());
+    return settings;
+}
+
+AppSettings::AppSettings(PreferencesDomain& defaults, LoginItem& loginItem, ActivationPolicy& activationPolicy,
+                         Hooks& hooks, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_loginItem(loginItem), m_activationPolicy(activationPolicy),
+      m_hooks(hooks) {
+    m_launchAtLogin = loginItemEnabled();
+    m_defaults.registerDefaults({
+        {useProfileIconsKey, true},
+        {showInDockKey, true},
+        {routeSignInLinksKey, true},
+    });
+    m_useProfileIcons = m_defaults.boolValue(useProfileIconsKey);
+    m_showInDock = m_defaults.boolValue(showInDockKey);
+    m_quitProfilesWithApp = m_defaults.boolValue(quitProfilesWithAppKey);
+    m_routeSignInLinks = m_defaults.boolValue(routeSignInLinksKey);
+    m_profileShortcuts = m_defaults.boolValue(profileShortcutsKey);
+}
+
+void AppSettings::setUseProfileIcons(bool on) {
+    assign(m_useProfileIcons, on, useProfileIconsKey, &AppSettings::useProfileIconsChanged);
+}
+
+void AppSettings::setShowInDock(bool on) {
+    assign(m_showInDock, on, showInDockKey, &AppSettings::showInDockChanged);
+    m_activationPolicy.setPolicy(on ? ActivationPolicy::Policy::regular : ActivationPolicy::Policy::accessory);
+}
+
+void AppSettings::setQuitProfilesWithApp(bool on) {
+    assign(m_quitProfilesWithApp, on, quitProfilesWithAppKey, &AppSettings::quitProfilesWithAppChanged);
+}
+
+void AppSettings::setRouteSignInLinks(bool on) {
+    assign(m_routeSignInLinks, on, routeSignInLinksKey, &AppSettings::routeSignInLinksChanged);
+}
+
+void AppSettings::setProfileShortcuts(bool on) {
+    assign(m_profileShortcuts, on, profileShortcutsKey, &AppSettings::profileShortcutsChanged);
+    m_hooks.setHotKeysEnabled(on);
+}
+
+void AppSettings::setLaunchAtLogin(bool on) {
+    try {
+        if (on)
+            m_loginItem.registerItem();
+        else
+            m_loginItem.unregisterItem();
+    } catch (const Error&) {
+        // The status read below shows where things stand.
+    }
+    const bool enabled = loginItemEnabled();
+    if (enabled == m_launchAtLogin)
+        return;
+    m_launchAtLogin = enabled;
+    emit launchAtLoginChanged();
+}
+
+void AppSettings::assign(bool& field, bool on, const QString& key, void (AppSettings::*changed)()) {
+    const bool differs = field != on;
+    field = on;
+    if (differs)
+        emit(this->*changed)();
+    try {
+        m_defaults.setBool(key, on);
+    } catch (const Error&) {
+        // The value holds for this run; it is stored again with the next assignment.
+    }
+    m_hooks.noteLocalChange();
+}
+
+bool AppSettings::loginItemEnabled() const {
+    return m_loginItem.status() == LoginItem::Status::enabled;
+}
+
+} // namespace quorvel

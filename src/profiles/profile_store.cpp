@@ -1,0 +1,198 @@
+#include "profiles/profile_store.h"
+
+#include "platform/clock.h"
+#include "platform/error.h"
+#include "platform/file_ops.h"
+#include "platform/json.h"
+#include "profiles/app_paths.h"
+#include "profiles/hooks.h"
+#include "profiles/profile_json.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace quorvel {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Two paths name the same folder when their normalised forms are equal, Unicode-equivalent spellings included.
+QString folderKey(const QString& path) {
+    return files::normalizePath(path).normalized(QString::NormalizationForm_C);
+}
+
+// Letter case ignored the way people read it: full case mapping, so "ß" matches "SS".
+QString caseFolded(const QString& text) {
+    return text.toUpper().toLower().normalized(QString::NormalizationForm_C);
+}
+
+QString parentFolder(const QString& path) {
+    return path.left(std::max<qsizetype>(path.lastIndexOf(u'/'), 1));
+}
+
+} // namespace
+
+ProfileStore& ProfileStore::shared() {
+    static ProfileStore store(paths::profilesFileURL(), paths::profilesRootURL(), Clock::system(), Hooks::shared());
+    return store;
+}
+
+ProfileStore::ProfileStore(QString filePath, QString profilesRoot, Clock& clock, Hooks& hooks, QObject* parent)
+    : QObject(parent), m_filePath(std::move(filePath)), m_profilesRoot(std::move(profilesRoot)), m_clock(clock),
+      m_hooks(hooks) {
+    load();
+}
+
+void ProfileStore::setProfiles(const QList<Profile>& profiles) {
+    if (profiles == m_profiles)
+        return;
+    m_profiles = profiles;
+    emit profilesChanged();
+}
+
+void ProfileStore::setDismissedImports(const QSet<QString>& dismissed) {
+    if (dismissed == m_dismissedImports)
+        return;
+    m_dismissedImports = dismissed;
+    emit dismissedImportsChanged();
+}
+
+std::optional<Profile> ProfileStore::profile(const QUuid& id) const {
+    const auto it = std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const Profile& p) { return p.id == id; });
+    return it == m_profiles.cend() ? std::nullopt : std::optional<Profile>(*it);
+}
+
+void ProfileStore::update(const Profile& profile) {
+    const auto it =
+        std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const Profile& p) { return p.id == profile.id; });
+    if (it == m_profiles.cend())
+        return;
+    QList<Profile> changed = m_profiles;
+    changed[it - m_profiles.cbegin()] = profile;
+    setProfiles(changed);
+    save();
+}
+
+void ProfileStore::remove(const QUuid& id) {
+    QList<Profile> kept = m_profiles;
+    kept.removeIf([&](const Profile& p) { return p.id == id; });
+    setProfiles(kept);
+    save();
+}
+
+void ProfileStore::save() {
+    try {
+        files::createFolders(parentFolder(m_filePath));
+    } catch (const Error&) {
+        // The write below fails too and is ignored the same way.
+    }
+    write();
+    m_hooks.noteLocalChange();
+}
+
+void ProfileStore::replaceAll(const QList<Profile>& profiles) {
+    setProfiles(profiles);
+    write();
+}
+
+void ProfileStore::write() {
+    QJsonArray profiles;
+    for (const Profile& profile : m_profiles)
+        profiles.append(profileToJson(profile));
+    QStringList dismissed(m_dismissedImports.cbegin(), m_dismissedImports.cend());
+    dismissed.sort();
+    const QJsonObject document{
+        {u"version"_s, 1},
+        {u"profiles"_s, profiles},
+        {u"dismissedImports"_s, QJsonArray::fromStringList(dismissed)},
+    };
+    if (!setAsideUnreadableFile())
+        return;
+    try {
+        files::writeAtomically(m_filePath, json::prettyText(document));
+    } catch (const Error&) {
+        // The file keeps its previous content; the list in memory stays as it is.
+    }
+}
+
+// An unreadable file may still hold every profile the user had; writing over it would lose them for good.
+bool ProfileStore::setAsideUnreadableFile() {
+    if (!m_fileUnreadable)
+        return true;
+    if (!files::exists(m_filePath, files::Links::DoNotFollow)) {
+        m_fileUnreadable = false;
+        return true;
+    }
+    const QString base = m_filePath + u".unreadable-"_s + m_clock.now().toLocalTime().toString(u"yyyyMMdd-HHmmss"_s);
+    QString aside = base;
+    for (int n = 2; files::exists(aside, files::Links::DoNotFollow); ++n)
+        aside = base + u'-' + QString::number(n);
+    try {
+        files::moveItem(m_filePath, aside);
+    } catch (const Error&) {
+        return false;
+    }
+    m_fileUnreadable = false;
+    return true;
+}
+
+void ProfileStore::load() {
+    const std::optional<QByteArray> content = files::readAll(m_filePath);
+    if (!content) {
+        m_fileUnreadable = files::exists(m_filePath, files::Links::DoNotFollow);
+        return;
+    }
+    try {
+        const QJsonObject document = json::parseObject(*content);
+        json::requiredInteger(document, u"version"_s);
+        const ReferenceSeconds now = referenceSeconds(m_clock.now());
+        QList<Profile> profiles;
+        for (const QJsonValue& value : json::requiredArray(document, u"profiles"_s))
+            profiles.append(profileFromJson(value, now));
+        QSet<QString> dismissed;
+        for (const QJsonValue& value : json::requiredArray(document, u"dismissedImports"_s))
+            dismissed.insert(json::asString(value, u"dismissedImports"_s));
+        setProfiles(profiles);
+        setDismissedImports(dismissed);
+    } catch (const json::DecodeError&) {
+        m_fileUnreadable = true;
+    }
+}
+
+std::optional<Profile> ProfileStore::profileMatching(const QString& key) const {
+    const QString lowered = key.toLower();
+    const QString folded = caseFolded(key);
+    for (const Profile& profile : m_profiles)
+        if (paths::shortId(profile.id) == lowered || caseFolded(profile.name) == folded)
+            return profile;
+    return std::nullopt;
+}
+
+std::optional<QString> ProfileStore::folderConflict(const QString& desktopDir, const QString& codeDir,
+                                                    const std::optional<QUuid>& excluding) const {
+    const QString d = folderKey(desktopDir);
+    const QString c = folderKey(codeDir);
+    for (const Profile& other : m_profiles) {
+        if (excluding && other.id == *excluding)
+            continue;
+        const QString pd = folderKey(other.desktopDir);
+        const QString pc = folderKey(other.codeDir);
+        if (pd == d || pc == d || pd == c || pc == c)
+            return u"“%1” already uses one of these folders. Profiles must never share storage."_s.arg(other.name);
+    }
+    return std::nullopt;
+}
+
+ProfileStore::Folders ProfileStore::newFolders(const QString& name) const {
+    Profile named;
+    named.name = name;
+    const QString slug = named.slug();
+    QString base = m_profilesRoot + u'/' + slug;
+    for (int n = 2; files::exists(base, files::Links::DoNotFollow); ++n)
+        base = m_profilesRoot + u'/' + slug + u'-' + QString::number(n);
+    return {base + u"/desktop"_s, base + u"/code"_s};
+}
+
+} // namespace quorvel

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "profiles/profile.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace quorvel {
+
+class Clock;
+struct Hooks;
+
+// The owner of the profile list and of the import suggestions the user dismissed, kept in "profiles.json". Every
+// change goes through it and is written at once; views observe the two published fields.
+class ProfileStore final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<Profile> profiles READ profiles WRITE setProfiles NOTIFY profilesChanged)
+    Q_PROPERTY(
+        QSet<QString> dismissedImports READ dismissedImports WRITE setDismissedImports NOTIFY dismissedImportsChanged)
+
+public:
+    // The app's store over its profile file, loaded on first use.
+    static ProfileStore& shared();
+
+    // Loads filePath; new profile folders go into profilesRoot.
+    ProfileStore(QString filePath, QString profilesRoot, Clock& clock, Hooks& hooks, QObject* parent = nullptr);
+
+    QList<Profile> profiles() const { return m_profiles; }
+    // Callers add or reorder by setting the list, then save.
+    void setProfiles(const QList<Profile>& profiles);
+
+    QSet<QString> dismissedImports() const { return m_dismissedImports; }
+    void setDismissedImports(const QSet<QString>& dismissed);
+
+    // A copy of the first profile with the id.
+    std::optional<Profile> profile(const QUuid& id) const;
+    // Replaces the first profile with the same id in place and saves; does nothing for an unknown id.
+    void update(const Profile& profile);
+    // Removes every profile with the id and saves, also when none had it.
+    void remove(const QUuid& id);
+    // Writes the file, ignoring failures, then notes a local change for sync.
+    void save();
+    // Sets the list and writes it without noting a local change: for data that came from sync.
+    void replaceAll(const QList<Profile>& profiles);
+
+    // The first profile whose short id is the key lower-cased or whose name equals it ignoring letter case.
+    std::optional<Profile> profileMatching(const QString& key) const;
+    // A message naming the first other profile that uses one of the folders, or none.
+    std::optional<QString> folderConflict(const QString& desktopDir, const QString& codeDir,
+                                          const std::optional<QUuid>& excluding = std::nullopt) const;
+
+    struct Folders {
+        QString desktopDir;
+        QString codeDir;
+    };
+    // Fresh folders for a new profile of that name, named by its slug; nothing is created.
+    Folders newFolders(const QString& name) const;
+
+    QString filePath() const { return m_filePath; }
+
+signals:
+    void profilesChanged();
+    void dismissedImportsChanged();
+
+private:
+    void load();
+    void write();
+    bool setAsideUnreadableFile();
+
+    QString m_filePath;
+    QString m_profilesRoot;
+    Clock& m_clock;
+    Hooks& m_hooks;
+    QList<Profile> m_profiles;
+    QSet<QString> m_dismissedImports;
+    // The file was there at load but could not be read: it is moved aside before anything overwrites it.
+    bool m_fileUnreadable = false;
+};
+
+} // namespace quorvel

@@ -1,0 +1,84 @@
+#include "platform/background.h"
+#include "platform/error.h"
+
+#include <QCoreApplication>
+#include <QSemaphore>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(Background, WorkRunsOffTheMainThreadAndItsResultComesBackOnIt) {
+    QObject context;
+    QThread* worker = nullptr;
+    QThread* receiver = nullptr;
+    std::optional<int> result;
+    runInBackground(
+        &context,
+        [&worker] {
+            worker = QThread::currentThread();
+            return 42;
+        },
+        [&](int value) {
+            receiver = QThread::currentThread();
+            result = value;
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, 42);
+    EXPECT_NE(worker, QCoreApplication::instance()->thread());
+    EXPECT_EQ(receiver, QCoreApplication::instance()->thread());
+}
+
+TEST(Background, FailuresComeBackAsMessagesOnTheMainThread) {
+    QObject context;
+    std::optional<QString> message;
+    bool done = false;
+    QThread* receiver = nullptr;
+    runInBackground(
+        &context, []() -> int { throw Error(7, u"Couldn’t copy “Work”."_s); }, [&](int) { done = true; },
+        [&](const QString& text) {
+            receiver = QThread::currentThread();
+            message = text;
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message.has_value(); }));
+    EXPECT_EQ(*message, u"Couldn’t copy “Work”."_s);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(receiver, QCoreApplication::instance()->thread());
+
+    message.reset();
+    runInBackground(
+        &context, [] { throw std::runtime_error("plain failure"); }, [&] { done = true; },
+        [&](const QString& text) { message = text; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message.has_value(); }));
+    EXPECT_EQ(*message, u"plain failure"_s);
+    EXPECT_FALSE(done);
+}
+
+TEST(Background, NothingComesBackOnceTheContextIsGone) {
+    auto context = std::make_unique<QObject>();
+    QSemaphore contextGone;
+    bool handedBack = false;
+    auto future = runInBackground(
+        context.get(),
+        [&contextGone] {
+            contextGone.acquire();
+            return 1;
+        },
+        [&](int) { handedBack = true; });
+    context.reset();
+    contextGone.release();
+    future.waitForFinished();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(future.result(), 1);
+    EXPECT_FALSE(handedBack);
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include "platform/error.h"
+#include "platform/file_ops.h"
+
+#include "test_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+using testsupport::home;
+
+namespace {
+
+TEST(FileOps, CopyKeepsTreeLinksAndModesAndNeverReplaces) {
+    const QString source = home() + u"/source"_s;
+    testsupport::writeFile(source + u"/tool.sh"_s, "#!/bin/sh\n");
+    files::setMode(source + u"/tool.sh"_s, 0750);
+    testsupport::writeFile(source + u"/sub/deep/data.txt"_s, "data");
+    files::setMode(source + u"/sub"_s, 0711);
+    testsupport::makeLink(u"sub/deep/data.txt"_s, source + u"/relative-link"_s);
+    testsupport::makeLink(u"/nowhere/at/all"_s, source + u"/dangling"_s);
+
+    const QString copy = home() + u"/copy"_s;
+    files::copyItem(source, copy);
+    EXPECT_EQ(testsupport::readFile(copy + u"/sub/deep/data.txt"_s), "data");
+    EXPECT_EQ(files::mode(copy + u"/tool.sh"_s), 0750u);
+    EXPECT_EQ(files::mode(copy + u"/sub"_s), 0711u);
+    EXPECT_EQ(QFileInfo(copy + u"/relative-link"_s).symLinkTarget(), copy + u"/sub/deep/data.txt"_s);
+    EXPECT_EQ(QFile::symLinkTarget(copy + u"/dangling"_s), u"/nowhere/at/all"_s);
+    EXPECT_TRUE(files::exists(copy + u"/dangling"_s, files::Links::DoNotFollow));
+    EXPECT_FALSE(files::exists(copy + u"/dangling"_s));
+
+    // A link at the top is copied as a link too.
+    files::copyItem(source + u"/relative-link"_s, home() + u"/link-copy"_s);
+    EXPECT_TRUE(QFileInfo(home() + u"/link-copy"_s).isSymLink());
+
+    // An existing destination, even a dangling link, is never replaced or merged into.
+    testsupport::writeFile(home() + u"/taken"_s, "keep");
+    EXPECT_THROW(files::copyItem(source + u"/tool.sh"_s, home() + u"/taken"_s), FileError);
+    EXPECT_EQ(testsupport::readFile(home() + u"/taken"_s), "keep");
+    EXPECT_THROW(files::copyItem(source, copy), FileError);
+    EXPECT_FALSE(files::exists(copy + u"/source"_s));
+    EXPECT_THROW(files::copyItem(source, source + u"/dangling"_s), FileError);
+    EXPECT_THROW(files::copyItem(home() + u"/missing"_s, home() + u"/elsewhere"_s), FileError);
+}
+
+TEST(FileOps, FailedCopyLeavesNoHalfMadeDestination) {
+    const QString source = home() + u"/source"_s;
+    testsupport::writeFile(source + u"/a.txt"_s, "a");
+    // A fifo cannot be copied, so the copy fails after the folder was begun.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(source + u"/pipe"_s).constData(), 0600), 0);
+    EXPECT_THROW(files::copyItem(source, home() + u"/copy"_s), FileError);
+    EXPECT_FALSE(files::exists(home() + u"/copy"_s, files::Links::DoNotFollow));
+}
+
+TEST(FileOps, MoveNeverReplacesAndRemoveTakesWholeTrees) {
+    testsupport::writeFile(home() + u"/a/file.txt"_s, "a");
+    testsupport::writeFile(home() + u"/b"_s, "b");
+    EXPECT_THROW(files::moveItem(home() + u"/a"_s, home() + u"/b"_s), FileError);
+    EXPECT_EQ(testsupport::readFile(home() + u"/b"_s), "b");
+    EXPECT_TRUE(files::exists(home() + u"/a/file.txt"_s));
+
+    files::moveItem(home() + u"/a"_s, home() + u"/moved"_s);
+    EXPECT_FALSE(files::exists(home() + u"/a"_s));
+    EXPECT_EQ(testsupport::readFile(home() + u"/moved/file.txt"_s), "a");
+    EXPECT_THROW(files::moveItem(home() + u"/a"_s, home() + u"/c"_s), FileError);
+
+    // Removing a link removes the link, not what it points to.
+    testsupport::makeLink(home() + u"/moved"_s, home() + u"/link"_s);
+    files::removeItem(home() + u"/link"_s);
+    EXPECT_TRUE(files::exists(home() + u"/moved/file.txt"_s));
+    testsupport::writeFile(home() + u"/moved/x/y/z.txt"_s);
+    files::removeItem(home() + u"/moved"_s);
+    EXPECT_FALSE(files::exists(home() + u"/moved"_s, files::Links::DoNotFollow));
+    EXPECT_THROW(files::removeItem(home() + u"/moved"_s), FileError);
+}
+
+TEST(FileOps, AtomicWriteReplacesWholeOrFails) {
+    const QString path = home() + u"/notes.txt"_s;
+    files::writeAtomically(path, "first");
+    files::setMode(path, 0640);
+    files::writeAtomically(path, u"zweite Fassung ✓"_s.toUtf8());
+    EXPECT_EQ(QString::fromUtf8(testsupport::readFile(path)), u"zweite Fassung ✓"_s);
+    EXPECT_EQ(files::mode(path), 0640u);
+    EXPECT_EQ(QDir(home()).entryList(QDir::Files | QDir::Hidden), QStringList{u"notes.txt"_s});
+
+    // Under a file, no folder can exist.
+    EXPECT_THROW(files::writeAtomically(path + u"/inside.txt"_s, "x"), FileError);
+    EXPECT_EQ(files::readAll(path + u"/inside.txt"_s), std::nullopt);
+}
+
+TEST(FileOps, TrashCreatesAMissingDataFolderFirst) {
+    const QString dataHome = home() + u"/fresh-data-home"_s;
+    ASSERT_EQ(::setenv("XDG_DATA_HOME", QFile::encodeName(dataHome).constData(), 1), 0);
+    const QString work = testsupport::makeFolder(home() + u"/work"_s);
+    ASSERT_TRUE(QDir::setCurrent(work));
+    testsupport::writeFile(home() + u"/old.txt"_s, "old");
+
+    files::moveToTrash(home() + u"/old.txt"_s);
+    EXPECT_FALSE(files::exists(home() + u"/old.txt"_s));
+    EXPECT_EQ(testsupport::readFile(dataHome + u"/Trash/files/old.txt"_s), "old");
+    EXPECT_TRUE(files::exists(dataHome + u"/Trash/info/old.txt.trashinfo"_s));
+    EXPECT_FALSE(files::exists(work + u"/files"_s));
+    EXPECT_THROW(files::moveToTrash(home() + u"/old.txt"_s), FileError);
+}
+
+struct PathCase {
+    QString input;
+    QString expected;
+};
+
+TEST(FileOps, NormalizePathExpandsResolvesAndStandardises) {
+    const QString h = home();
+    testsupport::makeFolder(h + u"/real/inner"_s);
+    testsupport::makeLink(h + u"/real/inner"_s, h + u"/link"_s);
+    testsupport::makeLink(u"real"_s, h + u"/relative"_s);
+    ASSERT_TRUE(QDir::setCurrent(h + u"/real"_s));
+    const passwd* root = ::getpwuid(0);
+    ASSERT_NE(root, nullptr);
+    const QString rootHome = QFileInfo(QFile::decodeName(root->pw_dir)).canonicalFilePath();
+
+    const QList<PathCase> cases{
+        {u"~"_s, h},
+        {u"~/"_s, h},
+        {u"~/real/"_s, h + u"/real"_s},
+        {u"~/./real//inner/."_s, h + u"/real/inner"_s},
+        {u"~root/x"_s, rootHome + u"/x"_s},
+        {u"~no-such-user-here/x"_s, h + u"/real/~no-such-user-here/x"_s},
+        {u"inner"_s, h + u"/real/inner"_s},
+        {u"../link"_s, h + u"/real/inner"_s},
+        {h + u"/link"_s, h + u"/real/inner"_s},
+        {h + u"/relative/inner/"_s, h + u"/real/inner"_s},
+        // ".." after a link leads to the parent of its target.
+        {h + u"/link/.."_s, h + u"/real"_s},
+        // Missing parts are kept as written below the part that exists.
+        {h + u"/link/missing/deeper/"_s, h + u"/real/inner/missing/deeper"_s},
+        {h + u"/missing/../link"_s, h + u"/real/inner"_s},
+        {h + u"/missing/a/../b"_s, h + u"/missing/b"_s},
+        {u"/"_s, u"/"_s},
+        {u"/.."_s, u"/"_s},
+        {u"//nonexistent-root-entry//x/"_s, u"/nonexistent-root-entry/x"_s},
+    };
+    for (const PathCase& c : cases)
+        EXPECT_EQ(files::normalizePath(c.input), c.expected) << c.input.toStdString();
+}
+
+} // namespace

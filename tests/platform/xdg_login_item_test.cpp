@@ -1,0 +1,86 @@
+#include "platform/error.h"
+#include "platform/linux/xdg_login_item.h"
+
+#include "test_home.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+using Status = LoginItem::Status;
+
+namespace {
+
+TEST(XdgLoginItem, EntryLivesInTheConfigHomesAutostartFolder) {
+    EXPECT_EQ(XdgLoginItem(u"/usr/bin/quorvel"_s).entryPath(),
+              testsupport::home() + u"/.config/autostart/quorvel.desktop"_s);
+    const QString elsewhere = testsupport::home() + u"/other-config"_s;
+    ASSERT_EQ(::setenv("XDG_CONFIG_HOME", QFile::encodeName(elsewhere).constData(), 1), 0);
+    EXPECT_EQ(XdgLoginItem(u"/usr/bin/quorvel"_s).entryPath(), elsewhere + u"/autostart/quorvel.desktop"_s);
+}
+
+TEST(XdgLoginItem, RegisterAndUnregisterChangeTheStatus) {
+    XdgLoginItem item(u"/opt/My Apps/quorvel"_s);
+    EXPECT_EQ(item.status(), Status::notRegistered);
+    item.unregisterItem();
+    EXPECT_EQ(item.status(), Status::notRegistered);
+
+    item.registerItem();
+    EXPECT_EQ(item.status(), Status::enabled);
+    const QByteArray entry = testsupport::readFile(item.entryPath());
+    EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
+    EXPECT_TRUE(entry.contains("\nExec=\"/opt/My Apps/quorvel\"\n")) << entry.constData();
+    EXPECT_TRUE(entry.contains("\nType=Application\n"));
+
+    item.unregisterItem();
+    EXPECT_EQ(item.status(), Status::notRegistered);
+    EXPECT_FALSE(QFile::exists(item.entryPath()));
+}
+
+TEST(XdgLoginItem, ExecLineQuotesReservedCharacters) {
+    XdgLoginItem item(uR"(/opt/a"b$c`d\e 100%/quorvel)"_s);
+    item.registerItem();
+    // Quoted for the command line, then escaped once more as a string value; "%" doubled.
+    EXPECT_TRUE(testsupport::readFile(item.entryPath()).contains(R"(Exec="/opt/a\\"b\\$c\\`d\\\\e 100%%/quorvel")"))
+        << testsupport::readFile(item.entryPath()).constData();
+}
+
+struct EntryCase {
+    const char* content;
+    Status expected;
+};
+
+TEST(XdgLoginItem, StatusFollowsWhatTheDesktopWroteIntoTheEntry) {
+    const QList<EntryCase> cases{
+        {"[Desktop Entry]\nType=Application\nExec=quorvel\n", Status::enabled},
+        {"[Desktop Entry]\nType=Application\nExec=quorvel\nX-GNOME-Autostart-enabled=true\n", Status::enabled},
+        {"[Desktop Entry]\nType=Application\nExec=quorvel\nX-GNOME-Autostart-enabled=false\n",
+         Status::requiresApproval},
+        {"[Desktop Entry]\nType=Application\nExec=quorvel\nHidden=true\n", Status::notRegistered},
+        {"[Desktop Entry]\nType=Link\nURL=x\n", Status::notRegistered},
+        {"[Other Group]\nType=Application\nExec=quorvel\n", Status::notRegistered},
+        {"", Status::notRegistered},
+    };
+    XdgLoginItem item(u"/usr/bin/quorvel"_s);
+    for (const EntryCase& c : cases) {
+        testsupport::writeFile(item.entryPath(), c.content);
+        EXPECT_EQ(item.status(), c.expected) << c.content;
+    }
+
+    // Registering again switches a disabled entry back on.
+    testsupport::writeFile(item.entryPath(),
+                           "[Desktop Entry]\nType=Application\nExec=x\nX-GNOME-Autostart-enabled=false\n");
+    item.registerItem();
+    EXPECT_EQ(item.status(), Status::enabled);
+}
+
+TEST(XdgLoginItem, RegisterFailsWhereNoFolderCanBeMade) {
+    testsupport::writeFile(testsupport::home() + u"/blocked"_s);
+    XdgLoginItem item(u"/usr/bin/quorvel"_s, testsupport::home() + u"/blocked/autostart/quorvel.desktop"_s);
+    EXPECT_THROW(item.registerItem(), Error);
+    EXPECT_EQ(item.status(), Status::notRegistered);
+}
+
+} // namespace

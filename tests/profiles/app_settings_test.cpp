@@ -1,0 +1,156 @@
+#include "platform/preferences_domain.h"
+#include "profiles/app_settings.h"
+
+#include "fake_login_item.h"
+#include "hook_recorder.h"
+#include "recording_activation_policy.h"
+#include "test_home.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+using Policy = ActivationPolicy::Policy;
+using Status = LoginItem::Status;
+
+namespace {
+
+class AppSettingsTest : public ::testing::Test {
+protected:
+    PreferencesDomain defaults{u"com.quorvel.settings-test"_s};
+    testsupport::FakeLoginItem loginItem;
+    testsupport::RecordingActivationPolicy activationPolicy;
+    testsupport::HookRecorder recorder;
+
+    std::unique_ptr<AppSettings> makeSettings() {
+        return std::make_unique<AppSettings>(defaults, loginItem, activationPolicy, recorder.hooks);
+    }
+};
+
+TEST_F(AppSettingsTest, FirstStartUsesTheDefaultsAndWritesNothing) {
+    auto settings = makeSettings();
+    EXPECT_TRUE(settings->useProfileIcons());
+    EXPECT_TRUE(settings->showInDock());
+    EXPECT_FALSE(settings->quitProfilesWithApp());
+    EXPECT_TRUE(settings->routeSignInLinks());
+    EXPECT_FALSE(settings->profileShortcuts());
+    EXPECT_FALSE(settings->launchAtLogin());
+    EXPECT_FALSE(QFile::exists(defaults.path()));
+    EXPECT_EQ(recorder.localChanges, 0);
+    EXPECT_TRUE(recorder.hotKeys.isEmpty());
+    EXPECT_TRUE(activationPolicy.policies.isEmpty());
+}
+
+TEST_F(AppSettingsTest, StoredValuesAreReadWithoutRunningHandlers) {
+    defaults.setBool(u"useProfileIcons"_s, false);
+    defaults.setBool(u"showInDock"_s, false);
+    defaults.setBool(u"quitProfilesWithApp"_s, true);
+    defaults.setBool(u"routeSignInLinks"_s, false);
+    defaults.setBool(u"profileShortcuts"_s, true);
+    loginItem.current = Status::enabled;
+    auto settings = makeSettings();
+    EXPECT_FALSE(settings->useProfileIcons());
+    EXPECT_FALSE(settings->showInDock());
+    EXPECT_TRUE(settings->quitProfilesWithApp());
+    EXPECT_FALSE(settings->routeSignInLinks());
+    EXPECT_TRUE(settings->profileShortcuts());
+    EXPECT_TRUE(settings->launchAtLogin());
+    EXPECT_EQ(recorder.localChanges, 0);
+    EXPECT_TRUE(recorder.hotKeys.isEmpty());
+    EXPECT_TRUE(activationPolicy.policies.isEmpty());
+}
+
+struct SwitchCase {
+    const char* key;
+    std::function<void(AppSettings&, bool)> set;
+    std::function<bool(const AppSettings&)> get;
+    void (AppSettings::*changed)();
+};
+
+TEST_F(AppSettingsTest, EveryAssignmentStoresAndNotesTheChangeEvenWithoutAChange) {
+    const QList<SwitchCase> cases{
+        {"useProfileIcons", &AppSettings::setUseProfileIcons, &AppSettings::useProfileIcons,
+         &AppSettings::useProfileIconsChanged},
+        {"showInDock", &AppSettings::setShowInDock, &AppSettings::showInDock, &AppSettings::showInDockChanged},
+        {"quitProfilesWithApp", &AppSettings::setQuitProfilesWithApp, &AppSettings::quitProfilesWithApp,
+         &AppSettings::quitProfilesWithAppChanged},
+        {"routeSignInLinks", &AppSettings::setRouteSignInLinks, &AppSettings::routeSignInLinks,
+         &AppSettings::routeSignInLinksChanged},
+        {"profileShortcuts", &AppSettings::setProfileShortcuts, &AppSettings::profileShortcuts,
+         &AppSettings::profileShortcutsChanged},
+    };
+    auto settings = makeSettings();
+    // The change is noted only after the value is stored.
+    QString key;
+    QList<bool> storedWhenNoted;
+    recorder.hooks.noteLocalChange.install([&] { storedWhenNoted.append(defaults.contains(key)); });
+    for (const SwitchCase& c : cases) {
+        key = QString::fromLatin1(c.key);
+        storedWhenNoted.clear();
+        QSignalSpy changed(settings.get(), c.changed);
+        const bool initial = c.get(*settings);
+
+        c.set(*settings, initial);
+        EXPECT_EQ(changed.count(), 0) << c.key;
+        EXPECT_TRUE(defaults.contains(key)) << c.key;
+        EXPECT_EQ(defaults.boolValue(key), initial) << c.key;
+
+        c.set(*settings, !initial);
+        EXPECT_EQ(changed.count(), 1) << c.key;
+        EXPECT_EQ(c.get(*settings), !initial) << c.key;
+        EXPECT_EQ(defaults.boolValue(key), !initial) << c.key;
+        EXPECT_EQ(storedWhenNoted, (QList<bool>{true, true})) << c.key;
+    }
+    // Only the two switches that apply themselves reach further, on every assignment too.
+    EXPECT_EQ(activationPolicy.policies, (QList<Policy>{Policy::regular, Policy::accessory}));
+    EXPECT_EQ(recorder.hotKeys, (QList<bool>{false, true}));
+
+    settings->setShowInDock(false);
+    settings->setProfileShortcuts(true);
+    EXPECT_EQ(activationPolicy.policies.last(), Policy::accessory);
+    EXPECT_EQ(activationPolicy.policies.size(), 3);
+    EXPECT_EQ(recorder.hotKeys, (QList<bool>{false, true, true}));
+    EXPECT_EQ(makeSettings()->profileShortcuts(), true);
+}
+
+TEST_F(AppSettingsTest, LaunchAtLoginShowsWhatTheLoginItemReports) {
+    auto settings = makeSettings();
+    QSignalSpy changed(settings.get(), &AppSettings::launchAtLoginChanged);
+
+    settings->setLaunchAtLogin(true);
+    EXPECT_TRUE(settings->launchAtLogin());
+    EXPECT_EQ(changed.count(), 1);
+    settings->setLaunchAtLogin(false);
+    EXPECT_FALSE(settings->launchAtLogin());
+    EXPECT_EQ(loginItem.calls, (QStringList{u"register"_s, u"unregister"_s}));
+
+    // Approval pending: registering does not make it enabled.
+    loginItem.current = Status::requiresApproval;
+    settings->setLaunchAtLogin(true);
+    EXPECT_FALSE(settings->launchAtLogin());
+
+    // A failing service is not reported; the switch shows the status afterwards.
+    loginItem.current = Status::enabled;
+    loginItem.fail = true;
+    settings->setLaunchAtLogin(false);
+    EXPECT_TRUE(settings->launchAtLogin());
+
+    EXPECT_FALSE(defaults.contains(u"launchAtLogin"_s));
+    EXPECT_EQ(recorder.localChanges, 0);
+}
+
+TEST(AppSettingsShared, ReadsTheAppsUserDefaultsAndAutostartEntry) {
+    PreferencesDomain::standardUserDefaults().setBool(u"showInDock"_s, false);
+    testsupport::writeFile(testsupport::home() + u"/.config/autostart/quorvel.desktop"_s,
+                           "[Desktop Entry]\nType=Application\nExec=quorvel\n");
+    EXPECT_FALSE(AppSettings::shared().showInDock());
+    EXPECT_TRUE(AppSettings::shared().useProfileIcons());
+    EXPECT_TRUE(AppSettings::shared().launchAtLogin());
+}
+
+} // namespace
