@@ -1,0 +1,93 @@
+#include "platform/folder_clone.h"
+
+#include "platform/error.h"
+#include "platform/file_ops.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvel::files {
+namespace {
+
+class Descriptor final {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+[[noreturn]] void failWithErrno(const QString& path) {
+    const int error = errno;
+    throw FileError(path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+void cloneFile(const QByteArray& source, const QByteArray& destination, mode_t mode) {
+    const Descriptor in(::open(source.constData(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        failWithErrno(QFile::decodeName(source));
+    const Descriptor out(::open(destination.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777));
+    if (out.get() < 0)
+        failWithErrno(QFile::decodeName(destination));
+    if (::ioctl(out.get(), FICLONE, in.get()) != 0)
+        failWithErrno(QFile::decodeName(source));
+    ::fchmod(out.get(), mode & 07777);
+}
+
+void cloneTree(const QByteArray& source, const QByteArray& destination) {
+    struct stat info {};
+    if (::lstat(source.constData(), &info) != 0)
+        failWithErrno(QFile::decodeName(source));
+    if (S_ISLNK(info.st_mode)) {
+        QByteArray target(qsizetype(info.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(source.constData(), target.data(), size_t(target.size()));
+        if (length < 0)
+            failWithErrno(QFile::decodeName(source));
+        target.truncate(length);
+        if (::symlink(target.constData(), destination.constData()) != 0)
+            failWithErrno(QFile::decodeName(destination));
+    } else if (S_ISDIR(info.st_mode)) {
+        if (::mkdir(destination.constData(), 0700) != 0)
+            failWithErrno(QFile::decodeName(destination));
+        const QStringList names = QDir(QFile::decodeName(source))
+                                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : names)
+            cloneTree(source + '/' + QFile::encodeName(name), destination + '/' + QFile::encodeName(name));
+        ::chmod(destination.constData(), info.st_mode & 07777);
+    } else if (S_ISREG(info.st_mode)) {
+        cloneFile(source, destination, info.st_mode);
+    } else {
+        throw FileError(QFile::decodeName(source), QStringLiteral("Not a file, folder or link."));
+    }
+}
+
+} // namespace
+
+void cloneItem(const QString& source, const QString& destination) {
+    if (exists(destination, Links::DoNotFollow))
+        throw FileError(destination, QString::fromLocal8Bit(std::strerror(EEXIST)));
+    try {
+        cloneTree(QFile::encodeName(source), QFile::encodeName(destination));
+    } catch (const Error&) {
+        if (exists(destination, Links::DoNotFollow))
+            removeItem(destination);
+        throw;
+    }
+}
+
+} // namespace quorvel::files

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvel {
+
+struct Profile;
+
+// The single-quote form of a value in a generated script: nothing inside is interpreted by the shell.
+QString shellQuote(const QString& text);
+
+// Whether a variable name may be exported by a generated script.
+bool isExportableName(const QString& name);
+
+// "export NAME='value'" for every exportable variable of the profile environment, sorted by name, joined with line
+// feeds (none after the last).
+QString exportLines(const Profile& profile);
+
+} // namespace quorvel

@@ -1,0 +1,49 @@
+#include "shell_run.h"
+
+#include "test_home.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace quorvel::testsupport {
+
+ShellResult runClean(const QString& program, const QStringList& arguments, const QMap<QString, QString>& env) {
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), home());
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    for (auto it = env.cbegin(); it != env.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(home());
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(program, arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput()};
+}
+
+QMap<QString, QString> parseEnvironment(const QByteArray& nulSeparated) {
+    QMap<QString, QString> result;
+    for (const QByteArray& record : nulSeparated.split('\0')) {
+        const qsizetype equals = record.indexOf('=');
+        if (equals > 0)
+            result.insert(QString::fromUtf8(record.left(equals)), QString::fromUtf8(record.mid(equals + 1)));
+    }
+    return result;
+}
+
+QString writeRecorder(const QString& folder) {
+    const QString path = folder + QStringLiteral("/recorder.sh");
+    writeFile(path, QStringLiteral("#!/bin/sh\n"
+                                   "dir='%1'\n"
+                                   "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$dir/args\"\n"
+                                   "env -0 > \"$dir/env\"\n")
+                        .arg(folder)
+                        .toUtf8());
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    return path;
+}
+
+} // namespace quorvel::testsupport

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace quorvel::testsupport {
+
+struct ShellResult {
+    int exitCode = -1;
+    QByteArray output;
+};
+
+// Runs a program to its end with a clean environment plus the given variables, and gives what it printed.
+ShellResult runClean(const QString& program, const QStringList& arguments, const QMap<QString, QString>& env = {});
+
+// Parses "NAME=value" records separated by NUL bytes, as `env -0` prints them.
+QMap<QString, QString> parseEnvironment(const QByteArray& nulSeparated);
+
+// A script standing in for a program: it writes its arguments and environment, NUL-separated, to
+// "<folder>/args" and "<folder>/env" and exits with status 0.
+QString writeRecorder(const QString& folder);
+
+} // namespace quorvel::testsupport
