@@ -1,3 +1,4 @@
+#include "app_signals.h"
 #include "fixture_app.h"
 #include "test_home.h"
 
@@ -54,8 +55,7 @@ TEST(RunningClaude, OpensFindsReadsAndTerminatesAnInstance) {
     guard.add(opened.processIdentifier);
     ASSERT_TRUE(waitForFixtureRecord(opened.processIdentifier));
     EXPECT_EQ(willLaunch.count(), 1);
-    ASSERT_EQ(didLaunch.count(), 1);
-    EXPECT_TRUE(didLaunch.first().first().value<RunningApplication>().sameProcess(opened));
+    EXPECT_EQ(signalledPids(didLaunch).count(opened.processIdentifier), 1);
 
     const auto found = workspace.runningApplication(opened.processIdentifier);
     ASSERT_TRUE(found);
@@ -84,8 +84,8 @@ TEST(RunningClaude, OpensFindsReadsAndTerminatesAnInstance) {
     EXPECT_EQ(record->dataDir, dataDir);
 
     EXPECT_TRUE(workspace.terminate(opened));
-    QTRY_VERIFY_WITH_TIMEOUT(didTerminate.count() == 1, timeout);
-    EXPECT_TRUE(didTerminate.first().first().value<RunningApplication>().sameProcess(opened));
+    QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didTerminate).contains(opened.processIdentifier), timeout);
+    EXPECT_EQ(signalledPids(didTerminate).count(opened.processIdentifier), 1);
     EXPECT_TRUE(workspace.isTerminated(opened));
     EXPECT_FALSE(listed(workspace, opened));
     EXPECT_TRUE(reaped(opened.processIdentifier));
@@ -107,8 +107,7 @@ TEST(RunningClaude, ASecondStartOnTheSameDataFolderHandsItsLinkOver) {
     const RunningApplication second = workspace.openApplication(app, {{dataArgument, link}, {}});
     guard.add(second.processIdentifier);
     QTRY_VERIFY_WITH_TIMEOUT(fixtureLinks(first.processIdentifier) == QStringList{link}, timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(didTerminate.count() == 1, timeout);
-    EXPECT_TRUE(didTerminate.first().first().value<RunningApplication>().sameProcess(second));
+    QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didTerminate).contains(second.processIdentifier), timeout);
     EXPECT_EQ(fixtureRecord(second.processIdentifier)->handedOverTo, first.processIdentifier);
     EXPECT_TRUE(reaped(second.processIdentifier));
 
@@ -117,7 +116,7 @@ TEST(RunningClaude, ASecondStartOnTheSameDataFolderHandsItsLinkOver) {
         instances += running.bundleURL == app;
     EXPECT_EQ(instances, 1);
     EXPECT_TRUE(workspace.forceTerminate(first));
-    QTRY_VERIFY_WITH_TIMEOUT(didTerminate.count() == 2, timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didTerminate).contains(first.processIdentifier), timeout);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ struct FixtureAppOptions {
     // CFBundleIconFile: an icon set is written to "Contents/Resources/<iconFile>".
     QString iconFile = QStringLiteral("electron.icns");
     // Merged into Info.plist last; an invalid QVariant removes the key.
-    QVariantMap extraInfo;
+    QVariantMap extraInfo = {};
     plist::Format format = plist::Format::Xml;
 };
 

@@ -152,9 +152,12 @@ void LinuxWorkspace::poll() {
     for (const RunningApplication& app : apps)
         current.insert({app.processIdentifier, app.startTime}, app);
 
+    // An app opened here is reported terminated when it is reaped, so that no zombie is left behind by then.
     const QList<RunningApplication> known = m_known.values();
     for (const RunningApplication& app : known) {
-        if (!current.contains({app.processIdentifier, app.startTime}))
+        const auto child = m_children.find(app.processIdentifier);
+        const bool unreapedChild = child != m_children.end() && child->second.app.sameProcess(app);
+        if (!unreapedChild && !current.contains({app.processIdentifier, app.startTime}))
             forget(app);
     }
     for (const RunningApplication& app : apps) {

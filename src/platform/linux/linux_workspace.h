@@ -16,7 +16,8 @@ namespace quorvel {
 
 // The workspace over /proc. A process belongs to bundle X.app when its executable, or the script its interpreter
 // runs, lies in "X.app/Contents/MacOS". Notices come at once for the apps opened here and from a poll of the
-// process table for all others.
+// process table for all others. The apps opened here are children of this process: each is watched through a
+// process descriptor and reaped as it ends, and reported terminated only then.
 class LinuxWorkspace final : public Workspace {
     Q_OBJECT
 
