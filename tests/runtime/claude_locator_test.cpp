@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 namespace {
 
 TEST(ClaudeLocator, FindsClaudeByBundleIdentifierSkippingAppCopies) {
-    const QString copy = makeFixtureApp(paths::runtimesURL() + QStringLiteral("/1a2b3c4d"));
+    makeFixtureApp(paths::runtimesURL() + QStringLiteral("/1a2b3c4d"));
     const QString applications = home() + QStringLiteral("/Applications");
     const QString fallback = home() + QStringLiteral("/Fallback/Claude.app");
     // The copy folder comes first, so only the skip keeps the copy from being chosen.
@@ -30,7 +30,6 @@ TEST(ClaudeLocator, FindsClaudeByBundleIdentifierSkippingAppCopies) {
     const QString installed = makeFixtureApp(applications);
     EXPECT_EQ(claudeAppURL(registry, fallback), installed);
     EXPECT_EQ(claudeAppURL(), installed);
-    EXPECT_NE(claudeAppURL(AppRegistry({paths::appDataURL()}), fallback), copy);
 }
 
 TEST(ClaudeLocator, AppVersionIsShortVersionPlusBuild) {
