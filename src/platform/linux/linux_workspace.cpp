@@ -1,0 +1,251 @@
+#include "platform/linux/linux_workspace.h"
+
+#include "platform/app_bundle.h"
+#include "platform/error.h"
+#include "platform/linux/proc_files.h"
+#include "platform/linux/process_table.h"
+
+#include <QFile>
+#include <QSet>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace quorvel {
+namespace {
+
+// A file the kernel runs through an interpreter named on its first line.
+bool isScript(const QString& path) {
+    if (!path.startsWith(u'/'))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(2) == "#!";
+}
+
+} // namespace
+
+LinuxWorkspace::LinuxWorkspace(std::unique_ptr<WindowActivation> windows, int pollIntervalMs, QObject* parent)
+    : Workspace(parent), m_windows(std::move(windows)) {
+    qRegisterMetaType<RunningApplication>();
+    const QList<RunningApplication> apps = runningApplications();
+    for (const RunningApplication& app : apps)
+        m_known.insert({app.processIdentifier, app.startTime}, app);
+    if (const auto active = m_windows->activeProcess()) {
+        if (const auto front = applicationOwning(*active, apps))
+            m_frontmost = Identity{front->processIdentifier, front->startTime};
+    }
+    connect(&m_pollTimer, &QTimer::timeout, this, &LinuxWorkspace::poll);
+    m_pollTimer.start(pollIntervalMs);
+}
+
+LinuxWorkspace::~LinuxWorkspace() = default;
+
+QList<RunningApplication> LinuxWorkspace::runningApplications() {
+    QList<proc::ProcessEntry> entries;
+    QHash<qint32, RunningApplication> candidates;
+    QSet<Identity> alive;
+    for (const qint32 pid : proc::processIds()) {
+        const auto stat = proc::stat(pid);
+        if (!stat || stat->hasEnded())
+            continue;
+        const auto executable = proc::executable(pid);
+        if (!executable)
+            continue;
+        const Identity identity{pid, stat->startTime};
+        alive.insert(identity);
+        const Described& described = describe(identity, *executable);
+        entries.append({pid, stat->parentPid, described.bundlePath});
+        if (described.bundlePath.isEmpty())
+            continue;
+        RunningApplication app;
+        app.processIdentifier = pid;
+        app.startTime = stat->startTime;
+        app.bundleIdentifier = described.bundleIdentifier;
+        app.bundleURL = described.bundlePath;
+        app.launchDate = proc::launchDate(stat->startTime);
+        candidates.insert(pid, app);
+    }
+    m_described.removeIf([&alive](const auto& entry) { return !alive.contains(entry.key()); });
+
+    QList<RunningApplication> apps;
+    for (const proc::ProcessEntry& entry : proc::applicationProcesses(entries))
+        apps.append(candidates.value(entry.pid));
+    return apps;
+}
+
+std::optional<RunningApplication> LinuxWorkspace::runningApplication(qint32 pid) {
+    for (const RunningApplication& app : runningApplications()) {
+        if (app.processIdentifier == pid)
+            return app;
+    }
+    return std::nullopt;
+}
+
+std::optional<RunningApplication> LinuxWorkspace::frontmostApplication() {
+    const auto active = m_windows->activeProcess();
+    if (!active)
+        return std::nullopt;
+    return applicationOwning(*active, runningApplications());
+}
+
+bool LinuxWorkspace::isTerminated(const RunningApplication& app) {
+    const auto stat = proc::stat(app.processIdentifier);
+    return !stat || stat->hasEnded() || stat->startTime != app.startTime;
+}
+
+bool LinuxWorkspace::terminate(const RunningApplication& app) {
+    return sendSignal(app, SIGTERM);
+}
+
+bool LinuxWorkspace::forceTerminate(const RunningApplication& app) {
+    return sendSignal(app, SIGKILL);
+}
+
+bool LinuxWorkspace::activate(const RunningApplication& app) {
+    return !isTerminated(app) && m_windows->activateProcess(app.processIdentifier);
+}
+
+RunningApplication LinuxWorkspace::openApplication(const QString& bundlePath, const OpenConfiguration& configuration) {
+    const auto executable = bundle::executablePath(bundlePath);
+    if (!executable)
+        throw Error(ENOEXEC,
+                    QStringLiteral("“%1” is not an application: its Info.plist names no executable.").arg(bundlePath));
+    emit willLaunchApplication(bundlePath);
+    proc::SpawnedProcess spawned =
+        proc::spawn(*executable, configuration.arguments, proc::overlaidEnvironment(configuration.environment));
+
+    RunningApplication app;
+    app.processIdentifier = spawned.pid;
+    app.bundleURL = bundlePath;
+    app.bundleIdentifier = bundle::identifier(bundlePath);
+    // The child is not reaped before its descriptor says it ended, so its status line is still there.
+    if (const auto stat = proc::stat(spawned.pid)) {
+        app.startTime = stat->startTime;
+        app.launchDate = proc::launchDate(stat->startTime);
+    }
+    m_known.insert({app.processIdentifier, app.startTime}, app);
+
+    Child child{app, std::move(spawned.pidfd), nullptr};
+    if (child.pidfd.isValid()) {
+        child.notifier = std::make_unique<QSocketNotifier>(child.pidfd.get(), QSocketNotifier::Read);
+        const qint32 pid = app.processIdentifier;
+        connect(child.notifier.get(), &QSocketNotifier::activated, this, [this, pid] { reap(pid); });
+    }
+    m_children.emplace(app.processIdentifier, std::move(child));
+    emit didLaunchApplication(app);
+    return app;
+}
+
+void LinuxWorkspace::poll() {
+    // Children without a process descriptor, and any whose notice is still queued, are reaped here.
+    QList<qint32> children;
+    for (const auto& [pid, child] : m_children)
+        children.append(pid);
+    for (const qint32 pid : children)
+        reap(pid);
+
+    const QList<RunningApplication> apps = runningApplications();
+    QHash<Identity, RunningApplication> current;
+    for (const RunningApplication& app : apps)
+        current.insert({app.processIdentifier, app.startTime}, app);
+
+    // An app opened here is reported terminated when it is reaped, so that no zombie is left behind by then.
+    const QList<RunningApplication> known = m_known.values();
+    for (const RunningApplication& app : known) {
+        const auto child = m_children.find(app.processIdentifier);
+        const bool unreapedChild = child != m_children.end() && child->second.app.sameProcess(app);
+        if (!unreapedChild && !current.contains({app.processIdentifier, app.startTime}))
+            forget(app);
+    }
+    for (const RunningApplication& app : apps) {
+        const Identity identity{app.processIdentifier, app.startTime};
+        if (!m_known.contains(identity)) {
+            m_known.insert(identity, app);
+            emit didLaunchApplication(app);
+        }
+    }
+
+    std::optional<RunningApplication> front;
+    if (const auto active = m_windows->activeProcess())
+        front = applicationOwning(*active, apps);
+    const std::optional<Identity> frontIdentity =
+        front ? std::optional(Identity{front->processIdentifier, front->startTime}) : std::nullopt;
+    if (frontIdentity != m_frontmost) {
+        m_frontmost = frontIdentity;
+        if (front)
+            emit didActivateApplication(*front);
+    }
+}
+
+void LinuxWorkspace::reap(qint32 pid) {
+    const auto it = m_children.find(pid);
+    if (it == m_children.end())
+        return;
+    const pid_t result = ::waitpid(pid, nullptr, WNOHANG);
+    if (result == 0 || (result < 0 && errno == EINTR))
+        return;
+    const RunningApplication app = it->second.app;
+    // The notifier may be the one whose signal is being delivered right now.
+    if (QSocketNotifier* notifier = it->second.notifier.release()) {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+    }
+    m_children.erase(it);
+    forget(app);
+}
+
+void LinuxWorkspace::forget(const RunningApplication& app) {
+    if (m_known.remove({app.processIdentifier, app.startTime}))
+        emit didTerminateApplication(app);
+}
+
+bool LinuxWorkspace::sendSignal(const RunningApplication& app, int signalNumber) {
+    // Holding a descriptor of the process pins it: the id cannot pass to another process between the check and
+    // the signal.
+    const UniqueFd pidfd(int(::syscall(SYS_pidfd_open, app.processIdentifier, 0)));
+    if (!pidfd.isValid() || isTerminated(app))
+        return false;
+    return ::syscall(SYS_pidfd_send_signal, pidfd.get(), signalNumber, nullptr, 0) == 0;
+}
+
+std::optional<RunningApplication> LinuxWorkspace::applicationOwning(qint32 pid, const QList<RunningApplication>& apps) {
+    // A window may belong to a helper process: the application is the nearest ancestor that is one.
+    for (int depth = 0; depth < 64 && pid > 0; ++depth) {
+        for (const RunningApplication& app : apps) {
+            if (app.processIdentifier == pid)
+                return app;
+        }
+        const auto stat = proc::stat(pid);
+        if (!stat)
+            break;
+        pid = stat->parentPid;
+    }
+    return std::nullopt;
+}
+
+const LinuxWorkspace::Described& LinuxWorkspace::describe(const Identity& identity, const QString& executable) {
+    const auto known = m_described.constFind(identity);
+    if (known != m_described.cend() && known->executable == executable)
+        return *known;
+
+    Described described{executable, {}, std::nullopt};
+    const auto child = m_children.find(identity.pid);
+    if (child != m_children.end() && child->second.app.startTime == identity.startTime) {
+        // An app opened here belongs to its bundle whatever it runs through.
+        described.bundlePath = child->second.app.bundleURL.value_or(QString());
+    } else if (const auto bundlePath = bundle::enclosingBundle(executable)) {
+        described.bundlePath = *bundlePath;
+    } else if (const auto commandLine = proc::readFile(identity.pid, "cmdline")) {
+        const auto script = proc::scriptArgument(commandLine->split('\0'));
+        if (script && isScript(*script))
+            described.bundlePath = bundle::enclosingBundle(*script).value_or(QString());
+    }
+    if (!described.bundlePath.isEmpty())
+        described.bundleIdentifier = bundle::identifier(described.bundlePath);
+    return *m_described.insert(identity, described);
+}
+
+} // namespace quorvel

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/linux/spawn.h"
+#include "platform/window_activation.h"
+#include "platform/workspace.h"
+
+#include <QHash>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace quorvel {
+
+// The workspace over /proc. A process belongs to bundle X.app when its executable, or the script its interpreter
+// runs, lies in "X.app/Contents/MacOS". Notices come at once for the apps opened here and from a poll of the
+// process table for all others. The apps opened here are children of this process: each is watched through a
+// process descriptor and reaped as it ends, and reported terminated only then.
+class LinuxWorkspace final : public Workspace {
+    Q_OBJECT
+
+public:
+    explicit LinuxWorkspace(std::unique_ptr<WindowActivation> windows, int pollIntervalMs = 1000,
+                            QObject* parent = nullptr);
+    ~LinuxWorkspace() override;
+
+    QList<RunningApplication> runningApplications() override;
+    std::optional<RunningApplication> runningApplication(qint32 pid) override;
+    std::optional<RunningApplication> frontmostApplication() override;
+    bool isTerminated(const RunningApplication& app) override;
+    bool terminate(const RunningApplication& app) override;
+    bool forceTerminate(const RunningApplication& app) override;
+    bool activate(const RunningApplication& app) override;
+    RunningApplication openApplication(const QString& bundlePath, const OpenConfiguration& configuration) override;
+
+private:
+    struct Identity {
+        qint32 pid;
+        quint64 startTime;
+        friend bool operator==(const Identity&, const Identity&) = default;
+        friend size_t qHash(const Identity& identity, size_t seed = 0) {
+            return qHashMulti(seed, identity.pid, identity.startTime);
+        }
+    };
+    // What is known of a process seen before, kept while its executable stays the same.
+    struct Described {
+        QString executable;
+        QString bundlePath;
+        std::optional<QString> bundleIdentifier;
+    };
+    struct Child {
+        RunningApplication app;
+        UniqueFd pidfd;
+        std::unique_ptr<QSocketNotifier> notifier;
+    };
+
+    void poll();
+    void reap(qint32 pid);
+    void forget(const RunningApplication& app);
+    bool sendSignal(const RunningApplication& app, int signalNumber);
+    std::optional<RunningApplication> applicationOwning(qint32 pid, const QList<RunningApplication>& apps);
+    const Described& describe(const Identity& identity, const QString& executable);
+
+    std::unique_ptr<WindowActivation> m_windows;
+    QTimer m_pollTimer;
+    QHash<Identity, Described> m_described;
+    // The applications reported as launched and not yet as terminated.
+    QHash<Identity, RunningApplication> m_known;
+    std::optional<Identity> m_frontmost;
+    std::map<qint32, Child> m_children;
+};
+
+} // namespace quorvel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Reading the kernel's per-process files under /proc.
+namespace quorvel::proc {
+
+struct ProcessStat {
+    qint32 pid = 0;
+    qint32 parentPid = 0;
+    // The one-letter state; 'Z' and 'X' mean the process has ended.
+    char state = 0;
+    // Start time in clock ticks since boot (field 22).
+    quint64 startTime = 0;
+
+    bool hasEnded() const { return state == 'Z' || state == 'X'; }
+};
+
+// The ids of every process, ascending.
+QList<qint32> processIds();
+
+// The process's status line; none when the process does not exist.
+std::optional<ProcessStat> stat(qint32 pid);
+
+// The whole content of /proc/<pid>/<name>; none when it cannot be read.
+std::optional<QByteArray> readFile(qint32 pid, const char* name);
+
+// The target of the process's "exe" link; none for a process that has ended, a kernel thread, or one that
+// belongs to another user.
+std::optional<QString> executable(qint32 pid);
+
+// The wall-clock time at which a process with this start time began.
+QDateTime launchDate(quint64 startTime);
+
+} // namespace quorvel::proc

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace quorvel {
+
+// A process's arguments and environment as one record: the argument count (a 32-bit integer in the machine's
+// byte order), the executable's path, NUL padding, each argument and each environment entry NUL-terminated, and
+// one more NUL. None when the process does not exist, has ended, or may not be inspected.
+std::optional<QByteArray> readProcessRecord(qint32 pid);
+
+} // namespace quorvel

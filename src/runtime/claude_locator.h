@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/app_registry.h"
+
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+// Finding the installed Claude Desktop app and the Claude Code tool. Nothing is cached: every call looks again.
+namespace quorvel {
+
+inline constexpr char claudeBundleIdentifier[] = "com.anthropic.claudefordesktop";
+inline constexpr char claudeFallbackAppPath[] = "/Applications/Claude.app";
+
+// The first registered Claude outside the app-copy folder, else the fallback path when something is there.
+std::optional<QString> claudeAppURL(const AppRegistry& registry = AppRegistry(),
+                                    const QString& fallbackPath = QString::fromLatin1(claudeFallbackAppPath));
+
+// Short version, "+" and build ("0" when the build is missing); none without a short version text.
+std::optional<QString> appVersion(const QString& bundlePath);
+
+// The bundle's first ".icns" resource in the order the folder lists them.
+std::optional<QString> appIconFile(const QString& bundlePath);
+
+// The login shell may read startup files that hang; past this limit the tool counts as not found.
+inline constexpr std::chrono::milliseconds claudeShellTimeLimit{5000};
+
+// The `claude` tool: the first of the usual install places that holds an executable, else what the user's login
+// shell finds, run with no input and stopped after the time limit.
+std::optional<QString> claudeCLIPath(std::chrono::milliseconds shellTimeLimit = claudeShellTimeLimit);
+
+} // namespace quorvel

@@ -1,0 +1,75 @@
+#include "fixture_app.h"
+#include "test_home.h"
+
+#include "platform/app_bundle.h"
+#include "platform/app_registry.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace quorvel::testsupport;
+
+namespace {
+
+TEST(AppBundle, FindsTheBundleThatHoldsAnExecutable) {
+    const QList<std::pair<QString, std::optional<QString>>> cases{
+        {QStringLiteral("/Applications/Claude.app/Contents/MacOS/Claude"), QStringLiteral("/Applications/Claude.app")},
+        {QStringLiteral("/a b/Claude.app/Contents/Frameworks/Claude Helper.app/Contents/MacOS/Claude Helper"),
+         QStringLiteral("/a b/Claude.app/Contents/Frameworks/Claude Helper.app")},
+        {QStringLiteral("/x/Claude.app/Contents/Resources/run"), std::nullopt},
+        {QStringLiteral("/x/Claude.app/Contents/MacOS/sub/run"), std::nullopt},
+        {QStringLiteral("/x/Claude/Contents/MacOS/run"), std::nullopt},
+        {QStringLiteral("/.app/Contents/MacOS/run"), std::nullopt},
+        {QStringLiteral("Claude.app/Contents/MacOS/Claude"), std::nullopt},
+        {QStringLiteral("/usr/bin/zsh"), std::nullopt},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(bundle::enclosingBundle(path), expected) << path.toStdString();
+}
+
+TEST(AppBundle, ReadsIdentifierAndExecutableAndRefusesAnExecutableOutsideTheBundle) {
+    const QString app = makeFixtureApp(home(), {.format = plist::Format::Binary});
+    EXPECT_EQ(bundle::identifier(app), QStringLiteral("com.anthropic.claudefordesktop"));
+    EXPECT_EQ(bundle::executablePath(app), app + QStringLiteral("/Contents/MacOS/Claude"));
+
+    for (const QString& name : {QStringLiteral("../../../bin/sh"), QStringLiteral(".."), QString()}) {
+        const QString bad = makeFixtureApp(home(), {.extraInfo = {{QStringLiteral("CFBundleExecutable"), name}}});
+        EXPECT_FALSE(bundle::executablePath(bad)) << name.toStdString();
+    }
+    const QString missing = makeFixtureApp(home(), {.extraInfo = {{QStringLiteral("CFBundleExecutable"), QVariant()},
+                                                                  {QStringLiteral("CFBundleIdentifier"), 7}}});
+    EXPECT_FALSE(bundle::executablePath(missing));
+    EXPECT_FALSE(bundle::identifier(missing));
+    EXPECT_FALSE(bundle::identifier(home() + QStringLiteral("/Nothing.app")));
+}
+
+TEST(AppRegistry, ListsBundlesRootByRootByNameWithoutEnteringBundles) {
+    const QString first = home() + QStringLiteral("/first");
+    const QString second = home() + QStringLiteral("/second");
+    const QString outer = makeFixtureApp(first, {.name = QStringLiteral("Outer")});
+    // A bundle inside another bundle is not looked at.
+    makeFixtureApp(outer + QStringLiteral("/Contents/Frameworks"), {.name = QStringLiteral("Inner")});
+    const QString nested = makeFixtureApp(first + QStringLiteral("/Utilities/Deep"), {.name = QStringLiteral("B")});
+    const QString beta = makeFixtureApp(first, {.name = QStringLiteral("beta")});
+    const QString fromSecond = makeFixtureApp(second, {.name = QStringLiteral("A")});
+    makeFixtureApp(first, {.name = QStringLiteral("Other"), .bundleIdentifier = QStringLiteral("com.example.other")});
+    // A linked bundle is listed; a linked folder is not followed.
+    const QString linkedApp = first + QStringLiteral("/Linked.app");
+    ASSERT_TRUE(QFile::link(fromSecond, linkedApp));
+    ASSERT_TRUE(QFile::link(second, first + QStringLiteral("/LinkedFolder")));
+
+    const AppRegistry registry({first, home() + QStringLiteral("/missing"), second});
+    EXPECT_EQ(registry.applicationsWithBundleIdentifier(QStringLiteral("com.anthropic.claudefordesktop")),
+              QStringList({beta, linkedApp, outer, nested, fromSecond}));
+    EXPECT_TRUE(registry.applicationsWithBundleIdentifier(QStringLiteral("com.example.none")).isEmpty());
+}
+
+TEST(AppRegistry, LooksInTheHomeApplicationsFolderByDefault) {
+    const QString app = makeFixtureApp(home() + QStringLiteral("/Applications"));
+    EXPECT_TRUE(
+        AppRegistry().applicationsWithBundleIdentifier(QStringLiteral("com.anthropic.claudefordesktop")).contains(app));
+}
+
+} // namespace

@@ -1,0 +1,241 @@
+#include "app_signals.h"
+#include "fake_window_activation.h"
+#include "fixture_app.h"
+#include "test_home.h"
+
+#include "platform/error.h"
+#include "platform/file_ops.h"
+#include "platform/linux/linux_workspace.h"
+#include "platform/linux/process_table.h"
+#include "platform/linux/spawn.h"
+#include "platform/linux/x11_window_activation.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace quorvel;
+using namespace quorvel::testsupport;
+
+namespace {
+
+constexpr int timeout = 10000;
+
+bool listed(Workspace& workspace, qint32 pid) {
+    return workspace.runningApplication(pid).has_value();
+}
+
+// The targets of a process's open descriptors.
+QStringList openFiles(qint32 pid) {
+    QStringList targets;
+    const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+        targets.append(QFileInfo(folder + u'/' + fd).symLinkTarget());
+    return targets;
+}
+
+TEST(ProcessTable, LeavesOutProcessesWithoutBundleAndHelpers) {
+    using Entry = proc::ProcessEntry;
+    const QString claude = QStringLiteral("/A/Claude.app");
+    const QString copy = QStringLiteral("/R/Claude.app");
+    const QList<Entry> processes{
+        {1, 0, {}},       {10, 1, claude},  {11, 10, claude}, {12, 11, claude}, // main, zygote, renderer
+        {13, 10, {}},     {14, 13, claude},                                     // started through a shell
+        {20, 10, copy},                                                         // another bundle it started
+        {30, 99, claude},                                                       // parent not listed
+    };
+    QList<qint32> pids;
+    for (const Entry& entry : proc::applicationProcesses(processes))
+        pids.append(entry.pid);
+    EXPECT_EQ(pids, QList<qint32>({10, 14, 20, 30}));
+}
+
+TEST(ProcessTable, TheScriptArgumentIsTheFirstThatIsNoOption) {
+    EXPECT_EQ(proc::scriptArgument({"/bin/zsh", "-f", "/A/X.app/Contents/MacOS/run", "-x"}),
+              QStringLiteral("/A/X.app/Contents/MacOS/run"));
+    EXPECT_EQ(proc::scriptArgument({"/bin/zsh", "-i"}), std::nullopt);
+    EXPECT_EQ(proc::scriptArgument({"/bin/zsh"}), std::nullopt);
+}
+
+TEST(Spawn, LaysVariablesOverOurEnvironmentSkippingBadNames) {
+    ::setenv("QUORVEL_KEPT", "kept", 1);
+    ::setenv("QUORVEL_REPLACED", "old", 1);
+    const QList<QByteArray> environment = proc::overlaidEnvironment({{QStringLiteral("QUORVEL_REPLACED"), "new=1"},
+                                                                     {QStringLiteral("QUORVEL_NEW"), QString()},
+                                                                     {QString(), QStringLiteral("x")},
+                                                                     {QStringLiteral("A=B"), QStringLiteral("y")}});
+    EXPECT_TRUE(environment.contains("QUORVEL_KEPT=kept"));
+    EXPECT_TRUE(environment.contains("QUORVEL_REPLACED=new=1"));
+    EXPECT_FALSE(environment.contains("QUORVEL_REPLACED=old"));
+    EXPECT_TRUE(environment.contains("QUORVEL_NEW="));
+    for (const QByteArray& entry : environment)
+        EXPECT_FALSE(entry.startsWith('=') || entry.startsWith("A=B")) << entry.constData();
+}
+
+TEST(Spawn, ReportsTheExecErrorWithItsOwnText) {
+    const QString plain = home() + QStringLiteral("/not-executable");
+    writeFile(plain, "data");
+    const QList<std::pair<QString, QString>> cases{{home() + QStringLiteral("/missing"), "No such file or directory"},
+                                                   {plain, "Permission denied"}};
+    for (const auto& [program, reason] : cases) {
+        try {
+            proc::spawn(program, {}, {});
+            ADD_FAILURE() << "started " << program.toStdString();
+        } catch (const Error& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Cannot start “%1”: %2").arg(program, reason));
+        }
+    }
+}
+
+TEST(Workspace, OpensInANewSessionWithoutOurDescriptors) {
+    const QString app = makeFixtureApp(home() + QStringLiteral("/Applications"));
+    const QString secret = home() + QStringLiteral("/open-in-parent");
+    writeFile(secret);
+    const int inherited = ::open(QFile::encodeName(secret).constData(), O_RDONLY); // deliberately not close-on-exec
+    ASSERT_GE(inherited, 0);
+    LinuxWorkspace workspace(createWindowActivation(), 100);
+    ProcessGuard guard;
+    const RunningApplication opened = workspace.openApplication(app, {});
+    guard.add(opened.processIdentifier);
+    ::close(inherited);
+    ASSERT_TRUE(waitForFixtureRecord(opened.processIdentifier));
+
+    EXPECT_EQ(::getsid(opened.processIdentifier), opened.processIdentifier);
+    const QStringList files = openFiles(opened.processIdentifier);
+    EXPECT_FALSE(files.contains(secret));
+    EXPECT_EQ(files.count(QStringLiteral("/dev/null")), 3);
+    EXPECT_TRUE(workspace.forceTerminate(opened));
+}
+
+TEST(Workspace, RefusesABundleWithoutExecutableAndReportsAMissingOne) {
+    LinuxWorkspace workspace(createWindowActivation(), 100);
+    QSignalSpy didLaunch(&workspace, &Workspace::didLaunchApplication);
+    const QString noName = makeFixtureApp(
+        home(), {.name = QStringLiteral("NoName"), .extraInfo = {{QStringLiteral("CFBundleExecutable"), QVariant()}}});
+    EXPECT_THROW(workspace.openApplication(noName, {}), Error);
+    const QString gone = makeFixtureApp(home(), {.name = QStringLiteral("Gone")});
+    files::removeItem(gone + QStringLiteral("/Contents/MacOS/Claude"));
+    try {
+        workspace.openApplication(gone, {});
+        ADD_FAILURE() << "started a missing executable";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.message().endsWith(QStringLiteral("No such file or directory"))) << error.what();
+    }
+    EXPECT_EQ(didLaunch.count(), 0);
+}
+
+TEST(Workspace, ForceTerminatesWhatIgnoresTheRequestToQuit) {
+    const QString app = makeFixtureApp(home() + QStringLiteral("/Applications"));
+    LinuxWorkspace workspace(createWindowActivation(), 100);
+    QSignalSpy didTerminate(&workspace, &Workspace::didTerminateApplication);
+    ProcessGuard guard;
+    const RunningApplication opened =
+        workspace.openApplication(app, {{}, {{QString::fromLatin1(fixtureIgnoreTermVariable), QStringLiteral("1")}}});
+    guard.add(opened.processIdentifier);
+    ASSERT_TRUE(waitForFixtureRecord(opened.processIdentifier));
+
+    // A snapshot whose start time is not the process's own names another process: it is left alone.
+    RunningApplication stale = opened;
+    stale.startTime += 1;
+    EXPECT_TRUE(workspace.isTerminated(stale));
+    EXPECT_FALSE(workspace.forceTerminate(stale));
+
+    EXPECT_TRUE(workspace.terminate(opened));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return workspace.isTerminated(opened); }, 300));
+    EXPECT_TRUE(workspace.forceTerminate(opened));
+    QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didTerminate).contains(opened.processIdentifier), timeout);
+    EXPECT_FALSE(listed(workspace, opened.processIdentifier));
+}
+
+TEST(Workspace, AnAppThatExitsAtOnceIsReportedTerminatedAndReaped) {
+    const QString app = makeFixtureApp(home() + QStringLiteral("/Applications"));
+    LinuxWorkspace workspace(createWindowActivation(), 100);
+    QSignalSpy didTerminate(&workspace, &Workspace::didTerminateApplication);
+    const RunningApplication opened =
+        workspace.openApplication(app, {{}, {{QString::fromLatin1(fixtureExitVariable), QStringLiteral("3")}}});
+    QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didTerminate).contains(opened.processIdentifier), timeout);
+    EXPECT_TRUE(workspace.isTerminated(opened));
+    EXPECT_EQ(fixtureRecord(opened.processIdentifier)->pid, opened.processIdentifier);
+    // Reaped: no zombie is left.
+    EXPECT_EQ(::waitpid(opened.processIdentifier, nullptr, WNOHANG), -1);
+}
+
+TEST(Workspace, ThePollReportsAppsStartedElsewhereIncludingScripts) {
+    // A bundle whose executable is a script: the process runs the interpreter, the script names the bundle.
+    const QString app = home() + QStringLiteral("/Applications/Script Tool.app");
+    writeFile(app + QStringLiteral("/Contents/Info.plist"),
+              plist::serialize(QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.script")},
+                                           {QStringLiteral("CFBundleExecutable"), QStringLiteral("run")}},
+                               plist::Format::Xml));
+    const QString script = app + QStringLiteral("/Contents/MacOS/run");
+    writeFile(script, "#!/bin/sh\nread line\n");
+    files::setMode(script, 0755);
+
+    LinuxWorkspace workspace(createWindowActivation(), 50);
+    QSignalSpy didLaunch(&workspace, &Workspace::didLaunchApplication);
+    QSignalSpy didTerminate(&workspace, &Workspace::didTerminateApplication);
+    QProcess process;
+    process.start(script, {});
+    ASSERT_TRUE(process.waitForStarted());
+    const qint32 pid = qint32(process.processId());
+
+    QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didLaunch).contains(pid), timeout);
+    const auto launched = didLaunch.at(signalledPids(didLaunch).indexOf(pid)).first().value<RunningApplication>();
+    EXPECT_EQ(launched.bundleIdentifier, QStringLiteral("com.example.script"));
+    EXPECT_EQ(launched.bundleURL, app);
+
+    process.kill();
+    ASSERT_TRUE(process.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didTerminate).contains(pid), timeout);
+    EXPECT_EQ(signalledPids(didTerminate).count(pid), 1);
+    EXPECT_EQ(signalledPids(didLaunch).count(pid), 1);
+}
+
+TEST(Workspace, TheFrontmostAppFollowsTheFocusedWindow) {
+    const QString app = makeFixtureApp(home() + QStringLiteral("/Applications"));
+    auto owned = std::make_unique<FakeWindowActivation>();
+    FakeWindowActivation& windows = *owned;
+    LinuxWorkspace workspace(std::move(owned), 50);
+    QSignalSpy didActivate(&workspace, &Workspace::didActivateApplication);
+    ProcessGuard guard;
+    const RunningApplication opened = workspace.openApplication(app, {});
+    guard.add(opened.processIdentifier);
+    ASSERT_TRUE(waitForFixtureRecord(opened.processIdentifier));
+    EXPECT_FALSE(workspace.frontmostApplication());
+
+    windows.active = opened.processIdentifier;
+    QTRY_VERIFY_WITH_TIMEOUT(didActivate.count() == 1, timeout);
+    EXPECT_TRUE(didActivate.first().first().value<RunningApplication>().sameProcess(opened));
+    // Activation is reported once, not on every poll.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return didActivate.count() > 1; }, 200));
+    ASSERT_TRUE(workspace.frontmostApplication());
+    EXPECT_TRUE(workspace.frontmostApplication()->sameProcess(opened));
+
+    EXPECT_TRUE(workspace.activate(opened));
+    EXPECT_EQ(windows.activated, QList<qint32>{opened.processIdentifier});
+    EXPECT_TRUE(workspace.forceTerminate(opened));
+    QTRY_VERIFY_WITH_TIMEOUT(workspace.isTerminated(opened), timeout);
+    EXPECT_FALSE(workspace.activate(opened));
+    EXPECT_EQ(windows.activated.size(), 1);
+}
+
+TEST(Workspace, WithoutADisplayNothingIsFrontmostAndActivationDoesNothing) {
+    const QString app = makeFixtureApp(home() + QStringLiteral("/Applications"));
+    LinuxWorkspace workspace(createWindowActivation(), 100);
+    ProcessGuard guard;
+    const RunningApplication opened = workspace.openApplication(app, {});
+    guard.add(opened.processIdentifier);
+    EXPECT_FALSE(workspace.frontmostApplication());
+    EXPECT_FALSE(workspace.activate(opened));
+    EXPECT_TRUE(workspace.forceTerminate(opened));
+}
+
+} // namespace
