@@ -3,6 +3,8 @@
 #include "profiles/app_paths.h"
 #include "runtime/dock_list.h"
 #include "runtime/dock_tiles.h"
+#include "runtime/launcher_app.h"
+#include "runtime/runtime_manager.h"
 
 #include <QSet>
 #include <QVariantMap>
@@ -39,13 +41,9 @@ struct ProfileApp {
 };
 
 QList<ProfileApp> profileApps(const Profile& profile) {
-    const QString shortId = paths::shortId(profile.id);
-    QString safeName = profile.name;
-    safeName.replace(u'/', u'-').replace(u':', u'-');
     return {
-        {paths::runtimesURL() + u'/' + shortId + QStringLiteral("/Claude.app"),
-         QStringLiteral("com.quorvel.profile.") + shortId},
-        {paths::launchersURL() + QStringLiteral("/Claude ") + safeName + QStringLiteral(".app"), std::nullopt},
+        {RuntimeManager::copyAppPath(profile), QStringLiteral("com.quorvel.profile.") + paths::shortId(profile.id)},
+        {launcherPath(profile), std::nullopt},
     };
 }
 

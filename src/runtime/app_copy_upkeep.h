@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace quorvel {
+
+struct Profile;
+class ProfileStore;
+
+// Keeping a profile's app copy in step with the installed Claude, its own layout and the profile's name and icon.
+// Every decision is read from disk at each call.
+namespace RuntimeManager {
+
+// The copy ready to be started: built when missing, stale or older than the installed app, refreshed when its name
+// or icon is out of date; a running profile's copy is never touched. Throws error 2 when there is no copy after all.
+QString ensureRuntime(const Profile& profile, const QString& installedApp, bool running);
+
+// The copy exists and its record is unreadable or of another layout.
+bool needsRebuild(const Profile& profile);
+
+// The copy exists, needs no rebuild, and its recorded name or icon key is not the profile's.
+bool needsRefresh(const Profile& profile);
+
+// The copy's version is lower than the installed app's; false when either cannot be read.
+bool isOutdated(const Profile& profile, const QString& installedApp);
+
+// Builds the copy again and keeps it in the Dock when it was pinned. Failures are swallowed.
+void rebuild(const Profile& profile, const QString& installedApp);
+
+// Gives the copy the profile's name and icon, seals it and records it. Throws on failure, leaving the old record.
+void refreshIcon(const Profile& profile);
+
+// Applies name and icon edits to the copy (when the profile is closed), the launcher app and the Dock; the file work
+// runs in the background and done is called on context's thread once every step is over.
+void applyEdits(const Profile& profile, bool running, QObject* context, std::function<void()> done,
+                ProfileStore& store);
+
+// Deletes the profile's copy folder; failures are ignored.
+void removeRuntime(const Profile& profile);
+
+} // namespace RuntimeManager
+} // namespace quorvel
