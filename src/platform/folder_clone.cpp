@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/file_ops.h"
+#include "platform/unique_fd.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,31 +18,16 @@
 namespace quorvel::files {
 namespace {
 
-class Descriptor final {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 [[noreturn]] void failWithErrno(const QString& path) {
     const int error = errno;
     throw FileError(path, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 void cloneFile(const QByteArray& source, const QByteArray& destination, mode_t mode) {
-    const Descriptor in(::open(source.constData(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd in(::open(source.constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
         failWithErrno(QFile::decodeName(source));
-    const Descriptor out(::open(destination.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777));
+    const UniqueFd out(::open(destination.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777));
     if (out.get() < 0)
         failWithErrno(QFile::decodeName(destination));
     if (::ioctl(out.get(), FICLONE, in.get()) != 0)

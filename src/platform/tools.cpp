@@ -32,6 +32,8 @@ QString builtInPath(Tool tool) {
         return QStringLiteral("/usr/bin/killall");
     case Tool::zsh:
         return QStringLiteral("/usr/bin/zsh");
+    case Tool::terminal:
+        return QStringLiteral("/usr/bin/x-terminal-emulator");
     }
     return {};
 }

@@ -8,7 +8,7 @@
 // executable.
 namespace quorvel::tools {
 
-enum class Tool { codesign, iconutil, xattr, killall, defaults, open, zsh };
+enum class Tool { codesign, iconutil, xattr, killall, defaults, open, zsh, terminal };
 
 QString path(Tool tool);
 

@@ -33,23 +33,6 @@ QString shellWrapperScript(const Profile& profile) {
            u'\n';
 }
 
-QString terminalScript(const Profile& profile, const std::optional<QString>& claudePath) {
-    QString title = profile.name;
-    title.remove(u'\'');
-    return QStringList{
-               QStringLiteral("#!/bin/zsh -il"),
-               exportLines(profile),
-               QStringLiteral("printf '\\033]0;Claude Code · ") + title + QStringLiteral("\\007'"),
-               QStringLiteral("cd ") + shellQuote(paths::homeURL()),
-               QStringLiteral("clear"),
-               QStringLiteral("echo -E ") + shellQuote(QStringLiteral("Claude Code — profile: ") + profile.name),
-               shellQuote(claudePath.value_or(QStringLiteral("claude"))),
-               QStringLiteral("exec zsh -il"),
-           }
-               .join(u'\n') +
-           u'\n';
-}
-
 void syncShellWrappers(const QList<Profile>& profiles) {
     const QString bin = paths::binURL();
     try {

@@ -117,21 +117,4 @@ TEST(ShellWrappers, EmptyOverrideFallsBackToTheSearchPath) {
     EXPECT_EQ(testsupport::readFile(folder + QStringLiteral("/args")), QByteArray("x\0", 2));
 }
 
-TEST(TerminalScript, TitleDropsQuotesAndEverythingElseIsQuoted) {
-    Profile profile = makeProfile(QStringLiteral("Ann's $HOME"), idA);
-    const QString script = terminalScript(profile, std::nullopt);
-    const QStringList lines = script.split(u'\n');
-    ASSERT_GE(lines.size(), 8);
-    EXPECT_EQ(lines.first(), QStringLiteral("#!/bin/zsh -il"));
-    EXPECT_TRUE(lines.contains(QStringLiteral("printf '\\033]0;Claude Code · Anns $HOME\\007'")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("cd '") + testsupport::home() + u'\''));
-    EXPECT_TRUE(lines.contains(QStringLiteral("echo -E 'Claude Code — profile: Ann'\\''s $HOME'")));
-    EXPECT_EQ(lines.at(lines.size() - 3), QStringLiteral("'claude'"));
-    EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("exec zsh -il"));
-    EXPECT_TRUE(script.endsWith(u'\n'));
-
-    EXPECT_TRUE(terminalScript(profile, QStringLiteral("/opt/it's/claude"))
-                    .contains(QStringLiteral("\n'/opt/it'\\''s/claude'\n")));
-}
-
 } // namespace

@@ -1,0 +1,43 @@
+#include "platform/linux/child_reaper.h"
+
+#include <QSocketNotifier>
+
+#include <sys/wait.h>
+
+namespace quorvel::proc {
+
+ChildReaper& ChildReaper::shared() {
+    static ChildReaper reaper;
+    return reaper;
+}
+
+ChildReaper::ChildReaper(QObject* parent) : QObject(parent) {}
+
+ChildReaper::~ChildReaper() = default;
+
+void ChildReaper::adopt(SpawnedProcess process) {
+    const qint32 pid = process.pid;
+    Child child{std::move(process.pidfd), nullptr};
+    if (child.pidfd.isValid()) {
+        child.notifier = std::make_unique<QSocketNotifier>(child.pidfd.get(), QSocketNotifier::Read);
+        connect(child.notifier.get(), &QSocketNotifier::activated, this, [this, pid] { reap(pid); });
+    }
+    m_children.insert_or_assign(pid, std::move(child));
+}
+
+void ChildReaper::reap(qint32 pid) {
+    if (::waitpid(pid, nullptr, WNOHANG) == 0)
+        return;
+    const auto it = m_children.find(pid);
+    if (it == m_children.end())
+        return;
+    // The notifier is inside its own signal: let it go once that returns.
+    it->second.notifier.release()->deleteLater();
+    m_children.erase(it);
+}
+
+void spawnDetached(const QString& program, const QStringList& arguments) {
+    ChildReaper::shared().adopt(spawn(program, arguments, overlaidEnvironment({})));
+}
+
+} // namespace quorvel::proc
