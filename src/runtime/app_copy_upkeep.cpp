@@ -123,9 +123,12 @@ void applyEdits(const Profile& profile, bool running, QObject* context, std::fun
     };
     auto finish = [profile, launcherPinned, oldLauncher, oldLauncherPinned, keyBefore, done = std::move(done), &store] {
         const int restartsBefore = dockRestartCount();
+        // Moving the launcher's tile and updating the labels share one write, so the Dock restarts once for both.
         if (oldLauncherPinned && files::exists(launcherPath(profile)))
-            replaceDockPin(*oldLauncher, launcherPath(profile), expectedName(profile), std::nullopt);
-        refreshDockLabels(store.profiles());
+            replaceDockPinAndRefreshLabels(*oldLauncher, launcherPath(profile), expectedName(profile),
+                                           store.profiles());
+        else
+            refreshDockLabels(store.profiles());
         const std::optional<QString> keyAfter = recordedIconKey(profile);
         const bool iconChanged = keyBefore != keyAfter;
         const bool restartWanted = launcherPinned || (iconChanged && isPinnedInDock(copyAppPath(profile)));

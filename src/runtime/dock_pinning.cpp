@@ -51,6 +51,41 @@ bool isStringEqualTo(const QVariant& value, const QString& wanted) {
     return value.typeId() == QMetaType::QString && value.toString() == wanted;
 }
 
+// Brings the profiles' tiles in the list up to date; true when any changed.
+bool refreshLabels(QVariantList& tiles, const QList<Profile>& profiles) {
+    const auto tilePaths = normalizedTilePaths(tiles);
+    const QString labelKey = QStringLiteral("file-label");
+    const QString identifierKey = QStringLiteral("bundle-identifier");
+    bool changed = false;
+
+    for (const Profile& profile : profiles) {
+        const QString label = QStringLiteral("Claude ") + profile.name;
+        for (const ProfileApp& app : profileApps(profile)) {
+            const auto index = firstTileAt(tilePaths, app.path);
+            if (!index)
+                continue;
+            QVariantMap tile = tiles.at(*index).toMap();
+            const QVariant tileDataValue = tile.value(QStringLiteral("tile-data"));
+            if (tileDataValue.typeId() != QMetaType::QVariantMap)
+                continue;
+            QVariantMap tileData = tileDataValue.toMap();
+            const bool labelStale = !isStringEqualTo(tileData.value(labelKey), label);
+            const bool identifierStale =
+                app.bundleIdentifier && !isStringEqualTo(tileData.value(identifierKey), *app.bundleIdentifier);
+            if (!labelStale && !identifierStale)
+                continue;
+
+            tileData.insert(labelKey, label);
+            if (app.bundleIdentifier)
+                tileData.insert(identifierKey, *app.bundleIdentifier);
+            tile.insert(QStringLiteral("tile-data"), tileData);
+            tiles[*index] = tile;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 } // namespace
 
 bool isPinnedInDock(const QString& appURL) {
@@ -102,36 +137,21 @@ void refreshDockLabels(const QList<Profile>& profiles) {
     QVariantList tiles = currentDockApps();
     if (profiles.isEmpty())
         return;
-    const auto tilePaths = normalizedTilePaths(tiles);
-    const QString labelKey = QStringLiteral("file-label");
-    const QString identifierKey = QStringLiteral("bundle-identifier");
+    if (refreshLabels(tiles, profiles))
+        writeDockApps(tiles);
+}
+
+void replaceDockPinAndRefreshLabels(const QString& oldAppURL, const QString& newAppURL, const QString& label,
+                                    const QList<Profile>& profiles) {
+    QVariantList tiles = currentDockApps();
+    if (tiles.isEmpty())
+        return;
     bool changed = false;
-
-    for (const Profile& profile : profiles) {
-        const QString label = QStringLiteral("Claude ") + profile.name;
-        for (const ProfileApp& app : profileApps(profile)) {
-            const auto index = firstTileAt(tilePaths, app.path);
-            if (!index)
-                continue;
-            QVariantMap tile = tiles.at(*index).toMap();
-            const QVariant tileDataValue = tile.value(QStringLiteral("tile-data"));
-            if (tileDataValue.typeId() != QMetaType::QVariantMap)
-                continue;
-            QVariantMap tileData = tileDataValue.toMap();
-            const bool labelStale = !isStringEqualTo(tileData.value(labelKey), label);
-            const bool identifierStale =
-                app.bundleIdentifier && !isStringEqualTo(tileData.value(identifierKey), *app.bundleIdentifier);
-            if (!labelStale && !identifierStale)
-                continue;
-
-            tileData.insert(labelKey, label);
-            if (app.bundleIdentifier)
-                tileData.insert(identifierKey, *app.bundleIdentifier);
-            tile.insert(QStringLiteral("tile-data"), tileData);
-            tiles[*index] = tile;
-            changed = true;
-        }
+    if (const auto index = firstTileAt(normalizedTilePaths(tiles), oldAppURL)) {
+        tiles[*index] = dockFileTile(newAppURL, label, std::nullopt);
+        changed = true;
     }
+    changed = refreshLabels(tiles, profiles) || changed;
     if (changed)
         writeDockApps(tiles);
 }

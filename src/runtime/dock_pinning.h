@@ -32,4 +32,10 @@ void unpinFromDock(const QStringList& appURLs);
 // keeping all other keys; one write and one Dock restart when anything changed, none otherwise.
 void refreshDockLabels(const QList<Profile>& profiles);
 
+// Both of the above in one write and one Dock restart: the old app's tile, when there is one, gives its place to a
+// tile for the new app (without a bundle identifier), then the profiles' labels are brought up to date. Nothing is
+// pinned when the old app is not.
+void replaceDockPinAndRefreshLabels(const QString& oldAppURL, const QString& newAppURL, const QString& label,
+                                    const QList<Profile>& profiles);
+
 } // namespace quorvel

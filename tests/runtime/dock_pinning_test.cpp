@@ -109,6 +109,7 @@ TEST_F(DockPinningTest, NothingIsWrittenOverAnUnsafeRead) {
         EXPECT_FALSE(replaceDockPin(mail, app, QStringLiteral("New"), std::nullopt)) << c.name;
         unpinFromDock({mail});
         refreshDockLabels({profileNamed(QStringLiteral("Work"))});
+        replaceDockPinAndRefreshLabels(mail, app, QStringLiteral("New"), {profileNamed(QStringLiteral("Work"))});
         EXPECT_EQ(QFile::exists(dockPlistPath()) ? testsupport::readFile(dockPlistPath()) : "", before) << c.name;
         EXPECT_EQ(writes(), 0) << c.name;
         EXPECT_EQ(restarts(), 0) << c.name;
@@ -212,6 +213,26 @@ TEST_F(DockLabelsTest, StaleLabelsAreMendedInPlaceWithOneWrite) {
     refreshDockLabels({profile, other});
     refreshDockLabels({});
     EXPECT_EQ(dockOnDisk(), expected);
+    EXPECT_EQ(writes(), 1);
+    EXPECT_EQ(restarts(), 1);
+}
+
+TEST_F(DockLabelsTest, AMoveWithoutTheOldTilePinsNothingButStillMendsLabels) {
+    const QVariantMap copyTile = foreignTile(copyPath(profile), QStringLiteral("Claude Old"));
+    const QVariantList dock{foreignTile(finder, QStringLiteral("Finder")), copyTile};
+    writeDock(dock);
+
+    const QString launcher = paths::launchersURL() + QStringLiteral("/Claude A-B- test.app");
+    replaceDockPinAndRefreshLabels(paths::launchersURL() + QStringLiteral("/Claude Old.app"), launcher,
+                                   QStringLiteral("Claude A/B: test"), {profile});
+
+    const QVariantList onDisk = dockOnDisk();
+    ASSERT_EQ(onDisk.size(), 2);
+    EXPECT_EQ(onDisk.at(0), dock.at(0));
+    EXPECT_EQ(dockTilePath(onDisk.at(1)), copyPath(profile) + u'/');
+    EXPECT_EQ(onDisk.at(1).toMap().value(QStringLiteral("tile-data")).toMap().value(QStringLiteral("file-label")),
+              QStringLiteral("Claude A/B: test"));
+    EXPECT_FALSE(isPinnedInDock(launcher));
     EXPECT_EQ(writes(), 1);
     EXPECT_EQ(restarts(), 1);
 }
