@@ -101,10 +101,10 @@ void applyEdits(const Profile& profile, bool running, QObject* context, std::fun
                 ProfileStore& store) {
     const std::optional<QString> keyBefore = recordedIconKey(profile);
     const QString newLauncher = launcherPath(profile);
-    const bool launcherExists = hasLauncher(profile);
+    const std::optional<QString> oldLauncher = findLauncher(profile);
+    const bool launcherExists = oldLauncher.has_value();
     const bool launcherPinned = launcherExists && isPinnedInDock(newLauncher);
     // A rename moves the launcher to a new file name; its tile must follow it rather than point at the old one.
-    const std::optional<QString> oldLauncher = findLauncher(profile);
     const bool oldLauncherPinned = oldLauncher && *oldLauncher != newLauncher && isPinnedInDock(*oldLauncher);
 
     auto work = [profile, running, launcherExists] {
