@@ -16,10 +16,15 @@ constexpr qlonglong appFileType = 41;
 QVariantMap dockTileData(const QString& appURL, const QString& label, const std::optional<QString>& bundleIdentifier) {
     // App bundles are folders, and the Dock knows a folder's URL by its trailing "/".
     const QString folder = appURL.endsWith(u'/') ? appURL : appURL + u'/';
+    // QUrl leaves "[" and "]" bare in a path, where the system's own file URLs encode them and strict parsers refuse
+    // them.
+    const QString urlString = QUrl::fromLocalFile(folder)
+                                  .toString(QUrl::FullyEncoded)
+                                  .replace(u'[', QStringLiteral("%5B"))
+                                  .replace(u']', QStringLiteral("%5D"));
     QVariantMap data{
-        {QStringLiteral("file-data"),
-         QVariantMap{{QStringLiteral("_CFURLString"), QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)},
-                     {QStringLiteral("_CFURLStringType"), absoluteURLStringType}}},
+        {QStringLiteral("file-data"), QVariantMap{{QStringLiteral("_CFURLString"), urlString},
+                                                  {QStringLiteral("_CFURLStringType"), absoluteURLStringType}}},
         {QStringLiteral("file-label"), label},
         {QStringLiteral("file-type"), appFileType},
     };

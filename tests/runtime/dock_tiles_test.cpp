@@ -31,6 +31,13 @@ TEST(DockTiles, TileDataHasTheDocksFormWithAnEncodedFolderURL) {
     EXPECT_EQ(withIdentifier.value(QStringLiteral("file-data")).toMap().value(QStringLiteral("_CFURLString")),
               QStringLiteral("file:///A/Claude.app/"));
 
+    // Brackets are no URL path characters: left bare, strict parsers refuse the whole URL.
+    const QString bracketed = QStringLiteral("/A/Claude [Work] 100%.app");
+    const QVariantMap bracketedData = dockTileData(bracketed, QStringLiteral("Claude [Work] 100%"), std::nullopt);
+    EXPECT_EQ(bracketedData.value(QStringLiteral("file-data")).toMap().value(QStringLiteral("_CFURLString")),
+              QStringLiteral("file:///A/Claude%20%5BWork%5D%20100%25.app/"));
+    EXPECT_EQ(dockTilePath(QVariantMap{{QStringLiteral("tile-data"), bracketedData}}), bracketed + u'/');
+
     const QVariantMap tile = dockFileTile(QStringLiteral("/A/Claude.app"), QStringLiteral("Claude A"), std::nullopt);
     EXPECT_EQ(tile.size(), 2);
     EXPECT_EQ(tile.value(QStringLiteral("tile-type")).toString(), QStringLiteral("file-tile"));
