@@ -34,13 +34,28 @@ QStringList backupNames() {
 }
 
 // The first backup of a second takes the plain name. Later ones add "_002", "_003", ...: "_" sorts after the "."
-// of the plain name and before nothing of a later second, so name order stays age order.
+// of the plain name and before nothing of a later second, so name order stays age order. The number follows the
+// highest one of that second, not the first free one: pruning may have removed the older names of a crowded second,
+// and a backup taking one of them would sort before those it is newer than.
 QString freeBackupPath(const QDateTime& now) {
-    const QString stem = dockBackupsURL() + u'/' + backupPrefix() + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString path = stem + QStringLiteral(".plist");
-    for (int sequence = 2; files::exists(path, files::Links::DoNotFollow); ++sequence)
-        path = stem + u'_' + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0')) + QStringLiteral(".plist");
-    return path;
+    const QString stem = backupPrefix() + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString extension = QStringLiteral(".plist");
+    int highest = 0;
+    for (const QString& name : backupNames()) {
+        if (name == stem + extension) {
+            highest = std::max(highest, 1);
+        } else if (name.startsWith(stem + u'_') && name.endsWith(extension)) {
+            bool isNumber = false;
+            const int sequence =
+                name.mid(stem.size() + 1, name.size() - stem.size() - 1 - extension.size()).toInt(&isNumber);
+            if (isNumber)
+                highest = std::max(highest, sequence);
+        }
+    }
+    const QString name = highest == 0
+                             ? stem + extension
+                             : stem + u'_' + QStringLiteral("%1").arg(highest + 1, 3, 10, QLatin1Char('0')) + extension;
+    return dockBackupsURL() + u'/' + name;
 }
 
 } // namespace

@@ -78,6 +78,16 @@ TEST_F(DockTest, BackupsWithinOneSecondAreAllKeptInOrder) {
     EXPECT_EQ(backupContent(backupNames().first()), appList(QStringLiteral("second")));
 }
 
+TEST_F(DockTest, ACrowdedSecondKeepsItsNewestBackupAfterPruning) {
+    for (int i = 0; i < 12; ++i)
+        backupDockApps(appList(QString::number(i)), at(9, 0, 0));
+
+    const QStringList names = backupNames();
+    ASSERT_EQ(names.size(), 10);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_EQ(backupContent(names.at(i)), appList(QString::number(i + 2))) << names.at(i).toStdString();
+}
+
 TEST_F(DockTest, RestorePutsTheNewestBackupBack) {
     writeDock(appList(QStringLiteral("Current")));
     backupDockApps(appList(QStringLiteral("Older")), at(8, 0, 0));
