@@ -55,7 +55,10 @@ QVariant toVariant(plist_t node) {
         int32_t seconds = 0;
         int32_t micros = 0;
         plist_get_date_val(node, &seconds, &micros);
-        return referenceDate().addMSecs(qint64(seconds) * 1000 + micros / 1000);
+        // libplist gives the whole seconds rounded toward zero and the size of the rest, so before the reference
+        // date the rest counts backwards.
+        const qint64 whole = qint64(seconds) * 1000;
+        return referenceDate().addMSecs(seconds < 0 ? whole - micros / 1000 : whole + micros / 1000);
     }
     case PLIST_UID: {
         uint64_t value = 0;

@@ -48,6 +48,19 @@ TEST_P(PropertyListFormats, EveryTypeRoundTripsThroughAFile) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, PropertyListFormats, ::testing::Values(plist::Format::Xml, plist::Format::Binary));
 
+TEST(PropertyList, DatesBeforeTheReferenceDateKeepTheirFraction) {
+    // Binary property lists keep fractions of a second; these lie before 1 January 2001.
+    const QList<QDateTime> dates{
+        QDateTime(QDate(1999, 6, 1), QTime(12, 0, 0, 250), Qt::UTC),
+        QDateTime(QDate(2000, 12, 31), QTime(23, 59, 58, 500), Qt::UTC),
+    };
+    for (const QDateTime& date : dates) {
+        const std::optional<QVariant> back = plist::parse(plist::serialize(date, plist::Format::Binary));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->toDateTime(), date) << date.toString(Qt::ISODateWithMs).toStdString();
+    }
+}
+
 TEST(PropertyList, UnreadableInputGivesNothing) {
     EXPECT_FALSE(plist::parse(QByteArray()).has_value());
     EXPECT_FALSE(plist::parse(QByteArrayLiteral("not a property list")).has_value());
