@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 
 namespace quorvel {
 namespace {
@@ -43,11 +44,23 @@ QVariantMap launcherInfo(const Profile& profile) {
     };
 }
 
+// An icon file holds the same picture at several sizes, in no set order; the icon is made from the largest.
+QImage largestImage(const QString& file) {
+    QImageReader reader(file);
+    QImage largest = reader.read();
+    while (reader.jumpToNextImage()) {
+        const QImage image = reader.read();
+        if (image.width() * qint64(image.height()) > largest.width() * qint64(largest.height()))
+            largest = image;
+    }
+    return largest;
+}
+
 QImage launcherIcon(const Profile& profile) {
     if (profile.dockIcon == DockIconStyle::claude) {
         if (const std::optional<QString> claude = claudeAppURL()) {
             if (const std::optional<QString> iconFile = appIconFile(*claude)) {
-                const QImage image(*iconFile);
+                const QImage image = largestImage(*iconFile);
                 if (!image.isNull())
                     return image;
             }

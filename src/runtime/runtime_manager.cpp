@@ -63,6 +63,14 @@ void removeQuietly(const QString& path) {
     }
 }
 
+// The clone keeps the installed app's symbolic links, and an atomic write would go through a link to its target,
+// which may lie outside the copy: a file of the copy replaces such a link instead.
+void writeCopyFile(const QString& path, const QByteArray& data) {
+    if (QFileInfo(path).isSymLink())
+        files::removeItem(path);
+    files::writeAtomically(path, data);
+}
+
 // Drops a custom icon a file manager may have given the bundle folder, so the bundle's own icon shows.
 void clearCustomIcon(const QString& bundle) {
     const QString iconFile = bundle + QStringLiteral("/Icon\r");
@@ -112,7 +120,7 @@ void configureCopy(const Profile& profile, const QString& copy, const QString& i
     writeInfoPlist(info, copy);
 
     const QString script = copy + QStringLiteral("/Contents/MacOS/") + launchScriptName;
-    files::writeAtomically(script, launchScript(profile, executable).toUtf8());
+    writeCopyFile(script, launchScript(profile, executable).toUtf8());
     files::setMode(script, 0755);
 
     writeProfileConfig(profile);
@@ -175,7 +183,7 @@ int runTool(const QString& tool, const QStringList& arguments) {
 }
 
 void writeInfoPlist(const QVariantMap& dictionary, const QString& copy) {
-    plist::writeFile(infoPlistPath(copy), dictionary, plist::Format::Xml);
+    writeCopyFile(infoPlistPath(copy), plist::serialize(dictionary, plist::Format::Xml));
 }
 
 void writeMeta(const Profile& profile) {

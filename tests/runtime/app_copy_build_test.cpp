@@ -14,6 +14,7 @@
 #include "test_home.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,31 @@ TEST(AppCopyBuild, RefusesNamesThatWouldEscapeTheScriptOrTheBundle) {
         EXPECT_FALSE(files::exists(RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json")));
         EXPECT_FALSE(files::exists(home() + QStringLiteral("/INJECTED")));
     }
+}
+
+TEST(AppCopyBuild, LinkedFilesOfTheCloneAreReplacedNotWrittenThrough) {
+    // An installed app whose property list and launch-script slot are links to files kept elsewhere: the clone
+    // keeps the links, and the copy's own files must replace them instead of changing what they point to.
+    const QString claude = installedClaude();
+    const QString shared = makeFolder(home() + QStringLiteral("/shared"));
+    const QString info = claude + QStringLiteral("/Contents/Info.plist");
+    const QString script = claude + QStringLiteral("/Contents/MacOS/QuorvelLaunch");
+    QFile::rename(info, shared + QStringLiteral("/Info.plist"));
+    ASSERT_TRUE(QFile::link(shared + QStringLiteral("/Info.plist"), info));
+    writeFile(shared + QStringLiteral("/launcher"), "someone else's program\n");
+    ASSERT_TRUE(QFile::link(shared + QStringLiteral("/launcher"), script));
+    const QByteArray infoBefore = readFile(shared + QStringLiteral("/Info.plist"));
+    const Profile profile = makeProfile();
+
+    RuntimeManager::build(profile, claude);
+    EXPECT_EQ(readFile(shared + QStringLiteral("/Info.plist")), infoBefore);
+    EXPECT_EQ(readFile(shared + QStringLiteral("/launcher")), "someone else's program\n");
+    EXPECT_EQ(files::mode(shared + QStringLiteral("/launcher")) & 0111, 0u);
+    const QString copy = RuntimeManager::copyAppPath(profile);
+    EXPECT_FALSE(QFileInfo(copy + QStringLiteral("/Contents/Info.plist")).isSymLink());
+    EXPECT_EQ(infoOf(copy).value(QStringLiteral("CFBundleExecutable")), QStringLiteral("QuorvelLaunch"));
+    EXPECT_EQ(files::mode(copy + QStringLiteral("/Contents/MacOS/QuorvelLaunch")), 0755u);
+    EXPECT_TRUE(seal::verifyBundle(copy).valid);
 }
 
 TEST(AppCopyBuild, SwitchingToClaudesStyleRestoresItsIconAndName) {

@@ -2,6 +2,7 @@
 
 #include "platform/code_seal.h"
 #include "platform/file_ops.h"
+#include "platform/icns.h"
 #include "platform/property_list.h"
 #include "platform/tools.h"
 #include "profiles/app_paths.h"
@@ -13,6 +14,7 @@
 #include "shell_run.h"
 #include "test_home.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 
@@ -151,6 +153,28 @@ TEST(LauncherApp, ClaudeStyleTakesClaudesIconAndFallsBackToTheBadge) {
     EXPECT_EQ(withClaude.pixel(withClaude.width() / 2, withClaude.height() / 2),
               claudeIcon.pixel(claudeIcon.width() / 2, claudeIcon.height() / 2));
     EXPECT_NE(withClaude.pixel(withClaude.width() / 2, withClaude.height() / 2), badge.pixel(512, 512));
+}
+
+TEST(LauncherApp, ClaudesIconIsTakenAtItsLargestSize) {
+    // Claude's icon file holds several sizes, the smallest first; each size here has its own colour.
+    const auto png = [](int side, const QColor& color) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(color);
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return data;
+    };
+    const QString claude = testsupport::makeFixtureApp(testsupport::home() + QStringLiteral("/Applications"));
+    testsupport::writeFile(claude + QStringLiteral("/Contents/Resources/electron.icns"),
+                           icns::encode({{"icp4", png(16, Qt::blue)}, {"ic10", png(1024, Qt::red)}}));
+    Profile profile = makeProfile(QStringLiteral("Work"));
+    profile.dockIcon = DockIconStyle::claude;
+
+    const QImage icon = largestIcon(createLauncher(profile));
+    ASSERT_EQ(icon.size(), QSize(1024, 1024));
+    EXPECT_EQ(icon.pixel(512, 512), qRgb(255, 0, 0));
 }
 
 } // namespace
