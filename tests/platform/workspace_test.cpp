@@ -5,16 +5,19 @@
 
 #include "platform/error.h"
 #include "platform/file_ops.h"
+#include "platform/linux/child_reaper.h"
 #include "platform/linux/linux_workspace.h"
 #include "platform/linux/process_table.h"
 #include "platform/linux/spawn.h"
 #include "platform/linux/x11_window_activation.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +96,43 @@ TEST(Spawn, ReportsTheExecErrorWithItsOwnText) {
             EXPECT_EQ(error.message(), QStringLiteral("Cannot start “%1”: %2").arg(program, reason));
         }
     }
+}
+
+QStringList& loggedWarnings() {
+    static QStringList warnings;
+    return warnings;
+}
+
+void recordWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg)
+        loggedWarnings().append(message);
+}
+
+TEST(ChildReaper, ReapsAChildAndLetsGoOfItsDescriptorCleanly) {
+    proc::ChildReaper reaper;
+    proc::SpawnedProcess child = proc::spawn(QStringLiteral("/bin/true"), {}, {});
+    const qint32 pid = child.pid;
+    ASSERT_TRUE(child.pidfd.isValid());
+    loggedWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    reaper.adopt(std::move(child));
+    // The app's own event loop, run on for a few turns once the child is reaped: a notifier left watching the
+    // closed descriptor would speak up in them.
+    QEventLoop loop;
+    bool reaped = false;
+    int turnsAfter = 0;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        reaped = reaped || (::waitpid(pid, nullptr, WNOHANG) < 0 && errno == ECHILD);
+        if (reaped && ++turnsAfter == 5)
+            loop.quit();
+    });
+    check.start(10);
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    loop.exec();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(reaped);
+    EXPECT_EQ(loggedWarnings().join(u'\n').toStdString(), "");
 }
 
 TEST(Workspace, OpensInANewSessionWithoutOurDescriptors) {

@@ -31,8 +31,11 @@ void ChildReaper::reap(qint32 pid) {
     const auto it = m_children.find(pid);
     if (it == m_children.end())
         return;
-    // The notifier is inside its own signal: let it go once that returns.
-    it->second.notifier.release()->deleteLater();
+    // The notifier is inside its own signal: let it go once that returns, and stop it watching the descriptor,
+    // which closes now.
+    QSocketNotifier* notifier = it->second.notifier.release();
+    notifier->setEnabled(false);
+    notifier->deleteLater();
     m_children.erase(it);
 }
 
