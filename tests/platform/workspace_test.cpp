@@ -12,6 +12,7 @@
 #include "platform/linux/x11_window_activation.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
@@ -193,6 +194,27 @@ TEST(Workspace, ForceTerminatesWhatIgnoresTheRequestToQuit) {
     EXPECT_TRUE(workspace.forceTerminate(opened));
     QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didTerminate).contains(opened.processIdentifier), timeout);
     EXPECT_FALSE(listed(workspace, opened.processIdentifier));
+}
+
+TEST(FixtureClaude, IgnoresTheRequestToQuitFromTheMomentItsRecordIsThere) {
+    const QList<QByteArray> environment =
+        proc::overlaidEnvironment({{QString::fromLatin1(fixtureIgnoreTermVariable), QStringLiteral("1")}});
+    for (int start = 0; start < 30; ++start) {
+        const proc::SpawnedProcess child = proc::spawn(fixtureProgram(), {}, environment);
+        const QByteArray record =
+            QFile::encodeName(fixtureRecordFolder() + QStringLiteral("/%1.record").arg(child.pid));
+        // Signalled the moment its record appears, as a test that waits for the record would.
+        QElapsedTimer waited;
+        waited.start();
+        while (::access(record.constData(), F_OK) != 0 && waited.elapsed() < timeout) {
+        }
+        ::kill(child.pid, SIGTERM);
+        ::kill(child.pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child.pid, &status, 0), child.pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGKILL) << "start " << start;
+    }
 }
 
 TEST(Workspace, AnAppThatExitsAtOnceIsReportedTerminatedAndReaped) {
