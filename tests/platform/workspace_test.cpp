@@ -5,16 +5,20 @@
 
 #include "platform/error.h"
 #include "platform/file_ops.h"
+#include "platform/linux/child_reaper.h"
 #include "platform/linux/linux_workspace.h"
 #include "platform/linux/process_table.h"
 #include "platform/linux/spawn.h"
 #include "platform/linux/x11_window_activation.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +99,43 @@ TEST(Spawn, ReportsTheExecErrorWithItsOwnText) {
     }
 }
 
+QStringList& loggedWarnings() {
+    static QStringList warnings;
+    return warnings;
+}
+
+void recordWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg)
+        loggedWarnings().append(message);
+}
+
+TEST(ChildReaper, ReapsAChildAndLetsGoOfItsDescriptorCleanly) {
+    proc::ChildReaper reaper;
+    proc::SpawnedProcess child = proc::spawn(QStringLiteral("/bin/true"), {}, {});
+    const qint32 pid = child.pid;
+    ASSERT_TRUE(child.pidfd.isValid());
+    loggedWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    reaper.adopt(std::move(child));
+    // The app's own event loop, run on for a few turns once the child is reaped: a notifier left watching the
+    // closed descriptor would speak up in them.
+    QEventLoop loop;
+    bool reaped = false;
+    int turnsAfter = 0;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        reaped = reaped || (::waitpid(pid, nullptr, WNOHANG) < 0 && errno == ECHILD);
+        if (reaped && ++turnsAfter == 5)
+            loop.quit();
+    });
+    check.start(10);
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    loop.exec();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(reaped);
+    EXPECT_EQ(loggedWarnings().join(u'\n').toStdString(), "");
+}
+
 TEST(Workspace, OpensInANewSessionWithoutOurDescriptors) {
     const QString app = makeFixtureApp(home() + QStringLiteral("/Applications"));
     const QString secret = home() + QStringLiteral("/open-in-parent");
@@ -153,6 +194,27 @@ TEST(Workspace, ForceTerminatesWhatIgnoresTheRequestToQuit) {
     EXPECT_TRUE(workspace.forceTerminate(opened));
     QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didTerminate).contains(opened.processIdentifier), timeout);
     EXPECT_FALSE(listed(workspace, opened.processIdentifier));
+}
+
+TEST(FixtureClaude, IgnoresTheRequestToQuitFromTheMomentItsRecordIsThere) {
+    const QList<QByteArray> environment =
+        proc::overlaidEnvironment({{QString::fromLatin1(fixtureIgnoreTermVariable), QStringLiteral("1")}});
+    for (int start = 0; start < 30; ++start) {
+        const proc::SpawnedProcess child = proc::spawn(fixtureProgram(), {}, environment);
+        const QByteArray record =
+            QFile::encodeName(fixtureRecordFolder() + QStringLiteral("/%1.record").arg(child.pid));
+        // Signalled the moment its record appears, as a test that waits for the record would.
+        QElapsedTimer waited;
+        waited.start();
+        while (::access(record.constData(), F_OK) != 0 && waited.elapsed() < timeout) {
+        }
+        ::kill(child.pid, SIGTERM);
+        ::kill(child.pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child.pid, &status, 0), child.pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGKILL) << "start " << start;
+    }
 }
 
 TEST(Workspace, AnAppThatExitsAtOnceIsReportedTerminatedAndReaped) {
