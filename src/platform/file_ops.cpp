@@ -106,6 +106,24 @@ void removeItem(const QString& path) {
         fail(path, ec);
 }
 
+bool tryCreateFolders(const QString& path) {
+    try {
+        createFolders(path);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+bool tryRemoveItem(const QString& path) {
+    try {
+        removeItem(path);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 void moveToTrash(const QString& path) {
     if (!exists(path, Links::DoNotFollow))
         throw FileError(path, errnoText(ENOENT));

@@ -29,6 +29,10 @@ void moveItem(const QString& source, const QString& destination);
 // Removes a file, link or whole folder tree. Fails when nothing is there.
 void removeItem(const QString& path);
 
+// For clean-up whose failure the caller ignores: the same operations without throwing; true when they succeeded.
+bool tryCreateFolders(const QString& path);
+bool tryRemoveItem(const QString& path);
+
 // Moves an item to the desktop's trash.
 void moveToTrash(const QString& path);
 

@@ -141,10 +141,7 @@ void applyEdits(const Profile& profile, bool running, QObject* context, std::fun
 }
 
 void removeRuntime(const Profile& profile) {
-    try {
-        files::removeItem(copyFolder(profile));
-    } catch (const Error&) {
-    }
+    files::tryRemoveItem(copyFolder(profile));
 }
 
 } // namespace quorvel::RuntimeManager

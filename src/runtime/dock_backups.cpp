@@ -67,10 +67,7 @@ QString dockBackupsURL() {
 void backupDockApps(const QVariantList& apps, const QDateTime& now) {
     if (apps.isEmpty())
         return;
-    try {
-        files::createFolders(dockBackupsURL());
-    } catch (const Error&) {
-    }
+    files::tryCreateFolders(dockBackupsURL());
     try {
         plist::writeFile(freeBackupPath(now), apps, plist::Format::Xml);
     } catch (const Error&) {
@@ -78,10 +75,7 @@ void backupDockApps(const QVariantList& apps, const QDateTime& now) {
 
     const QStringList names = backupNames();
     for (qsizetype i = 0; i < names.size() - keptBackups; ++i) {
-        try {
-            files::removeItem(dockBackupsURL() + u'/' + names.at(i));
-        } catch (const Error&) {
-        }
+        files::tryRemoveItem(dockBackupsURL() + u'/' + names.at(i));
     }
 }
 

@@ -35,13 +35,7 @@ QStringList killallArguments() {
 
 void restartDock() {
     ++restarts;
-    const QString cache = iconCachePath();
-    if (files::exists(cache, files::Links::DoNotFollow)) {
-        try {
-            files::removeItem(cache);
-        } catch (const Error&) {
-        }
-    }
+    files::tryRemoveItem(iconCachePath());
     // The pool's thread waits for killall and reaps it, so the caller never does.
     QThreadPool::globalInstance()->start([program = tools::path(tools::Tool::killall), arguments = killallArguments()] {
         tools::run(program, arguments);

@@ -20,14 +20,6 @@ namespace {
 
 const QString profileKey = QStringLiteral("QuorvelProfile");
 
-void removeQuietly(const QString& path) {
-    try {
-        if (files::exists(path, files::Links::DoNotFollow))
-            files::removeItem(path);
-    } catch (const Error&) {
-    }
-}
-
 QVariantMap launcherInfo(const Profile& profile) {
     const QString shortId = paths::shortId(profile.id);
     const QString displayName = QStringLiteral("Claude ") + profile.name;
@@ -100,9 +92,9 @@ bool hasLauncher(const Profile& profile) {
 
 QString createLauncher(const Profile& profile) {
     if (const std::optional<QString> old = findLauncher(profile))
-        removeQuietly(*old);
+        files::tryRemoveItem(*old);
     const QString bundle = launcherPath(profile);
-    removeQuietly(bundle);
+    files::tryRemoveItem(bundle);
 
     files::createFolders(bundle + QStringLiteral("/Contents/MacOS"));
     files::createFolders(bundle + QStringLiteral("/Contents/Resources"));
@@ -119,7 +111,7 @@ QString createLauncher(const Profile& profile) {
 
 void removeLauncher(const Profile& profile) {
     if (const std::optional<QString> launcher = findLauncher(profile))
-        removeQuietly(*launcher);
+        files::tryRemoveItem(*launcher);
 }
 
 QString launcherScript(const Profile& profile, const QString& appPath) {

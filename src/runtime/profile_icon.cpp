@@ -242,12 +242,7 @@ void writeICNS(const QImage& image, const QString& destination) {
     // Once the folder exists it goes again, however this call ends.
     struct FolderRemoval {
         const QString& path;
-        ~FolderRemoval() {
-            try {
-                files::removeItem(path);
-            } catch (const Error&) {
-            }
-        }
+        ~FolderRemoval() { files::tryRemoveItem(path); }
     } removal{folder};
 
     for (const icns::IconsetEntry& entry : icns::iconsetEntries()) {

@@ -56,13 +56,6 @@ QString iconFileName(const QVariantMap& info) {
     return checkedFileName(name);
 }
 
-void removeQuietly(const QString& path) {
-    try {
-        files::removeItem(path);
-    } catch (const Error&) {
-    }
-}
-
 // The clone keeps the installed app's symbolic links, and an atomic write would go through a link to its target,
 // which may lie outside the copy: a file of the copy replaces such a link instead.
 void writeCopyFile(const QString& path, const QByteArray& data) {
@@ -73,9 +66,7 @@ void writeCopyFile(const QString& path, const QByteArray& data) {
 
 // Drops a custom icon a file manager may have given the bundle folder, so the bundle's own icon shows.
 void clearCustomIcon(const QString& bundle) {
-    const QString iconFile = bundle + QStringLiteral("/Icon\r");
-    if (files::exists(iconFile, files::Links::DoNotFollow))
-        removeQuietly(iconFile);
+    files::tryRemoveItem(bundle + QStringLiteral("/Icon\r"));
 }
 
 QString stampText(double stamp) {
@@ -99,7 +90,7 @@ QString copyAppPath(const Profile& profile) {
 
 void build(const Profile& profile, const QString& installedApp) {
     const QString folder = copyFolder(profile);
-    removeQuietly(folder);
+    files::tryRemoveItem(folder);
     files::createFolders(folder);
     const QString copy = copyAppPath(profile);
     try {
@@ -153,16 +144,16 @@ void applyNameAndIcon(const Profile& profile, const QString& copy, const std::op
         info.remove(QStringLiteral("CFBundleIconName"));
         const QString badge = copyFolder(profile) + QStringLiteral("/badge.icns");
         writeICNS(profileIconImage(profile), badge);
-        removeQuietly(bundleIcon);
+        files::tryRemoveItem(bundleIcon);
         files::copyItem(badge, bundleIcon);
-        removeQuietly(badge);
+        files::tryRemoveItem(badge);
     } else if (installedInfo) {
         const QVariant iconNameValue = installedInfo->value(QStringLiteral("CFBundleIconName"));
         if (iconNameValue.isValid())
             info.insert(QStringLiteral("CFBundleIconName"), iconNameValue);
         const QString claudeIcon = *installedApp + QStringLiteral("/Contents/Resources/") + iconName;
         if (files::exists(claudeIcon)) {
-            removeQuietly(bundleIcon);
+            files::tryRemoveItem(bundleIcon);
             files::copyItem(claudeIcon, bundleIcon);
         }
     }

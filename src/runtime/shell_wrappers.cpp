@@ -35,10 +35,7 @@ QString shellWrapperScript(const Profile& profile) {
 
 void syncShellWrappers(const QList<Profile>& profiles) {
     const QString bin = paths::binURL();
-    try {
-        files::createFolders(bin);
-    } catch (const Error&) {
-    }
+    files::tryCreateFolders(bin);
 
     QSet<QString> written;
     for (const Profile& profile : profiles) {
@@ -61,10 +58,7 @@ void syncShellWrappers(const QList<Profile>& profiles) {
     for (const QString& entry : entries) {
         if (!entry.startsWith(QStringLiteral("claude-")) || written.contains(entry))
             continue;
-        try {
-            files::removeItem(bin + u'/' + entry);
-        } catch (const Error&) {
-        }
+        files::tryRemoveItem(bin + u'/' + entry);
     }
 }
 

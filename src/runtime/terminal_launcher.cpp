@@ -13,17 +13,6 @@
 #include <QStringList>
 
 namespace quorvel {
-namespace {
-
-void createFoldersQuietly(const QString& path) {
-    try {
-        files::createFolders(path);
-    } catch (const Error&) {
-    }
-}
-
-} // namespace
-
 QString terminalScript(const Profile& profile, const std::optional<QString>& claudePath) {
     QString title = profile.name;
     title.remove(u'\'');
@@ -42,8 +31,8 @@ QString terminalScript(const Profile& profile, const std::optional<QString>& cla
 }
 
 void openClaudeCodeInTerminal(const Profile& profile) {
-    createFoldersQuietly(profile.codeDir);
-    createFoldersQuietly(paths::terminalURL());
+    files::tryCreateFolders(profile.codeDir);
+    files::tryCreateFolders(paths::terminalURL());
     const std::optional<QString> claude = claudeCLIPath();
     const QString script = paths::terminalURL() + u'/' + paths::shortId(profile.id) + QStringLiteral(".command");
     try {
