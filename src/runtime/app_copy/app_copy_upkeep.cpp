@@ -1,0 +1,147 @@
+#include "runtime/app_copy/app_copy_upkeep.h"
+
+#include "platform/background.h"
+#include "platform/error.h"
+#include "platform/file_ops.h"
+#include "profiles/app_paths.h"
+#include "profiles/profile.h"
+#include "profiles/profile_store.h"
+#include "runtime/claude/claude_locator.h"
+#include "runtime/dock/dock_pinning.h"
+#include "runtime/dock/dock_restart.h"
+#include "runtime/app_copy/launcher_app.h"
+#include "runtime/app_copy/runtime_manager.h"
+#include "runtime/claude/versions.h"
+
+#include <optional>
+
+namespace quorvel::RuntimeManager {
+namespace {
+
+QString expectedName(const Profile& profile) {
+    return QStringLiteral("Claude ") + profile.name;
+}
+
+QString copyBundleIdentifier(const Profile& profile) {
+    return QStringLiteral("com.quorvel.profile.") + paths::shortId(profile.id);
+}
+
+bool isCurrent(const std::optional<Meta>& meta) {
+    return meta && meta->shape == currentShape;
+}
+
+bool isOlderThanInstalled(const Profile& profile, const QString& installedApp) {
+    const std::optional<QString> copyVersion = appVersion(copyAppPath(profile));
+    const std::optional<QString> installedVersion = appVersion(installedApp);
+    return copyVersion && installedVersion && compareVersions(*copyVersion, *installedVersion) < 0;
+}
+
+std::optional<QString> recordedIconKey(const Profile& profile) {
+    const std::optional<Meta> meta = readMeta(profile);
+    return meta ? meta->iconKey : std::nullopt;
+}
+
+} // namespace
+
+QString ensureRuntime(const Profile& profile, const QString& installedApp, bool running) {
+    const QString copy = copyAppPath(profile);
+    if (!running) {
+        if (!files::exists(copy))
+            build(profile, installedApp);
+        else if (!isCurrent(readMeta(profile)) || isOlderThanInstalled(profile, installedApp))
+            build(profile, installedApp);
+        else if (needsRefresh(profile))
+            refreshIcon(profile);
+    }
+    if (!files::exists(copy))
+        throw Error(2, QStringLiteral("Could not prepare Claude for ") + profile.name + u'.');
+    return copy;
+}
+
+bool needsRebuild(const Profile& profile) {
+    return files::exists(copyAppPath(profile)) && !isCurrent(readMeta(profile));
+}
+
+bool needsRefresh(const Profile& profile) {
+    if (!files::exists(copyAppPath(profile)))
+        return false;
+    const std::optional<Meta> meta = readMeta(profile);
+    if (!isCurrent(meta))
+        return false;
+    return meta->name != expectedName(profile) || meta->iconKey != iconKey(profile);
+}
+
+bool isOutdated(const Profile& profile, const QString& installedApp) {
+    return isOlderThanInstalled(profile, installedApp);
+}
+
+void rebuild(const Profile& profile, const QString& installedApp) {
+    const QString copy = copyAppPath(profile);
+    const bool wasPinned = isPinnedInDock(copy);
+    try {
+        build(profile, installedApp);
+    } catch (const Error&) {
+    }
+    if (!wasPinned)
+        return;
+    if (isPinnedInDock(copy))
+        restartDock();
+    else
+        pinToDock(copy, expectedName(profile), copyBundleIdentifier(profile));
+}
+
+void refreshIcon(const Profile& profile) {
+    const QString copy = copyAppPath(profile);
+    applyNameAndIcon(profile, copy, claudeAppURL());
+    sign(copy);
+    writeMeta(profile);
+}
+
+void applyEdits(const Profile& profile, bool running, QObject* context, std::function<void()> done,
+                ProfileStore& store) {
+    const std::optional<QString> keyBefore = recordedIconKey(profile);
+    const QString newLauncher = launcherPath(profile);
+    const std::optional<QString> oldLauncher = findLauncher(profile);
+    const bool launcherExists = oldLauncher.has_value();
+    const bool launcherPinned = launcherExists && isPinnedInDock(newLauncher);
+    // A rename moves the launcher to a new file name; its tile must follow it rather than point at the old one.
+    const bool oldLauncherPinned = oldLauncher && *oldLauncher != newLauncher && isPinnedInDock(*oldLauncher);
+
+    auto work = [profile, running, launcherExists] {
+        if (!running && needsRefresh(profile)) {
+            try {
+                refreshIcon(profile);
+            } catch (const Error&) {
+            }
+        }
+        if (launcherExists) {
+            try {
+                createLauncher(profile);
+            } catch (const Error&) {
+            }
+        }
+    };
+    auto finish = [profile, launcherPinned, oldLauncher, oldLauncherPinned, keyBefore, done = std::move(done), &store] {
+        const int restartsBefore = dockRestartCount();
+        // Moving the launcher's tile and updating the labels share one write, so the Dock restarts once for both.
+        if (oldLauncherPinned && files::exists(launcherPath(profile)))
+            replaceDockPinAndRefreshLabels(*oldLauncher, launcherPath(profile), expectedName(profile),
+                                           store.profiles());
+        else
+            refreshDockLabels(store.profiles());
+        const std::optional<QString> keyAfter = recordedIconKey(profile);
+        const bool iconChanged = keyBefore != keyAfter;
+        const bool restartWanted = launcherPinned || (iconChanged && isPinnedInDock(copyAppPath(profile)));
+        // The writes above already restarted the Dock after the copy was sealed; one restart is enough.
+        if (restartWanted && dockRestartCount() == restartsBefore)
+            restartDock();
+        done();
+    };
+    runInBackground(context, std::move(work), std::move(finish));
+}
+
+void removeRuntime(const Profile& profile) {
+    files::tryRemoveItem(copyFolder(profile));
+}
+
+} // namespace quorvel::RuntimeManager

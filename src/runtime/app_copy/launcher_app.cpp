@@ -1,0 +1,126 @@
+#include "runtime/app_copy/launcher_app.h"
+
+#include "platform/error.h"
+#include "platform/file_ops.h"
+#include "platform/main_bundle.h"
+#include "platform/property_list.h"
+#include "platform/tools.h"
+#include "profiles/app_paths.h"
+#include "profiles/profile.h"
+#include "runtime/claude/claude_locator.h"
+#include "runtime/app_copy/profile_icon.h"
+#include "runtime/shell/shell_script.h"
+
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+
+namespace quorvel {
+namespace {
+
+const QString profileKey = QStringLiteral("QuorvelProfile");
+
+QVariantMap launcherInfo(const Profile& profile) {
+    const QString shortId = paths::shortId(profile.id);
+    const QString displayName = QStringLiteral("Claude ") + profile.name;
+    return {
+        {QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.quorvel.app.launcher.") + shortId},
+        {QStringLiteral("CFBundleName"), displayName},
+        {QStringLiteral("CFBundleDisplayName"), displayName},
+        {QStringLiteral("CFBundleExecutable"), QStringLiteral("launch")},
+        {QStringLiteral("CFBundleIconFile"), QStringLiteral("icon")},
+        {QStringLiteral("CFBundlePackageType"), QStringLiteral("APPL")},
+        {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0")},
+        {QStringLiteral("LSUIElement"), true},
+        {profileKey, shortId},
+    };
+}
+
+// An icon file holds the same picture at several sizes, in no set order; the icon is made from the largest.
+QImage largestImage(const QString& file) {
+    QImageReader reader(file);
+    QImage largest = reader.read();
+    while (reader.jumpToNextImage()) {
+        const QImage image = reader.read();
+        if (image.width() * qint64(image.height()) > largest.width() * qint64(largest.height()))
+            largest = image;
+    }
+    return largest;
+}
+
+QImage launcherIcon(const Profile& profile) {
+    if (profile.dockIcon == DockIconStyle::claude) {
+        if (const std::optional<QString> claude = claudeAppURL()) {
+            if (const std::optional<QString> iconFile = appIconFile(*claude)) {
+                const QImage image = largestImage(*iconFile);
+                if (!image.isNull())
+                    return image;
+            }
+        }
+    }
+    return profileIconImage(profile);
+}
+
+} // namespace
+
+QString launcherPath(const Profile& profile) {
+    QString safeName = profile.name;
+    safeName.replace(u'/', u'-').replace(u':', u'-');
+    return paths::launchersURL() + QStringLiteral("/Claude ") + safeName + QStringLiteral(".app");
+}
+
+std::optional<QString> findLauncher(const Profile& profile) {
+    const QString folder = paths::launchersURL();
+    const QString shortId = paths::shortId(profile.id);
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString& name : names) {
+        if (!name.endsWith(QStringLiteral(".app")))
+            continue;
+        const QString bundle = folder + u'/' + name;
+        const std::optional<QVariantMap> info = plist::readDictionary(bundle + QStringLiteral("/Contents/Info.plist"));
+        const QVariant key = info ? info->value(profileKey) : QVariant();
+        if (key.typeId() == QMetaType::QString && key.toString() == shortId)
+            return bundle;
+    }
+    return std::nullopt;
+}
+
+bool hasLauncher(const Profile& profile) {
+    return findLauncher(profile).has_value();
+}
+
+QString createLauncher(const Profile& profile) {
+    if (const std::optional<QString> old = findLauncher(profile))
+        files::tryRemoveItem(*old);
+    const QString bundle = launcherPath(profile);
+    files::tryRemoveItem(bundle);
+
+    files::createFolders(bundle + QStringLiteral("/Contents/MacOS"));
+    files::createFolders(bundle + QStringLiteral("/Contents/Resources"));
+    plist::writeFile(bundle + QStringLiteral("/Contents/Info.plist"), launcherInfo(profile), plist::Format::Xml);
+    const QString script = bundle + QStringLiteral("/Contents/MacOS/launch");
+    files::writeAtomically(script, launcherScript(profile, mainBundlePath()).toUtf8());
+    files::setMode(script, 0755);
+    writeICNS(launcherIcon(profile), bundle + QStringLiteral("/Contents/Resources/icon.icns"));
+
+    tools::run(tools::path(tools::Tool::codesign),
+               {QStringLiteral("--force"), QStringLiteral("--sign"), QStringLiteral("-"), bundle});
+    return bundle;
+}
+
+void removeLauncher(const Profile& profile) {
+    if (const std::optional<QString> launcher = findLauncher(profile))
+        files::tryRemoveItem(*launcher);
+}
+
+QString launcherScript(const Profile& profile, const QString& appPath) {
+    const QString open = shellQuote(tools::path(tools::Tool::open));
+    // Here the app may be a plain executable rather than a bundle folder, so any item at the path counts.
+    return QStringLiteral("#!/bin/bash\n") + QStringLiteral("APP=") + shellQuote(appPath) + u'\n' +
+           QStringLiteral("URL='quorvel://open?profile=") + paths::shortId(profile.id) + QStringLiteral("'\n") +
+           QStringLiteral("if [ -e \"$APP\" ]; then exec ") + open +
+           QStringLiteral(" -a \"$APP\" \"$URL\"; else exec ") + open + QStringLiteral(" \"$URL\"; fi\n");
+}
+
+} // namespace quorvel

@@ -1,0 +1,261 @@
+#include "runtime/app_copy/runtime_manager.h"
+
+#include "platform/file_ops.h"
+#include "platform/folder_clone.h"
+#include "platform/property_list.h"
+#include "platform/tools.h"
+#include "profiles/app_paths.h"
+#include "profiles/profile.h"
+#include "runtime/app_copy/profile_icon.h"
+#include "runtime/shell/shell_script.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <charconv>
+
+namespace quorvel::RuntimeManager {
+namespace {
+
+const QString infoPlistKey = QStringLiteral("Contents/Info.plist");
+const QString launchScriptName = QStringLiteral("QuorvelLaunch");
+
+QString infoPlistPath(const QString& bundle) {
+    return bundle + u'/' + infoPlistKey;
+}
+
+QVariantMap readCopyInfo(const QString& copy) {
+    const std::optional<QVariantMap> info = plist::readDictionary(infoPlistPath(copy));
+    if (!info)
+        throw makeError(QStringLiteral("Unreadable Info.plist"));
+    return *info;
+}
+
+// A bundle's executable and icon names go into a shell script and into file paths: a name that could leave its
+// folder or end the script's quoting is refused.
+QString checkedFileName(const QString& name) {
+    static const QString forbidden = QStringLiteral("/'\"$`\\\r\n");
+    const bool unsafe = name.isEmpty() || name == QStringLiteral(".") || name.contains(QStringLiteral("..")) ||
+                        std::any_of(name.cbegin(), name.cend(), [](QChar c) { return forbidden.contains(c); });
+    if (unsafe)
+        throw makeError(QStringLiteral("Unsafe file name in Info.plist"));
+    return name;
+}
+
+QString claudeExecutableName(const QVariantMap& info) {
+    const QVariant value = info.value(QStringLiteral("CFBundleExecutable"));
+    return value.typeId() == QMetaType::QString ? checkedFileName(value.toString()) : QStringLiteral("Claude");
+}
+
+QString iconFileName(const QVariantMap& info) {
+    const QVariant value = info.value(QStringLiteral("CFBundleIconFile"));
+    QString name = value.typeId() == QMetaType::QString ? value.toString() : QStringLiteral("electron.icns");
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".icns");
+    return checkedFileName(name);
+}
+
+// The clone keeps the installed app's symbolic links, and an atomic write would go through a link to its target,
+// which may lie outside the copy: a file of the copy replaces such a link instead.
+void writeCopyFile(const QString& path, const QByteArray& data) {
+    if (QFileInfo(path).isSymLink())
+        files::removeItem(path);
+    files::writeAtomically(path, data);
+}
+
+// Drops a custom icon a file manager may have given the bundle folder, so the bundle's own icon shows.
+void clearCustomIcon(const QString& bundle) {
+    files::tryRemoveItem(bundle + QStringLiteral("/Icon\r"));
+}
+
+QString stampText(double stamp) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, stamp, std::chars_format::fixed);
+    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+    if (!text.contains(u'.'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+} // namespace
+
+QString copyFolder(const Profile& profile) {
+    return paths::runtimesURL() + u'/' + paths::shortId(profile.id);
+}
+
+QString copyAppPath(const Profile& profile) {
+    return copyFolder(profile) + QStringLiteral("/Claude.app");
+}
+
+void build(const Profile& profile, const QString& installedApp) {
+    const QString folder = copyFolder(profile);
+    files::tryRemoveItem(folder);
+    files::createFolders(folder);
+    const QString copy = copyAppPath(profile);
+    try {
+        files::cloneItem(installedApp, copy);
+    } catch (const Error&) {
+        files::copyItem(installedApp, copy);
+    }
+    configureCopy(profile, copy, installedApp);
+    writeMeta(profile);
+}
+
+void configureCopy(const Profile& profile, const QString& copy, const QString& installedApp) {
+    QVariantMap info = readCopyInfo(copy);
+    const QString executable = claudeExecutableName(info);
+    info.insert(QStringLiteral("CFBundleIdentifier"),
+                QStringLiteral("com.quorvel.profile.") + paths::shortId(profile.id));
+    info.insert(QStringLiteral("CFBundleExecutable"), launchScriptName);
+    writeInfoPlist(info, copy);
+
+    const QString script = copy + QStringLiteral("/Contents/MacOS/") + launchScriptName;
+    writeCopyFile(script, launchScript(profile, executable).toUtf8());
+    files::setMode(script, 0755);
+
+    writeProfileConfig(profile);
+    applyNameAndIcon(profile, copy, installedApp);
+    sign(copy);
+}
+
+void writeProfileConfig(const Profile& profile) {
+    const QString folder = copyFolder(profile);
+    if (!files::isFolder(folder))
+        return;
+    try {
+        files::writeAtomically(folder + QStringLiteral("/profile.sh"), profileConfig(profile).toUtf8());
+    } catch (const Error&) {
+    }
+}
+
+void applyNameAndIcon(const Profile& profile, const QString& copy, const std::optional<QString>& installedApp) {
+    clearCustomIcon(copy);
+    QVariantMap info = readCopyInfo(copy);
+    info.insert(QStringLiteral("CFBundleDisplayName"), QStringLiteral("Claude ") + profile.name);
+    const QString iconName = iconFileName(info);
+    const QString bundleIcon = copy + QStringLiteral("/Contents/Resources/") + iconName;
+
+    std::optional<QVariantMap> installedInfo;
+    if (installedApp)
+        installedInfo = plist::readDictionary(infoPlistPath(*installedApp));
+
+    if (profile.dockIcon == DockIconStyle::badge) {
+        info.remove(QStringLiteral("CFBundleIconName"));
+        const QString badge = copyFolder(profile) + QStringLiteral("/badge.icns");
+        writeICNS(profileIconImage(profile), badge);
+        files::tryRemoveItem(bundleIcon);
+        files::copyItem(badge, bundleIcon);
+        files::tryRemoveItem(badge);
+    } else if (installedInfo) {
+        const QVariant iconNameValue = installedInfo->value(QStringLiteral("CFBundleIconName"));
+        if (iconNameValue.isValid())
+            info.insert(QStringLiteral("CFBundleIconName"), iconNameValue);
+        const QString claudeIcon = *installedApp + QStringLiteral("/Contents/Resources/") + iconName;
+        if (files::exists(claudeIcon)) {
+            files::tryRemoveItem(bundleIcon);
+            files::copyItem(claudeIcon, bundleIcon);
+        }
+    }
+    writeInfoPlist(info, copy);
+}
+
+void sign(const QString& copy) {
+    runTool(tools::path(tools::Tool::xattr), {QStringLiteral("-cr"), copy});
+    const int status =
+        runTool(tools::path(tools::Tool::codesign), {QStringLiteral("--force"), QStringLiteral("--deep"),
+                                                     QStringLiteral("--sign"), QStringLiteral("-"), copy});
+    if (status != 0)
+        throw makeError(QStringLiteral("Could not sign the profile copy."));
+}
+
+int runTool(const QString& tool, const QStringList& arguments) {
+    return tools::run(tool, arguments);
+}
+
+void writeInfoPlist(const QVariantMap& dictionary, const QString& copy) {
+    writeCopyFile(infoPlistPath(copy), plist::serialize(dictionary, plist::Format::Xml));
+}
+
+void writeMeta(const Profile& profile) {
+    const QJsonObject meta{
+        {QStringLiteral("shape"), currentShape},
+        {QStringLiteral("name"), QStringLiteral("Claude ") + profile.name},
+        {QStringLiteral("iconKey"), iconKey(profile)},
+        {QStringLiteral("orig"), profile.dockIcon == DockIconStyle::claude},
+    };
+    try {
+        files::writeInPlace(copyFolder(profile) + QStringLiteral("/meta.json"),
+                            QJsonDocument(meta).toJson(QJsonDocument::Compact));
+    } catch (const Error&) {
+    }
+}
+
+std::optional<Meta> readMeta(const Profile& profile) {
+    const std::optional<QByteArray> data = files::readAll(copyFolder(profile) + QStringLiteral("/meta.json"));
+    if (!data)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(*data);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    Meta meta;
+    const QJsonValue shape = object.value(QStringLiteral("shape"));
+    if (shape.isDouble() && shape.toDouble() == double(shape.toInteger()))
+        meta.shape = int(shape.toInteger());
+    if (const QJsonValue name = object.value(QStringLiteral("name")); name.isString())
+        meta.name = name.toString();
+    if (const QJsonValue key = object.value(QStringLiteral("iconKey")); key.isString())
+        meta.iconKey = key.toString();
+    if (const QJsonValue orig = object.value(QStringLiteral("orig")); orig.isBool())
+        meta.orig = orig.toBool();
+    return meta;
+}
+
+QString iconKey(const Profile& profile) {
+    return QStringList{
+        styleName(profile.dockIcon),
+        colorName(profile.color),
+        profile.symbol,
+        profileInitial(profile.name),
+        stampText(profile.customIconStamp.value_or(0.0)),
+        QStringLiteral("3"),
+    }
+        .join(u'|');
+}
+
+Error makeError(const QString& message) {
+    return Error(7, message);
+}
+
+QString launchScript(const Profile& profile, const QString& claudeExecutable) {
+    const QString link = QStringLiteral("quorvel://open?profile=") + paths::shortId(profile.id);
+    return QStringList{
+               QStringLiteral("#!/bin/bash"),
+               QStringLiteral("# Quorvel profile launcher: always runs THIS profile, however the app was started "
+                              "(Dock, Spotlight, Finder)."),
+               QStringLiteral("DIR=\"$(cd \"$(dirname \"$0\")\" && pwd)\""),
+               QStringLiteral("CFG=") + shellQuote(copyFolder(profile) + QStringLiteral("/profile.sh")),
+               QStringLiteral("if [ -r \"$CFG\" ]; then . \"$CFG\"; else ") +
+                   shellQuote(tools::path(tools::Tool::open)) + u' ' + shellQuote(link) +
+                   QStringLiteral(" >/dev/null 2>&1; exit 1; fi"),
+               QStringLiteral("exec \"$DIR/") + claudeExecutable + QStringLiteral("\" \"${QUORVEL_ARGS[@]}\" \"$@\""),
+           }
+               .join(u'\n') +
+           u'\n';
+}
+
+QString profileConfig(const Profile& profile) {
+    QString name = profile.name;
+    name.replace(u'\r', u' ').replace(u'\n', u' ');
+    return QStringList{
+               QStringLiteral("# Generated by Quorvel for ") + name + QStringLiteral(". Changes are overwritten."),
+               exportLines(profile),
+               QStringLiteral("QUORVEL_ARGS=(") + shellQuote(QStringLiteral("--user-data-dir=") + profile.desktopDir) +
+                   u')',
+           }
+               .join(u'\n') +
+           u'\n';
+}
+
+} // namespace quorvel::RuntimeManager

@@ -1,0 +1,86 @@
+#include "runtime/dock/dock_list.h"
+
+#include "platform/error.h"
+#include "platform/preferences_domain.h"
+#include "platform/property_list.h"
+#include "platform/tools.h"
+#include "runtime/dock/dock_backups.h"
+#include "runtime/dock/dock_restart.h"
+#include "runtime/dock/dock_tiles.h"
+
+#include <QProcess>
+
+namespace quorvel {
+namespace {
+
+std::function<void()>& readBackHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+QString appsKey() {
+    return QString::fromLatin1(dockAppsKey);
+}
+
+QVariantList readDockViaPreferences() {
+    const PreferencesDomain dock(QString::fromLatin1(dockDomainName));
+    return asDockList(dock.value(appsKey())).value_or(QVariantList{});
+}
+
+// A write the preferences file refuses counts like one that did not take: the read-back tells.
+void storeDockApps(const QVariantList& apps) {
+    PreferencesDomain dock(QString::fromLatin1(dockDomainName));
+    try {
+        dock.setValue(appsKey(), apps);
+    } catch (const Error&) {
+    }
+}
+
+} // namespace
+
+QVariantList readDockViaDefaults() {
+    QProcess process;
+    // Its complaints go to a channel of their own that nobody reads, so they never mix with the exported list.
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(tools::path(tools::Tool::defaults),
+                  {QStringLiteral("export"), QString::fromLatin1(dockDomainName), QStringLiteral("-")});
+    if (!process.waitForStarted())
+        return {};
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    const auto exported = plist::parse(process.readAllStandardOutput());
+    if (!exported || exported->typeId() != QMetaType::QVariantMap)
+        return {};
+    return asDockList(exported->toMap().value(appsKey())).value_or(QVariantList{});
+}
+
+QVariantList currentDockApps() {
+    const QVariantList fromPreferences = readDockViaPreferences();
+    const QVariantList fromDefaults = readDockViaDefaults();
+    return fromDefaults.size() > fromPreferences.size() ? fromDefaults : fromPreferences;
+}
+
+bool writeDockApps(const QVariantList& apps) {
+    const QVariantList old = currentDockApps();
+    backupDockApps(old);
+
+    storeDockApps(apps);
+    if (readBackHook())
+        readBackHook()();
+
+    const PreferencesDomain dock(QString::fromLatin1(dockDomainName));
+    const auto readBack = asDockList(dock.value(appsKey()));
+    if (readBack && readBack->size() == apps.size()) {
+        restartDock();
+        return true;
+    }
+    if (!old.isEmpty())
+        storeDockApps(old);
+    return false;
+}
+
+void setDockReadBackHook(std::function<void()> hook) {
+    readBackHook() = std::move(hook);
+}
+
+} // namespace quorvel

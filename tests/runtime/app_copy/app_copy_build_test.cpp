@@ -1,0 +1,238 @@
+#include "runtime/app_copy/runtime_manager.h"
+
+#include "platform/code_seal.h"
+#include "platform/file_ops.h"
+#include "platform/linux/linux_workspace.h"
+#include "platform/linux/x11_window_activation.h"
+#include "platform/property_list.h"
+#include "platform/tools.h"
+#include "profiles/app_paths.h"
+#include "profiles/profile.h"
+#include "runtime/claude/process_inspection.h"
+
+#include "fixture_app.h"
+#include "test_home.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace quorvel::testsupport;
+
+namespace {
+
+Profile makeProfile() {
+    Profile profile;
+    profile.id = QUuid(QStringLiteral("3F2A9C1B-1111-4222-8333-444444444444"));
+    profile.name = QStringLiteral("Work");
+    profile.color = ProfileColor::green;
+    profile.desktopDir = home() + QStringLiteral("/Profiles/work/desk top");
+    profile.codeDir = home() + QStringLiteral("/Profiles/work/code");
+    profile.env = {{QUuid::createUuid(), QStringLiteral("TOKEN"), QStringLiteral("it's \"x\" $y")}};
+    return profile;
+}
+
+QString installedClaude(const FixtureAppOptions& options = {}) {
+    return makeFixtureApp(home() + QStringLiteral("/Applications"), options);
+}
+
+QVariantMap infoOf(const QString& bundle) {
+    return plist::readDictionary(bundle + QStringLiteral("/Contents/Info.plist")).value_or(QVariantMap{});
+}
+
+QStringList copyFolderEntries(const Profile& profile) {
+    QStringList names = QDir(RuntimeManager::copyFolder(profile)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+TEST(AppCopyBuild, BuildsASealedCopyWithItsOwnIdentityAndLeavesClaudeAlone) {
+    const QString claude =
+        installedClaude({.extraInfo = {{QStringLiteral("CFBundleIconName"), QStringLiteral("AppIcon")}}});
+    const QByteArray claudeInfo = readFile(claude + QStringLiteral("/Contents/Info.plist"));
+    const Profile profile = makeProfile();
+
+    RuntimeManager::build(profile, claude);
+    const QString copy = RuntimeManager::copyAppPath(profile);
+
+    const QVariantMap info = infoOf(copy);
+    EXPECT_EQ(info.value(QStringLiteral("CFBundleIdentifier")), QStringLiteral("com.quorvel.profile.3f2a9c1b"));
+    EXPECT_EQ(info.value(QStringLiteral("CFBundleExecutable")), QStringLiteral("QuorvelLaunch"));
+    EXPECT_EQ(info.value(QStringLiteral("CFBundleDisplayName")), QStringLiteral("Claude Work"));
+    EXPECT_FALSE(info.contains(QStringLiteral("CFBundleIconName")));
+    EXPECT_EQ(info.value(QStringLiteral("CFBundleShortVersionString")), QStringLiteral("5.1231.2"));
+    EXPECT_FALSE(plist::isBinary(readFile(copy + QStringLiteral("/Contents/Info.plist"))));
+
+    const QString script = copy + QStringLiteral("/Contents/MacOS/QuorvelLaunch");
+    EXPECT_EQ(QString::fromUtf8(readFile(script)), RuntimeManager::launchScript(profile, QStringLiteral("Claude")));
+    EXPECT_EQ(files::mode(script), 0755u);
+    EXPECT_TRUE(files::exists(copy + QStringLiteral("/Contents/Frameworks/Claude Framework.framework/Versions/Current"),
+                              files::Links::DoNotFollow));
+    EXPECT_EQ(copyFolderEntries(profile),
+              (QStringList{QStringLiteral("Claude.app"), QStringLiteral("meta.json"), QStringLiteral("profile.sh")}));
+    EXPECT_EQ(RuntimeManager::readMeta(profile)->iconKey, RuntimeManager::iconKey(profile));
+
+    EXPECT_TRUE(seal::verifyBundle(copy).valid);
+    writeFile(copy + QStringLiteral("/Contents/Resources/electron.icns"), "tampered");
+    EXPECT_FALSE(seal::verifyBundle(copy).valid);
+
+    EXPECT_EQ(readFile(claude + QStringLiteral("/Contents/Info.plist")), claudeInfo);
+    EXPECT_FALSE(files::exists(claude + QStringLiteral("/Contents/MacOS/QuorvelLaunch")));
+}
+
+TEST(AppCopyBuild, StartingTheCopyRunsItsClaudeWithTheProfile) {
+    const QString claude = installedClaude();
+    const Profile profile = makeProfile();
+    RuntimeManager::build(profile, claude);
+    const QString copy = RuntimeManager::copyAppPath(profile);
+
+    LinuxWorkspace workspace(createWindowActivation(), 100);
+    ProcessGuard guard;
+    const RunningApplication opened = workspace.openApplication(copy, {{QStringLiteral("claude://login?x=1")}, {}});
+    guard.add(opened.processIdentifier);
+    const std::optional<FixtureRecord> record = waitForFixtureRecord(opened.processIdentifier);
+    ASSERT_TRUE(record);
+
+    const std::optional<ProcessArgsAndEnv> live = processArgsAndEnv(opened.processIdentifier);
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->args, (QStringList{copy + QStringLiteral("/Contents/MacOS/Claude"),
+                                       QStringLiteral("--user-data-dir=") + profile.desktopDir,
+                                       QStringLiteral("claude://login?x=1")}));
+    const QMap<QString, QString> expected = profile.environment();
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_EQ(live->env.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(record->dataDir, profile.desktopDir);
+    workspace.forceTerminate(opened);
+}
+
+TEST(AppCopyBuild, ExecutableAndIconNamesFollowClaudesPropertyList) {
+    struct Case {
+        QVariantMap extraInfo;
+        QString expectedExecutable;
+        QString expectedIcon;
+    };
+    const QList<Case> cases{
+        {{{QStringLiteral("CFBundleExecutable"), QVariant()}},
+         QStringLiteral("Claude"),
+         QStringLiteral("electron.icns")},
+        {{{QStringLiteral("CFBundleIconFile"), QVariant()}}, QStringLiteral("Claude"), QStringLiteral("electron.icns")},
+        {{{QStringLiteral("CFBundleIconFile"), QStringLiteral("AppIcon")}},
+         QStringLiteral("Claude"),
+         QStringLiteral("AppIcon.icns")},
+    };
+    for (const Case& c : cases) {
+        const QString claude = installedClaude({.extraInfo = c.extraInfo});
+        const Profile profile = makeProfile();
+        RuntimeManager::build(profile, claude);
+        const QString copy = RuntimeManager::copyAppPath(profile);
+        EXPECT_TRUE(readFile(copy + QStringLiteral("/Contents/MacOS/QuorvelLaunch"))
+                        .contains("exec \"$DIR/" + c.expectedExecutable.toUtf8() + "\""));
+        EXPECT_TRUE(files::exists(copy + QStringLiteral("/Contents/Resources/") + c.expectedIcon));
+        EXPECT_FALSE(files::exists(RuntimeManager::copyFolder(profile) + QStringLiteral("/badge.icns")));
+    }
+}
+
+TEST(AppCopyBuild, RefusesNamesThatWouldEscapeTheScriptOrTheBundle) {
+    const QList<QVariantMap> hostile{
+        {{QStringLiteral("CFBundleExecutable"), QStringLiteral("Claude\"; touch INJECTED; \"")}},
+        {{QStringLiteral("CFBundleExecutable"), QStringLiteral("$(touch INJECTED)")}},
+        {{QStringLiteral("CFBundleExecutable"), QStringLiteral("../../../bin/sh")}},
+        {{QStringLiteral("CFBundleIconFile"), QStringLiteral("../../Info.plist")}},
+        {{QStringLiteral("CFBundleIconFile"), QStringLiteral("/etc/icon.icns")}},
+    };
+    for (const QVariantMap& extra : hostile) {
+        const QString claude = installedClaude({.extraInfo = extra});
+        const Profile profile = makeProfile();
+        try {
+            RuntimeManager::build(profile, claude);
+            ADD_FAILURE() << "built with " << extra.first().toString().toStdString();
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), 7);
+        }
+        EXPECT_FALSE(files::exists(RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json")));
+        EXPECT_FALSE(files::exists(home() + QStringLiteral("/INJECTED")));
+    }
+}
+
+TEST(AppCopyBuild, LinkedFilesOfTheCloneAreReplacedNotWrittenThrough) {
+    // An installed app whose property list and launch-script slot are links to files kept elsewhere: the clone
+    // keeps the links, and the copy's own files must replace them instead of changing what they point to.
+    const QString claude = installedClaude();
+    const QString shared = makeFolder(home() + QStringLiteral("/shared"));
+    const QString info = claude + QStringLiteral("/Contents/Info.plist");
+    const QString script = claude + QStringLiteral("/Contents/MacOS/QuorvelLaunch");
+    QFile::rename(info, shared + QStringLiteral("/Info.plist"));
+    ASSERT_TRUE(QFile::link(shared + QStringLiteral("/Info.plist"), info));
+    writeFile(shared + QStringLiteral("/launcher"), "someone else's program\n");
+    ASSERT_TRUE(QFile::link(shared + QStringLiteral("/launcher"), script));
+    const QByteArray infoBefore = readFile(shared + QStringLiteral("/Info.plist"));
+    const Profile profile = makeProfile();
+
+    RuntimeManager::build(profile, claude);
+    EXPECT_EQ(readFile(shared + QStringLiteral("/Info.plist")), infoBefore);
+    EXPECT_EQ(readFile(shared + QStringLiteral("/launcher")), "someone else's program\n");
+    EXPECT_EQ(files::mode(shared + QStringLiteral("/launcher")) & 0111, 0u);
+    const QString copy = RuntimeManager::copyAppPath(profile);
+    EXPECT_FALSE(QFileInfo(copy + QStringLiteral("/Contents/Info.plist")).isSymLink());
+    EXPECT_EQ(infoOf(copy).value(QStringLiteral("CFBundleExecutable")), QStringLiteral("QuorvelLaunch"));
+    EXPECT_EQ(files::mode(copy + QStringLiteral("/Contents/MacOS/QuorvelLaunch")), 0755u);
+    EXPECT_TRUE(seal::verifyBundle(copy).valid);
+}
+
+TEST(AppCopyBuild, SwitchingToClaudesStyleRestoresItsIconAndName) {
+    const QString claude =
+        installedClaude({.extraInfo = {{QStringLiteral("CFBundleIconName"), QStringLiteral("AppIcon")}}});
+    Profile profile = makeProfile();
+    RuntimeManager::build(profile, claude);
+    const QString copy = RuntimeManager::copyAppPath(profile);
+    const QString icon = QStringLiteral("/Contents/Resources/electron.icns");
+    EXPECT_NE(readFile(copy + icon), readFile(claude + icon));
+
+    profile.dockIcon = DockIconStyle::claude;
+    RuntimeManager::applyNameAndIcon(profile, copy, claude);
+    EXPECT_EQ(infoOf(copy).value(QStringLiteral("CFBundleIconName")), QStringLiteral("AppIcon"));
+    EXPECT_EQ(readFile(copy + icon), readFile(claude + icon));
+
+    const QByteArray iconBefore = readFile(copy + icon);
+    profile.name = QStringLiteral("Job");
+    RuntimeManager::applyNameAndIcon(profile, copy, std::nullopt);
+    EXPECT_EQ(infoOf(copy).value(QStringLiteral("CFBundleDisplayName")), QStringLiteral("Claude Job"));
+    EXPECT_EQ(readFile(copy + icon), iconBefore);
+}
+
+TEST(AppCopyBuild, FailuresEndTheBuildWithoutARecord) {
+    const Profile profile = makeProfile();
+    struct Case {
+        std::function<QString()> prepare;
+        QString message;
+    };
+    const QList<Case> cases{
+        {[] {
+             tools::setPath(tools::Tool::codesign, QStringLiteral("/bin/false"));
+             return installedClaude();
+         },
+         QStringLiteral("Could not sign the profile copy.")},
+        {[] {
+             tools::setPath(tools::Tool::codesign, {});
+             const QString claude = installedClaude();
+             writeFile(claude + QStringLiteral("/Contents/Info.plist"), "not a property list");
+             return claude;
+         },
+         QStringLiteral("Unreadable Info.plist")},
+    };
+    for (const Case& c : cases) {
+        const QString claude = c.prepare();
+        try {
+            RuntimeManager::build(profile, claude);
+            ADD_FAILURE() << "no error for " << c.message.toStdString();
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), 7);
+            EXPECT_EQ(error.message(), c.message);
+        }
+        EXPECT_FALSE(files::exists(RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json")));
+    }
+}
+
+} // namespace

@@ -1,0 +1,416 @@
+#include "runtime/app_copy/app_copy_upkeep.h"
+
+#include "dock/dock_fixture.h"
+
+#include "platform/code_seal.h"
+#include "platform/error.h"
+#include "platform/file_ops.h"
+#include "platform/property_list.h"
+#include "platform/tools.h"
+#include "profiles/app_paths.h"
+#include "profiles/hooks.h"
+#include "profiles/profile.h"
+#include "profiles/profile_store.h"
+#include "runtime/claude/claude_locator.h"
+#include "runtime/dock/dock_pinning.h"
+#include "runtime/dock/dock_restart.h"
+#include "runtime/dock/dock_tiles.h"
+#include "runtime/app_copy/launcher_app.h"
+#include "runtime/app_copy/runtime_manager.h"
+
+#include "fake_clock.h"
+#include "fixture_app.h"
+#include "test_home.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace quorvel;
+using testsupport::home;
+
+namespace {
+
+const QString finder = QStringLiteral("/System/Applications/Finder.app");
+const QString mail = QStringLiteral("/System/Applications/Mail.app");
+
+Profile workProfile() {
+    Profile profile;
+    profile.id = QUuid(QStringLiteral("3F2A9C1B-1111-4222-8333-444444444444"));
+    profile.name = QStringLiteral("Work");
+    profile.color = ProfileColor::blue;
+    profile.desktopDir = home() + QStringLiteral("/Profiles/work/desktop");
+    profile.codeDir = home() + QStringLiteral("/Profiles/work/code");
+    return profile;
+}
+
+const QString copyIdentifier = QStringLiteral("com.quorvel.profile.3f2a9c1b");
+
+QString metaPath(const Profile& profile) {
+    return RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json");
+}
+
+QString infoPath(const QString& bundle) {
+    return bundle + QStringLiteral("/Contents/Info.plist");
+}
+
+// A file the build never writes: when it is gone, the copy was built anew.
+QString markerPath(const Profile& profile) {
+    return RuntimeManager::copyAppPath(profile) + QStringLiteral("/Contents/Resources/left-by-the-test");
+}
+
+// A record as an older version of the app, or a damaged disk, may have left it; absent keys are left out.
+QByteArray metaJson(std::optional<int> shape, std::optional<QString> name, std::optional<QString> iconKey) {
+    QJsonObject object{{QStringLiteral("orig"), false}};
+    if (shape)
+        object.insert(QStringLiteral("shape"), *shape);
+    if (name)
+        object.insert(QStringLiteral("name"), *name);
+    if (iconKey)
+        object.insert(QStringLiteral("iconKey"), *iconKey);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// The Claude the copies are made from, where the locator finds it, and a codesign that can be made to fail.
+class UpkeepTest : public DockTest {
+protected:
+    void SetUp() override {
+        DockTest::SetUp();
+        installed =
+            testsupport::makeFixtureApp(home() + QStringLiteral("/Applications"), {.build = QStringLiteral("28")});
+        ASSERT_EQ(claudeAppURL(), installed);
+        m_restarts = dockRestartCount();
+    }
+    void TearDown() override {
+        tools::setPath(tools::Tool::codesign, {});
+        DockTest::TearDown();
+    }
+
+    static void failCodesign() {
+        const QString script = home() + QStringLiteral("/failing-codesign");
+        testsupport::writeFile(script, "#!/bin/sh\nexit 1\n");
+        files::setMode(script, 0755);
+        tools::setPath(tools::Tool::codesign, script);
+    }
+
+    int restarts() const { return dockRestartCount() - m_restarts; }
+    static qsizetype writes() { return backupNames().size(); }
+
+    // Runs applyEdits to its end.
+    static void applyEditsAndWait(const Profile& profile, bool running, ProfileStore& store) {
+        QObject context;
+        bool done = false;
+        RuntimeManager::applyEdits(
+            profile, running, &context, [&done] { done = true; }, store);
+        ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 60000));
+    }
+
+    QString installed;
+    testsupport::FakeClock clock{QDateTime(QDate(2025, 3, 14), QTime(9, 26, 53), Qt::UTC)};
+    Hooks hooks;
+    ProfileStore store{home() + QStringLiteral("/Library/Application Support/Quorvel/profiles.json"),
+                       home() + QStringLiteral("/Profiles"), clock, hooks};
+
+private:
+    int m_restarts = 0;
+};
+
+enum class Outcome { untouched, refreshed, built };
+
+TEST_F(UpkeepTest, DecisionsAndPreparationFollowTheRecordAndTheVersions) {
+    const Profile profile = workProfile();
+    const QString expectedName = QStringLiteral("Claude Work");
+    const QString expectedKey = RuntimeManager::iconKey(profile);
+    const QString unversioned = testsupport::makeFixtureApp(
+        home() + QStringLiteral("/Other"), {.extraInfo = {{QStringLiteral("CFBundleShortVersionString"), QVariant()}}});
+
+    struct Case {
+        const char* name;
+        // No copy at all when unset.
+        std::optional<testsupport::FixtureAppOptions> copy;
+        // No "meta.json" when unset.
+        std::optional<QByteArray> meta;
+        bool running = false;
+        bool fromUnversioned = false;
+        bool needsRebuild;
+        bool needsRefresh;
+        bool isOutdated;
+        Outcome outcome;
+    };
+    const testsupport::FixtureAppOptions same{.build = QStringLiteral("28")};
+    const testsupport::FixtureAppOptions olderBuild{.build = QStringLiteral("27")};
+    const testsupport::FixtureAppOptions newerBuild{.build = QStringLiteral("29")};
+    const testsupport::FixtureAppOptions noVersion{
+        .extraInfo = {{QStringLiteral("CFBundleShortVersionString"), QVariant()}}};
+    const QByteArray current = metaJson(5, expectedName, expectedKey);
+    const QList<Case> cases{
+        {"current", same, current, false, false, false, false, false, Outcome::untouched},
+        {"newer than the installed app", newerBuild, current, false, false, false, false, false, Outcome::untouched},
+        {"missing copy", std::nullopt, std::nullopt, false, false, false, false, false, Outcome::built},
+        {"no record", same, std::nullopt, false, false, true, false, false, Outcome::built},
+        {"unreadable record", same, QByteArray("{\"shape\":5,"), false, false, true, false, false, Outcome::built},
+        {"record not an object", same, QByteArray("[5]"), false, false, true, false, false, Outcome::built},
+        {"old shape, same version", same, metaJson(4, expectedName, expectedKey), false, false, true, false, false,
+         Outcome::built},
+        {"old shape and old name", same, metaJson(4, QStringLiteral("Claude Old"), expectedKey), false, false, true,
+         false, false, Outcome::built},
+        {"no shape", same, metaJson(std::nullopt, expectedName, expectedKey), false, false, true, false, false,
+         Outcome::built},
+        {"older by build only", olderBuild, current, false, false, false, false, true, Outcome::built},
+        {"older by build only, name changed", olderBuild, metaJson(5, QStringLiteral("Claude Old"), expectedKey), false,
+         false, false, true, true, Outcome::built},
+        {"copy version unreadable", noVersion, current, false, false, false, false, false, Outcome::untouched},
+        {"copy version unreadable, name changed", noVersion, metaJson(5, QStringLiteral("Claude Old"), expectedKey),
+         false, false, false, true, false, Outcome::refreshed},
+        {"installed version unreadable", olderBuild, current, false, true, false, false, false, Outcome::untouched},
+        {"name changed", same, metaJson(5, QStringLiteral("Claude Old"), expectedKey), false, false, false, true, false,
+         Outcome::refreshed},
+        {"no name", same, metaJson(5, std::nullopt, expectedKey), false, false, false, true, false, Outcome::refreshed},
+        {"icon changed", same, metaJson(5, expectedName, QStringLiteral("badge|red||W|0.0|3")), false, false, false,
+         true, false, Outcome::refreshed},
+        {"no icon key", same, metaJson(5, expectedName, std::nullopt), false, false, false, true, false,
+         Outcome::refreshed},
+        {"running, stale and older", olderBuild, metaJson(4, QStringLiteral("Claude Old"), std::nullopt), true, false,
+         true, false, true, Outcome::untouched},
+        {"running, name changed", same, metaJson(5, QStringLiteral("Claude Old"), expectedKey), true, false, false,
+         true, false, Outcome::untouched},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RuntimeManager::removeRuntime(profile);
+        const QString copy = RuntimeManager::copyAppPath(profile);
+        if (c.copy) {
+            testsupport::makeFixtureApp(RuntimeManager::copyFolder(profile), *c.copy);
+            testsupport::writeFile(markerPath(profile));
+        }
+        if (c.meta)
+            testsupport::writeFile(metaPath(profile), *c.meta);
+        const QByteArray infoBefore = c.copy ? testsupport::readFile(infoPath(copy)) : QByteArray();
+        const QString source = c.fromUnversioned ? unversioned : installed;
+
+        EXPECT_EQ(RuntimeManager::needsRebuild(profile), c.needsRebuild);
+        EXPECT_EQ(RuntimeManager::needsRefresh(profile), c.needsRefresh);
+        EXPECT_EQ(RuntimeManager::isOutdated(profile, source), c.isOutdated);
+
+        EXPECT_EQ(RuntimeManager::ensureRuntime(profile, source, c.running), copy);
+        switch (c.outcome) {
+        case Outcome::untouched:
+            EXPECT_TRUE(files::exists(markerPath(profile)));
+            EXPECT_EQ(testsupport::readFile(infoPath(copy)), infoBefore);
+            EXPECT_EQ(files::readAll(metaPath(profile)), c.meta);
+            break;
+        case Outcome::refreshed: {
+            EXPECT_TRUE(files::exists(markerPath(profile)));
+            const auto info = plist::readDictionary(infoPath(copy));
+            ASSERT_TRUE(info.has_value());
+            EXPECT_EQ(info->value(QStringLiteral("CFBundleDisplayName")).toString(), expectedName);
+            // A refresh renames and reseals the copy, but keeps the executable it was built with.
+            EXPECT_EQ(info->value(QStringLiteral("CFBundleExecutable")).toString(), QStringLiteral("Claude"));
+            EXPECT_TRUE(seal::verifyBundle(copy).valid);
+            break;
+        }
+        case Outcome::built: {
+            EXPECT_FALSE(files::exists(markerPath(profile)));
+            const auto info = plist::readDictionary(infoPath(copy));
+            ASSERT_TRUE(info.has_value());
+            EXPECT_EQ(info->value(QStringLiteral("CFBundleIdentifier")).toString(), copyIdentifier);
+            EXPECT_EQ(appVersion(copy), appVersion(source));
+            EXPECT_TRUE(seal::verifyBundle(copy).valid);
+            break;
+        }
+        }
+        if (c.outcome != Outcome::untouched) {
+            const RuntimeManager::Meta expected{5, expectedName, expectedKey, false};
+            EXPECT_EQ(RuntimeManager::readMeta(profile), expected);
+            EXPECT_FALSE(RuntimeManager::needsRebuild(profile));
+            EXPECT_FALSE(RuntimeManager::needsRefresh(profile));
+            EXPECT_FALSE(RuntimeManager::isOutdated(profile, source));
+        }
+    }
+}
+
+TEST_F(UpkeepTest, ARunningProfileWhoseCopyIsGoneGetsErrorTwoWithoutABuild) {
+    Profile profile = workProfile();
+    profile.name = QStringLiteral("Ann's work");
+    try {
+        RuntimeManager::ensureRuntime(profile, installed, true);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), 2);
+        EXPECT_EQ(error.message(), QStringLiteral("Could not prepare Claude for Ann's work."));
+    }
+    EXPECT_FALSE(files::exists(RuntimeManager::copyFolder(profile)));
+}
+
+TEST_F(UpkeepTest, AFailedSealIsPassedOnAndLeavesTheRecordAsItWas) {
+    const Profile profile = workProfile();
+    failCodesign();
+    const auto expectSignError = [&] {
+        try {
+            RuntimeManager::ensureRuntime(profile, installed, false);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), 7);
+            EXPECT_EQ(error.message(), QStringLiteral("Could not sign the profile copy."));
+        }
+    };
+
+    // A build.
+    expectSignError();
+    EXPECT_FALSE(files::exists(metaPath(profile)));
+    EXPECT_TRUE(RuntimeManager::needsRebuild(profile));
+
+    // A refresh: the old record stays, so the next check refreshes again.
+    testsupport::makeFixtureApp(RuntimeManager::copyFolder(profile), {.build = QStringLiteral("28")});
+    const QByteArray oldRecord = metaJson(5, QStringLiteral("Claude Old"), RuntimeManager::iconKey(profile));
+    testsupport::writeFile(metaPath(profile), oldRecord);
+    expectSignError();
+    EXPECT_EQ(testsupport::readFile(metaPath(profile)), oldRecord);
+    EXPECT_TRUE(RuntimeManager::needsRefresh(profile));
+
+    // The one failure a refresh of a missing copy can have.
+    files::removeItem(RuntimeManager::copyFolder(profile));
+    try {
+        RuntimeManager::refreshIcon(profile);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Unreadable Info.plist"));
+    }
+}
+
+TEST_F(UpkeepTest, RebuildKeepsAPinnedCopyInTheDock) {
+    const Profile profile = workProfile();
+    const QString copy = RuntimeManager::copyAppPath(profile);
+    RuntimeManager::build(profile, installed);
+
+    // Not pinned: nothing happens in the Dock, and a failed build is swallowed.
+    writeDock({foreignTile(finder, QStringLiteral("Finder"))});
+    failCodesign();
+    RuntimeManager::rebuild(profile, installed);
+    EXPECT_FALSE(files::exists(metaPath(profile)));
+    EXPECT_EQ(restarts(), 0);
+    EXPECT_EQ(writes(), 0);
+    tools::setPath(tools::Tool::codesign, {});
+
+    // Still pinned after the build: the Dock only restarts, so it draws the new icon.
+    const QVariantList pinned{foreignTile(finder, QStringLiteral("Finder")),
+                              foreignTile(copy, QStringLiteral("Claude Work"))};
+    writeDock(pinned);
+    testsupport::writeFile(markerPath(profile));
+    RuntimeManager::rebuild(profile, installed);
+    EXPECT_FALSE(files::exists(markerPath(profile)));
+    EXPECT_TRUE(RuntimeManager::readMeta(profile).has_value());
+    EXPECT_EQ(dockOnDisk(), pinned);
+    EXPECT_EQ(restarts(), 1);
+    EXPECT_EQ(writes(), 0);
+
+    // The Dock drops the tile of an app that disappears while it is rebuilt: here it does so while the copy is
+    // being sealed. The copy is pinned again at the end, with its label and identifier.
+    const QVariantList dropped{foreignTile(finder, QStringLiteral("Finder")),
+                               foreignTile(mail, QStringLiteral("Mail"))};
+    const QString droppedFile = home() + QStringLiteral("/dock-without-copy.plist");
+    writeDock(dropped);
+    QFile::copy(dockPlistPath(), droppedFile);
+    writeDock({dropped.at(0), foreignTile(copy, QStringLiteral("Claude Work")), dropped.at(1)});
+    const QString script = home() + QStringLiteral("/dropping-codesign");
+    testsupport::writeFile(script, QStringLiteral("#!/bin/sh\ncp \"$DROPPED\" \"$DOCK\"\nexec \"$CODESIGN\" \"$@\"\n")
+                                       .replace(QStringLiteral("$DROPPED"), droppedFile)
+                                       .replace(QStringLiteral("$DOCK"), dockPlistPath())
+                                       .replace(QStringLiteral("$CODESIGN"), tools::path(tools::Tool::codesign))
+                                       .toUtf8());
+    files::setMode(script, 0755);
+    tools::setPath(tools::Tool::codesign, script);
+    RuntimeManager::rebuild(profile, installed);
+
+    QVariantList expected = dropped;
+    expected.append(dockFileTile(copy, QStringLiteral("Claude Work"), copyIdentifier));
+    EXPECT_EQ(dockOnDisk(), expected);
+    EXPECT_EQ(restarts(), 2);
+    EXPECT_EQ(writes(), 1);
+}
+
+TEST_F(UpkeepTest, RenamingAProfileMovesItsPinnedLauncherTileInPlaceWithOneRestart) {
+    const Profile work = workProfile();
+    store.setProfiles({work});
+    RuntimeManager::build(work, installed);
+    const QString oldLauncher = createLauncher(work);
+    const QString copy = RuntimeManager::copyAppPath(work);
+    const QVariantList before{
+        foreignTile(finder, QStringLiteral("Finder")), foreignTile(oldLauncher, QStringLiteral("Claude Work")),
+        foreignTile(mail, QStringLiteral("Mail")), foreignTile(copy, QStringLiteral("Claude Work"))};
+    writeDock(before);
+
+    // Same initial, colour and symbol: the icon stays, only the names change.
+    Profile renamed = work;
+    renamed.name = QStringLiteral("Wonder");
+    store.update(renamed);
+    applyEditsAndWait(renamed, false, store);
+
+    const QString newLauncher = paths::launchersURL() + QStringLiteral("/Claude Wonder.app");
+    EXPECT_EQ(findLauncher(renamed), newLauncher);
+    EXPECT_FALSE(files::exists(oldLauncher));
+    EXPECT_EQ(RuntimeManager::readMeta(renamed)->name, QStringLiteral("Claude Wonder"));
+
+    const QVariantList dock = dockOnDisk();
+    ASSERT_EQ(dock.size(), 4);
+    EXPECT_EQ(dock.at(0), before.at(0));
+    EXPECT_EQ(dock.at(1), dockFileTile(newLauncher, QStringLiteral("Claude Wonder"), std::nullopt));
+    EXPECT_EQ(dock.at(2), before.at(2));
+    // The copy's tile keeps its place and the Dock's own keys; it gets the new label and its identifier.
+    QVariantMap copyTile = before.at(3).toMap();
+    QVariantMap copyTileData = copyTile.value(QStringLiteral("tile-data")).toMap();
+    copyTileData.insert(QStringLiteral("file-label"), QStringLiteral("Claude Wonder"));
+    copyTileData.insert(QStringLiteral("bundle-identifier"), copyIdentifier);
+    copyTile.insert(QStringLiteral("tile-data"), copyTileData);
+    EXPECT_EQ(dock.at(3), copyTile);
+
+    EXPECT_EQ(writes(), 1);
+    EXPECT_EQ(restarts(), 1);
+}
+
+TEST_F(UpkeepTest, ANewColourReachesAPinnedCopyOnlyOnceItsProfileIsClosed) {
+    const Profile profile = workProfile();
+    store.setProfiles({profile});
+    RuntimeManager::build(profile, installed);
+    const QString copy = RuntimeManager::copyAppPath(profile);
+    const QVariantList dock{foreignTile(finder, QStringLiteral("Finder")),
+                            dockFileTile(copy, QStringLiteral("Claude Work"), copyIdentifier)};
+    writeDock(dock);
+    const QByteArray recordBefore = testsupport::readFile(metaPath(profile));
+    const QByteArray iconBefore = testsupport::readFile(copy + QStringLiteral("/Contents/Resources/electron.icns"));
+
+    Profile recoloured = profile;
+    recoloured.color = ProfileColor::red;
+    store.update(recoloured);
+
+    // Running: the copy is not touched and the Dock has no reason to restart.
+    applyEditsAndWait(recoloured, true, store);
+    EXPECT_EQ(testsupport::readFile(metaPath(profile)), recordBefore);
+    EXPECT_EQ(restarts(), 0);
+    EXPECT_TRUE(RuntimeManager::needsRefresh(recoloured));
+
+    // Closed: new icon, new seal, and one restart so the Dock draws it.
+    applyEditsAndWait(recoloured, false, store);
+    EXPECT_EQ(RuntimeManager::readMeta(recoloured)->iconKey, RuntimeManager::iconKey(recoloured));
+    EXPECT_NE(testsupport::readFile(copy + QStringLiteral("/Contents/Resources/electron.icns")), iconBefore);
+    EXPECT_TRUE(seal::verifyBundle(copy).valid);
+    EXPECT_EQ(dockOnDisk(), dock);
+    EXPECT_EQ(writes(), 0);
+    EXPECT_EQ(restarts(), 1);
+}
+
+TEST_F(UpkeepTest, RemoveRuntimeDeletesTheWholeCopyFolder) {
+    const Profile profile = workProfile();
+    const QString folder = RuntimeManager::copyFolder(profile);
+    testsupport::makeFixtureApp(folder);
+    testsupport::writeFile(metaPath(profile), metaJson(5, QStringLiteral("Claude Work"), std::nullopt));
+    testsupport::writeFile(folder + QStringLiteral("/profile.sh"), "QUORVEL_ARGS=()\n");
+    RuntimeManager::removeRuntime(profile);
+    EXPECT_FALSE(files::exists(folder, files::Links::DoNotFollow));
+    EXPECT_TRUE(files::exists(paths::runtimesURL()));
+    RuntimeManager::removeRuntime(profile);
+}
+
+} // namespace

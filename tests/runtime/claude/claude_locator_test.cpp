@@ -1,0 +1,140 @@
+#include "fixture_app.h"
+#include "test_home.h"
+
+#include "platform/file_ops.h"
+#include "platform/tools.h"
+#include "profiles/app_paths.h"
+#include "runtime/claude/claude_locator.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace quorvel::testsupport;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(ClaudeLocator, FindsClaudeByBundleIdentifierSkippingAppCopies) {
+    makeFixtureApp(paths::runtimesURL() + QStringLiteral("/1a2b3c4d"));
+    const QString applications = home() + QStringLiteral("/Applications");
+    const QString fallback = home() + QStringLiteral("/Fallback/Claude.app");
+    // The copy folder comes first, so only the skip keeps the copy from being chosen.
+    const AppRegistry registry({paths::appDataURL(), applications});
+    EXPECT_EQ(claudeAppURL(registry, fallback), std::nullopt);
+
+    files::createFolders(fallback);
+    EXPECT_EQ(claudeAppURL(registry, fallback), fallback);
+
+    const QString installed = makeFixtureApp(applications);
+    EXPECT_EQ(claudeAppURL(registry, fallback), installed);
+    EXPECT_EQ(claudeAppURL(), installed);
+}
+
+TEST(ClaudeLocator, AppVersionIsShortVersionPlusBuild) {
+    struct Case {
+        const char* name;
+        FixtureAppOptions options;
+        std::optional<QString> version;
+    };
+    const QList<Case> cases{
+        {"XML",
+         {.shortVersion = QStringLiteral("5.1231.2"), .build = QStringLiteral("27")},
+         QStringLiteral("5.1231.2+27")},
+        {"binary", {.build = QStringLiteral("3"), .format = plist::Format::Binary}, QStringLiteral("5.1231.2+3")},
+        {"no build", {.build = std::nullopt}, QStringLiteral("5.1231.2+0")},
+        {"build not a text", {.extraInfo = {{QStringLiteral("CFBundleVersion"), 27}}}, QStringLiteral("5.1231.2+0")},
+        {"short version a number", {.extraInfo = {{QStringLiteral("CFBundleShortVersionString"), 5}}}, std::nullopt},
+        {"no short version", {.extraInfo = {{QStringLiteral("CFBundleShortVersionString"), QVariant()}}}, std::nullopt},
+    };
+    for (const Case& testCase : cases) {
+        const QString app = makeFixtureApp(home(), testCase.options);
+        EXPECT_EQ(appVersion(app), testCase.version) << testCase.name;
+    }
+    const QString broken = makeFixtureApp(home(), {.name = QStringLiteral("Broken")});
+    writeFile(broken + QStringLiteral("/Contents/Info.plist"), "not a property list");
+    EXPECT_EQ(appVersion(broken), std::nullopt);
+    EXPECT_EQ(appVersion(home() + QStringLiteral("/Missing.app")), std::nullopt);
+}
+
+TEST(ClaudeLocator, IconFileIsTheFirstIcnsResource) {
+    const QString app = makeFixtureApp(home(), {.iconFile = QStringLiteral("Icon.ICNS")});
+    writeFile(app + QStringLiteral("/Contents/Resources/readme.txt"));
+    EXPECT_EQ(appIconFile(app), app + QStringLiteral("/Contents/Resources/Icon.ICNS"));
+    files::removeItem(app + QStringLiteral("/Contents/Resources/Icon.ICNS"));
+    EXPECT_EQ(appIconFile(app), std::nullopt);
+    files::removeItem(app + QStringLiteral("/Contents/Resources"));
+    EXPECT_EQ(appIconFile(app), std::nullopt);
+}
+
+class ClaudeCLIPath : public ::testing::Test {
+protected:
+    void TearDown() override { tools::setPath(tools::Tool::zsh, {}); }
+
+    // Stands in for the login shell.
+    static void fakeShell(const QByteArray& body) {
+        const QString shell = home() + QStringLiteral("/fake-zsh");
+        writeFile(shell, "#!/bin/sh\n" + body);
+        files::setMode(shell, 0755);
+        tools::setPath(tools::Tool::zsh, shell);
+    }
+
+    static QString executable(const QString& path) {
+        writeFile(path, "#!/bin/sh\n");
+        files::setMode(path, 0755);
+        return path;
+    }
+};
+
+TEST_F(ClaudeCLIPath, PrefersTheUsualInstallPlaces) {
+    fakeShell("echo /bin/sh\n");
+    const QString local = executable(home() + QStringLiteral("/.claude/local/claude"));
+    EXPECT_EQ(claudeCLIPath(), local);
+    const QString userBin = executable(home() + QStringLiteral("/.local/bin/claude"));
+    EXPECT_EQ(claudeCLIPath(), userBin);
+}
+
+TEST_F(ClaudeCLIPath, TakesTheLastLineTheLoginShellPrints) {
+    const QString tool = executable(home() + QStringLiteral("/tools dir/claude"));
+    struct Case {
+        QByteArray script;
+        std::optional<QString> found;
+    };
+    const QList<Case> cases{
+        {"[ \"$1\" = -ilc ] && [ \"$2\" = 'command -v claude' ] || exit 1\necho welcome\necho ' \t" + tool.toUtf8() +
+             " \t'\necho noise >&2\n",
+         tool},
+        {"printf '" + tool.toUtf8() + "\\n\\n\\n'\n", tool},
+        {"echo " + tool.toUtf8() + "\necho 'claude: aliased to claude --x'\n", std::nullopt},
+        {"echo " + home().toUtf8() + "/not-there\n", std::nullopt},
+        {"printf '" + tool.toUtf8() + "\\377\\n'\n", std::nullopt},
+        {"exit 0\n", std::nullopt},
+        // The exit status does not matter.
+        {"echo '" + tool.toUtf8() + "'; exit 3\n", tool},
+    };
+    for (const Case& testCase : cases) {
+        fakeShell(testCase.script);
+        EXPECT_EQ(claudeCLIPath(), testCase.found) << testCase.script.constData();
+    }
+}
+
+TEST_F(ClaudeCLIPath, AShellThatWaitsForInputOrHangsFindsNothingWithinTheLimit) {
+    const QString tool = executable(home() + QStringLiteral("/bin/claude"));
+    // Input is empty, so a startup file that reads it goes on at once.
+    fakeShell("read answer\necho " + tool.toUtf8() + "\n");
+    EXPECT_EQ(claudeCLIPath(), tool);
+
+    fakeShell("echo " + tool.toUtf8() + "\nexec sleep 60\n");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(claudeCLIPath(300ms), std::nullopt);
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST_F(ClaudeCLIPath, AShellThatCannotStartFindsNothing) {
+    tools::setPath(tools::Tool::zsh, home() + QStringLiteral("/no-shell"));
+    EXPECT_EQ(claudeCLIPath(), std::nullopt);
+}
+
+} // namespace

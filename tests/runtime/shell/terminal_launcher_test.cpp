@@ -1,0 +1,83 @@
+#include "runtime/shell/terminal_launcher.h"
+
+#include "platform/file_ops.h"
+#include "platform/system_beep.h"
+#include "platform/tools.h"
+#include "profiles/app_paths.h"
+#include "profiles/profile.h"
+
+#include "shell_run.h"
+#include "test_home.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+
+namespace {
+
+Profile makeProfile(const QString& name) {
+    Profile profile;
+    profile.id = QUuid(QStringLiteral("AAAAAAAA-0000-4000-8000-000000000001"));
+    profile.name = name;
+    profile.codeDir = testsupport::home() + QStringLiteral("/profiles/a/code");
+    profile.desktopDir = testsupport::home() + QStringLiteral("/profiles/a/desktop");
+    return profile;
+}
+
+TEST(TerminalScript, TitleDropsQuotesAndEverythingElseIsQuoted) {
+    Profile profile = makeProfile(QStringLiteral("Ann's $HOME"));
+    const QString script = terminalScript(profile, std::nullopt);
+    const QStringList lines = script.split(u'\n');
+    ASSERT_GE(lines.size(), 8);
+    EXPECT_EQ(lines.first(), QStringLiteral("#!/bin/zsh -il"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("printf '\\033]0;Claude Code · Anns $HOME\\007'")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("cd '") + testsupport::home() + u'\''));
+    EXPECT_TRUE(lines.contains(QStringLiteral("echo -E 'Claude Code — profile: Ann'\\''s $HOME'")));
+    EXPECT_EQ(lines.at(lines.size() - 3), QStringLiteral("'claude'"));
+    EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("exec zsh -il"));
+    EXPECT_TRUE(script.endsWith(u'\n'));
+
+    EXPECT_TRUE(terminalScript(profile, QStringLiteral("/opt/it's/claude"))
+                    .contains(QStringLiteral("\n'/opt/it'\\''s/claude'\n")));
+}
+
+TEST(TerminalLauncher, WritesTheScriptAndHandsItToTheTerminal) {
+    const QString recorderFolder = testsupport::makeFolder(testsupport::home() + QStringLiteral("/rec"));
+    tools::setPath(tools::Tool::terminal, testsupport::writeRecorder(recorderFolder));
+    const QString claude = testsupport::home() + QStringLiteral("/.local/bin/claude");
+    testsupport::writeFile(claude, "#!/bin/sh\n");
+    files::setMode(claude, 0755);
+    int beeps = 0;
+    setSystemBeepHandler([&beeps] { ++beeps; });
+
+    const Profile profile = makeProfile(QStringLiteral("Work"));
+    openClaudeCodeInTerminal(profile);
+
+    const QString script = paths::terminalURL() + QStringLiteral("/aaaaaaaa.command");
+    EXPECT_EQ(files::mode(script), 0755u);
+    EXPECT_TRUE(files::isFolder(profile.codeDir));
+    EXPECT_TRUE(QString::fromUtf8(testsupport::readFile(script))
+                    .contains(QStringLiteral("\n'") + claude + QStringLiteral("'\n")));
+    const QString args = recorderFolder + QStringLiteral("/args");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(args).size() > 0; }, 10000));
+    EXPECT_EQ(testsupport::readFile(args), QByteArray("-e\0", 3) + script.toUtf8() + QByteArray("\0", 1));
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST(TerminalLauncher, BeepsWhenTheScriptCannotBeWritten) {
+    const QString recorderFolder = testsupport::makeFolder(testsupport::home() + QStringLiteral("/rec"));
+    tools::setPath(tools::Tool::terminal, testsupport::writeRecorder(recorderFolder));
+    tools::setPath(tools::Tool::zsh, QStringLiteral("/bin/false"));
+    testsupport::writeFile(paths::terminalURL(), "a file where the folder should be");
+    int beeps = 0;
+    setSystemBeepHandler([&beeps] { ++beeps; });
+
+    openClaudeCodeInTerminal(makeProfile(QStringLiteral("Work")));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_FALSE(QFile::exists(recorderFolder + QStringLiteral("/args")));
+}
+
+} // namespace
