@@ -175,6 +175,10 @@ QString homePath() {
     return QDir::homePath();
 }
 
+QString folderKey(const QString& path) {
+    return normalizePath(path).normalized(QString::NormalizationForm_C);
+}
+
 QString normalizePath(const QString& path) {
     QString absolute = expandTilde(path);
     if (!absolute.startsWith(u'/'))

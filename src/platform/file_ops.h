@@ -59,4 +59,8 @@ QString homePath();
 // their normalised texts are equal.
 QString normalizePath(const QString& path);
 
+// The one key by which two paths are judged to name the same folder: the normalised path in Unicode NFC, so
+// composed and decomposed spellings of a name (which the file system keeps apart) still count as one.
+QString folderKey(const QString& path);
+
 } // namespace quorvel::files

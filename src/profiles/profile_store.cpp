@@ -18,11 +18,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// Two paths name the same folder when their normalised forms are equal, Unicode-equivalent spellings included.
-QString folderKey(const QString& path) {
-    return files::normalizePath(path).normalized(QString::NormalizationForm_C);
-}
-
 // Letter case ignored the way people read it: full case mapping, so "ß" matches "SS".
 QString caseFolded(const QString& text) {
     return text.toUpper().toLower().normalized(QString::NormalizationForm_C);
@@ -172,13 +167,13 @@ std::optional<Profile> ProfileStore::profileMatching(const QString& key) const {
 
 std::optional<QString> ProfileStore::folderConflict(const QString& desktopDir, const QString& codeDir,
                                                     const std::optional<QUuid>& excluding) const {
-    const QString d = folderKey(desktopDir);
-    const QString c = folderKey(codeDir);
+    const QString d = files::folderKey(desktopDir);
+    const QString c = files::folderKey(codeDir);
     for (const Profile& other : m_profiles) {
         if (excluding && other.id == *excluding)
             continue;
-        const QString pd = folderKey(other.desktopDir);
-        const QString pc = folderKey(other.codeDir);
+        const QString pd = files::folderKey(other.desktopDir);
+        const QString pc = files::folderKey(other.codeDir);
         if (pd == d || pc == d || pd == c || pc == c)
             return u"“%1” already uses one of these folders. Profiles must never share storage."_s.arg(other.name);
     }

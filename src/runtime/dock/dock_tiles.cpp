@@ -58,7 +58,7 @@ std::optional<QString> dockTilePath(const QVariant& tile) {
 }
 
 QString normalizedDockPath(const QString& path) {
-    return files::normalizePath(path);
+    return files::folderKey(path);
 }
 
 std::optional<QVariantList> asDockList(const QVariant& value) {

@@ -21,7 +21,7 @@ QVariantMap dockFileTile(const QString& appURL, const QString& label, const std:
 // The path the tile's file URL names; none when any step of the way is missing or of another type.
 std::optional<QString> dockTilePath(const QVariant& tile);
 
-// The form in which two app locations are compared: "~" expanded, symbolic links resolved, no trailing "/".
+// The form in which two app locations are compared: the shared folder key.
 QString normalizedDockPath(const QString& path);
 
 // The value as a Dock list when it is an array of dictionaries; none otherwise.
