@@ -91,4 +91,15 @@ Profile profileFromJson(const QJsonValue& value, ReferenceSeconds readingTime) {
     return profile;
 }
 
+ProfileFileContent profileFileFromJson(const QByteArray& text, ReferenceSeconds readingTime) {
+    const QJsonObject document = json::parseObject(text);
+    json::requiredInteger(document, u"version"_s);
+    ProfileFileContent content;
+    for (const QJsonValue& value : json::requiredArray(document, u"profiles"_s))
+        content.profiles.append(profileFromJson(value, readingTime));
+    for (const QJsonValue& value : json::requiredArray(document, u"dismissedImports"_s))
+        content.dismissedImports.insert(json::asString(value, u"dismissedImports"_s));
+    return content;
+}
+
 } // namespace quorvel

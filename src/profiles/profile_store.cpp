@@ -140,17 +140,9 @@ void ProfileStore::load() {
         return;
     }
     try {
-        const QJsonObject document = json::parseObject(*content);
-        json::requiredInteger(document, u"version"_s);
-        const ReferenceSeconds now = referenceSeconds(m_clock.now());
-        QList<Profile> profiles;
-        for (const QJsonValue& value : json::requiredArray(document, u"profiles"_s))
-            profiles.append(profileFromJson(value, now));
-        QSet<QString> dismissed;
-        for (const QJsonValue& value : json::requiredArray(document, u"dismissedImports"_s))
-            dismissed.insert(json::asString(value, u"dismissedImports"_s));
-        setProfiles(profiles);
-        setDismissedImports(dismissed);
+        const ProfileFileContent file = profileFileFromJson(*content, referenceSeconds(m_clock.now()));
+        setProfiles(file.profiles);
+        setDismissedImports(file.dismissedImports);
     } catch (const json::DecodeError&) {
         m_fileUnreadable = true;
     }

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build-fuzz/ (or $QUORVEL_FUZZ_BUILD_DIR) and runs each for the given
+# number of seconds (default 60), starting from its seed corpus in fuzz/corpus/<name>/. Names after the seconds
+# pick targets (for example `scripts/fuzz.sh 600 property_list`). Inputs that crash land in
+# build-fuzz/artifacts/<name>/; the corpus grown by a run stays in build-fuzz/corpus/<name>/.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${QUORVEL_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+seconds="${1:-60}"
+shift || true
+
+bash "$root/scripts/install-deps.sh"
+if ! command -v clang++ >/dev/null; then
+    echo "The fuzz targets need clang++." >&2
+    exit 1
+fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DQUORVEL_FUZZ=ON \
+    >/dev/null
+cmake --build "$build" --target quorvel_fuzzers --parallel 4
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+    for folder in "$root"/fuzz/corpus/*/; do
+        targets+=("$(basename "$folder")")
+    done
+fi
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+failed=0
+for name in "${targets[@]}"; do
+    corpus="$build/corpus/$name"
+    artifacts="$build/artifacts/$name"
+    mkdir -p "$corpus" "$artifacts"
+    echo "== fuzz-$name for $seconds s"
+    if ! "$build/bin/fuzz-$name" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" \
+        "$corpus" "$root/fuzz/corpus/$name"; then
+        echo "fuzz-$name found a failing input in $artifacts" >&2
+        failed=1
+    fi
+done
+exit $failed
