@@ -35,6 +35,15 @@ QString errnoText(int error) {
     throw FileError(path, QString::fromLocal8Bit(ec.message().c_str()));
 }
 
+// Writes the whole data, or throws with the reason the system gave. Qt 6.4 reports a write cut short by a full disk
+// or a size limit as a success when it flushes its buffer, so the device must be unbuffered and the count checked.
+void writeWhole(QFileDevice& file, const QString& path, const QByteArray& data) {
+    errno = 0;
+    if (file.write(data) == data.size())
+        return;
+    throw FileError(path, errnoText(errno != 0 ? errno : EIO));
+}
+
 QString expandTilde(const QString& path) {
     if (!path.startsWith(u'~'))
         return path;
@@ -144,19 +153,18 @@ std::optional<QByteArray> readAll(const QString& path) {
 
 void writeAtomically(const QString& path, const QByteArray& data) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileError(path, file.errorString());
-    file.write(data);
+    writeWhole(file, path, data);
     if (!file.commit())
         throw FileError(path, file.errorString());
 }
 
 void writeInPlace(const QString& path, const QByteArray& data) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw FileError(path, file.errorString());
-    if (file.write(data) != data.size())
-        throw FileError(path, file.errorString());
+    writeWhole(file, path, data);
 }
 
 void setMode(const QString& path, unsigned mode) {

@@ -1,6 +1,7 @@
 #include "platform/error.h"
 #include "platform/file_ops.h"
 
+#include "file_size_limit.h"
 #include "test_home.h"
 
 #include <QDir>
@@ -94,6 +95,14 @@ TEST(FileOps, AtomicWriteReplacesWholeOrFails) {
     // Under a file, no folder can exist.
     EXPECT_THROW(files::writeAtomically(path + u"/inside.txt"_s, "x"), FileError);
     EXPECT_EQ(files::readAll(path + u"/inside.txt"_s), std::nullopt);
+
+    // A disk that fills up during the write: the write fails, and the old content stays whole.
+    {
+        const testsupport::FileSizeLimit fullDisk(8);
+        EXPECT_THROW(files::writeAtomically(path, "a third version, longer than the disk allows"), FileError);
+        EXPECT_THROW(files::writeInPlace(home() + u"/in place.txt"_s, "longer than the disk allows"), FileError);
+    }
+    EXPECT_EQ(QString::fromUtf8(testsupport::readFile(path)), u"zweite Fassung ✓"_s);
 }
 
 TEST(FileOps, TrashCreatesAMissingDataFolderFirst) {
