@@ -27,12 +27,14 @@ QVariantList readDockViaPreferences() {
     return asDockList(dock.value(appsKey())).value_or(QVariantList{});
 }
 
-// A write the preferences file refuses counts like one that did not take: the read-back tells.
-void storeDockApps(const QVariantList& apps) {
+// False when the preferences file refused the write.
+bool storeDockApps(const QVariantList& apps) {
     PreferencesDomain dock(QString::fromLatin1(dockDomainName));
     try {
         dock.setValue(appsKey(), apps);
+        return true;
     } catch (const Error&) {
+        return false;
     }
 }
 
@@ -64,7 +66,10 @@ bool writeDockApps(const QVariantList& apps) {
     const QVariantList old = currentDockApps();
     backupDockApps(old);
 
-    storeDockApps(apps);
+    // A refused write leaves the old list in place, and a read-back of a list as long as the new one (a replaced
+    // tile, a changed label) would pass for the new one.
+    if (!storeDockApps(apps))
+        return false;
     if (readBackHook())
         readBackHook()();
 

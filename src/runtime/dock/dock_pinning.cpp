@@ -114,10 +114,10 @@ bool replaceDockPin(const QString& oldAppURL, const QString& newAppURL, const QS
     return writeDockApps(tiles);
 }
 
-void unpinFromDock(const QStringList& appURLs) {
+bool unpinFromDock(const QStringList& appURLs) {
     const QVariantList tiles = currentDockApps();
     if (tiles.isEmpty())
-        return;
+        return false;
     QSet<QString> unwanted;
     for (const QString& url : appURLs)
         unwanted.insert(normalizedDockPath(url));
@@ -129,31 +129,28 @@ void unpinFromDock(const QStringList& appURLs) {
         if (!path || !unwanted.contains(*path))
             kept.append(tiles.at(i));
     }
-    if (kept.size() != tiles.size())
-        writeDockApps(kept);
+    return kept.size() != tiles.size() && writeDockApps(kept);
 }
 
-void refreshDockLabels(const QList<Profile>& profiles) {
+bool refreshDockLabels(const QList<Profile>& profiles) {
     QVariantList tiles = currentDockApps();
     if (profiles.isEmpty())
-        return;
-    if (refreshLabels(tiles, profiles))
-        writeDockApps(tiles);
+        return false;
+    return refreshLabels(tiles, profiles) && writeDockApps(tiles);
 }
 
-void replaceDockPinAndRefreshLabels(const QString& oldAppURL, const QString& newAppURL, const QString& label,
+bool replaceDockPinAndRefreshLabels(const QString& oldAppURL, const QString& newAppURL, const QString& label,
                                     const QList<Profile>& profiles) {
     QVariantList tiles = currentDockApps();
     if (tiles.isEmpty())
-        return;
+        return false;
     bool changed = false;
     if (const auto index = firstTileAt(normalizedTilePaths(tiles), oldAppURL)) {
         tiles[*index] = dockFileTile(newAppURL, label, std::nullopt);
         changed = true;
     }
     changed = refreshLabels(tiles, profiles) || changed;
-    if (changed)
-        writeDockApps(tiles);
+    return changed && writeDockApps(tiles);
 }
 
 } // namespace quorvel

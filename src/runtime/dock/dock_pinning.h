@@ -25,17 +25,19 @@ bool pinToDock(const QString& appURL, const QString& label, const std::optional<
 bool replaceDockPin(const QString& oldAppURL, const QString& newAppURL, const QString& label,
                     const std::optional<QString>& bundleIdentifier);
 
-// Removes every tile that points at one of the apps; writes only when one did.
-void unpinFromDock(const QStringList& appURLs);
+// Removes every tile that points at one of the apps; writes only when one did. True when a write took (and so
+// restarted the Dock); false when nothing was pinned, the list could not be read or the write did not take.
+bool unpinFromDock(const QStringList& appURLs);
 
 // Brings the label (and, for an app copy, the bundle identifier) of every profile's tiles up to date, in place,
-// keeping all other keys; one write and one Dock restart when anything changed, none otherwise.
-void refreshDockLabels(const QList<Profile>& profiles);
+// keeping all other keys; one write and one Dock restart when anything changed, none otherwise. True when a write
+// took (and so restarted the Dock).
+bool refreshDockLabels(const QList<Profile>& profiles);
 
 // Both of the above in one write and one Dock restart: the old app's tile, when there is one, gives its place to a
 // tile for the new app (without a bundle identifier), then the profiles' labels are brought up to date. Nothing is
-// pinned when the old app is not.
-void replaceDockPinAndRefreshLabels(const QString& oldAppURL, const QString& newAppURL, const QString& label,
+// pinned when the old app is not. True when a write took (and so restarted the Dock).
+bool replaceDockPinAndRefreshLabels(const QString& oldAppURL, const QString& newAppURL, const QString& label,
                                     const QList<Profile>& profiles);
 
 } // namespace quorvel

@@ -5,6 +5,7 @@
 #include "runtime/dock/dock_restart.h"
 #include "runtime/dock/dock_tiles.h"
 
+#include "file_size_limit.h"
 #include "test_home.h"
 
 #include <QFile>
@@ -214,6 +215,25 @@ TEST_F(DockLabelsTest, StaleLabelsAreMendedInPlaceWithOneWrite) {
     refreshDockLabels({});
     EXPECT_EQ(dockOnDisk(), expected);
     EXPECT_EQ(writes(), 1);
+    EXPECT_EQ(restarts(), 1);
+}
+
+// Both writes keep the number of tiles, so a read-back of the old list cannot tell them from a write that took.
+TEST_F(DockLabelsTest, AWriteThePreferencesRefuseIsNotReportedAsDone) {
+    const QVariantList dock{foreignTile(finder, QStringLiteral("Finder")), foreignTile(mail, QStringLiteral("Mail")),
+                            foreignTile(copyPath(profile), QStringLiteral("Claude Old"))};
+    writeDock(dock);
+    const QByteArray before = testsupport::readFile(dockPlistPath());
+    {
+        const testsupport::FileSizeLimit fullDisk(before.size() / 2);
+        EXPECT_FALSE(replaceDockPin(mail, copyPath(other), QStringLiteral("Claude Home"), std::nullopt));
+        EXPECT_FALSE(refreshDockLabels({profile}));
+        EXPECT_FALSE(replaceDockPinAndRefreshLabels(mail, copyPath(other), QStringLiteral("Claude Home"), {profile}));
+    }
+    EXPECT_EQ(testsupport::readFile(dockPlistPath()), before);
+    EXPECT_EQ(restarts(), 0);
+
+    EXPECT_TRUE(refreshDockLabels({profile}));
     EXPECT_EQ(restarts(), 1);
 }
 
