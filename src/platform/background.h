@@ -51,4 +51,14 @@ template <typename Work, typename Done> auto runInBackground(QObject* context, W
     });
 }
 
+// For work whose follow-up must run however the work ended: then is called on context's thread once the work has
+// returned or thrown, and what it threw is logged.
+template <typename Work, typename Then> auto runInBackgroundThenAlways(QObject* context, Work work, Then then) {
+    static_assert(std::is_void_v<std::invoke_result_t<Work>>, "the work's result would be lost");
+    return runInBackground(context, std::move(work), then, [then](const QString& message) {
+        qWarning("A background task failed: %s", qUtf8Printable(message));
+        then();
+    });
+}
+
 } // namespace quorvel

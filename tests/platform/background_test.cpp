@@ -62,6 +62,20 @@ TEST(Background, FailuresComeBackAsMessagesOnTheMainThread) {
     EXPECT_FALSE(done);
 }
 
+TEST(Background, AFollowUpRunsHoweverTheWorkEnded) {
+    QObject context;
+    int followUps = 0;
+    runInBackgroundThenAlways(
+        &context, [] {}, [&] { ++followUps; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return followUps == 1; }));
+    runInBackgroundThenAlways(
+        &context, [] { throw std::runtime_error("not one of ours"); }, [&] { ++followUps; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return followUps == 2; }));
+    runInBackgroundThenAlways(
+        &context, [] { throw Error(7, u"ours"_s); }, [&] { ++followUps; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return followUps == 3; }));
+}
+
 TEST(Background, NothingComesBackOnceTheContextIsGone) {
     auto context = std::make_unique<QObject>();
     QSemaphore contextGone;

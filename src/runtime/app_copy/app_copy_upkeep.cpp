@@ -122,22 +122,20 @@ void applyEdits(const Profile& profile, bool running, QObject* context, std::fun
         }
     };
     auto finish = [profile, launcherPinned, oldLauncher, oldLauncherPinned, keyBefore, done = std::move(done), &store] {
-        const int restartsBefore = dockRestartCount();
         // Moving the launcher's tile and updating the labels share one write, so the Dock restarts once for both.
-        if (oldLauncherPinned && files::exists(launcherPath(profile)))
-            replaceDockPinAndRefreshLabels(*oldLauncher, launcherPath(profile), expectedName(profile),
-                                           store.profiles());
-        else
-            refreshDockLabels(store.profiles());
+        const bool restarted = oldLauncherPinned && files::exists(launcherPath(profile))
+                                   ? replaceDockPinAndRefreshLabels(*oldLauncher, launcherPath(profile),
+                                                                    expectedName(profile), store.profiles())
+                                   : refreshDockLabels(store.profiles());
         const std::optional<QString> keyAfter = recordedIconKey(profile);
         const bool iconChanged = keyBefore != keyAfter;
         const bool restartWanted = launcherPinned || (iconChanged && isPinnedInDock(copyAppPath(profile)));
-        // The writes above already restarted the Dock after the copy was sealed; one restart is enough.
-        if (restartWanted && dockRestartCount() == restartsBefore)
+        // A write above that took already restarted the Dock after the copy was sealed; one restart is enough.
+        if (restartWanted && !restarted)
             restartDock();
         done();
     };
-    runInBackground(context, std::move(work), std::move(finish));
+    runInBackgroundThenAlways(context, std::move(work), std::move(finish));
 }
 
 void removeRuntime(const Profile& profile) {

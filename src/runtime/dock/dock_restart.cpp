@@ -9,6 +9,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <optional>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -17,29 +18,36 @@ namespace {
 
 std::atomic<int> restarts = 0;
 
-QString iconCachePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-           QStringLiteral("/com.apple.dock.iconcache");
+// None when there is no cache folder: removing a path relative to the current folder would hit the wrong item.
+std::optional<QString> iconCachePath() {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        return std::nullopt;
+    return cache + QStringLiteral("/com.apple.dock.iconcache");
 }
 
-// killall on its own would reach every user's Dock when run as root; only this user's is ours to end.
-QStringList killallArguments() {
-    QStringList arguments{QStringLiteral("-q")};
-    if (const passwd* user = ::getpwuid(::geteuid()))
-        arguments << QStringLiteral("-u") << QString::fromLocal8Bit(user->pw_name);
-    arguments << QStringLiteral("Dock");
-    return arguments;
+// killall on its own would reach every user's Dock when run as root; only this user's is ours to end, so without a
+// user name there is nothing to run.
+std::optional<QStringList> killallArguments() {
+    const passwd* user = ::getpwuid(::geteuid());
+    if (!user || !user->pw_name || !*user->pw_name)
+        return std::nullopt;
+    return QStringList{QStringLiteral("-q"), QStringLiteral("-u"), QString::fromLocal8Bit(user->pw_name),
+                       QStringLiteral("Dock")};
 }
 
 } // namespace
 
 void restartDock() {
     ++restarts;
-    files::tryRemoveItem(iconCachePath());
+    if (const std::optional<QString> cache = iconCachePath())
+        files::tryRemoveItem(*cache);
+    const std::optional<QStringList> arguments = killallArguments();
+    if (!arguments)
+        return;
     // The pool's thread waits for killall and reaps it, so the caller never does.
-    QThreadPool::globalInstance()->start([program = tools::path(tools::Tool::killall), arguments = killallArguments()] {
-        tools::run(program, arguments);
-    });
+    QThreadPool::globalInstance()->start(
+        [program = tools::path(tools::Tool::killall), arguments = *arguments] { tools::run(program, arguments); });
 }
 
 int dockRestartCount() {

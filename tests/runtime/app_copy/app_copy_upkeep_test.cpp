@@ -12,6 +12,7 @@
 #include "profiles/profile.h"
 #include "profiles/profile_store.h"
 #include "runtime/claude/claude_locator.h"
+#include "runtime/dock/dock_list.h"
 #include "runtime/dock/dock_pinning.h"
 #include "runtime/dock/dock_restart.h"
 #include "runtime/dock/dock_tiles.h"
@@ -399,6 +400,30 @@ TEST_F(UpkeepTest, ANewColourReachesAPinnedCopyOnlyOnceItsProfileIsClosed) {
     EXPECT_EQ(dockOnDisk(), dock);
     EXPECT_EQ(writes(), 0);
     EXPECT_EQ(restarts(), 1);
+}
+
+// Another restart while the labels are written (a rebuild on another thread) does not stand in for the one this
+// edit needs when its own write did not take.
+TEST_F(UpkeepTest, TheRestartAnEditNeedsIsDecidedByItsOwnWrite) {
+    const Profile profile = workProfile();
+    store.setProfiles({profile});
+    RuntimeManager::build(profile, installed);
+    const QString copy = RuntimeManager::copyAppPath(profile);
+    const QVariantList dock{foreignTile(finder, QStringLiteral("Finder")),
+                            dockFileTile(copy, QStringLiteral("Claude Old"), copyIdentifier)};
+    writeDock(dock);
+    setDockReadBackHook([] {
+        restartDock();
+        writeDock({foreignTile(finder, QStringLiteral("Finder"))});
+    });
+
+    Profile recoloured = profile;
+    recoloured.color = ProfileColor::red;
+    store.update(recoloured);
+    applyEditsAndWait(recoloured, false, store);
+
+    EXPECT_EQ(dockOnDisk(), dock);
+    EXPECT_EQ(restarts(), 2);
 }
 
 TEST_F(UpkeepTest, RemoveRuntimeDeletesTheWholeCopyFolder) {
