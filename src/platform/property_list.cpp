@@ -1,5 +1,6 @@
 #include "platform/property_list.h"
 
+#include "platform/binary_plist_check.h"
 #include "platform/error.h"
 #include "platform/file_ops.h"
 
@@ -153,10 +154,13 @@ std::optional<QVariant> parse(const QByteArray& data) {
     if (data.isEmpty())
         return std::nullopt;
     plist_t root = nullptr;
-    if (isBinary(data))
+    if (isBinary(data)) {
+        if (!isSoundBinary(data))
+            return std::nullopt;
         plist_from_bin(data.constData(), uint32_t(data.size()), &root);
-    else
+    } else {
         plist_from_xml(data.constData(), uint32_t(data.size()), &root);
+    }
     if (!root)
         return std::nullopt;
     Node owner(root);

@@ -73,6 +73,101 @@ TEST(PropertyList, UnreadableInputGivesNothing) {
     EXPECT_FALSE(plist::readDictionary(arrayFile).has_value());
 }
 
+// A binary list built by hand: the objects in order, two-byte references and offsets, the given top object.
+QByteArray binaryList(const QList<QByteArray>& objects, quint16 top = 0) {
+    QByteArray list("bplist00");
+    QByteArray table;
+    for (const QByteArray& object : objects) {
+        table.append(char(list.size() >> 8)).append(char(list.size() & 0xFF));
+        list.append(object);
+    }
+    const qsizetype tableStart = list.size();
+    list.append(table);
+    QByteArray trailer(32, '\0');
+    trailer[6] = 2;
+    trailer[7] = 2;
+    trailer[15] = char(objects.size() & 0xFF);
+    trailer[14] = char(objects.size() >> 8);
+    trailer[23] = char(top & 0xFF);
+    trailer[22] = char(top >> 8);
+    trailer[31] = char(tableStart & 0xFF);
+    trailer[30] = char(tableStart >> 8);
+    return list + trailer;
+}
+
+QByteArray ref(quint16 index) {
+    return QByteArray(1, char(index >> 8)) + char(index & 0xFF);
+}
+
+QByteArray asciiString(const QByteArray& text) {
+    return char(0x50 | text.size()) + text;
+}
+
+// Arrays of one element, each holding the next, down to a true.
+QList<QByteArray> nestedArrays(int depth) {
+    QList<QByteArray> objects;
+    for (int i = 0; i < depth; ++i)
+        objects.append(char(0xA1) + ref(quint16(i + 1)));
+    objects.append(QByteArray(1, char(0x09)));
+    return objects;
+}
+
+TEST(PropertyList, ADamagedBinaryListIsUnreadableAndNeverCrashes) {
+    // A damaged Dock list whose dictionary key holds NUL bytes; libplist 2.2 aborts when it is walked.
+    const QByteArray abortingDockList = QByteArray::fromBase64(
+        "YnBsaXN0MDDWAQIDBAUGBwgJChwdZS1pZGVudGlmaWVyWWZpbGVwZXJzaXN0ZW50LWFwcHNRclF0QgABM0HB3gxAAAAAE6H////////"
+        "9oQvTDA0O"
+        "DxAbVEdVSURZdGlsZS1kaXRhWXRhbGUtdHlwZREwOdMREhMUFRpfEBFidW5kbGUtaWRlbnRpZmllcllmaWxlLWRhdGFaZmlsZS1sYWJlbFVjb2"
+        "0u"
+        "eNIWFxgZXF9DRlVSTFN0cmluZ18QEF9DRgAAABOh/////////"
+        "aELECBmaWxlOi8vL0FwcGxpY2F0aW9ucy9DbGF1ZGUuZXAvcBAPVkNsYXVkZVlm"
+        "aWxlLXRpbGUjP/"
+        "gAAAAAAAAJAAgAFQAXABkAIwA1ADcAOQA8AEUATgBQAFcAXABmAHAAcwB6AI4AuACjAKMAqQCuALsAzgDzAPoBBAENAAAAAAAA"
+        "QQIBAAAAAAAAAB4AAAAAAAAAAAAAAAAAAAEO");
+    ASSERT_EQ(abortingDockList.size(), 363);
+
+    // Arrays of two references to the same next array: a small file that expands to 2^40 nodes.
+    QList<QByteArray> doubling;
+    for (int i = 0; i < 40; ++i)
+        doubling.append(char(0xA2) + ref(quint16(i + 1)) + ref(quint16(i + 1)));
+    doubling.append(QByteArray(1, char(0x09)));
+
+    const QByteArray sound = binaryList({char(0xD1) + ref(1) + ref(2), asciiString("key"), QByteArray(1, char(0x09))});
+    const struct {
+        const char* name;
+        QByteArray data;
+    } cases[] = {
+        {"the aborting Dock list", abortingDockList},
+        {"key with a NUL byte",
+         binaryList({char(0xD1) + ref(1) + ref(2), asciiString(QByteArray("a\0b", 3)), QByteArray(1, char(0x09))})},
+        {"key that is not a string", binaryList({char(0xD1) + ref(1) + ref(1), QByteArray(1, char(0x09))})},
+        {"array holding itself", binaryList({char(0xA1) + ref(0)})},
+        {"reference past the last object", binaryList({char(0xA1) + ref(7)})},
+        {"top object past the last", binaryList({QByteArray(1, char(0x09))}, 3)},
+        {"string longer than the file", binaryList({char(0x5F) + QByteArray("\x11\x01\x00", 3) + "abc"})},
+        {"unknown object type", binaryList({QByteArray(1, char(0x70))})},
+        {"nested a thousand deep", binaryList(nestedArrays(1000))},
+        {"expanding to 2^40 nodes", binaryList(doubling)},
+        {"trailer cut off", sound.left(sound.size() - 1)},
+        {"offset pointing into the offset table",
+         [&] {
+             QByteArray data = sound;
+             // The last object's offset: the table itself starts at byte 18.
+             data[data.size() - 32 - 1] = char(20);
+             return data;
+         }()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(plist::parse(c.data).has_value()) << c.name;
+        const QString path = testsupport::home() + QStringLiteral("/damaged.plist");
+        testsupport::writeFile(path, c.data);
+        EXPECT_FALSE(plist::readDictionary(path).has_value()) << c.name;
+    }
+
+    EXPECT_EQ(plist::parse(sound), QVariant(QVariantMap{{QStringLiteral("key"), true}}));
+    EXPECT_EQ(plist::parse(binaryList(nestedArrays(100))).has_value(), true);
+}
+
 TEST(PropertyList, WritingIntoAMissingFolderThrowsAndLeavesNothing) {
     const QString path = testsupport::home() + QStringLiteral("/no/such/folder/x.plist");
     EXPECT_THROW(plist::writeFile(path, QVariantMap{}, plist::Format::Binary), Error);
