@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/file_ops.h"
+
+#include <QString>
+
+namespace quorvel::files {
+
+// Copies a file or folder tree that an app keeps its data in to a destination that must not exist yet, and that
+// must not lie inside the source. A link given as the source is followed unless told otherwise, so the copy never
+// shares storage with the original; links inside are copied as links, dangling ones included. Sockets, pipes and device
+// files inside are left out: they belong to a running process and mean nothing in a copy. Permission bits and
+// modification times are kept; file contents are cloned where the file system can. On failure nothing is left at the
+// destination and the system's text for the failure is raised.
+void copyDataItem(const QString& source, const QString& destination, Links links = Links::Follow);
+
+// The summed allocated size, in bytes, of everything below the path, links not followed and folders counting 0.
+// The item at the path itself is not measured, so a plain file gives 0; so does a path that cannot be read.
+qint64 allocatedSizeBelow(const QString& path);
+
+} // namespace quorvel::files

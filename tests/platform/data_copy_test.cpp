@@ -1,0 +1,152 @@
+#include "platform/data_copy.h"
+#include "platform/error.h"
+#include "platform/file_ops.h"
+
+#include "special_files.h"
+#include "test_home.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+using testsupport::home;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct stat statOf(const QString& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info;
+}
+
+QString linkTarget(const QString& path) {
+    return QString::fromStdString(fs::read_symlink(QFile::encodeName(path).toStdString()).string());
+}
+
+void setModificationTime(const QString& path, time_t seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// What an app's data folder holds while the app runs: files of every size, hidden ones, a link to a file, a link
+// back up the tree, and the lock entries of a running browser engine (dangling links and a socket), a pipe.
+QString makeDataFolder(const QString& root) {
+    testsupport::writeFile(root + u"/Local State"_s, "{}");
+    files::setMode(root + u"/Local State"_s, 0600);
+    setModificationTime(root + u"/Local State"_s, 1000000000);
+    testsupport::writeFile(root + u"/Default/Preferences"_s, "prefs");
+    testsupport::writeFile(root + u"/.hidden"_s, "hidden");
+    testsupport::writeFile(root + u"/Default/blob"_s, QByteArray(3 * 1024 * 1024 + 17, 'x'));
+    testsupport::makeFolder(root + u"/Default/empty"_s);
+    testsupport::makeFolder(root + u"/Crashpad"_s);
+    files::setMode(root + u"/Crashpad"_s, 0750);
+    setModificationTime(root + u"/Crashpad"_s, 1100000000);
+    testsupport::makeLink(u"Default/Preferences"_s, root + u"/current"_s);
+    testsupport::makeLink(u".."_s, root + u"/Default/up"_s);
+    testsupport::makeLink(u"host-4242"_s, root + u"/SingletonLock"_s);
+    testsupport::makeLink(u"/nonexistent/SingletonCookie"_s, root + u"/SingletonCookie"_s);
+    testsupport::makeSocket(root + u"/SingletonSocket"_s);
+    testsupport::makeFifo(root + u"/Default/pipe"_s);
+    return root;
+}
+
+TEST(DataCopy, CopiesADataFolderWithLinksAsLinksAndWithoutSocketsOrPipes) {
+    const QString source = makeDataFolder(home() + u"/Claude data"_s);
+    const QString destination = home() + u"/copy/desktop"_s;
+    testsupport::makeFolder(home() + u"/copy"_s);
+
+    files::copyDataItem(source, destination);
+
+    EXPECT_EQ(testsupport::readFile(destination + u"/Local State"_s), "{}");
+    EXPECT_EQ(testsupport::readFile(destination + u"/Default/Preferences"_s), "prefs");
+    EXPECT_EQ(testsupport::readFile(destination + u"/.hidden"_s), "hidden");
+    EXPECT_EQ(testsupport::readFile(destination + u"/Default/blob"_s), QByteArray(3 * 1024 * 1024 + 17, 'x'));
+    EXPECT_TRUE(files::isFolder(destination + u"/Default/empty"_s));
+
+    EXPECT_EQ(files::mode(destination + u"/Local State"_s), 0600u);
+    EXPECT_EQ(statOf(destination + u"/Local State"_s).st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(files::mode(destination + u"/Crashpad"_s), 0750u);
+    EXPECT_EQ(statOf(destination + u"/Crashpad"_s).st_mtim.tv_sec, 1100000000);
+
+    for (const auto& [link, target] :
+         {std::pair{u"/current"_s, u"Default/Preferences"_s}, std::pair{u"/Default/up"_s, u".."_s},
+          std::pair{u"/SingletonLock"_s, u"host-4242"_s},
+          std::pair{u"/SingletonCookie"_s, u"/nonexistent/SingletonCookie"_s}}) {
+        EXPECT_TRUE(S_ISLNK(statOf(destination + link).st_mode)) << link.toStdString();
+        EXPECT_EQ(linkTarget(destination + link), target);
+    }
+    EXPECT_FALSE(files::exists(destination + u"/SingletonSocket"_s, files::Links::DoNotFollow));
+    EXPECT_FALSE(files::exists(destination + u"/Default/pipe"_s, files::Links::DoNotFollow));
+}
+
+TEST(DataCopy, FollowsALinkGivenAsTheSourceUnlessToldNotTo) {
+    testsupport::writeFile(home() + u"/dotfiles/claude/CLAUDE.md"_s, "notes");
+    testsupport::makeLink(home() + u"/dotfiles/claude"_s, home() + u"/.claude"_s);
+
+    files::copyDataItem(home() + u"/.claude"_s, home() + u"/followed"_s);
+    EXPECT_TRUE(S_ISDIR(statOf(home() + u"/followed"_s).st_mode));
+    EXPECT_EQ(testsupport::readFile(home() + u"/followed/CLAUDE.md"_s), "notes");
+
+    files::copyDataItem(home() + u"/.claude"_s, home() + u"/as-link"_s, files::Links::DoNotFollow);
+    EXPECT_TRUE(S_ISLNK(statOf(home() + u"/as-link"_s).st_mode));
+    EXPECT_EQ(linkTarget(home() + u"/as-link"_s), home() + u"/dotfiles/claude"_s);
+}
+
+TEST(DataCopy, RefusesWithoutTouchingAnything) {
+    const QString source = testsupport::makeFolder(home() + u"/source"_s);
+    testsupport::writeFile(source + u"/a"_s, "new");
+    testsupport::writeFile(home() + u"/taken/a"_s, "old");
+    testsupport::makeLink(u"nowhere"_s, home() + u"/dangling"_s);
+
+    struct Case {
+        const char* what;
+        QString source;
+        QString destination;
+    };
+    const Case cases[] = {
+        {"existing folder", source, home() + u"/taken"_s},
+        {"dangling link at the destination", source, home() + u"/dangling"_s},
+        {"destination inside the source", source, source + u"/inner"_s},
+        {"the source itself", source, source},
+        {"missing source", home() + u"/missing"_s, home() + u"/fresh"_s},
+    };
+    for (const Case& c : cases) {
+        EXPECT_THROW(files::copyDataItem(c.source, c.destination), FileError) << c.what;
+    }
+    EXPECT_EQ(testsupport::readFile(home() + u"/taken/a"_s), "old");
+    EXPECT_EQ(linkTarget(home() + u"/dangling"_s), u"nowhere"_s);
+    EXPECT_FALSE(files::exists(source + u"/inner"_s, files::Links::DoNotFollow));
+    EXPECT_FALSE(files::exists(home() + u"/fresh"_s, files::Links::DoNotFollow));
+    EXPECT_EQ(testsupport::readFile(source + u"/a"_s), "new");
+}
+
+TEST(DataCopy, AllocatedSizeCountsWhatIsBelowAPathAsTheDiskDoes) {
+    testsupport::writeFile(home() + u"/plain"_s, QByteArray(10000, 'x'));
+    testsupport::makeFolder(home() + u"/hollow/a/b"_s);
+    testsupport::makeFolder(home() + u"/hollow/c"_s);
+    testsupport::writeFile(home() + u"/full/one"_s, QByteArray(10000, 'x'));
+    testsupport::writeFile(home() + u"/full/deeper/.two"_s, QByteArray(5000, 'y'));
+    testsupport::makeLink(home() + u"/full"_s, home() + u"/full-link"_s);
+    testsupport::makeLink(home() + u"/full"_s, home() + u"/linking/to-full"_s);
+    const qint64 full =
+        qint64(statOf(home() + u"/full/one"_s).st_blocks + statOf(home() + u"/full/deeper/.two"_s).st_blocks) * 512;
+    ASSERT_GE(full, 15000);
+
+    EXPECT_EQ(files::allocatedSizeBelow(home() + u"/missing"_s), 0);
+    EXPECT_EQ(files::allocatedSizeBelow(home() + u"/plain"_s), 0);
+    EXPECT_EQ(files::allocatedSizeBelow(home() + u"/hollow"_s), 0);
+    EXPECT_EQ(files::allocatedSizeBelow(home() + u"/full"_s), full);
+    // A link given as the path is followed; links below it are not.
+    EXPECT_EQ(files::allocatedSizeBelow(home() + u"/full-link"_s), full);
+    EXPECT_LT(files::allocatedSizeBelow(home() + u"/linking"_s), 4096);
+}
+
+} // namespace
