@@ -62,6 +62,8 @@ public:
     Folders newFolders(const QString& name) const;
 
     QString filePath() const { return m_filePath; }
+    // The folder that holds the folders of every profile the app created.
+    QString profilesRoot() const { return m_profilesRoot; }
 
 signals:
     void profilesChanged();

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/error.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quorvel {
+
+class CopyProgress;
+
+// One item to copy: the source and the destination name the item itself (a folder or a file), not its parent.
+struct CopyPair {
+    QString source;
+    QString destination;
+};
+
+// How a copy run ended: the files the merging copy added (0 for whole-item copies), or the error that ended it.
+struct CopyOutcome {
+    int files = 0;
+    std::optional<Error> error;
+};
+
+// The error code of a copy refused because another one runs.
+inline constexpr int anotherCopyRunsCode = 4;
+
+// Runs the one long copy that may run at a time. The copy works in the background while its sources are measured
+// beside it and a monitor measures the destinations every 600 ms; the figures go to the progress object, which
+// shows the run's title until the copy ends, well or not. The outcome is handed back on the main thread.
+class CopyRunner final {
+public:
+    // Copies one item, failing when the destination exists; the platform's copy, or a test's stand-in.
+    using ItemCopy = std::function<void(const QString& source, const QString& destination)>;
+    using Finished = std::function<void(const CopyOutcome&)>;
+
+    // The app's runner over the shared progress object.
+    static CopyRunner& shared();
+
+    explicit CopyRunner(CopyProgress& progress, ItemCopy copyItem = {});
+    CopyRunner(const CopyRunner&) = delete;
+    CopyRunner& operator=(const CopyRunner&) = delete;
+
+    CopyProgress& progress() const { return m_progress; }
+
+    // Whole-item copies of the pairs in order; a pair whose source is missing is skipped. The first failure ends
+    // the run with its error; what was copied before it stays. A copy never merges into or replaces a destination.
+    void copyWithProgress(const QString& title, const QList<CopyPair>& pairs, Finished finished);
+
+    // Merging copies (see mergeCopy) of every pair; the outcome counts the files added.
+    void mergeWithProgress(const QString& title, const QList<CopyPair>& pairs, Finished finished);
+
+    // Throws while a copy runs, so an operation can refuse before it changes anything.
+    void refuseWhileCopying() const;
+
+private:
+    void run(const QString& title, const QList<CopyPair>& pairs, std::function<CopyOutcome()> step, Finished finished);
+
+    CopyProgress& m_progress;
+    ItemCopy m_copyItem;
+};
+
+} // namespace quorvel

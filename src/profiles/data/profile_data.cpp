@@ -1,0 +1,260 @@
+#include "profiles/data/profile_data.h"
+
+#include "platform/background.h"
+#include "platform/clock.h"
+#include "platform/file_ops.h"
+#include "profiles/app_paths.h"
+#include "profiles/data/copy_progress.h"
+#include "profiles/data/copy_runner.h"
+#include "profiles/data/plugin_copy.h"
+#include "profiles/data/setup_copy.h"
+#include "profiles/profile_store.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace quorvel {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The callback, called only while the context object lives.
+template <typename... Args>
+std::function<void(Args...)> whileAlive(QObject* context, std::function<void(Args...)> callback) {
+    return [guard = QPointer<QObject>(context), callback = std::move(callback)](Args... args) {
+        if (guard)
+            callback(args...);
+    };
+}
+
+// A failure found before any work started still reaches the caller later, like every other result.
+void failLater(QObject* context, const ProfileData::Failed& failed, const Error& error) {
+    QTimer::singleShot(0, context, [failed, error] { failed(error); });
+}
+
+QString parentFolder(const QString& path) {
+    return QFileInfo(path).path();
+}
+
+bool liesInside(const QString& folder, const QString& root) {
+    return files::folderKey(folder).startsWith(files::folderKey(root) + u'/');
+}
+
+// Puts moved folders back where they were, in the order they were moved; a folder that cannot go back stays
+// under its backup name.
+void moveBack(const QList<CopyPair>& moves) {
+    for (const CopyPair& move : moves) {
+        try {
+            files::moveItem(move.destination, move.source);
+        } catch (const Error&) {
+            qWarning("Could not move %s back", qUtf8Printable(move.destination));
+        }
+    }
+}
+
+} // namespace
+
+ProfileData& ProfileData::shared() {
+    static ProfileData data(ProfileStore::shared(), CopyRunner::shared(), Clock::system());
+    return data;
+}
+
+ProfileData::ProfileData(ProfileStore& store, CopyRunner& runner, Clock& clock)
+    : m_store(store), m_runner(runner), m_clock(clock) {}
+
+void ProfileData::replaceProfileData(const Profile& profile, const ImportCandidate& source, QObject* context,
+                                     std::function<void()> done, Failed failed) {
+    // Moves made so far, as (folder, backup).
+    QList<CopyPair> moves;
+    try {
+        m_runner.refuseWhileCopying();
+        // Only folders the app made for the profile are replaced; a profile that uses Claude's own folders in
+        // place would lose them to the backup names.
+        const QString root = m_store.profilesRoot();
+        if (!liesInside(profile.desktopDir, root) || !liesInside(profile.codeDir, root))
+            throw Error(5, u"“%1” uses the original folders in place, so there is nothing to re-copy. Create a new "
+                           u"profile with Copy instead."_s.arg(profile.name));
+        for (const QString& own : {profile.desktopDir, profile.codeDir}) {
+            const QString key = files::folderKey(own);
+            if (key == files::folderKey(source.desktopDir) || key == files::folderKey(source.codeDir))
+                throw Error(6, u"That is this profile's own folder."_s);
+        }
+        const QString suffix = u".backup-"_s + m_clock.now().toLocalTime().toString(u"yyyyMMdd-HHmmss"_s);
+        for (const QString& folder : {profile.desktopDir, profile.codeDir}) {
+            if (!files::exists(folder, files::Links::DoNotFollow))
+                continue;
+            files::moveItem(folder, folder + suffix);
+            moves.append({folder, folder + suffix});
+        }
+    } catch (const Error& error) {
+        moveBack(moves);
+        failLater(context, failed, error);
+        return;
+    }
+    copyData(source, profile.desktopDir, profile.codeDir,
+             [this, profile, source, moves, done = whileAlive(context, std::move(done)),
+              failed = whileAlive(context, std::move(failed))](const std::optional<Error>& error) {
+                 if (error) {
+                     files::tryRemoveItem(profile.desktopDir);
+                     files::tryRemoveItem(profile.codeDir);
+                     moveBack(moves);
+                     failed(*error);
+                     return;
+                 }
+                 files::tryCreateFolders(profile.desktopDir);
+                 files::tryCreateFolders(profile.codeDir);
+                 // The copy can take long: edits made to the profile meanwhile are kept.
+                 Profile replaced = m_store.profile(profile.id).value_or(profile);
+                 replaced.importedFrom = source.desktopDir;
+                 m_store.update(replaced);
+                 done();
+             });
+}
+
+void ProfileData::copySessions(const Profile& source, const Profile& target, QObject* context,
+                               std::function<void(int)> done, Failed failed) {
+    QList<CopyPair> pairs;
+    for (const QString& item : {u"projects"_s, u"todos"_s, u"history.jsonl"_s})
+        pairs.append({source.codeDir + u'/' + item, target.codeDir + u'/' + item});
+    for (const QString& item : {u"claude-code-sessions"_s, u"local-agent-mode-sessions"_s})
+        pairs.append({source.desktopDir + u'/' + item, target.desktopDir + u'/' + item});
+    m_runner.mergeWithProgress(u"Copying sessions from “%1”"_s.arg(source.name), pairs,
+                               [done = whileAlive(context, std::move(done)),
+                                failed = whileAlive(context, std::move(failed))](const CopyOutcome& outcome) {
+                                   if (outcome.error)
+                                       failed(*outcome.error);
+                                   else
+                                       done(outcome.files);
+                               });
+}
+
+void ProfileData::duplicateProfile(const Profile& source, const QString& name, QObject* context,
+                                   std::function<void(const Profile&)> done, Failed failed) {
+    const ProfileStore::Folders folders = m_store.newFolders(name);
+    try {
+        m_runner.refuseWhileCopying();
+        files::createFolders(parentFolder(folders.desktopDir));
+    } catch (const Error& error) {
+        failLater(context, failed, error);
+        return;
+    }
+    m_runner.copyWithProgress(u"Duplicating “%1”"_s.arg(source.name),
+                              {{source.desktopDir, folders.desktopDir}, {source.codeDir, folders.codeDir}},
+                              [this, source, name, folders, done = whileAlive(context, std::move(done)),
+                               failed = whileAlive(context, std::move(failed))](const CopyOutcome& outcome) {
+                                  if (outcome.error) {
+                                      failed(*outcome.error);
+                                      return;
+                                  }
+                                  Profile duplicate = newProfile(name, source.color, source.symbol, folders.desktopDir,
+                                                                 folders.codeDir);
+                                  try {
+                                      add(duplicate);
+                                  } catch (const Error& error) {
+                                      failed(error);
+                                      return;
+                                  }
+                                  for (const EnvVar& variable : source.env)
+                                      duplicate.env.append({QUuid::createUuid(), variable.key, variable.value});
+                                  m_store.update(duplicate);
+                                  done(duplicate);
+                              });
+}
+
+void ProfileData::importCopy(const ImportCandidate& candidate, ProfileColor color, QObject* context,
+                             std::function<void(const Profile&)> done, Failed failed) {
+    const QList<Profile> profiles = m_store.profiles();
+    const auto taken = [&profiles](const QString& name) {
+        return std::any_of(profiles.cbegin(), profiles.cend(), [&name](const Profile& p) { return p.name == name; });
+    };
+    QString name = candidate.name;
+    for (int n = 2; taken(name); ++n)
+        name = candidate.name + u' ' + QString::number(n);
+    const ProfileStore::Folders folders = m_store.newFolders(name);
+    copyData(candidate, folders.desktopDir, folders.codeDir,
+             [this, candidate, color, name, folders, done = whileAlive(context, std::move(done)),
+              failed = whileAlive(context, std::move(failed))](const std::optional<Error>& error) {
+                 if (error) {
+                     failed(*error);
+                     return;
+                 }
+                 Profile imported = newProfile(name, color, {}, folders.desktopDir, folders.codeDir);
+                 try {
+                     add(imported);
+                 } catch (const Error& addError) {
+                     failed(addError);
+                     return;
+                 }
+                 imported.importedFrom = candidate.desktopDir;
+                 m_store.update(imported);
+                 done(imported);
+             });
+}
+
+void ProfileData::copyProfileData(const ImportCandidate& candidate, const QString& desktopDir, const QString& codeDir,
+                                  QObject* context, std::function<void()> done, Failed failed) {
+    copyData(candidate, desktopDir, codeDir,
+             [done = whileAlive(context, std::move(done)),
+              failed = whileAlive(context, std::move(failed))](const std::optional<Error>& error) {
+                 if (error)
+                     failed(*error);
+                 else
+                     done();
+             });
+}
+
+void ProfileData::copyData(const ImportCandidate& candidate, const QString& desktopDir, const QString& codeDir,
+                           Continuation then) {
+    QObject* context = &m_runner.progress();
+    try {
+        m_runner.refuseWhileCopying();
+        files::createFolders(parentFolder(desktopDir));
+    } catch (const Error& error) {
+        QTimer::singleShot(0, context, [then, error] { then(error); });
+        return;
+    }
+    m_runner.copyWithProgress(
+        u"Copying “%1”"_s.arg(candidate.name), {{candidate.desktopDir, desktopDir}, {candidate.codeDir, codeDir}},
+        [context, candidate, codeDir, then](const CopyOutcome& outcome) {
+            if (outcome.error) {
+                then(outcome.error);
+                return;
+            }
+            runInBackground(
+                context,
+                [candidate, codeDir] {
+                    rewritePluginFiles(codeDir, candidate.codeDir);
+                    if (files::folderKey(candidate.codeDir) == files::folderKey(paths::claudeCodeDefaultURL()))
+                        seedClaudeJSON(codeDir);
+                },
+                [then] { then(std::nullopt); }, [then](const QString& message) { then(Error(0, message)); });
+        });
+}
+
+Profile ProfileData::newProfile(const QString& name, ProfileColor color, const QString& symbol,
+                                const QString& desktopDir, const QString& codeDir) const {
+    Profile profile;
+    profile.id = QUuid::createUuid();
+    profile.name = name;
+    profile.color = color;
+    profile.symbol = symbol;
+    profile.desktopDir = desktopDir;
+    profile.codeDir = codeDir;
+    profile.createdAt = referenceSeconds(m_clock.now());
+    profile.dockIcon = DockIconStyle::claude;
+    return profile;
+}
+
+void ProfileData::add(const Profile& profile) {
+    if (const std::optional<QString> conflict = m_store.folderConflict(profile.desktopDir, profile.codeDir))
+        throw Error(3, *conflict);
+    files::createFolders(profile.desktopDir);
+    files::createFolders(profile.codeDir);
+    m_store.setProfiles(m_store.profiles() << profile);
+    m_store.save();
+}
+
+} // namespace quorvel

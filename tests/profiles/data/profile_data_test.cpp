@@ -1,0 +1,367 @@
+#include "platform/data_copy.h"
+#include "platform/file_ops.h"
+#include "platform/json.h"
+#include "profiles/app_paths.h"
+#include "profiles/data/profile_data.h"
+
+#include "data_fixture.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+using testsupport::home;
+using testsupport::readFile;
+using testsupport::Reply;
+using testsupport::writeFile;
+
+namespace {
+
+class ProfileDataTest : public testsupport::DataFixture {
+protected:
+    CopyRunner runner{progress};
+    ProfileData data{store, runner, clock};
+
+    // The titles the progress object showed, in order.
+    QStringList titles;
+    void SetUp() override {
+        QObject::connect(&progress, &CopyProgress::titleChanged, &context, [this] { titles.append(progress.title()); });
+    }
+
+    QStringList backupsIn(const QString& folder) const {
+        return QDir(folder).entryList({u"*.backup-*"_s}, QDir::AllEntries | QDir::System, QDir::Name);
+    }
+};
+
+// Replacing
+
+TEST_F(ProfileDataTest, ReplaceRefusesFoldersThatDoNotLieInsideTheProfilesFolder) {
+    const ImportCandidate source = makeCandidate(u"Claude"_s, home() + u"/new/desktop"_s, home() + u"/new/code"_s);
+    struct Case {
+        const char* what;
+        QString desktopDir;
+        QString codeDir;
+    };
+    const Case cases[] = {
+        {"Claude's own folders, used in place", home() + u"/Library/Application Support/Claude"_s,
+         home() + u"/.claude"_s},
+        {"a sibling whose name begins like the profiles folder", profilesRoot + u"-old/x/desktop"_s,
+         profilesRoot + u"-old/x/code"_s},
+        {"the profiles folder itself", profilesRoot, profilesRoot + u"/work/code"_s},
+        {"a way out of the profiles folder", profilesRoot + u"/../../Claude"_s, profilesRoot + u"/work/code"_s},
+    };
+    for (const Case& c : cases) {
+        Profile profile;
+        profile.id = QUuid::createUuid();
+        profile.name = u"Work"_s;
+        profile.desktopDir = c.desktopDir;
+        profile.codeDir = c.codeDir;
+        writeFile(c.desktopDir + u"/Local State"_s, "keep");
+        writeFile(c.codeDir + u"/settings.json"_s, "keep");
+
+        Reply reply;
+        data.replaceProfileData(profile, source, &context, reply.done(), reply.failed());
+        ASSERT_TRUE(reply.wait()) << c.what;
+        ASSERT_TRUE(reply.error) << c.what;
+        EXPECT_EQ(reply.error->code(), 5) << c.what;
+        EXPECT_EQ(reply.error->message(), u"“Work” uses the original folders in place, so there is nothing to re-copy. "
+                                          u"Create a new profile with Copy instead."_s);
+        EXPECT_EQ(readFile(c.desktopDir + u"/Local State"_s), "keep") << c.what;
+        EXPECT_EQ(readFile(c.codeDir + u"/settings.json"_s), "keep") << c.what;
+        EXPECT_TRUE(backupsIn(QFileInfo(files::normalizePath(c.desktopDir)).path()).isEmpty()) << c.what;
+    }
+    EXPECT_TRUE(titles.isEmpty());
+}
+
+TEST_F(ProfileDataTest, ReplaceRefusesASourceThatIsTheProfilesOwnFolder) {
+    const Profile profile = addProfile(u"Work"_s, u"work"_s);
+    testsupport::makeLink(profile.codeDir, home() + u"/linked-code"_s);
+    const ImportCandidate source{u"Linked"_s, home() + u"/elsewhere/desktop"_s, home() + u"/linked-code"_s};
+
+    Reply reply;
+    data.replaceProfileData(profile, source, &context, reply.done(), reply.failed());
+    ASSERT_TRUE(reply.wait());
+    ASSERT_TRUE(reply.error);
+    EXPECT_EQ(reply.error->code(), 6);
+    EXPECT_EQ(reply.error->message(), u"That is this profile's own folder."_s);
+    EXPECT_EQ(readFile(profile.codeDir + u"/settings.json"_s), "Work code");
+    EXPECT_TRUE(backupsIn(profilesRoot + u"/work"_s).isEmpty());
+}
+
+TEST_F(ProfileDataTest, ReplaceMovesTheOldDataAsideAndCopiesTheNewDataIn) {
+    Profile profile = addProfile(u"Work"_s, u"work"_s);
+    files::removeItem(profile.codeDir);
+    const ImportCandidate source =
+        makeCandidate(u"Claude-Team"_s, home() + u"/team/desktop"_s, home() + u"/team/code"_s);
+    // Edited while the copy runs: the edit is kept.
+    Profile edited = profile;
+    edited.notes = u"edited meanwhile"_s;
+
+    Reply reply;
+    data.replaceProfileData(profile, source, &context, reply.done(), reply.failed());
+    store.update(edited);
+    ASSERT_TRUE(reply.wait());
+    ASSERT_FALSE(reply.error) << reply.error->message().toStdString();
+
+    EXPECT_EQ(readFile(profile.desktopDir + u"/Local State"_s), "Claude-Team desktop");
+    EXPECT_EQ(readFile(profile.codeDir + u"/settings.json"_s), "Claude-Team code");
+    EXPECT_EQ(backupsIn(profilesRoot + u"/work"_s), QStringList{u"desktop"_s + backupSuffix()});
+    EXPECT_EQ(readFile(profile.desktopDir + backupSuffix() + u"/Local State"_s), "Work desktop");
+    const Profile stored = *store.profile(profile.id);
+    EXPECT_EQ(stored.importedFrom, source.desktopDir);
+    EXPECT_EQ(stored.notes, u"edited meanwhile"_s);
+    EXPECT_EQ(titles, (QStringList{u"Copying “Claude-Team”"_s, QString()}));
+}
+
+TEST_F(ProfileDataTest, AReplaceWhoseCopyFailsPartWayPutsBothFoldersBackAsTheyWere) {
+    // The Desktop folder copies; the Code folder fails after leaving part of itself behind.
+    CopyRunner failing(progress, [](const QString& source, const QString& destination) {
+        if (!destination.endsWith(u"/code"_s))
+            return files::copyDataItem(source, destination);
+        writeFile(destination + u"/half"_s, "half");
+        throw FileError(destination, u"No space left on device"_s);
+    });
+    ProfileData failingData(store, failing, clock);
+    const Profile profile = addProfile(u"Work"_s, u"work"_s);
+    const ImportCandidate source = makeCandidate(u"Claude"_s, home() + u"/new/desktop"_s, home() + u"/new/code"_s);
+
+    Reply reply;
+    failingData.replaceProfileData(profile, source, &context, reply.done(), reply.failed());
+    ASSERT_TRUE(reply.wait());
+    ASSERT_TRUE(reply.error);
+    EXPECT_EQ(reply.error->message(), profile.codeDir + u": No space left on device"_s);
+    EXPECT_EQ(QDir(profile.desktopDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{u"Local State"_s});
+    EXPECT_EQ(readFile(profile.desktopDir + u"/Local State"_s), "Work desktop");
+    EXPECT_EQ(QDir(profile.codeDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{u"settings.json"_s});
+    EXPECT_TRUE(backupsIn(profilesRoot + u"/work"_s).isEmpty());
+    EXPECT_EQ(store.profile(profile.id)->importedFrom, std::nullopt);
+    EXPECT_EQ(progress.title(), QString());
+}
+
+TEST_F(ProfileDataTest, WhenTheSecondFolderCannotBeMovedAsideTheFirstIsMovedBack) {
+    const Profile profile = addProfile(u"Work"_s, u"work"_s);
+    const ImportCandidate source = makeCandidate(u"Claude"_s, home() + u"/new/desktop"_s, home() + u"/new/code"_s);
+    writeFile(profile.codeDir + backupSuffix() + u"/settings.json"_s, "an earlier backup");
+
+    Reply reply;
+    data.replaceProfileData(profile, source, &context, reply.done(), reply.failed());
+    ASSERT_TRUE(reply.wait());
+    ASSERT_TRUE(reply.error);
+    EXPECT_EQ(readFile(profile.desktopDir + u"/Local State"_s), "Work desktop");
+    EXPECT_EQ(readFile(profile.codeDir + u"/settings.json"_s), "Work code");
+    EXPECT_EQ(backupsIn(profilesRoot + u"/work"_s), QStringList{u"code"_s + backupSuffix()});
+    EXPECT_EQ(readFile(profile.codeDir + backupSuffix() + u"/settings.json"_s), "an earlier backup");
+}
+
+TEST_F(ProfileDataTest, ASecondReplaceInTheSameSecondFailsAndChangesNothing) {
+    const Profile profile = addProfile(u"Work"_s, u"work"_s);
+    const ImportCandidate first = makeCandidate(u"First"_s, home() + u"/first/desktop"_s, home() + u"/first/code"_s);
+    const ImportCandidate second =
+        makeCandidate(u"Second"_s, home() + u"/second/desktop"_s, home() + u"/second/code"_s);
+
+    Reply one;
+    data.replaceProfileData(profile, first, &context, one.done(), one.failed());
+    ASSERT_TRUE(one.wait());
+    ASSERT_FALSE(one.error);
+    Reply two;
+    data.replaceProfileData(profile, second, &context, two.done(), two.failed());
+    ASSERT_TRUE(two.wait());
+    ASSERT_TRUE(two.error);
+
+    EXPECT_EQ(readFile(profile.desktopDir + u"/Local State"_s), "First desktop");
+    EXPECT_EQ(readFile(profile.codeDir + u"/settings.json"_s), "First code");
+    EXPECT_EQ(readFile(profile.desktopDir + backupSuffix() + u"/Local State"_s), "Work desktop");
+    EXPECT_EQ(readFile(profile.codeDir + backupSuffix() + u"/settings.json"_s), "Work code");
+    EXPECT_EQ(backupsIn(profilesRoot + u"/work"_s).size(), 2);
+    EXPECT_EQ(store.profile(profile.id)->importedFrom, first.desktopDir);
+}
+
+// Sessions
+
+TEST_F(ProfileDataTest, CopySessionsAddsTheSessionsTheTargetLacksAndCountsThem) {
+    const Profile source = addProfile(u"Personal"_s, u"personal"_s);
+    const Profile target = addProfile(u"Work"_s, u"work"_s);
+    writeFile(source.codeDir + u"/projects/-home-app/same.jsonl"_s, "theirs");
+    writeFile(source.codeDir + u"/projects/-home-app/new.jsonl"_s, "new");
+    writeFile(source.codeDir + u"/todos/t.json"_s, "[]");
+    writeFile(source.codeDir + u"/history.jsonl"_s, "history");
+    writeFile(source.desktopDir + u"/claude-code-sessions/s.json"_s, "{}");
+    writeFile(source.desktopDir + u"/local-agent-mode-sessions/a/b.json"_s, "{}");
+    writeFile(source.desktopDir + u"/Cookies"_s, "not a session");
+    writeFile(target.codeDir + u"/projects/-home-app/same.jsonl"_s, "mine");
+
+    Reply reply;
+    data.copySessions(source, target, &context, reply.doneWithCount(), reply.failed());
+    ASSERT_TRUE(reply.wait());
+    EXPECT_EQ(reply.files, 5);
+    EXPECT_EQ(readFile(target.codeDir + u"/projects/-home-app/same.jsonl"_s), "mine");
+    EXPECT_EQ(readFile(target.desktopDir + u"/local-agent-mode-sessions/a/b.json"_s), "{}");
+    EXPECT_FALSE(files::exists(target.desktopDir + u"/Cookies"_s));
+    EXPECT_EQ(titles, (QStringList{u"Copying sessions from “Personal”"_s, QString()}));
+}
+
+// Duplicating
+
+TEST_F(ProfileDataTest, DuplicateCopiesIntoTheNextFreeFolderAndAddsALikeProfile) {
+    Profile source = addProfile(u"Personal"_s, u"personal"_s);
+    source.color = ProfileColor::teal;
+    source.symbol = u"star"_s;
+    source.dockIcon = DockIconStyle::badge;
+    source.notes = u"not copied"_s;
+    source.env = {{QUuid::createUuid(), u"GIT_AUTHOR_NAME"_s, u"Ada"_s}, {QUuid::createUuid(), u""_s, u"blank"_s}};
+    store.update(source);
+    testsupport::makeFolder(profilesRoot + u"/work"_s);
+
+    Reply reply;
+    data.duplicateProfile(source, u"Work"_s, &context, reply.doneWithProfile(), reply.failed());
+    ASSERT_TRUE(reply.wait());
+    ASSERT_TRUE(reply.profile) << reply.error->message().toStdString();
+    const Profile& copy = *reply.profile;
+    EXPECT_EQ(copy.name, u"Work"_s);
+    EXPECT_NE(copy.id, source.id);
+    EXPECT_EQ(copy.desktopDir, profilesRoot + u"/work-2/desktop"_s);
+    EXPECT_EQ(copy.codeDir, profilesRoot + u"/work-2/code"_s);
+    EXPECT_EQ(readFile(copy.desktopDir + u"/Local State"_s), "Personal desktop");
+    EXPECT_EQ(readFile(copy.codeDir + u"/settings.json"_s), "Personal code");
+    EXPECT_EQ(copy.color, ProfileColor::teal);
+    EXPECT_EQ(copy.symbol, u"star"_s);
+    EXPECT_EQ(copy.dockIcon, DockIconStyle::claude);
+    EXPECT_EQ(copy.notes, QString());
+    EXPECT_EQ(copy.importedFrom, std::nullopt);
+    ASSERT_EQ(copy.env.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NE(copy.env[i].id, source.env[i].id);
+        EXPECT_EQ(copy.env[i].key, source.env[i].key);
+        EXPECT_EQ(copy.env[i].value, source.env[i].value);
+    }
+    EXPECT_EQ(store.profiles().last(), copy);
+    EXPECT_EQ(titles, (QStringList{u"Duplicating “Personal”"_s, QString()}));
+}
+
+TEST_F(ProfileDataTest, DuplicateIntoFoldersAnotherProfileNamesAddsNoProfile) {
+    const Profile source = addProfile(u"Personal"_s, u"personal"_s);
+    Profile ghost;
+    ghost.id = QUuid::createUuid();
+    ghost.name = u"Ghost"_s;
+    ghost.desktopDir = profilesRoot + u"/work/desktop"_s;
+    ghost.codeDir = home() + u"/ghost-code"_s;
+    store.setProfiles(store.profiles() << ghost);
+
+    Reply reply;
+    data.duplicateProfile(source, u"Work"_s, &context, reply.doneWithProfile(), reply.failed());
+    ASSERT_TRUE(reply.wait());
+    ASSERT_TRUE(reply.error);
+    EXPECT_EQ(reply.error->code(), 3);
+    EXPECT_EQ(reply.error->message(),
+              u"“Ghost” already uses one of these folders. Profiles must never share storage."_s);
+    EXPECT_EQ(store.profiles().size(), 2);
+}
+
+// Importing
+
+TEST_F(ProfileDataTest, ImportTakesTheFirstFreeNameAndRecordsWhereTheDataCameFrom) {
+    for (const char* name : {"Default", "Default 2", "default"})
+        addProfile(QString::fromLatin1(name), QString::fromLatin1(name).toLower().replace(u' ', u'-') + u"-x"_s);
+    const ImportCandidate candidate = makeCandidate(u"Default"_s, home() + u"/Library/Application Support/Claude"_s,
+                                                    home() + u"/elsewhere/.claude"_s);
+
+    Reply reply;
+    data.importCopy(candidate, ProfileColor::purple, &context, reply.doneWithProfile(), reply.failed());
+    ASSERT_TRUE(reply.wait());
+    ASSERT_TRUE(reply.profile) << reply.error->message().toStdString();
+    const Profile& imported = *reply.profile;
+    EXPECT_EQ(imported.name, u"Default 3"_s);
+    EXPECT_EQ(imported.color, ProfileColor::purple);
+    EXPECT_EQ(imported.symbol, QString());
+    EXPECT_EQ(imported.dockIcon, DockIconStyle::claude);
+    EXPECT_EQ(imported.importedFrom, candidate.desktopDir);
+    EXPECT_EQ(imported.desktopDir, profilesRoot + u"/default-3/desktop"_s);
+    EXPECT_EQ(readFile(imported.desktopDir + u"/Local State"_s), "Default desktop");
+    EXPECT_EQ(readFile(imported.codeDir + u"/settings.json"_s), "Default code");
+    EXPECT_EQ(store.profiles().last(), imported);
+    EXPECT_FALSE(files::exists(imported.codeDir + u"/.claude.json"_s));
+    EXPECT_EQ(titles, (QStringList{u"Copying “Default”"_s, QString()}));
+}
+
+TEST_F(ProfileDataTest, ImportingClaudeCodesDefaultFolderBringsItsHomeFileAndRepointsThePluginLists) {
+    const QString defaultCode = paths::claudeCodeDefaultURL();
+    const ImportCandidate candidate =
+        makeCandidate(u"Default"_s, home() + u"/Library/Application Support/Claude"_s, defaultCode);
+    writeFile(home() + u"/.claude.json"_s, "{\"userID\": \"u\"}");
+    const QByteArray installed = "{\"plugins\": {\"a\": {\"installPath\": \"" + defaultCode.toUtf8() +
+                                 "/plugins/cache/a\", \"also\": \"" + defaultCode.toUtf8() +
+                                 "/plugins/cache/b\", \"tilde\": \"~/.claude/plugins\"}}}";
+    writeFile(defaultCode + u"/plugins/installed_plugins.json"_s, installed);
+    writeFile(defaultCode + u"/plugins/known_marketplaces.json"_s,
+              "{\"m\": {\"installLocation\": \"" + defaultCode.toUtf8() + "/plugins/marketplaces/m\"}}");
+
+    Reply reply;
+    data.importCopy(candidate, ProfileColor::orange, &context, reply.doneWithProfile(), reply.failed());
+    ASSERT_TRUE(reply.wait());
+    ASSERT_TRUE(reply.profile) << reply.error->message().toStdString();
+    const QString code = reply.profile->codeDir;
+    EXPECT_EQ(readFile(code + u"/.claude.json"_s), "{\"userID\": \"u\"}");
+    EXPECT_EQ(readFile(code + u"/plugins/installed_plugins.json"_s),
+              QByteArray(installed).replace(defaultCode.toUtf8(), code.toUtf8()));
+    EXPECT_EQ(readFile(code + u"/plugins/known_marketplaces.json"_s),
+              "{\"m\": {\"installLocation\": \"" + code.toUtf8() + "/plugins/marketplaces/m\"}}");
+    EXPECT_EQ(readFile(defaultCode + u"/plugins/installed_plugins.json"_s), installed);
+}
+
+// One copy at a time
+
+TEST_F(ProfileDataTest, AnOperationStartedWhileACopyRunsIsRefusedBeforeItChangesAnything) {
+    testsupport::GatedCopy gated;
+    CopyRunner slow(progress, gated.copy());
+    ProfileData slowData(store, slow, clock);
+    const Profile source = addProfile(u"Personal"_s, u"personal"_s);
+    const Profile work = addProfile(u"Work"_s, u"work"_s);
+    const ImportCandidate candidate = makeCandidate(u"Claude"_s, home() + u"/new/desktop"_s, home() + u"/new/code"_s);
+
+    Reply running;
+    slowData.duplicateProfile(source, u"Copy"_s, &context, running.doneWithProfile(), running.failed());
+    Reply replace;
+    slowData.replaceProfileData(work, candidate, &context, replace.done(), replace.failed());
+    Reply duplicate;
+    slowData.duplicateProfile(source, u"Other"_s, &context, duplicate.doneWithProfile(), duplicate.failed());
+    Reply import;
+    slowData.importCopy(candidate, ProfileColor::red, &context, import.doneWithProfile(), import.failed());
+    Reply sessions;
+    slowData.copySessions(source, work, &context, sessions.doneWithCount(), sessions.failed());
+    for (Reply* refused : {&replace, &duplicate, &import, &sessions}) {
+        ASSERT_TRUE(refused->wait());
+        ASSERT_TRUE(refused->error);
+        EXPECT_EQ(refused->error->code(), anotherCopyRunsCode);
+        EXPECT_EQ(refused->error->message(), u"Another copy is still running."_s);
+    }
+    EXPECT_EQ(readFile(work.desktopDir + u"/Local State"_s), "Work desktop");
+    EXPECT_TRUE(backupsIn(profilesRoot + u"/work"_s).isEmpty());
+    EXPECT_FALSE(files::exists(profilesRoot + u"/other"_s));
+    EXPECT_EQ(progress.title(), u"Duplicating “Personal”"_s);
+
+    gated.gate.release(2);
+    ASSERT_TRUE(running.wait());
+    ASSERT_TRUE(running.profile);
+    EXPECT_EQ(store.profiles().size(), 3);
+}
+
+TEST_F(ProfileDataTest, NothingIsHandedBackOnceTheCallersContextIsGone) {
+    const Profile source = addProfile(u"Personal"_s, u"personal"_s);
+    auto caller = std::make_unique<QObject>();
+    bool handedBack = false;
+    data.duplicateProfile(
+        source, u"Copy"_s, caller.get(), [&](const Profile&) { handedBack = true; },
+        [&](const Error&) { handedBack = true; });
+    caller.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !progress.isCopying(); }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(handedBack);
+    EXPECT_EQ(store.profiles().size(), 2);
+}
+
+} // namespace
