@@ -6,17 +6,42 @@
 
 #include <gtest/gtest.h>
 
-namespace quorvel::testsupport {
+#include <cstdlib>
+#include <sys/stat.h>
 
-namespace detail {
+namespace quorvel::testsupport {
+namespace {
+
 QString& homeSlot() {
     static QString path;
     return path;
 }
-} // namespace detail
+
+void setEnv(const char* name, const QString& value) {
+    ::setenv(name, QFile::encodeName(value).constData(), 1);
+}
+
+} // namespace
 
 QString home() {
-    return detail::homeSlot();
+    return homeSlot();
+}
+
+QString enterTemporaryHome(const QString& folder) {
+    const QString path = QFileInfo(folder).canonicalFilePath();
+    homeSlot() = path;
+    for (const char* sub : {".config", ".local/share", ".cache", "runtime"})
+        QDir(path).mkpath(QString::fromLatin1(sub));
+    ::chmod(QFile::encodeName(path + QStringLiteral("/runtime")).constData(), 0700);
+    setEnv("HOME", path);
+    setEnv("XDG_CONFIG_HOME", path + QStringLiteral("/.config"));
+    setEnv("XDG_DATA_HOME", path + QStringLiteral("/.local/share"));
+    setEnv("XDG_CACHE_HOME", path + QStringLiteral("/.cache"));
+    setEnv("XDG_RUNTIME_DIR", path + QStringLiteral("/runtime"));
+    setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    return path;
 }
 
 void writeFile(const QString& path, const QByteArray& content) {

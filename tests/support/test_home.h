@@ -9,6 +9,10 @@ namespace quorvel::testsupport {
 // The temporary home folder (symbolic links resolved).
 QString home();
 
+// Makes the folder this process's home: HOME, the XDG folders inside it, an offscreen Qt and no display. Must run
+// before Qt or the code under test reads the environment. Gives the home's path with symbolic links resolved.
+QString enterTemporaryHome(const QString& folder);
+
 // Creates a file with its missing parent folders and the given content.
 void writeFile(const QString& path, const QByteArray& content = {});
 
