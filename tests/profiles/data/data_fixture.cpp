@@ -6,6 +6,14 @@ namespace quorvel::testsupport {
 
 using namespace Qt::StringLiterals;
 
+Profile profileIn(const QString& name) {
+    Profile profile;
+    profile.name = name;
+    profile.desktopDir = home() + u'/' + name + u"/desktop"_s;
+    profile.codeDir = home() + u'/' + name + u"/code"_s;
+    return profile;
+}
+
 CopyRunner::ItemCopy GatedCopy::copy() {
     return [this](const QString& source, const QString& destination) {
         files::copyDataItem(source, destination);

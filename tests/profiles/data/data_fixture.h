@@ -22,6 +22,9 @@
 
 namespace quorvel::testsupport {
 
+// A profile named so whose two folders lie in "<home>/<name>/"; nothing is created.
+Profile profileIn(const QString& name);
+
 // What an asynchronous operation handed back: a value, a bare success, or an error.
 struct Reply {
     bool finished = false;

@@ -2,6 +2,7 @@
 #include "profiles/data/extension_copy.h"
 #include "profiles/profile.h"
 
+#include "data_fixture.h"
 #include "test_home.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +10,9 @@
 using namespace quorvel;
 using namespace Qt::StringLiterals;
 using testsupport::home;
+using testsupport::profileIn;
 
 namespace {
-
-Profile named(const QString& name) {
-    Profile profile;
-    profile.name = name;
-    profile.desktopDir = home() + u"/"_s + name + u"/desktop"_s;
-    profile.codeDir = home() + u"/"_s + name + u"/code"_s;
-    return profile;
-}
 
 void installExtensions(const Profile& profile) {
     testsupport::writeFile(profile.desktopDir + u"/Claude Extensions/ext-1/manifest.json"_s, "{}");
@@ -27,8 +21,8 @@ void installExtensions(const Profile& profile) {
 }
 
 TEST(CopyExtensions, CopiesTheExtensionsAndTheirListIntoATargetWithoutAny) {
-    const Profile source = named(u"source"_s);
-    const Profile target = named(u"target"_s);
+    const Profile source = profileIn(u"source"_s);
+    const Profile target = profileIn(u"target"_s);
     installExtensions(source);
     // A blocklist is kept by any Desktop folder that ran once; the target's own serves as well.
     testsupport::writeFile(target.desktopDir + u"/extensions-blocklist.json"_s, "[\"target\"]");
@@ -42,11 +36,11 @@ TEST(CopyExtensions, CopiesTheExtensionsAndTheirListIntoATargetWithoutAny) {
 }
 
 TEST(CopyExtensions, RefusesWithItsMessagesAndTouchesNothing) {
-    const Profile source = named(u"source"_s);
+    const Profile source = profileIn(u"source"_s);
     installExtensions(source);
-    const Profile owner = named(u"owner"_s);
+    const Profile owner = profileIn(u"owner"_s);
     testsupport::writeFile(owner.desktopDir + u"/extensions-installations.json"_s, "{}");
-    const Profile folderOnly = named(u"folder-only"_s);
+    const Profile folderOnly = profileIn(u"folder-only"_s);
     testsupport::writeFile(folderOnly.desktopDir + u"/Claude Extensions/x/manifest.json"_s, "{}");
 
     EXPECT_EQ(copyExtensions(folderOnly, owner), u"“folder-only” has no Desktop extensions."_s);
@@ -57,11 +51,11 @@ TEST(CopyExtensions, RefusesWithItsMessagesAndTouchesNothing) {
 
 // The list of installations is what makes Claude load extensions: it may only arrive with the extensions it names.
 TEST(CopyExtensions, AFailedCopyIsReportedAndLeavesNoListOfExtensionsThatAreNotThere) {
-    const Profile source = named(u"source"_s);
+    const Profile source = profileIn(u"source"_s);
     installExtensions(source);
-    const Profile leftovers = named(u"leftovers"_s);
+    const Profile leftovers = profileIn(u"leftovers"_s);
     testsupport::writeFile(leftovers.desktopDir + u"/Claude Extensions/other/manifest.json"_s, "other");
-    const Profile noFolder = named(u"no-folder"_s);
+    const Profile noFolder = profileIn(u"no-folder"_s);
 
     for (const Profile& target : {leftovers, noFolder}) {
         const QString message = copyExtensions(source, target);

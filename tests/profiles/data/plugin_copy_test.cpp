@@ -3,6 +3,7 @@
 #include "profiles/data/plugin_copy.h"
 #include "profiles/profile.h"
 
+#include "data_fixture.h"
 #include "test_home.h"
 
 #include <QJsonArray>
@@ -13,16 +14,9 @@
 using namespace quorvel;
 using namespace Qt::StringLiterals;
 using testsupport::home;
+using testsupport::profileIn;
 
 namespace {
-
-Profile folders(const QString& name) {
-    Profile profile;
-    profile.name = name;
-    profile.desktopDir = home() + u"/"_s + name + u"/desktop"_s;
-    profile.codeDir = home() + u"/"_s + name + u"/code"_s;
-    return profile;
-}
 
 QJsonObject settingsOf(const Profile& profile) {
     return json::parseObject(testsupport::readFile(profile.codeDir + u"/settings.json"_s));
@@ -51,8 +45,8 @@ void installPlugins(const Profile& profile, int plugins, std::optional<int> mark
 }
 
 TEST(MergePluginSettings, AddsOnlyWhatTheTargetLacksAndKeepsEverythingElse) {
-    const Profile source = folders(u"source"_s);
-    const Profile target = folders(u"target"_s);
+    const Profile source = profileIn(u"source"_s);
+    const Profile target = profileIn(u"target"_s);
     writeSettings(source, {{u"enabledPlugins"_s, QJsonObject{{u"a"_s, true}, {u"b"_s, true}}},
                            {u"extraKnownMarketplaces"_s, QJsonObject{{u"m"_s, QJsonObject{{u"source"_s, u"git"_s}}}}},
                            {u"model"_s, u"source-model"_s}});
@@ -69,8 +63,8 @@ TEST(MergePluginSettings, AddsOnlyWhatTheTargetLacksAndKeepsEverythingElse) {
 }
 
 TEST(MergePluginSettings, CreatesAMissingTargetFileWithOnlyThePluginKeys) {
-    const Profile source = folders(u"source"_s);
-    const Profile target = folders(u"target"_s);
+    const Profile source = profileIn(u"source"_s);
+    const Profile target = profileIn(u"target"_s);
     writeSettings(source, {{u"enabledPlugins"_s, QJsonArray{u"not an object"_s}},
                            {u"extraKnownMarketplaces"_s, QJsonObject{{u"m"_s, 1}}},
                            {u"model"_s, u"x"_s}});
@@ -79,18 +73,18 @@ TEST(MergePluginSettings, CreatesAMissingTargetFileWithOnlyThePluginKeys) {
     EXPECT_EQ(settingsOf(target), (QJsonObject{{u"extraKnownMarketplaces"_s, QJsonObject{{u"m"_s, 1}}}}));
     EXPECT_EQ(files::mode(target.codeDir + u"/settings.json"_s), 0600u);
 
-    const Profile empty = folders(u"empty"_s);
+    const Profile empty = profileIn(u"empty"_s);
     testsupport::makeFolder(empty.codeDir);
-    mergePluginSettings(folders(u"nobody"_s), empty);
+    mergePluginSettings(profileIn(u"nobody"_s), empty);
     EXPECT_EQ(settingsOf(empty), QJsonObject());
 }
 
 TEST(MergePluginSettings, LeavesATargetFileThatIsNotAJsonObjectUntouched) {
-    const Profile source = folders(u"source"_s);
+    const Profile source = profileIn(u"source"_s);
     writeSettings(source, {{u"enabledPlugins"_s, QJsonObject{{u"a"_s, true}}}});
     for (const QByteArray& content : {QByteArray("{\"model\": \"mine\", // a comment\n}"), QByteArray("[1, 2]"),
                                       QByteArray("\"text\""), QByteArray()}) {
-        const Profile target = folders(u"target"_s);
+        const Profile target = profileIn(u"target"_s);
         testsupport::writeFile(target.codeDir + u"/settings.json"_s, content);
         mergePluginSettings(source, target);
         EXPECT_EQ(testsupport::readFile(target.codeDir + u"/settings.json"_s), content) << content.toStdString();
@@ -98,8 +92,8 @@ TEST(MergePluginSettings, LeavesATargetFileThatIsNotAJsonObjectUntouched) {
 }
 
 TEST(CopyPlugins, CopiesIntoATargetWithoutPluginsAndPointsThePathsAtIt) {
-    const Profile source = folders(u"source"_s);
-    const Profile target = folders(u"target"_s);
+    const Profile source = profileIn(u"source"_s);
+    const Profile target = profileIn(u"target"_s);
     installPlugins(source, 2, 3);
     testsupport::writeFile(source.codeDir + u"/plugins/marketplaces/m0/README"_s, "market");
     writeSettings(source, {{u"enabledPlugins"_s, QJsonObject{{u"plugin-0@market"_s, true}}}});
@@ -121,8 +115,8 @@ TEST(CopyPlugins, CopiesIntoATargetWithoutPluginsAndPointsThePathsAtIt) {
 }
 
 TEST(CopyPlugins, CountsInTheSingularAndPluralAndLeavesAListThatIsNotUtf8AsItIs) {
-    const Profile source = folders(u"source"_s);
-    const Profile target = folders(u"target"_s);
+    const Profile source = profileIn(u"source"_s);
+    const Profile target = profileIn(u"target"_s);
     installPlugins(source, 1, std::nullopt);
     const QByteArray latin1 = "{\"plugins\": {}, \"path\": \"" + source.codeDir.toUtf8() + "/caf\xe9\"}";
     testsupport::writeFile(source.codeDir + u"/plugins/known_marketplaces.json"_s, latin1);
@@ -135,13 +129,13 @@ TEST(CopyPlugins, CountsInTheSingularAndPluralAndLeavesAListThatIsNotUtf8AsItIs)
 }
 
 TEST(CopyPlugins, RefusesWithItsMessagesAndTouchesNothing) {
-    const Profile empty = folders(u"empty"_s);
-    const Profile owner = folders(u"owner"_s);
-    const Profile other = folders(u"other"_s);
+    const Profile empty = profileIn(u"empty"_s);
+    const Profile owner = profileIn(u"owner"_s);
+    const Profile other = profileIn(u"other"_s);
     installPlugins(owner, 1, 1);
     installPlugins(other, 2, 0);
     const QByteArray otherList = testsupport::readFile(other.codeDir + u"/plugins/installed_plugins.json"_s);
-    const Profile blocked = folders(u"blocked"_s);
+    const Profile blocked = profileIn(u"blocked"_s);
     testsupport::writeFile(blocked.codeDir + u"/plugins"_s, "a file where the folder belongs");
 
     struct Case {

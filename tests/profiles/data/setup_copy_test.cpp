@@ -2,6 +2,7 @@
 #include "profiles/data/setup_copy.h"
 #include "profiles/profile.h"
 
+#include "data_fixture.h"
 #include "test_home.h"
 
 #include <gtest/gtest.h>
@@ -9,20 +10,13 @@
 using namespace quorvel;
 using namespace Qt::StringLiterals;
 using testsupport::home;
+using testsupport::profileIn;
 
 namespace {
 
-Profile folders(const QString& name) {
-    Profile profile;
-    profile.name = name;
-    profile.desktopDir = home() + u"/"_s + name + u"/desktop"_s;
-    profile.codeDir = home() + u"/"_s + name + u"/code"_s;
-    return profile;
-}
-
 TEST(CopyClaudeSetup, CopiesWholeItemsTheTargetLacksAndLeavesTheRest) {
-    const Profile source = folders(u"source"_s);
-    const Profile target = folders(u"target"_s);
+    const Profile source = profileIn(u"source"_s);
+    const Profile target = profileIn(u"target"_s);
     for (const char* file : {"settings.json", "CLAUDE.md", "agents/reviewer.md", "commands/ship.md",
                              "skills/s/SKILL.md", "hooks/pre.sh", "output-styles/terse.md"})
         testsupport::writeFile(source.codeDir + u'/' + QString::fromLatin1(file), "source");
@@ -42,15 +36,15 @@ TEST(CopyClaudeSetup, CopiesWholeItemsTheTargetLacksAndLeavesTheRest) {
 }
 
 TEST(CopyClaudeSetup, CreatesMissingFoldersAndCountsWhatTheSourceHas) {
-    const Profile source = folders(u"source"_s);
+    const Profile source = profileIn(u"source"_s);
     testsupport::writeFile(source.desktopDir + u"/claude_desktop_config.json"_s, "{}");
-    EXPECT_EQ(copyClaudeSetup(source, folders(u"desktop-only"_s)), 1);
-    EXPECT_FALSE(files::exists(folders(u"desktop-only"_s).codeDir));
+    EXPECT_EQ(copyClaudeSetup(source, profileIn(u"desktop-only"_s)), 1);
+    EXPECT_FALSE(files::exists(profileIn(u"desktop-only"_s).codeDir));
 
     testsupport::writeFile(source.codeDir + u"/settings.json"_s, "{}");
     testsupport::writeFile(source.codeDir + u"/commands/a.md"_s, "a");
-    EXPECT_EQ(copyClaudeSetup(source, folders(u"fresh"_s)), 3);
-    EXPECT_EQ(testsupport::readFile(folders(u"fresh"_s).codeDir + u"/commands/a.md"_s), "a");
+    EXPECT_EQ(copyClaudeSetup(source, profileIn(u"fresh"_s)), 3);
+    EXPECT_EQ(testsupport::readFile(profileIn(u"fresh"_s).codeDir + u"/commands/a.md"_s), "a");
 }
 
 TEST(SeedClaudeJSON, CopiesTheHomeFilesOnlyIntoAFolderWithoutOne) {
