@@ -1,5 +1,7 @@
 // Copies a generated browser-engine data folder (thousands of small files, a few large ones, about 1 GB) with the
-// copy runner, progress monitor included, and with "cp -a", alternating, and reports the medians.
+// copy runner, progress monitor included, and with "cp -a", alternating, and reports the medians. The platform's
+// copy alone is timed as well, to show what the progress costs.
+#include "platform/data_copy.h"
 #include "profiles/data/copy_progress.h"
 #include "profiles/data/copy_runner.h"
 
@@ -25,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int runs = 3;
+constexpr int runs = 5;
 
 class TreeWriter {
 public:
@@ -120,6 +122,7 @@ int main(int argc, char* argv[]) {
     std::printf("tree: %d files, %.0f MB\n", tree.files(), double(tree.bytes()) / (1 << 20));
     const QString ours = work.path() + u"/ours"_s;
     const QString floor = work.path() + u"/floor"_s;
+    const QString plain = work.path() + u"/plain"_s;
 
     CopyProgress progress;
     int publications = 0;
@@ -128,6 +131,7 @@ int main(int argc, char* argv[]) {
 
     QList<double> oursTimes;
     QList<double> floorTimes;
+    QList<double> plainTimes;
     for (int run = 0; run < runs; ++run) {
         removeAndSettle(ours);
         oursTimes.append(bench::secondsFor([&] {
@@ -144,9 +148,12 @@ int main(int argc, char* argv[]) {
             if (QProcess::execute(u"cp"_s, {u"-a"_s, source, floor}) != 0)
                 qFatal("cp -a failed");
         }));
+        removeAndSettle(plain);
+        plainTimes.append(bench::secondsFor([&] { files::copyDataItem(source, plain); }));
     }
     std::printf("progress: %d publications of the done figure over %d copies, last %lld of %lld bytes\n", publications,
                 runs, static_cast<long long>(progress.done()), static_cast<long long>(progress.total()));
+    std::printf("the same copy without the runner and its progress: %.6f s\n", median(plainTimes));
     bench::report(u"copy"_s, median(oursTimes), median(floorTimes));
     return 0;
 }

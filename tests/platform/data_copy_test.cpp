@@ -2,6 +2,7 @@
 #include "platform/error.h"
 #include "platform/file_ops.h"
 
+#include "file_size_limit.h"
 #include "special_files.h"
 #include "test_home.h"
 
@@ -126,6 +127,20 @@ TEST(DataCopy, RefusesWithoutTouchingAnything) {
     EXPECT_FALSE(files::exists(source + u"/inner"_s, files::Links::DoNotFollow));
     EXPECT_FALSE(files::exists(home() + u"/fresh"_s, files::Links::DoNotFollow));
     EXPECT_EQ(testsupport::readFile(source + u"/a"_s), "new");
+}
+
+TEST(DataCopy, AFailedCopyLeavesNothingAtTheDestination) {
+    const QString source = home() + u"/source"_s;
+    testsupport::writeFile(source + u"/a/small"_s, "small");
+    testsupport::writeFile(source + u"/b/large"_s, QByteArray(256 * 1024, 'x'));
+    const QString destination = home() + u"/destination"_s;
+    {
+        const testsupport::FileSizeLimit fullDisk(64 * 1024);
+        EXPECT_THROW(files::copyDataItem(source, destination), FileError);
+    }
+    EXPECT_FALSE(files::exists(destination, files::Links::DoNotFollow));
+    files::copyDataItem(source, destination);
+    EXPECT_EQ(testsupport::readFile(destination + u"/b/large"_s), QByteArray(256 * 1024, 'x'));
 }
 
 TEST(DataCopy, AllocatedSizeCountsWhatIsBelowAPathAsTheDiskDoes) {
