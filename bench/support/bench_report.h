@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// What every benchmark shares: timing a piece of work and printing the result line.
+namespace quorvel::bench {
+
+// The wall-clock seconds one run of work takes.
+double secondsFor(const std::function<void()>& work);
+
+// The median of the wall-clock seconds of several runs of work, so one slow run does not decide.
+double medianSecondsFor(int runs, const std::function<void()>& work);
+
+// Prints "<what>: ours <s> s, floor <s> s, ratio <ours/floor>" on standard output.
+void report(const QString& what, double ours, double floor);
+
+} // namespace quorvel::bench
