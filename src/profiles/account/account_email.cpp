@@ -1,9 +1,10 @@
 #include "profiles/account/account_email.h"
 
+#include "platform/byte_search.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cstring>
 
 namespace quorvel {
 
@@ -16,13 +17,10 @@ std::optional<QString> emailAfterAccountId(QByteArrayView bytes, QByteArrayView 
     static thread_local const QRegularExpression address(
         QStringLiteral(R"([A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,})"));
 
-    const char* const start = bytes.data();
-    const char* const end = start + bytes.size();
-    const char* at = start;
-    while (const auto* hit = static_cast<const char*>(
-               ::memmem(at, std::size_t(end - at), accountId.data(), std::size_t(accountId.size())))) {
-        at = hit + accountId.size();
-        const QString window = QString::fromUtf8(at, std::min<qsizetype>(windowSize, end - at));
+    const ByteFinder finder(accountId);
+    for (qsizetype found = finder.indexIn(bytes); found >= 0; found = finder.indexIn(bytes, found)) {
+        found += accountId.size();
+        const QString window = QString::fromUtf8(bytes.sliced(found, std::min(windowSize, bytes.size() - found)));
         if (!window.contains(QLatin1String("email_address")))
             continue;
         const QRegularExpressionMatch match = address.match(window);

@@ -4,7 +4,7 @@
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/json.h"
-#include "platform/mapped_file.h"
+#include "platform/file_reader.h"
 #include "profiles/account/account_email.h"
 
 #include <QDirIterator>
@@ -20,12 +20,12 @@ constexpr qint64 rescanAfterMs = 30'000;
 // Larger files are not the small records that hold an account; empty ones hold nothing.
 constexpr qint64 largestScannedFile = 19'999'999;
 
-std::optional<QByteArray> accountId(const QString& folder) {
-    const std::optional<MappedFile> config = MappedFile::open(folder + u"/config.json"_s);
+std::optional<QByteArray> accountId(FileReader& reader, const QString& folder) {
+    const std::optional<QByteArrayView> config = reader.readAll(folder + u"/config.json"_s);
     if (!config)
         return std::nullopt;
     try {
-        const QJsonValue id = json::parseObject(config->bytes().toByteArray()).value(u"lastKnownAccountUuid"_s);
+        const QJsonValue id = json::parseObject(config->toByteArray()).value(u"lastKnownAccountUuid"_s);
         if (!id.isString())
             return std::nullopt;
         return id.toString().toUtf8();
@@ -66,7 +66,8 @@ std::optional<QString> AccountInfo::email(const QString& desktopDir) {
 }
 
 std::optional<QString> AccountInfo::scanDesktopFolder(const QString& path) {
-    const std::optional<QByteArray> id = accountId(path);
+    FileReader reader;
+    const std::optional<QByteArray> id = accountId(reader, path);
     if (!id)
         return std::nullopt;
     for (const QString& store : {u"IndexedDB"_s, u"Local Storage"_s, u"Session Storage"_s}) {
@@ -77,10 +78,10 @@ std::optional<QString> AccountInfo::scanDesktopFolder(const QString& path) {
             const QFileInfo info = entries.fileInfo();
             if (info.isSymLink() || !info.isFile() || info.size() < 1 || info.size() > largestScannedFile)
                 continue;
-            const std::optional<MappedFile> file = MappedFile::open(info.filePath());
-            if (!file)
+            const std::optional<QByteArrayView> content = reader.readAll(info.filePath());
+            if (!content)
                 continue;
-            if (std::optional<QString> address = emailAfterAccountId(file->bytes(), *id))
+            if (std::optional<QString> address = emailAfterAccountId(*content, *id))
                 return address;
         }
     }

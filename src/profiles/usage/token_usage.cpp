@@ -1,6 +1,6 @@
 #include "profiles/usage/token_usage.h"
 
-#include "platform/mapped_file.h"
+#include "platform/file_reader.h"
 #include "profiles/usage/usage_log.h"
 
 #include <QDirIterator>
@@ -16,6 +16,7 @@ Totals scan(const QString& codeDir, const Clock& clock) {
     const QDateTime todayStart = today.startOfDay(zone);
     const QDateTime weekStart = today.addDays(-6).startOfDay(zone);
     LogTally tally(weekStart.toMSecsSinceEpoch(), todayStart.toMSecsSinceEpoch());
+    FileReader reader;
 
     // Without QDir::Hidden the iterator neither lists hidden files nor descends into hidden folders.
     QDirIterator entries(codeDir + QStringLiteral("/projects"), QDir::Files, QDirIterator::Subdirectories);
@@ -27,8 +28,7 @@ Totals scan(const QString& codeDir, const Clock& clock) {
         const QDateTime modified = info.lastModified();
         if (!modified.isValid() || modified < weekStart)
             continue;
-        if (const std::optional<MappedFile> file = MappedFile::open(info.filePath()))
-            tally.add(file->bytes());
+        reader.readLines(info.filePath(), [&](QByteArrayView lines) { tally.add(lines); });
     }
     return tally.totals();
 }

@@ -1,5 +1,7 @@
 #include "profiles/usage/usage_log.h"
 
+#include "platform/byte_search.h"
+
 #include <simdjson.h>
 
 #include <cstring>
@@ -148,14 +150,16 @@ LogTally::~LogTally() = default;
 
 // Only lines that carry a quoted "usage" can count, so the search jumps from one such mention to the next and
 // parses just the line around it; the other lines are never looked at one by one.
-void LogTally::add(QByteArrayView log) {
-    static constexpr std::string_view marker = "\"usage\"";
-    const char* at = log.data();
-    const char* const end = at + log.size();
+void LogTally::add(QByteArrayView lines) {
+    static const ByteFinder marker("\"usage\"");
+    const char* const start = lines.data();
+    const char* const end = start + lines.size();
+    const char* at = start;
     while (at < end) {
-        const auto* hit = static_cast<const char*>(::memmem(at, std::size_t(end - at), marker.data(), marker.size()));
-        if (!hit)
+        const qsizetype found = marker.indexIn(lines, at - start);
+        if (found < 0)
             return;
+        const char* const hit = start + found;
         const auto* lineFeed = static_cast<const char*>(::memrchr(at, '\n', std::size_t(hit - at)));
         const char* lineStart = lineFeed ? lineFeed + 1 : at;
         const auto* lineEnd = static_cast<const char*>(std::memchr(hit, '\n', std::size_t(end - hit)));

@@ -28,8 +28,8 @@ public:
     LogTally(const LogTally&) = delete;
     LogTally& operator=(const LogTally&) = delete;
 
-    // Adds the lines of one log file's whole content.
-    void add(QByteArrayView log);
+    // Adds whole lines of a log file; the last may lack its line feed.
+    void add(QByteArrayView lines);
 
     Totals totals() const { return m_totals; }
 
