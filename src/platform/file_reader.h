@@ -9,9 +9,9 @@
 
 namespace quorvel {
 
-// Reads files through one buffer that it keeps from file to file, for scans over many large files. Reading into a
-// buffer that stays mapped is several times faster here than mapping each file: setting up and tearing down a
-// file's pages costs more than copying them, and fresh memory for each file would cost the same again.
+// Reads files through one buffer that it keeps from file to file, for scans over many large files. Copying into a
+// reused buffer measured several times faster than mapping each file: setting up and tearing down a file's pages
+// costs more than copying them, and fresh memory for each file would cost as much again.
 // Only regular files are read; a pipe, socket or device is never opened for reading, so a scan cannot hang on one.
 class FileReader final {
 public:

@@ -3,8 +3,8 @@
 #include "platform/background.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
-#include "platform/json.h"
 #include "platform/file_reader.h"
+#include "platform/json.h"
 #include "profiles/account/account_email.h"
 
 #include <QDirIterator>
