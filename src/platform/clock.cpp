@@ -10,6 +10,10 @@ public:
 
 } // namespace
 
+QTimeZone Clock::timeZone() const {
+    return QTimeZone::systemTimeZone();
+}
+
 Clock& Clock::system() {
     static SystemClock clock;
     return clock;

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QDateTime>
+#include <QTimeZone>
 
 namespace quorvel {
 
-// The current time, behind an interface so that tests can fix it.
+// The current time and the local time zone, behind an interface so that tests can fix it.
 class Clock {
 public:
     Clock() = default;
@@ -14,6 +15,9 @@ public:
 
     // The current moment, in UTC.
     virtual QDateTime now() const = 0;
+
+    // The zone in which calendar days begin and end: the system's own, unless a test fixes another.
+    virtual QTimeZone timeZone() const;
 
     // The system's own clock.
     static Clock& system();

@@ -44,20 +44,6 @@ void writeWhole(QFileDevice& file, const QString& path, const QByteArray& data) 
     throw FileError(path, errnoText(errno != 0 ? errno : EIO));
 }
 
-QString expandTilde(const QString& path) {
-    if (!path.startsWith(u'~'))
-        return path;
-    const qsizetype slash = path.indexOf(u'/');
-    const QString user = path.mid(1, slash < 0 ? -1 : slash - 1);
-    const QString rest = slash < 0 ? QString() : path.mid(slash);
-    if (user.isEmpty())
-        return homePath() + rest;
-    const passwd* entry = ::getpwnam(user.toLocal8Bit().constData());
-    if (!entry)
-        return path;
-    return QFile::decodeName(entry->pw_dir) + rest;
-}
-
 } // namespace
 
 bool exists(const QString& path, Links links) {
@@ -181,6 +167,20 @@ unsigned mode(const QString& path) {
 
 QString homePath() {
     return QDir::homePath();
+}
+
+QString expandTilde(const QString& path) {
+    if (!path.startsWith(u'~'))
+        return path;
+    const qsizetype slash = path.indexOf(u'/');
+    const QString user = path.mid(1, slash < 0 ? -1 : slash - 1);
+    const QString rest = slash < 0 ? QString() : path.mid(slash);
+    if (user.isEmpty())
+        return homePath() + rest;
+    const passwd* entry = ::getpwnam(user.toLocal8Bit().constData());
+    if (!entry)
+        return path;
+    return QFile::decodeName(entry->pw_dir) + rest;
 }
 
 QString folderKey(const QString& path) {

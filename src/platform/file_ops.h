@@ -54,6 +54,9 @@ unsigned mode(const QString& path);
 // The user's home folder as the system reports it ($HOME).
 QString homePath();
 
+// A leading "~" replaced by the home folder, "~name" by that user's; any other path as it stands.
+QString expandTilde(const QString& path);
+
 // Tilde expansion, absolute against the current folder, symbolic links resolved along the part of the path that
 // exists, "." and ".." and empty components resolved, no trailing "/". Two paths name the same folder exactly when
 // their normalised texts are equal.

@@ -61,6 +61,14 @@ public:
     // Fresh folders for a new profile of that name, named by its slug; nothing is created.
     Folders newFolders(const QString& name) const;
 
+    // Whether the folder holds Claude Desktop data: one of its marker entries exists inside it.
+    static bool isClaudeDataFolder(const QString& folder);
+    // Every existing Claude data folder on this machine, read afresh: the default folder as "Default", then each
+    // "Claude-<name>" folder of the application-support folder in code-point order of its name.
+    static QList<ImportCandidate> discoverImportCandidates();
+    // The found candidates that no profile uses as its own Desktop folder and that the user has not dismissed.
+    QList<ImportCandidate> importCandidates() const;
+
     QString filePath() const { return m_filePath; }
     // The folder that holds the folders of every profile the app created.
     QString profilesRoot() const { return m_profilesRoot; }
