@@ -6,7 +6,6 @@
 #include <QJsonArray>
 
 namespace quorvel {
-namespace {
 
 using namespace Qt::StringLiterals;
 
@@ -17,8 +16,6 @@ QUuid idFromText(const QString& text, const QString& what) {
         throw json::DecodeError(u"%1: not a valid id"_s.arg(what));
     return id;
 }
-
-} // namespace
 
 QJsonObject envVarToJson(const EnvVar& var) {
     return QJsonObject{

@@ -13,6 +13,9 @@
 // json::DecodeError for a record that cannot be read.
 namespace quorvel {
 
+// An id in its plain 36-character form; what names the field in the error.
+QUuid idFromText(const QString& text, const QString& what);
+
 QJsonObject envVarToJson(const EnvVar& var);
 EnvVar envVarFromJson(const QJsonValue& value);
 
