@@ -3,6 +3,7 @@
 #include "profiles/profile.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -17,6 +18,7 @@ namespace quorvel {
 QUuid idFromText(const QString& text, const QString& what);
 
 QJsonObject envVarToJson(const EnvVar& var);
+QJsonArray envToJson(const QList<EnvVar>& env);
 EnvVar envVarFromJson(const QJsonValue& value);
 
 // Optional fields that are absent are left out.

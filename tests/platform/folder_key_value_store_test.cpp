@@ -79,10 +79,16 @@ TEST(FolderKeyValueStore, KeepsDataAndExactNumbersInPrivateFiles) {
     EXPECT_EQ(store.data(u"icon.A"_s), std::nullopt);
     EXPECT_FALSE(store.dictionary().contains(u"icon.A"_s));
 
-    // Files a sync tool leaves behind are not values.
+    // Files a sync tool leaves behind are not values, nor is anything but data or a number; a whole number another
+    // writer stored as an integer is a number.
     testsupport::writeFile(folder + u"/doc.value.tmp"_s, "junk");
     testsupport::writeFile(folder + u"/broken.value"_s, "not a property list");
-    EXPECT_EQ(store.dictionary().keys(), (QStringList{u"../escape"_s, u"doc"_s, u"iconstamp.A"_s}));
+    testsupport::writeFile(folder + u"/text.value"_s, plist::serialize(u"text"_s, plist::Format::Binary));
+    testsupport::writeFile(folder + u"/whole.value"_s, plist::serialize(qlonglong(7), plist::Format::Binary));
+    EXPECT_EQ(store.dictionary().keys(), (QStringList{u"../escape"_s, u"doc"_s, u"iconstamp.A"_s, u"whole"_s}));
+    EXPECT_EQ(store.data(u"text"_s), std::nullopt);
+    EXPECT_EQ(store.number(u"text"_s), 0);
+    EXPECT_EQ(store.number(u"whole"_s), 7.0);
 }
 
 TEST(FolderKeyValueStore, WithoutTheFolderNothingIsSignedInReadOrCreated) {

@@ -48,6 +48,22 @@ std::optional<QString> keyOfFileName(const QString& fileName) {
     return key;
 }
 
+std::optional<QVariant> valueOfFileContent(const QByteArray& content) {
+    const std::optional<QVariant> value = plist::parse(content);
+    if (!value)
+        return std::nullopt;
+    switch (value->typeId()) {
+    case QMetaType::QByteArray:
+    case QMetaType::Double:
+        return value;
+    case QMetaType::LongLong:
+        // Another writer may store a whole number as an integer.
+        return QVariant(value->toDouble());
+    default:
+        return std::nullopt;
+    }
+}
+
 FolderKeyValueStore::FolderKeyValueStore(QString folder, std::chrono::milliseconds settleTime, QObject* parent)
     : KeyValueStore(parent), m_folder(std::move(folder)) {
     m_settleTimer.setSingleShot(true);
@@ -76,9 +92,7 @@ void FolderKeyValueStore::setData(const QString& key, const QByteArray& value) {
 
 double FolderKeyValueStore::number(const QString& key) const {
     const std::optional<QVariant> v = value(key);
-    if (!v || (v->typeId() != QMetaType::Double && v->typeId() != QMetaType::LongLong))
-        return 0;
-    return v->toDouble();
+    return v && v->typeId() == QMetaType::Double ? v->toDouble() : 0;
 }
 
 void FolderKeyValueStore::setNumber(const QString& key, double value) {
@@ -113,11 +127,8 @@ void FolderKeyValueStore::synchronize() {
 std::optional<QVariant> FolderKeyValueStore::value(const QString& key) const {
     if (key.isEmpty())
         return std::nullopt;
-    const std::optional<QVariant> v = plist::readFile(m_folder + u'/' + keyFileName(key));
-    if (!v || (v->typeId() != QMetaType::QByteArray && v->typeId() != QMetaType::Double &&
-               v->typeId() != QMetaType::LongLong))
-        return std::nullopt;
-    return v;
+    const std::optional<QByteArray> content = files::readAll(m_folder + u'/' + keyFileName(key));
+    return content ? valueOfFileContent(*content) : std::nullopt;
 }
 
 void FolderKeyValueStore::write(const QString& key, const QVariant& value) {

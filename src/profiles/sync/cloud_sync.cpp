@@ -5,16 +5,15 @@
 #include "platform/file_ops.h"
 #include "platform/json.h"
 #include "platform/key_value_store.h"
+#include "platform/png_data.h"
 #include "platform/preferences_domain.h"
 #include "profiles/app_paths.h"
 #include "profiles/app_settings.h"
 #include "profiles/hooks.h"
 #include "profiles/profile_store.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QPainter>
 #include <QScopedValueRollback>
 #include <QSet>
 
@@ -317,21 +316,8 @@ std::optional<QByteArray> CloudSync::iconPNG(const QString& file) {
     if (image.isNull())
         return std::nullopt;
     for (const int edge : {256, 192, 128}) {
-        QImage bitmap(edge, edge, QImage::Format_ARGB32_Premultiplied);
-        if (bitmap.isNull())
-            continue;
-        bitmap.fill(Qt::transparent);
-        {
-            QPainter painter(&bitmap);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.drawImage(QRect(0, 0, edge, edge), image);
-        }
-        QByteArray png;
-        QBuffer buffer(&png);
-        if (!buffer.open(QIODevice::WriteOnly) || !bitmap.save(&buffer, "PNG"))
-            continue;
-        if (png.size() <= maxIconBytes)
+        const std::optional<QByteArray> png = pngData(image, edge);
+        if (png && png->size() <= maxIconBytes)
             return png;
     }
     return std::nullopt;

@@ -15,18 +15,11 @@ namespace {
 using namespace Qt::StringLiterals;
 
 QJsonObject syncProfileToJson(const SyncProfile& profile) {
-    QJsonArray env;
-    for (const EnvVar& var : profile.env)
-        env.append(envVarToJson(var));
     QJsonObject object{
-        {u"id"_s, paths::idText(profile.id)},
-        {u"name"_s, profile.name},
-        {u"color"_s, colorName(profile.color)},
-        {u"symbol"_s, profile.symbol},
-        {u"openAtStart"_s, profile.openAtStart},
-        {u"notes"_s, profile.notes},
-        {u"env"_s, env},
-        {u"createdAt"_s, profile.createdAt},
+        {u"id"_s, paths::idText(profile.id)},    {u"name"_s, profile.name},
+        {u"color"_s, colorName(profile.color)},  {u"symbol"_s, profile.symbol},
+        {u"openAtStart"_s, profile.openAtStart}, {u"notes"_s, profile.notes},
+        {u"env"_s, envToJson(profile.env)},      {u"createdAt"_s, profile.createdAt},
     };
     if (profile.customIconStamp)
         object.insert(u"customIconStamp"_s, *profile.customIconStamp);

@@ -1,3 +1,4 @@
+#include "platform/png_data.h"
 #include "platform/preferences_domain.h"
 #include "profiles/sync/cloud_sync.h"
 
@@ -6,7 +7,6 @@
 #include "sync_machine.h"
 #include "test_home.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,21 +55,13 @@ QByteArray noisePNG(int edge) {
     for (int y = 0; y < edge; ++y)
         for (int x = 0; x < edge; ++x)
             image.setPixel(x, y, random.generate());
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return pngData(image, edge).value();
 }
 
 QByteArray plainPNG(QColor color) {
     QImage image(64, 64, QImage::Format_ARGB32);
     image.fill(color);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return pngData(image, 64).value();
 }
 
 class CloudSyncTest : public ::testing::Test {

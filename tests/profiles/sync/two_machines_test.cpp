@@ -1,12 +1,12 @@
 #include "platform/error.h"
 #include "platform/key_value_store.h"
+#include "platform/png_data.h"
 #include "profiles/sync/cloud_sync.h"
 
 #include "fake_clock.h"
 #include "sync_machine.h"
 #include "test_home.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QTest>
 
@@ -50,11 +50,7 @@ protected:
 QByteArray redPNG() {
     QImage image(300, 300, QImage::Format_ARGB32);
     image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return pngData(image, 300).value();
 }
 
 TEST_F(TwoMachinesTest, ProfilesSwitchesAndImagesTravelWhileFoldersStay) {
@@ -100,18 +96,21 @@ TEST_F(TwoMachinesTest, ProfilesSwitchesAndImagesTravelWhileFoldersStay) {
 }
 
 TEST_F(TwoMachinesTest, ASecondMachineKeepsItsOwnProfilesBehindTheRemoteOnes) {
-    a.addProfile(u"Alpha"_s);
+    // The second machine's profile is made before its sync is on, so its first contact with the store is a pull.
+    b.sync.setEnabled(false);
     b.addProfile(u"Beta"_s);
+    a.addProfile(u"Alpha"_s);
     tick();
     a.sync.start();
-    // The push that adding the profile scheduled comes on its own time; here it comes before the other machine
-    // starts, so it cannot replace the merged list with an equal stamp.
+    // The push that adding the profile scheduled comes on its own time; it must be up before the other machine
+    // starts, or it would replace the merged list.
     tick();
     const double settled = double(clock.now().toSecsSinceEpoch());
     ASSERT_TRUE(QTest::qWaitFor([&] { return document().updatedAt == settled; }, timeoutMs));
     tick();
-    b.sync.start();
+    b.sync.setEnabled(true);
     EXPECT_EQ(b.names(), (QStringList{u"Alpha"_s, u"Beta"_s}));
+    EXPECT_EQ(b.localStamp(), document().updatedAt);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return a.names() == QStringList{u"Alpha"_s, u"Beta"_s};
