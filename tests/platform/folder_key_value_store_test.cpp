@@ -1,6 +1,5 @@
 #include "platform/file_ops.h"
 #include "platform/linux/folder_key_value_store.h"
-#include "platform/property_list.h"
 
 #include "test_home.h"
 
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
@@ -41,6 +41,18 @@ TEST(FolderKeyValueStore, KeysAreSafeFileNamesAndForeignFilesAreNoKeys) {
     for (const QString& foreign : {u"doc"_s, u".value"_s, u"doc.value.AbC123"_s, u".syncthing.doc.value.tmp"_s,
                                    u"%64oc.value"_s, u"%2e.value"_s, u"..value"_s, u"ü.value"_s})
         EXPECT_EQ(keyOfFileName(foreign), std::nullopt) << qPrintable(foreign);
+}
+
+TEST(FolderKeyValueStore, NumbersReadBackBitForBit) {
+    std::mt19937_64 random(1970);
+    std::uniform_real_distribution<double> seconds(-1e9, 3e9);
+    for (int i = 0; i < 2000; ++i) {
+        const double value = i == 0 ? -0.0 : i == 1 ? 5e-324 : seconds(random);
+        const double back = valueOfFileContent(fileContentOfValue(value)).value().toDouble();
+        ASSERT_EQ(std::memcmp(&back, &value, sizeof value), 0) << value;
+    }
+    EXPECT_EQ(fileContentOfValue(1765894123.5), "number\n1765894123.5");
+    EXPECT_EQ(fileContentOfValue(QByteArray("a\nb")), "data\na\nb");
 }
 
 TEST(FolderKeyValueStore, KeepsDataAndExactNumbersInPrivateFiles) {
@@ -79,15 +91,15 @@ TEST(FolderKeyValueStore, KeepsDataAndExactNumbersInPrivateFiles) {
     EXPECT_EQ(store.data(u"icon.A"_s), std::nullopt);
     EXPECT_FALSE(store.dictionary().contains(u"icon.A"_s));
 
-    // Files a sync tool leaves behind are not values, nor is anything but data or a number; a whole number another
-    // writer stored as an integer is a number.
+    // Files a sync tool leaves behind are not values, nor is anything but data or a number.
     testsupport::writeFile(folder + u"/doc.value.tmp"_s, "junk");
     testsupport::writeFile(folder + u"/broken.value"_s, "not a property list");
-    testsupport::writeFile(folder + u"/text.value"_s, plist::serialize(u"text"_s, plist::Format::Binary));
-    testsupport::writeFile(folder + u"/whole.value"_s, plist::serialize(qlonglong(7), plist::Format::Binary));
+    testsupport::writeFile(folder + u"/text.value"_s, "text\nabc");
+    testsupport::writeFile(folder + u"/nonumber.value"_s, "number\n1.5 apples");
+    testsupport::writeFile(folder + u"/whole.value"_s, "number\n7");
     EXPECT_EQ(store.dictionary().keys(), (QStringList{u"../escape"_s, u"doc"_s, u"iconstamp.A"_s, u"whole"_s}));
     EXPECT_EQ(store.data(u"text"_s), std::nullopt);
-    EXPECT_EQ(store.number(u"text"_s), 0);
+    EXPECT_EQ(store.number(u"nonumber"_s), 0);
     EXPECT_EQ(store.number(u"whole"_s), 7.0);
 }
 
@@ -125,7 +137,7 @@ TEST(FolderKeyValueStore, ReportsChangesFromOtherMachinesButNotItsOwn) {
 
     // A sync tool that rewrites a file in place.
     hereSpy.clear();
-    files::writeInPlace(folder + u"/doc.value"_s, plist::serialize(QByteArray("4"), plist::Format::Binary));
+    files::writeInPlace(folder + u"/doc.value"_s, "data\n4");
     EXPECT_TRUE(hereSpy.wait(quietMs * 4));
     EXPECT_EQ(here.data(u"doc"_s), QByteArray("4"));
 }
@@ -135,14 +147,14 @@ TEST(FolderKeyValueStore, AFolderThatAppearsLaterIsPickedUpBySynchronize) {
     FolderKeyValueStore store(folder, settle);
     QSignalSpy spy(&store, &KeyValueStore::changedExternally);
     testsupport::makeFolder(folder);
-    testsupport::writeFile(folder + u"/doc.value"_s, plist::serialize(QByteArray("{}"), plist::Format::Binary));
+    testsupport::writeFile(folder + u"/doc.value"_s, "data\n{}");
     EXPECT_TRUE(store.signedIn());
     store.synchronize();
     ASSERT_TRUE(spy.wait(quietMs * 4));
 
     // From now on the folder is watched.
     spy.clear();
-    testsupport::writeFile(folder + u"/other.value"_s, plist::serialize(1.5, plist::Format::Binary));
+    testsupport::writeFile(folder + u"/other.value"_s, "number\n1.5");
     EXPECT_TRUE(spy.wait(quietMs * 4));
     EXPECT_EQ(store.number(u"other"_s), 1.5);
 }

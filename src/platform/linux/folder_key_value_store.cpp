@@ -2,10 +2,12 @@
 
 #include "platform/error.h"
 #include "platform/file_ops.h"
-#include "platform/property_list.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <charconv>
+#include <iterator>
 
 #include <sys/stat.h>
 
@@ -15,6 +17,8 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const QString valueSuffix = u".value"_s;
+const QByteArray dataTag = "data\n";
+const QByteArray numberTag = "number\n";
 
 bool isPlain(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
@@ -48,20 +52,26 @@ std::optional<QString> keyOfFileName(const QString& fileName) {
     return key;
 }
 
+QByteArray fileContentOfValue(const QVariant& value) {
+    if (value.typeId() == QMetaType::QByteArray)
+        return dataTag + value.toByteArray();
+    char text[32];
+    const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), value.toDouble());
+    return numberTag + QByteArray(text, written.ptr - text);
+}
+
 std::optional<QVariant> valueOfFileContent(const QByteArray& content) {
-    const std::optional<QVariant> value = plist::parse(content);
-    if (!value)
+    if (content.startsWith(dataTag))
+        return QVariant(content.mid(dataTag.size()));
+    if (!content.startsWith(numberTag))
         return std::nullopt;
-    switch (value->typeId()) {
-    case QMetaType::QByteArray:
-    case QMetaType::Double:
-        return value;
-    case QMetaType::LongLong:
-        // Another writer may store a whole number as an integer.
-        return QVariant(value->toDouble());
-    default:
+    const char* begin = content.constData() + numberTag.size();
+    const char* end = content.constData() + content.size();
+    double number = 0;
+    const std::from_chars_result read = std::from_chars(begin, end, number);
+    if (read.ec != std::errc() || read.ptr != end)
         return std::nullopt;
-    }
+    return QVariant(number);
 }
 
 FolderKeyValueStore::FolderKeyValueStore(QString folder, std::chrono::milliseconds settleTime, QObject* parent)
@@ -137,8 +147,7 @@ void FolderKeyValueStore::write(const QString& key, const QVariant& value) {
         return;
     const QString fileName = keyFileName(key);
     try {
-        files::writeAtomically(m_folder + u'/' + fileName, plist::serialize(value, plist::Format::Binary),
-                               files::Access::OwnerOnly);
+        files::writeAtomically(m_folder + u'/' + fileName, fileContentOfValue(value), files::Access::OwnerOnly);
     } catch (const Error&) {
         return;
     }

@@ -17,12 +17,15 @@ QString keyFileName(const QString& key);
 // The key a file name holds, or none when the name is not one keyFileName gives.
 std::optional<QString> keyOfFileName(const QString& fileName);
 
-// The value a value file holds: data (QByteArray) or a number (double); none for anything else, whatever another
-// machine wrote there.
+// A value file holds "data" or "number" and a line break, then the bytes of the data or the number's shortest
+// decimal text that reads back as the same double. The form is kept that plain because other machines write it.
+QByteArray fileContentOfValue(const QVariant& value);
+// The value a file holds: data (QByteArray) or a number (double); none for anything else, whatever another machine
+// wrote there.
 std::optional<QVariant> valueOfFileContent(const QByteArray& content);
 
-// The store kept in one folder, each value a binary property list of its own, written atomically and readable by
-// the owner only. The folder is watched; what changed there, other than by this object's writes, is reported after
+// The store kept in one folder, each value in a file of its own, written atomically and readable by the owner
+// only. The folder is watched; what changed there, other than by this object's writes, is reported after
 // it has settled. The folder is never created: while it is missing, reads find nothing and writes do nothing.
 class FolderKeyValueStore final : public KeyValueStore {
     Q_OBJECT
