@@ -1,6 +1,9 @@
 #include "platform/system_beep.h"
 #include "profiles/app_settings.h"
+#include "profiles/hooks.h"
 #include "profiles/profile_store.h"
+#include "profiles/sync/cloud_sync.h"
+#include "runtime/shell/shell_wrappers.h"
 
 #include <QApplication>
 
@@ -9,7 +12,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setQuitOnLastWindowClosed(false);
     quorvel::setSystemBeepHandler([] { QApplication::beep(); });
+    quorvel::Hooks::shared().syncShellWrappers.install(&quorvel::syncShellWrappers);
     quorvel::ProfileStore::shared();
     quorvel::AppSettings::shared();
+    quorvel::CloudSync::shared().start();
     return QApplication::exec();
 }

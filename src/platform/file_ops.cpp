@@ -137,9 +137,12 @@ std::optional<QByteArray> readAll(const QString& path) {
     return file.readAll();
 }
 
-void writeAtomically(const QString& path, const QByteArray& data) {
+void writeAtomically(const QString& path, const QByteArray& data, Access access) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw FileError(path, file.errorString());
+    // Set on the temporary file, so the content is never readable by others, not even for a moment.
+    if (access == Access::OwnerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw FileError(path, file.errorString());
     writeWhole(file, path, data);
     if (!file.commit())

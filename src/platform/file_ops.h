@@ -39,8 +39,12 @@ void moveToTrash(const QString& path);
 // The whole content of a file, or none when it is missing or cannot be read.
 std::optional<QByteArray> readAll(const QString& path);
 
+// Who may read a written file. OwnerOnly (mode 0600) is for files that may hold secrets; with Default a new file
+// gets the usual mode and an existing one keeps its own.
+enum class Access { Default, OwnerOnly };
+
 // Replaces the file's content whole or not at all.
-void writeAtomically(const QString& path, const QByteArray& data);
+void writeAtomically(const QString& path, const QByteArray& data, Access access = Access::Default);
 
 // Writes the file in place (not atomically).
 void writeInPlace(const QString& path, const QByteArray& data);

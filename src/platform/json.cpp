@@ -36,6 +36,18 @@ QJsonValue required(const QJsonObject& object, const QString& key) {
     return object.value(key);
 }
 
+bool asBool(const QJsonValue& value, const QString& what) {
+    if (!value.isBool())
+        wrongType(what, QStringLiteral("a boolean"), value);
+    return value.toBool();
+}
+
+double asNumber(const QJsonValue& value, const QString& what) {
+    if (!value.isDouble())
+        wrongType(what, QStringLiteral("a number"), value);
+    return value.toDouble();
+}
+
 } // namespace
 
 DecodeError::DecodeError(const QString& detail)
@@ -80,6 +92,18 @@ qint64 requiredInteger(const QJsonObject& object, const QString& key) {
     return value.toInteger();
 }
 
+double requiredNumber(const QJsonObject& object, const QString& key) {
+    return asNumber(required(object, key), key);
+}
+
+bool requiredBool(const QJsonObject& object, const QString& key) {
+    return asBool(required(object, key), key);
+}
+
+QJsonObject requiredObject(const QJsonObject& object, const QString& key) {
+    return asObject(required(object, key), key);
+}
+
 QJsonArray requiredArray(const QJsonObject& object, const QString& key) {
     const QJsonValue value = required(object, key);
     if (!value.isArray())
@@ -96,19 +120,13 @@ std::optional<QString> optionalString(const QJsonObject& object, const QString& 
 std::optional<bool> optionalBool(const QJsonObject& object, const QString& key) {
     if (isMissing(object, key))
         return std::nullopt;
-    const QJsonValue value = object.value(key);
-    if (!value.isBool())
-        wrongType(key, QStringLiteral("a boolean"), value);
-    return value.toBool();
+    return asBool(object.value(key), key);
 }
 
 std::optional<double> optionalNumber(const QJsonObject& object, const QString& key) {
     if (isMissing(object, key))
         return std::nullopt;
-    const QJsonValue value = object.value(key);
-    if (!value.isDouble())
-        wrongType(key, QStringLiteral("a number"), value);
-    return value.toDouble();
+    return asNumber(object.value(key), key);
 }
 
 std::optional<QJsonArray> optionalArray(const QJsonObject& object, const QString& key) {

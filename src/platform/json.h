@@ -32,7 +32,10 @@ QString asString(const QJsonValue& value, const QString& what);
 // Throw DecodeError when the key is missing or holds another type.
 QString requiredString(const QJsonObject& object, const QString& key);
 qint64 requiredInteger(const QJsonObject& object, const QString& key);
+double requiredNumber(const QJsonObject& object, const QString& key);
+bool requiredBool(const QJsonObject& object, const QString& key);
 QJsonArray requiredArray(const QJsonObject& object, const QString& key);
+QJsonObject requiredObject(const QJsonObject& object, const QString& key);
 
 // None when the key is missing; throw DecodeError when it holds another type.
 std::optional<QString> optionalString(const QJsonObject& object, const QString& key);

@@ -6,7 +6,6 @@
 #include <QJsonArray>
 
 namespace quorvel {
-namespace {
 
 using namespace Qt::StringLiterals;
 
@@ -18,14 +17,19 @@ QUuid idFromText(const QString& text, const QString& what) {
     return id;
 }
 
-} // namespace
-
 QJsonObject envVarToJson(const EnvVar& var) {
     return QJsonObject{
         {u"id"_s, paths::idText(var.id)},
         {u"key"_s, var.key},
         {u"value"_s, var.value},
     };
+}
+
+QJsonArray envToJson(const QList<EnvVar>& env) {
+    QJsonArray array;
+    for (const EnvVar& var : env)
+        array.append(envVarToJson(var));
+    return array;
 }
 
 EnvVar envVarFromJson(const QJsonValue& value) {
@@ -38,20 +42,12 @@ EnvVar envVarFromJson(const QJsonValue& value) {
 }
 
 QJsonObject profileToJson(const Profile& profile) {
-    QJsonArray env;
-    for (const EnvVar& var : profile.env)
-        env.append(envVarToJson(var));
     QJsonObject object{
-        {u"id"_s, paths::idText(profile.id)},
-        {u"name"_s, profile.name},
-        {u"color"_s, colorName(profile.color)},
-        {u"symbol"_s, profile.symbol},
-        {u"desktopDir"_s, profile.desktopDir},
-        {u"codeDir"_s, profile.codeDir},
-        {u"openAtStart"_s, profile.openAtStart},
-        {u"notes"_s, profile.notes},
-        {u"env"_s, env},
-        {u"createdAt"_s, profile.createdAt},
+        {u"id"_s, paths::idText(profile.id)},         {u"name"_s, profile.name},
+        {u"color"_s, colorName(profile.color)},       {u"symbol"_s, profile.symbol},
+        {u"desktopDir"_s, profile.desktopDir},        {u"codeDir"_s, profile.codeDir},
+        {u"openAtStart"_s, profile.openAtStart},      {u"notes"_s, profile.notes},
+        {u"env"_s, envToJson(profile.env)},           {u"createdAt"_s, profile.createdAt},
         {u"dockIcon"_s, styleName(profile.dockIcon)},
     };
     if (profile.importedFrom)

@@ -3,6 +3,7 @@
 #include "profiles/profile.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -13,7 +14,11 @@
 // json::DecodeError for a record that cannot be read.
 namespace quorvel {
 
+// An id in its plain 36-character form; what names the field in the error.
+QUuid idFromText(const QString& text, const QString& what);
+
 QJsonObject envVarToJson(const EnvVar& var);
+QJsonArray envToJson(const QList<EnvVar>& env);
 EnvVar envVarFromJson(const QJsonValue& value);
 
 // Optional fields that are absent are left out.

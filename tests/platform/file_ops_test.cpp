@@ -103,6 +103,15 @@ TEST(FileOps, AtomicWriteReplacesWholeOrFails) {
         EXPECT_THROW(files::writeInPlace(home() + u"/in place.txt"_s, "longer than the disk allows"), FileError);
     }
     EXPECT_EQ(QString::fromUtf8(testsupport::readFile(path)), u"zweite Fassung ✓"_s);
+
+    // Owner-only holds for a new file and for one that was readable by others before.
+    const QString secret = home() + u"/secret.txt"_s;
+    files::writeAtomically(secret, "token", files::Access::OwnerOnly);
+    EXPECT_EQ(files::mode(secret), 0600u);
+    files::setMode(secret, 0644);
+    files::writeAtomically(secret, "token 2", files::Access::OwnerOnly);
+    EXPECT_EQ(files::mode(secret), 0600u);
+    EXPECT_EQ(testsupport::readFile(secret), "token 2");
 }
 
 TEST(FileOps, TrashCreatesAMissingDataFolderFirst) {

@@ -20,6 +20,10 @@ TEST(Json, StrictReadersRejectEveryOtherType) {
     EXPECT_EQ(json::requiredInteger(object, u"zero"_s), 0);
     EXPECT_EQ(json::requiredInteger(object, u"whole"_s), 3);
     EXPECT_EQ(json::requiredArray(object, u"a"_s).size(), 1);
+    EXPECT_EQ(json::requiredNumber(object, u"n"_s), 1.5);
+    EXPECT_EQ(json::requiredNumber(object, u"i"_s), 7.0);
+    EXPECT_EQ(json::requiredBool(object, u"b"_s), true);
+    EXPECT_TRUE(json::requiredObject(QJsonObject{{u"o"_s, QJsonObject{}}}, u"o"_s).isEmpty());
 
     // Absent and null are missing for both kinds of reader.
     for (const QString& key : {u"absent"_s, u"nul"_s}) {
@@ -30,6 +34,9 @@ TEST(Json, StrictReadersRejectEveryOtherType) {
         EXPECT_THROW(json::requiredString(object, key), json::DecodeError);
         EXPECT_THROW(json::requiredInteger(object, key), json::DecodeError);
         EXPECT_THROW(json::requiredArray(object, key), json::DecodeError);
+        EXPECT_THROW(json::requiredNumber(object, key), json::DecodeError);
+        EXPECT_THROW(json::requiredBool(object, key), json::DecodeError);
+        EXPECT_THROW(json::requiredObject(object, key), json::DecodeError);
     }
 
     EXPECT_THROW(json::requiredString(object, u"n"_s), json::DecodeError);
@@ -41,6 +48,9 @@ TEST(Json, StrictReadersRejectEveryOtherType) {
     EXPECT_THROW(json::requiredInteger(object, u"n"_s), json::DecodeError);
     EXPECT_THROW(json::requiredInteger(object, u"s"_s), json::DecodeError);
     EXPECT_THROW(json::optionalArray(object, u"s"_s), json::DecodeError);
+    EXPECT_THROW(json::requiredNumber(object, u"s"_s), json::DecodeError);
+    EXPECT_THROW(json::requiredBool(object, u"zero"_s), json::DecodeError);
+    EXPECT_THROW(json::requiredObject(object, u"a"_s), json::DecodeError);
     EXPECT_THROW(json::asObject(object.value(u"a"_s), u"a"_s), json::DecodeError);
     EXPECT_THROW(json::asString(object.value(u"i"_s), u"i"_s), json::DecodeError);
 }

@@ -3,12 +3,12 @@
 #include "platform/error.h"
 #include "platform/file_ops.h"
 #include "platform/icns.h"
+#include "platform/png_data.h"
 #include "platform/symbol_glyphs.h"
 #include "platform/tools.h"
 #include "profiles/app_paths.h"
 #include "profiles/profile.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -214,25 +214,6 @@ void drawMenuBarGlyph(QPainter& painter) {
     painter.setCompositionMode(QPainter::CompositionMode_Clear);
     painter.fillRect(rect(120, 118, 340, 40), Qt::black);
     painter.restore();
-}
-
-std::optional<QByteArray> pngData(const QImage& image, int pixels) {
-    if (pixels <= 0)
-        return std::nullopt;
-    QImage bitmap(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    if (bitmap.isNull())
-        return std::nullopt;
-    bitmap.fill(Qt::transparent);
-    if (!image.isNull()) {
-        QPainter painter(&bitmap);
-        painter.drawImage(QRectF(0, 0, pixels, pixels),
-                          image.scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    }
-    QByteArray data;
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::WriteOnly) || !bitmap.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG"))
-        return std::nullopt;
-    return data;
 }
 
 void writeICNS(const QImage& image, const QString& destination) {

@@ -38,10 +38,6 @@ void drawBadgeShape(QPainter& painter, const QColor& color, const QString& symbo
 // The menu-bar item's glyph on its 20 x 14 canvas: the badge's emblem in black with a transparent band.
 void drawMenuBarGlyph(QPainter& painter);
 
-// The image scaled to a square of pixels x pixels, as PNG data (8 bits per sample, RGBA); none when the bitmap or
-// the PNG cannot be made.
-std::optional<QByteArray> pngData(const QImage& image, int pixels);
-
 // Writes the image as an ".icns" file of ten sizes (16 to 1024 pixels) through the icon-set compiler of the tool
 // table. Throws FileError when the temporary icon set cannot be written or the compiler cannot be run, and Error
 // (code 1, "iconutil failed") when the compiler fails; leaves no temporary folder behind.

@@ -1,0 +1,211 @@
+#include "platform/linux/folder_key_value_store.h"
+
+#include "platform/error.h"
+#include "platform/file_ops.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <charconv>
+#include <iterator>
+
+#include <sys/stat.h>
+
+namespace quorvel {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString valueSuffix = u".value"_s;
+const QByteArray dataTag = "data\n";
+const QByteArray numberTag = "number\n";
+
+bool isPlain(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.';
+}
+
+} // namespace
+
+QString keyFileName(const QString& key) {
+    const QByteArray bytes = key.toUtf8();
+    QString name;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (isPlain(c) && !(i == 0 && c == '.'))
+            name += QLatin1Char(c);
+        else
+            name += u'%' + QString::number(uchar(c), 16).toUpper().rightJustified(2, u'0');
+    }
+    return name + valueSuffix;
+}
+
+std::optional<QString> keyOfFileName(const QString& fileName) {
+    if (!fileName.endsWith(valueSuffix))
+        return std::nullopt;
+    const QString stem = fileName.chopped(valueSuffix.size());
+    const QByteArray bytes = QByteArray::fromPercentEncoding(stem.toLatin1());
+    const QString key = QString::fromUtf8(bytes);
+    // Only the one spelling keyFileName gives counts, so every key has exactly one file.
+    if (key.isEmpty() || keyFileName(key) != fileName)
+        return std::nullopt;
+    return key;
+}
+
+QByteArray fileContentOfValue(const QVariant& value) {
+    if (value.typeId() == QMetaType::QByteArray)
+        return dataTag + value.toByteArray();
+    char text[32];
+    const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), value.toDouble());
+    return numberTag + QByteArray(text, written.ptr - text);
+}
+
+std::optional<QVariant> valueOfFileContent(const QByteArray& content) {
+    if (content.startsWith(dataTag))
+        return QVariant(content.mid(dataTag.size()));
+    if (!content.startsWith(numberTag))
+        return std::nullopt;
+    const char* begin = content.constData() + numberTag.size();
+    const char* end = content.constData() + content.size();
+    double number = 0;
+    const std::from_chars_result read = std::from_chars(begin, end, number);
+    if (read.ec != std::errc() || read.ptr != end)
+        return std::nullopt;
+    return QVariant(number);
+}
+
+FolderKeyValueStore::FolderKeyValueStore(QString folder, std::chrono::milliseconds settleTime, QObject* parent)
+    : KeyValueStore(parent), m_folder(std::move(folder)) {
+    m_settleTimer.setSingleShot(true);
+    m_settleTimer.setInterval(settleTime);
+    connect(&m_settleTimer, &QTimer::timeout, this, &FolderKeyValueStore::settle);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_settleTimer.start(); });
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { m_settleTimer.start(); });
+    m_known = scan();
+    watchFolder(m_known);
+}
+
+bool FolderKeyValueStore::signedIn() const {
+    return files::isFolder(m_folder);
+}
+
+std::optional<QByteArray> FolderKeyValueStore::data(const QString& key) const {
+    const std::optional<QVariant> v = value(key);
+    if (!v || v->typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    return v->toByteArray();
+}
+
+void FolderKeyValueStore::setData(const QString& key, const QByteArray& value) {
+    write(key, value);
+}
+
+double FolderKeyValueStore::number(const QString& key) const {
+    const std::optional<QVariant> v = value(key);
+    return v && v->typeId() == QMetaType::Double ? v->toDouble() : 0;
+}
+
+void FolderKeyValueStore::setNumber(const QString& key, double value) {
+    write(key, value);
+}
+
+void FolderKeyValueStore::remove(const QString& key) {
+    if (key.isEmpty())
+        return;
+    const QString fileName = keyFileName(key);
+    if (files::tryRemoveItem(m_folder + u'/' + fileName))
+        recordOwnChange(fileName);
+}
+
+QVariantMap FolderKeyValueStore::dictionary() const {
+    QVariantMap values;
+    for (const QString& fileName : QDir(m_folder).entryList(QDir::Files)) {
+        const std::optional<QString> key = keyOfFileName(fileName);
+        if (!key)
+            continue;
+        if (const std::optional<QVariant> v = value(*key))
+            values.insert(*key, *v);
+    }
+    return values;
+}
+
+void FolderKeyValueStore::synchronize() {
+    watchFolder(m_known);
+    m_settleTimer.start();
+}
+
+std::optional<QVariant> FolderKeyValueStore::value(const QString& key) const {
+    if (key.isEmpty())
+        return std::nullopt;
+    const std::optional<QByteArray> content = files::readAll(m_folder + u'/' + keyFileName(key));
+    return content ? valueOfFileContent(*content) : std::nullopt;
+}
+
+void FolderKeyValueStore::write(const QString& key, const QVariant& value) {
+    // Without the folder there is no account to write to, and making the folder would pretend there were one.
+    if (key.isEmpty() || !signedIn())
+        return;
+    const QString fileName = keyFileName(key);
+    try {
+        files::writeAtomically(m_folder + u'/' + fileName, fileContentOfValue(value), files::Access::OwnerOnly);
+    } catch (const Error&) {
+        return;
+    }
+    recordOwnChange(fileName);
+}
+
+void FolderKeyValueStore::recordOwnChange(const QString& fileName) {
+    const Snapshot now = scan();
+    if (const auto it = now.constFind(fileName); it != now.cend())
+        m_known.insert(fileName, *it);
+    else
+        m_known.remove(fileName);
+    watchFolder(now);
+}
+
+FolderKeyValueStore::Snapshot FolderKeyValueStore::scan() const {
+    Snapshot snapshot;
+    for (const QString& fileName : QDir(m_folder).entryList(QDir::Files)) {
+        if (!keyOfFileName(fileName))
+            continue;
+        struct stat info {};
+        if (::stat(QFile::encodeName(m_folder + u'/' + fileName).constData(), &info) != 0)
+            continue;
+        snapshot.insert(fileName, FileSignature{qint64(info.st_size),
+                                                qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+                                                quint64(info.st_ino)});
+    }
+    return snapshot;
+}
+
+// The folder's own watch sees files come and go (an atomic write is one of those); the watches on the files see
+// a sync tool that rewrites a file in place.
+void FolderKeyValueStore::watchFolder(const Snapshot& snapshot) {
+    if (!files::isFolder(m_folder)) {
+        if (const QStringList watched = m_watcher.files() + m_watcher.directories(); !watched.isEmpty())
+            m_watcher.removePaths(watched);
+        return;
+    }
+    QStringList wanted;
+    if (!m_watcher.directories().contains(m_folder))
+        wanted.append(m_folder);
+    const QStringList watchedFiles = m_watcher.files();
+    for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
+        const QString path = m_folder + u'/' + it.key();
+        if (!watchedFiles.contains(path))
+            wanted.append(path);
+    }
+    if (!wanted.isEmpty())
+        m_watcher.addPaths(wanted);
+}
+
+void FolderKeyValueStore::settle() {
+    const Snapshot now = scan();
+    watchFolder(now);
+    if (now == m_known)
+        return;
+    m_known = now;
+    emit changedExternally();
+}
+
+} // namespace quorvel

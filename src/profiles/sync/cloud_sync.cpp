@@ -1,0 +1,326 @@
+#include "profiles/sync/cloud_sync.h"
+
+#include "platform/clock.h"
+#include "platform/error.h"
+#include "platform/file_ops.h"
+#include "platform/json.h"
+#include "platform/key_value_store.h"
+#include "platform/png_data.h"
+#include "platform/preferences_domain.h"
+#include "profiles/app_paths.h"
+#include "profiles/app_settings.h"
+#include "profiles/hooks.h"
+#include "profiles/profile_store.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QScopedValueRollback>
+#include <QSet>
+
+#include <algorithm>
+#include <utility>
+
+namespace quorvel {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString enabledKey = u"cloudSyncEnabled"_s;
+const QString localStampKey = u"cloudLocalStamp"_s;
+const QString syncedBeforeKey = u"cloudSyncedBefore"_s;
+
+const QString documentKey = u"doc"_s;
+const QString iconKeyPrefix = u"icon."_s;
+
+const QString notSyncedText = u"Not synced yet"_s;
+const QString syncedText = u"Synced with iCloud"_s;
+const QString signInText = u"Sign in to iCloud in System Settings to sync"_s;
+
+QString iconKey(const QUuid& id) {
+    return iconKeyPrefix + paths::idText(id);
+}
+
+QString stampKey(const QUuid& id) {
+    return u"iconstamp."_s + paths::idText(id);
+}
+
+// Sync state is best kept, never a reason to stop: a value that cannot be stored now is stored with the next one.
+void storeDefault(PreferencesDomain& defaults, const QString& key, const QVariant& value) {
+    try {
+        defaults.setValue(key, value);
+    } catch (const Error&) {
+    }
+}
+
+} // namespace
+
+CloudSync& CloudSync::shared() {
+    static CloudSync sync(KeyValueStore::defaultStore(), PreferencesDomain::standardUserDefaults(),
+                          ProfileStore::shared(), AppSettings::shared(), Hooks::shared(), Clock::system(),
+                          paths::iconsURL());
+    return sync;
+}
+
+CloudSync::CloudSync(KeyValueStore& kv, PreferencesDomain& defaults, ProfileStore& store, AppSettings& settings,
+                     Hooks& hooks, Clock& clock, QString iconsFolder, CloudSyncTimings timings, QObject* parent)
+    : QObject(parent), m_kv(kv), m_defaults(defaults), m_store(store), m_settings(settings), m_hooks(hooks),
+      m_clock(clock), m_iconsFolder(std::move(iconsFolder)), m_status(notSyncedText) {
+    m_defaults.registerDefaults({{enabledKey, true}});
+    m_enabled = m_defaults.boolValue(enabledKey);
+    m_pushTimer.setSingleShot(true);
+    m_pushTimer.setInterval(timings.pushDelay);
+    connect(&m_pushTimer, &QTimer::timeout, this, &CloudSync::push);
+    m_hooks.noteLocalChange.install([this] { noteLocalChange(); });
+}
+
+CloudSync::~CloudSync() {
+    m_hooks.noteLocalChange.install({});
+}
+
+void CloudSync::setEnabled(bool on) {
+    const bool turnedOn = on && !m_enabled;
+    if (on != m_enabled) {
+        m_enabled = on;
+        emit enabledChanged();
+    }
+    storeDefault(m_defaults, enabledKey, on);
+    if (!on)
+        return;
+    if (turnedOn)
+        m_mergeAtNextPull = true;
+    start();
+    pull(false);
+}
+
+void CloudSync::start() {
+    if (!m_enabled || m_started)
+        return;
+    m_started = true;
+    connect(
+        &m_kv, &KeyValueStore::changedExternally, this, [this] { pull(false); }, Qt::QueuedConnection);
+    m_kv.synchronize();
+    pull(false);
+}
+
+void CloudSync::syncNow() {
+    m_kv.synchronize();
+    pull(true);
+}
+
+void CloudSync::pull(bool preferLocal) {
+    if (!m_enabled)
+        return;
+    if (!m_kv.signedIn()) {
+        setStatus(signInText);
+        return;
+    }
+    // Profiles made here while sync was off carry no stamp of their own, so a newer document would drop them:
+    // the first pull after switching on keeps them the way a first sync does.
+    const bool merge = std::exchange(m_mergeAtNextPull, false);
+    const double local = localStamp();
+    const bool syncedBefore = m_defaults.boolValue(syncedBeforeKey);
+    const std::optional<QByteArray> data = m_kv.data(documentKey);
+    if (!data) {
+        push();
+        return;
+    }
+    Doc document;
+    try {
+        document = decodeSyncDocument(*data);
+    } catch (const json::DecodeError&) {
+        push();
+        return;
+    }
+    const double remote = document.updatedAt;
+    if (m_store.profiles().isEmpty() && !syncedBefore)
+        apply(document, true);
+    else if (preferLocal)
+        push();
+    else if (remote > local)
+        apply(document, !syncedBefore || merge);
+    else if (remote == local)
+        markSynced();
+    else
+        push();
+}
+
+void CloudSync::noteLocalChange() {
+    if (!m_enabled || m_applying)
+        return;
+    setLocalStamp(nowSeconds());
+    m_pushTimer.start();
+}
+
+void CloudSync::push() {
+    if (!m_enabled || !m_kv.signedIn())
+        return;
+    // std::max keeps its first argument when the two cannot be compared, so a damaged stamp gives way to now.
+    const double stamp = std::max(nowSeconds(), localStamp());
+    setLocalStamp(stamp);
+    Doc document{stamp, {}, {}};
+    const QList<Profile> profiles = m_store.profiles();
+    for (const Profile& profile : profiles)
+        document.profiles.append(syncProfile(profile));
+    document.settings =
+        SyncSettings{m_settings.useProfileIcons(), m_settings.showInDock(), m_settings.quitProfilesWithApp(),
+                     m_settings.routeSignInLinks(), m_settings.profileShortcuts()};
+    const std::optional<QByteArray> data = encodeSyncDocument(document);
+    if (!data)
+        return;
+    uploadImages();
+    m_kv.setData(documentKey, *data);
+    m_kv.synchronize();
+    storeDefault(m_defaults, syncedBeforeKey, true);
+    markSynced();
+}
+
+// Images go up before the document that names them, and only when their stamp differs from the one already up.
+void CloudSync::uploadImages() {
+    QSet<QString> keep;
+    for (const Profile& profile : m_store.profiles()) {
+        if (!profile.customIconStamp)
+            continue;
+        keep.insert(iconKey(profile.id));
+        if (m_kv.number(stampKey(profile.id)) == *profile.customIconStamp)
+            continue;
+        const std::optional<QByteArray> png = iconPNG(imageFile(profile.id));
+        if (!png)
+            continue;
+        m_kv.setData(iconKey(profile.id), *png);
+        m_kv.setNumber(stampKey(profile.id), *profile.customIconStamp);
+    }
+    // Stamp keys stay: their fifth character is "s", so the prefix never matches them.
+    const QStringList keys = m_kv.dictionary().keys();
+    for (const QString& key : keys)
+        if (key.startsWith(iconKeyPrefix) && !keep.contains(key))
+            m_kv.remove(key);
+}
+
+void CloudSync::apply(const Doc& document, bool firstTime) {
+    const QScopedValueRollback applying(m_applying, true);
+    QList<Profile> result;
+    QSet<QUuid> ids;
+    for (const SyncProfile& remote : document.profiles) {
+        Profile profile;
+        if (const std::optional<Profile> existing = m_store.profile(remote.id)) {
+            profile = *existing;
+            if (remote.dockIcon)
+                profile.dockIcon = *remote.dockIcon;
+        } else {
+            // Made at once, so a later remote profile of the same name gets the next free folder.
+            const ProfileStore::Folders folders = m_store.newFolders(remote.name);
+            files::tryCreateFolders(folders.desktopDir);
+            files::tryCreateFolders(folders.codeDir);
+            profile.id = remote.id;
+            profile.desktopDir = folders.desktopDir;
+            profile.codeDir = folders.codeDir;
+            profile.createdAt = remote.createdAt;
+            profile.dockIcon = remote.dockIcon.value_or(DockIconStyle::claude);
+        }
+        profile.name = remote.name;
+        profile.color = remote.color;
+        profile.symbol = remote.symbol;
+        profile.openAtStart = remote.openAtStart;
+        profile.notes = remote.notes;
+        profile.env = remote.env;
+        applyImage(profile, remote.customIconStamp);
+        ids.insert(profile.id);
+        result.append(profile);
+    }
+    // Elsewhere profiles missing from the document leave the list; their folders and images stay on disk.
+    if (firstTime)
+        for (const Profile& local : m_store.profiles())
+            if (!ids.contains(local.id))
+                result.append(local);
+    m_store.replaceAll(result);
+
+    const SyncSettings& settings = document.settings;
+    m_settings.setUseProfileIcons(settings.useProfileIcons);
+    m_settings.setShowInDock(settings.showInDock);
+    m_settings.setQuitProfilesWithApp(settings.quitProfilesWithApp);
+    m_settings.setRouteSignInLinks(settings.routeSignInLinks);
+    m_settings.setProfileShortcuts(settings.profileShortcuts);
+
+    setLocalStamp(document.updatedAt);
+    storeDefault(m_defaults, syncedBeforeKey, true);
+    m_hooks.syncShellWrappers(m_store.profiles());
+    markSynced();
+    if (firstTime) {
+        // The merged list goes up at once.
+        setLocalStamp(nowSeconds());
+        push();
+    }
+}
+
+void CloudSync::applyImage(Profile& profile, const std::optional<double>& remoteStamp) {
+    const QString file = imageFile(profile.id);
+    if (!remoteStamp) {
+        if (profile.customIconStamp) {
+            files::tryRemoveItem(file);
+            profile.customIconStamp.reset();
+        }
+        return;
+    }
+    if (profile.customIconStamp == remoteStamp && files::exists(file))
+        return;
+    // The document may arrive before its image: what the icon key holds then is the previous image, which taken
+    // under the new stamp would never be fetched again.
+    if (m_kv.number(stampKey(profile.id)) != *remoteStamp)
+        return;
+    const std::optional<QByteArray> png = m_kv.data(iconKey(profile.id));
+    if (!png)
+        return;
+    files::tryCreateFolders(m_iconsFolder);
+    profile.customIconStamp = remoteStamp;
+    try {
+        files::writeInPlace(file, *png);
+    } catch (const Error&) {
+        // The profile still takes the stamp; the badge falls back until an image arrives with a newer one.
+    }
+}
+
+void CloudSync::markSynced() {
+    const QDateTime now = m_clock.now();
+    if (now != m_lastSync) {
+        m_lastSync = now;
+        emit lastSyncChanged();
+    }
+    setStatus(syncedText);
+}
+
+void CloudSync::setStatus(const QString& status) {
+    if (status == m_status)
+        return;
+    m_status = status;
+    emit statusChanged();
+}
+
+double CloudSync::localStamp() const {
+    return m_defaults.value(localStampKey).toDouble();
+}
+
+void CloudSync::setLocalStamp(double stamp) {
+    storeDefault(m_defaults, localStampKey, stamp);
+}
+
+double CloudSync::nowSeconds() const {
+    return double(m_clock.now().toMSecsSinceEpoch()) / 1000.0;
+}
+
+QString CloudSync::imageFile(const QUuid& id) const {
+    return m_iconsFolder + u'/' + paths::idText(id) + u".png"_s;
+}
+
+std::optional<QByteArray> CloudSync::iconPNG(const QString& file) {
+    const QImage image = QImageReader(file).read();
+    if (image.isNull())
+        return std::nullopt;
+    for (const int edge : {256, 192, 128}) {
+        const std::optional<QByteArray> png = pngData(image, edge);
+        if (png && png->size() <= maxIconBytes)
+            return png;
+    }
+    return std::nullopt;
+}
+
+} // namespace quorvel

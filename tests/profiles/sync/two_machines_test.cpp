@@ -1,0 +1,145 @@
+#include "platform/error.h"
+#include "platform/key_value_store.h"
+#include "platform/png_data.h"
+#include "profiles/sync/cloud_sync.h"
+
+#include "fake_clock.h"
+#include "sync_machine.h"
+#include "test_home.h"
+
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using testsupport::FakeClock;
+using testsupport::home;
+using testsupport::SyncMachine;
+
+namespace {
+
+constexpr int timeoutMs = 10'000;
+
+// Two machines, each with its own data folder and user defaults, whose stores share one folder as a file-sync tool
+// would keep them.
+class TwoMachinesTest : public ::testing::Test {
+protected:
+    FakeClock clock{QDateTime::fromSecsSinceEpoch(1'765'000'000, Qt::UTC)};
+    QString cloudFolder = home() + u"/Library/Mobile Documents/Quorvel"_s;
+    std::unique_ptr<KeyValueStore> kvA = makeFolderKeyValueStore(testsupport::makeFolder(cloudFolder), 30ms);
+    std::unique_ptr<KeyValueStore> kvB = makeFolderKeyValueStore(cloudFolder, 30ms);
+    SyncMachine a{home() + u"/a"_s, *kvA, clock, {50ms}};
+    SyncMachine b{home() + u"/b"_s, *kvB, clock, {50ms}};
+
+    // Each change gets a later stamp than the last, as on real clocks.
+    void tick() { clock.set(clock.now().addSecs(1)); }
+    SyncDocument document() const { return decodeSyncDocument(kvA->data(u"doc"_s).value()); }
+    bool documentReadable() const {
+        try {
+            document();
+            return true;
+        } catch (const Error&) {
+            return false;
+        }
+    }
+};
+
+QByteArray redPNG() {
+    QImage image(300, 300, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    return pngData(image, 300).value();
+}
+
+TEST_F(TwoMachinesTest, ProfilesSwitchesAndImagesTravelWhileFoldersStay) {
+    Profile work = a.addProfile(u"Work"_s);
+    a.sync.start();
+    tick();
+    b.sync.start();
+    ASSERT_EQ(b.names(), QStringList{u"Work"_s});
+    const Profile there = b.store.profiles()[0];
+    EXPECT_EQ(there.id, work.id);
+    EXPECT_EQ(there.desktopDir, b.dataFolder + u"/Profiles/work/desktop"_s);
+    EXPECT_TRUE(files::isFolder(there.desktopDir));
+    EXPECT_TRUE(files::isFolder(there.codeDir));
+    EXPECT_EQ(document().updatedAt, b.localStamp());
+
+    tick();
+    work.name = u"Work, renamed"_s;
+    work.color = ProfileColor::purple;
+    testsupport::writeFile(a.imageFile(work.id), redPNG());
+    work.customIconStamp = 1765000123.456789;
+    a.store.update(work);
+    tick();
+    a.settings.setProfileShortcuts(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.names() == QStringList{u"Work, renamed"_s}; }, timeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.settings.profileShortcuts(); }, timeoutMs));
+    const Profile renamed = b.store.profiles()[0];
+    EXPECT_EQ(renamed.color, ProfileColor::purple);
+    EXPECT_EQ(renamed.desktopDir, there.desktopDir);
+    EXPECT_EQ(renamed.customIconStamp, 1765000123.456789);
+    const QImage image = QImage(b.imageFile(work.id));
+    EXPECT_EQ(image.size(), QSize(256, 256));
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(a.localStamp(), document().updatedAt);
+    EXPECT_EQ(b.localStamp(), document().updatedAt);
+
+    // A removal there takes the profile off the list here and leaves its folders.
+    tick();
+    b.store.remove(work.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.store.profiles().isEmpty(); }, timeoutMs));
+    EXPECT_TRUE(files::isFolder(work.desktopDir));
+    EXPECT_TRUE(files::isFolder(work.codeDir));
+    EXPECT_EQ(a.sync.status(), u"Synced with iCloud"_s);
+}
+
+TEST_F(TwoMachinesTest, ASecondMachineKeepsItsOwnProfilesBehindTheRemoteOnes) {
+    // The second machine's profile is made before its sync is on, so its first contact with the store is a pull.
+    b.sync.setEnabled(false);
+    b.addProfile(u"Beta"_s);
+    a.addProfile(u"Alpha"_s);
+    tick();
+    a.sync.start();
+    // The push that adding the profile scheduled comes on its own time; it must be up before the other machine
+    // starts, or it would replace the merged list.
+    tick();
+    const double settled = double(clock.now().toSecsSinceEpoch());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return document().updatedAt == settled; }, timeoutMs));
+    tick();
+    b.sync.setEnabled(true);
+    EXPECT_EQ(b.names(), (QStringList{u"Alpha"_s, u"Beta"_s}));
+    EXPECT_EQ(b.localStamp(), document().updatedAt);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return a.names() == QStringList{u"Alpha"_s, u"Beta"_s};
+        },
+        timeoutMs))
+        << qPrintable(a.names().join(u", "_s));
+    EXPECT_TRUE(files::isFolder(a.store.profiles()[1].desktopDir));
+    EXPECT_TRUE(a.store.profiles()[1].desktopDir.startsWith(a.dataFolder));
+}
+
+TEST_F(TwoMachinesTest, AnUnreadableDocumentIsOverwrittenByTheLocalState) {
+    a.addProfile(u"Alpha"_s);
+    a.sync.start();
+    tick();
+    kvB->setData(u"doc"_s, "{\"updatedAt\": 1e12, \"profiles\": [{}]}");
+    EXPECT_FALSE(documentReadable());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documentReadable(); }, timeoutMs));
+    EXPECT_EQ(document().profiles.size(), 1);
+    EXPECT_EQ(document().profiles.value(0).name, u"Alpha"_s);
+    EXPECT_EQ(document().updatedAt, a.localStamp());
+}
+
+TEST_F(TwoMachinesTest, WithoutTheAccountFolderThereIsNoAccount) {
+    files::removeItem(cloudFolder);
+    a.addProfile(u"Alpha"_s);
+    a.sync.start();
+    EXPECT_EQ(a.sync.status(), u"Sign in to iCloud in System Settings to sync"_s);
+    EXPECT_FALSE(a.sync.lastSync().isValid());
+    EXPECT_FALSE(files::exists(cloudFolder));
+}
+
+} // namespace
