@@ -204,10 +204,13 @@ std::optional<QByteArray> readAll(const QString& path) {
     return file.readAll();
 }
 
-void writeAtomically(const QString& path, const QByteArray& data) {
+void writeAtomically(const QString& path, const QByteArray& data, Access access) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileError(path, file.errorString());
+    // On the new file before any content is in it; the rename at commit keeps the mode.
+    if (access == Access::OwnerOnly && ::fchmod(file.handle(), 0600) != 0)
+        throw FileError(path, errnoText(errno));
     writeWhole(file, path, data);
     if (!file.commit())
         throw FileError(path, file.errorString());

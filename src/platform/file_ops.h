@@ -49,8 +49,12 @@ void moveToTrash(const QString& path);
 // The whole content of a file, or none when it is missing or cannot be read.
 std::optional<QByteArray> readAll(const QString& path);
 
+// Who may read a file written here. OwnerOnly (0600) is for files that may hold secrets, whatever the mode of the
+// file they replace; Unchanged keeps that mode, or gives a new file the default one.
+enum class Access { Unchanged, OwnerOnly };
+
 // Replaces the file's content whole or not at all.
-void writeAtomically(const QString& path, const QByteArray& data);
+void writeAtomically(const QString& path, const QByteArray& data, Access access = Access::Unchanged);
 
 // Writes the file in place (not atomically).
 void writeInPlace(const QString& path, const QByteArray& data);

@@ -66,7 +66,7 @@ void PreferencesDomain::removeValue(const QString& key) {
 
 void PreferencesDomain::store(const QVariantMap& values) {
     files::createFolders(m_path.left(m_path.lastIndexOf(u'/')));
-    plist::writeFile(m_path, values, plist::Format::Binary);
+    files::writeAtomically(m_path, plist::serialize(values, plist::Format::Binary), files::Access::OwnerOnly);
 }
 
 } // namespace quorvel

@@ -106,7 +106,8 @@ void ProfileStore::write() {
     if (!setAsideUnreadableFile())
         return;
     try {
-        files::writeAtomically(m_filePath, json::prettyText(document));
+        // Profile variables often hold access tokens.
+        files::writeAtomically(m_filePath, json::prettyText(document), files::Access::OwnerOnly);
     } catch (const Error&) {
         // The file keeps its previous content; the list in memory stays as it is.
     }

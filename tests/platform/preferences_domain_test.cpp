@@ -1,3 +1,4 @@
+#include "platform/file_ops.h"
 #include "platform/preferences_domain.h"
 #include "platform/property_list.h"
 
@@ -46,6 +47,16 @@ TEST(PreferencesDomain, UnreadableFileReadsAsEmpty) {
     testsupport::writeFile(prefs.path(), QByteArrayLiteral("garbage"));
     EXPECT_TRUE(prefs.storedValues().isEmpty());
     EXPECT_FALSE(prefs.value(QStringLiteral("x")).isValid());
+}
+
+// The app's own preferences carry the sync state of profiles whose variables may hold tokens.
+TEST(PreferencesDomain, TheFileIsForItsOwnerOnly) {
+    PreferencesDomain prefs(QStringLiteral("com.example.private"));
+    prefs.setBool(QStringLiteral("x"), true);
+    EXPECT_EQ(files::mode(prefs.path()), 0600u);
+    files::setMode(prefs.path(), 0644);
+    prefs.removeValue(QStringLiteral("x"));
+    EXPECT_EQ(files::mode(prefs.path()), 0600u);
 }
 
 } // namespace

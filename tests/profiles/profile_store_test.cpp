@@ -177,6 +177,16 @@ TEST_F(ProfileStoreTest, AnUnreadableFileThatCannotBeMovedIsCopiedAside) {
     EXPECT_EQ(document().value(u"profiles"_s).toArray().size(), 1);
 }
 
+// Profile variables often hold access tokens.
+TEST_F(ProfileStoreTest, TheFileIsForItsOwnerOnly) {
+    auto store = makeStore();
+    store->save();
+    EXPECT_EQ(files::mode(filePath), 0600u);
+    files::setMode(filePath, 0644);
+    store->save();
+    EXPECT_EQ(files::mode(filePath), 0600u);
+}
+
 TEST_F(ProfileStoreTest, AFileThatCannotBeOpenedIsSetAsideToo) {
     testsupport::makeFolder(filePath);
     testsupport::writeFile(filePath + u"/inside"_s, "kept");
