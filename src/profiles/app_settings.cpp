@@ -53,8 +53,9 @@ void AppSettings::setUseProfileIcons(bool on) {
 }
 
 void AppSettings::setShowInDock(bool on) {
-    assign(m_showInDock, on, showInDockKey, &AppSettings::showInDockChanged);
-    m_activationPolicy.setPolicy(on ? ActivationPolicy::Policy::regular : ActivationPolicy::Policy::accessory);
+    assign(m_showInDock, on, showInDockKey, &AppSettings::showInDockChanged, [this](bool value) {
+        m_activationPolicy.setPolicy(value ? ActivationPolicy::Policy::regular : ActivationPolicy::Policy::accessory);
+    });
 }
 
 void AppSettings::setQuitProfilesWithApp(bool on) {
@@ -66,8 +67,8 @@ void AppSettings::setRouteSignInLinks(bool on) {
 }
 
 void AppSettings::setProfileShortcuts(bool on) {
-    assign(m_profileShortcuts, on, profileShortcutsKey, &AppSettings::profileShortcutsChanged);
-    m_hooks.setHotKeysEnabled(on);
+    assign(m_profileShortcuts, on, profileShortcutsKey, &AppSettings::profileShortcutsChanged,
+           [this](bool value) { m_hooks.setHotKeysEnabled(value); });
 }
 
 void AppSettings::setLaunchAtLogin(bool on) {
@@ -79,20 +80,23 @@ void AppSettings::setLaunchAtLogin(bool on) {
     } catch (const Error&) {
         // The status read below shows where things stand.
     }
-    const bool enabled = loginItemEnabled();
-    if (enabled == m_launchAtLogin)
-        return;
-    m_launchAtLogin = enabled;
+    m_launchAtLogin = loginItemEnabled();
+    // Also when nothing changed: a switch the user turned and that did not take must be shown turned back.
     emit launchAtLoginChanged();
 }
 
-void AppSettings::assign(bool& field, bool on, const QString& key, void (AppSettings::*changed)()) {
+void AppSettings::assign(bool& field, bool on, const QString& key, void (AppSettings::*changed)(),
+                         const std::function<void(bool)>& apply) {
     const bool differs = field != on;
     field = on;
-    if (differs)
-        emit(this->*changed)();
     try {
         m_defaults.setBool(key, on);
+    if (apply)
+        apply(on);
+    // Last, so that a slot which assigns the switch again has the final word in memory, on disk and where it
+    // applies.
+    if (differs)
+        emit(this->*changed)();
     } catch (const Error&) {
         // The value holds for this run; it is stored again with the next assignment.
     }
