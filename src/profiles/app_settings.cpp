@@ -2,13 +2,9 @@
 
 #include "platform/activation_policy.h"
 #include "platform/error.h"
-#include "platform/linux/window_activation_policy.h"
-#include "platform/linux/xdg_login_item.h"
 #include "platform/login_item.h"
 #include "platform/preferences_domain.h"
 #include "profiles/hooks.h"
-
-#include <QCoreApplication>
 
 namespace quorvel {
 namespace {
@@ -24,9 +20,9 @@ const QString profileShortcutsKey = u"profileShortcuts"_s;
 } // namespace
 
 AppSettings& AppSettings::shared() {
-    static XdgLoginItem loginItem(QCoreApplication::applicationFilePath());
-    static WindowActivationPolicy activationPolicy;
-    static AppSettings settings(PreferencesDomain::standardUserDefaults(), loginItem, activationPolicy,
+    static const std::unique_ptr<LoginItem> loginItem = createLoginItem();
+    static const std::unique_ptr<ActivationPolicy> activationPolicy = createActivationPolicy();
+    static AppSettings settings(PreferencesDomain::standardUserDefaults(), *loginItem, *activationPolicy,
                                 Hooks::shared());
     return settings;
 }
@@ -91,16 +87,16 @@ void AppSettings::assign(bool& field, bool on, const QString& key, void (AppSett
     field = on;
     try {
         m_defaults.setBool(key, on);
+    } catch (const Error&) {
+        // The value holds for this run; it is stored again with the next assignment.
+    }
+    m_hooks.noteLocalChange();
     if (apply)
         apply(on);
     // Last, so that a slot which assigns the switch again has the final word in memory, on disk and where it
     // applies.
     if (differs)
         emit(this->*changed)();
-    } catch (const Error&) {
-        // The value holds for this run; it is stored again with the next assignment.
-    }
-    m_hooks.noteLocalChange();
 }
 
 bool AppSettings::loginItemEnabled() const {

@@ -1,5 +1,7 @@
 #include "platform/linux/child_reaper.h"
 
+#include "platform/detached_process.h"
+
 #include <QSocketNotifier>
 
 #include <sys/wait.h>
@@ -39,8 +41,12 @@ void ChildReaper::reap(qint32 pid) {
     m_children.erase(it);
 }
 
-void spawnDetached(const QString& program, const QStringList& arguments) {
-    ChildReaper::shared().adopt(spawn(program, arguments, overlaidEnvironment({})));
+} // namespace quorvel::proc
+
+namespace quorvel {
+
+void startDetached(const QString& program, const QStringList& arguments) {
+    proc::ChildReaper::shared().adopt(proc::spawn(program, arguments, proc::overlaidEnvironment({})));
 }
 
-} // namespace quorvel::proc
+} // namespace quorvel

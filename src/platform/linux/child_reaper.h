@@ -33,8 +33,4 @@ private:
     std::map<qint32, Child> m_children;
 };
 
-// Starts the program with our own environment and leaves the child to the shared reaper. Throws when it cannot be
-// started.
-void spawnDetached(const QString& program, const QStringList& arguments);
-
 } // namespace quorvel::proc

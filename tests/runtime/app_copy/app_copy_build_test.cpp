@@ -2,8 +2,7 @@
 
 #include "platform/code_seal.h"
 #include "platform/file_ops.h"
-#include "platform/linux/linux_workspace.h"
-#include "platform/linux/x11_window_activation.h"
+#include "platform/workspace.h"
 #include "platform/property_list.h"
 #include "platform/tools.h"
 #include "profiles/app_paths.h"
@@ -88,9 +87,9 @@ TEST(AppCopyBuild, StartingTheCopyRunsItsClaudeWithTheProfile) {
     RuntimeManager::build(profile, claude);
     const QString copy = RuntimeManager::copyAppPath(profile);
 
-    LinuxWorkspace workspace(createWindowActivation(), 100);
+    const std::unique_ptr<Workspace> workspace = createWorkspace(100);
     ProcessGuard guard;
-    const RunningApplication opened = workspace.openApplication(copy, {{QStringLiteral("claude://login?x=1")}, {}});
+    const RunningApplication opened = workspace->openApplication(copy, {{QStringLiteral("claude://login?x=1")}, {}});
     guard.add(opened.processIdentifier);
     const std::optional<FixtureRecord> record = waitForFixtureRecord(opened.processIdentifier);
     ASSERT_TRUE(record);
@@ -104,7 +103,7 @@ TEST(AppCopyBuild, StartingTheCopyRunsItsClaudeWithTheProfile) {
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         EXPECT_EQ(live->env.value(it.key()), it.value()) << it.key().toStdString();
     EXPECT_EQ(record->dataDir, profile.desktopDir);
-    workspace.forceTerminate(opened);
+    workspace->forceTerminate(opened);
 }
 
 TEST(AppCopyBuild, ExecutableAndIconNamesFollowClaudesPropertyList) {
