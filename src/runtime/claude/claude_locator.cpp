@@ -32,7 +32,9 @@ std::optional<QByteArray> loginShellOutput(std::chrono::milliseconds timeLimit) 
     if (!shell.waitForStarted())
         return std::nullopt;
     if (!shell.waitForFinished(int(timeLimit.count()))) {
-        ::kill(-pid_t(shell.processId()), SIGKILL);
+        // A shell that ended meanwhile has no id left, and kill(-0) would end our own process group.
+        if (const qint64 pid = shell.processId(); pid > 0)
+            ::kill(-pid_t(pid), SIGKILL);
         shell.waitForFinished();
         return std::nullopt;
     }
