@@ -237,7 +237,7 @@ QString launchScript(const Profile& profile, const QString& claudeExecutable) {
                QStringLiteral("DIR=\"$(cd \"$(dirname \"$0\")\" && pwd)\""),
                QStringLiteral("CFG=") + shellQuote(copyFolder(profile) + QStringLiteral("/profile.sh")),
                QStringLiteral("if [ -r \"$CFG\" ]; then . \"$CFG\"; else ") +
-                   shellQuote(tools::path(tools::Tool::open)) + u' ' + shellQuote(link) +
+                   shellQuote(tools::path(tools::Tool::xdgOpen)) + u' ' + shellQuote(link) +
                    QStringLiteral(" >/dev/null 2>&1; exit 1; fi"),
                QStringLiteral("exec \"$DIR/") + claudeExecutable + QStringLiteral("\" \"${QUORVEL_ARGS[@]}\" \"$@\""),
            }

@@ -59,7 +59,6 @@ TEST(IconKey, JoinsEverythingTheIconShows) {
 }
 
 TEST(LaunchScript, HasTheSixLinesWithTheExecutableQuoted) {
-    tools::setPath(tools::Tool::open, QStringLiteral("/opt/quorvel/quorvel-open"));
     const Profile profile = sampleProfile();
     const QString expected =
         QStringLiteral("#!/bin/bash\n"
@@ -69,7 +68,7 @@ TEST(LaunchScript, HasTheSixLinesWithTheExecutableQuoted) {
                        "CFG='") +
         testsupport::home() +
         QStringLiteral("/Library/Application Support/Quorvel/Runtimes.noindex/3f2a9c1b/profile.sh'\n"
-                       "if [ -r \"$CFG\" ]; then . \"$CFG\"; else '/opt/quorvel/quorvel-open' "
+                       "if [ -r \"$CFG\" ]; then . \"$CFG\"; else '/usr/bin/xdg-open' "
                        "'quorvel://open?profile=3f2a9c1b' >/dev/null 2>&1; exit 1; fi\n"
                        "exec \"$DIR/Claude\" \"${QUORVEL_ARGS[@]}\" \"$@\"\n");
     EXPECT_EQ(RuntimeManager::launchScript(profile, QStringLiteral("Claude")), expected);
@@ -92,6 +91,26 @@ TEST(ProfileConfig, HeaderStaysOneLineAndExportsAreSortedAndFiltered) {
                                             "export GIT_AUTHOR_NAME='Ann'\n"
                                             "export QUORVEL_PROFILE='Ann'\\''s\r\nwork'\n"
                                             "export _under='2'\n"
+// Without "profile.sh" the copy hands the profile's link to the desktop and starts nothing; the open helper inside
+// this app is not needed for that, so it works after the app has moved.
+TEST(LaunchScript, WithoutTheProfileConfigHandsTheLinkToTheDesktop) {
+    const Profile profile = sampleProfile();
+    const QString handlerFolder = testsupport::makeFolder(testsupport::home() + QStringLiteral("/handler"));
+    tools::setPath(tools::Tool::xdgOpen, testsupport::writeRecorder(handlerFolder));
+    tools::setPath(tools::Tool::open, testsupport::home() + QStringLiteral("/moved.app/Contents/MacOS/quorvel-open"));
+    const QString macos = testsupport::makeFolder(testsupport::home() + QStringLiteral("/copy/Contents/MacOS"));
+    testsupport::writeFile(macos + QStringLiteral("/Claude"), "#!/bin/sh\ntouch \"$0.started\"\n");
+    files::setMode(macos + QStringLiteral("/Claude"), 0755);
+    const QString script = macos + QStringLiteral("/QuorvelLaunch");
+    testsupport::writeFile(script, RuntimeManager::launchScript(profile, QStringLiteral("Claude")).toUtf8());
+    files::setMode(script, 0755);
+
+    EXPECT_EQ(testsupport::runClean(script, {}).exitCode, 1);
+    EXPECT_EQ(testsupport::readFile(handlerFolder + QStringLiteral("/args")),
+              QByteArrayLiteral("quorvel://open?profile=3f2a9c1b\0"));
+    EXPECT_FALSE(files::exists(macos + QStringLiteral("/Claude.started")));
+}
+
                                             "export a_lower='1'\n"
                                             "QUORVEL_ARGS=('--user-data-dir=%2')\n")
                                  .arg(profile.codeDir, profile.desktopDir);
