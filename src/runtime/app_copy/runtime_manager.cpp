@@ -70,7 +70,9 @@ void clearCustomIcon(const QString& bundle) {
 }
 
 QString stampText(double stamp) {
-    char buffer[64];
+    // The shortest fixed form of a double runs to about 330 characters at both ends of its range, so this buffer
+    // holds every one and to_chars cannot fail.
+    char buffer[512];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, stamp, std::chars_format::fixed);
     QString text = QString::fromLatin1(buffer, result.ptr - buffer);
     if (!text.contains(u'.'))
