@@ -13,7 +13,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 namespace quorvel::RuntimeManager {
 namespace {
@@ -56,9 +58,27 @@ QString iconFileName(const QVariantMap& info) {
     return checkedFileName(name);
 }
 
-// The clone keeps the installed app's symbolic links, and an atomic write would go through a link to its target,
-// which may lie outside the copy: a file of the copy replaces such a link instead.
-void writeCopyFile(const QString& path, const QByteArray& data) {
+// The clone keeps the installed app's symbolic links, and a write through a linked folder would change what it points
+// at, which may be the installed app itself. Every linked folder on the way from the copy's root down to
+// relativeFolder becomes a real copy of its content; a link to anything else is dropped.
+void ownFolders(const QString& copy, const QString& relativeFolder) {
+    QString path = copy;
+    for (const QString& component : relativeFolder.split(u'/', Qt::SkipEmptyParts)) {
+        path += u'/' + component;
+        const QFileInfo info(path);
+        if (!info.isSymLink())
+            continue;
+        const QString target = info.canonicalFilePath();
+        files::removeItem(path);
+        if (!target.isEmpty() && files::isFolder(target))
+            files::copyItem(target, path);
+    }
+}
+
+// A file of the copy, written in place of a link rather than through it.
+void writeCopyFile(const QString& copy, const QString& relativePath, const QByteArray& data) {
+    ownFolders(copy, relativePath.left(relativePath.lastIndexOf(u'/')));
+    const QString path = copy + u'/' + relativePath;
     if (QFileInfo(path).isSymLink())
         files::removeItem(path);
     files::writeAtomically(path, data);
@@ -95,10 +115,15 @@ void build(const Profile& profile, const QString& installedApp) {
     files::tryRemoveItem(folder);
     files::createFolders(folder);
     const QString copy = copyAppPath(profile);
+    // The installed app may itself be a link (to wherever the app really lies): clone what it points at, never the
+    // link, or every later write would land in the installed app.
+    const QString source = QFileInfo(installedApp).canonicalFilePath();
+    if (source.isEmpty())
+        throw FileError(installedApp, QString::fromLocal8Bit(std::strerror(ENOENT)));
     try {
-        files::cloneItem(installedApp, copy);
+        files::cloneItem(source, copy);
     } catch (const Error&) {
-        files::copyItem(installedApp, copy);
+        files::copyItem(source, copy);
     }
     configureCopy(profile, copy, installedApp);
     writeMeta(profile);
@@ -112,9 +137,9 @@ void configureCopy(const Profile& profile, const QString& copy, const QString& i
     info.insert(QStringLiteral("CFBundleExecutable"), launchScriptName);
     writeInfoPlist(info, copy);
 
-    const QString script = copy + QStringLiteral("/Contents/MacOS/") + launchScriptName;
-    writeCopyFile(script, launchScript(profile, executable).toUtf8());
-    files::setMode(script, 0755);
+    writeCopyFile(copy, QStringLiteral("Contents/MacOS/") + launchScriptName,
+                  launchScript(profile, executable).toUtf8());
+    files::setMode(copy + QStringLiteral("/Contents/MacOS/") + launchScriptName, 0755);
 
     writeProfileConfig(profile);
     applyNameAndIcon(profile, copy, installedApp);
@@ -136,6 +161,7 @@ void applyNameAndIcon(const Profile& profile, const QString& copy, const std::op
     QVariantMap info = readCopyInfo(copy);
     info.insert(QStringLiteral("CFBundleDisplayName"), QStringLiteral("Claude ") + profile.name);
     const QString iconName = iconFileName(info);
+    ownFolders(copy, QStringLiteral("Contents/Resources"));
     const QString bundleIcon = copy + QStringLiteral("/Contents/Resources/") + iconName;
 
     std::optional<QVariantMap> installedInfo;
@@ -163,6 +189,8 @@ void applyNameAndIcon(const Profile& profile, const QString& copy, const std::op
 }
 
 void sign(const QString& copy) {
+    // The seal is written into the bundle's "Contents/_CodeSignature".
+    ownFolders(copy, QStringLiteral("Contents/_CodeSignature"));
     runTool(tools::path(tools::Tool::xattr), {QStringLiteral("-cr"), copy});
     const int status =
         runTool(tools::path(tools::Tool::codesign), {QStringLiteral("--force"), QStringLiteral("--deep"),
@@ -176,7 +204,7 @@ int runTool(const QString& tool, const QStringList& arguments) {
 }
 
 void writeInfoPlist(const QVariantMap& dictionary, const QString& copy) {
-    writeCopyFile(infoPlistPath(copy), plist::serialize(dictionary, plist::Format::Xml));
+    writeCopyFile(copy, infoPlistKey, plist::serialize(dictionary, plist::Format::Xml));
 }
 
 void writeMeta(const Profile& profile) {
