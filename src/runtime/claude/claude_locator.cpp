@@ -78,11 +78,13 @@ std::optional<QString> appIconFile(const QString& bundlePath) {
     return std::nullopt;
 }
 
-std::optional<QString> claudeCLIPath(std::chrono::milliseconds shellTimeLimit) {
+QStringList claudeCLICandidates() {
     const QString home = paths::homeURL();
-    const QStringList candidates{QStringLiteral("/opt/homebrew/bin/claude"), QStringLiteral("/usr/local/bin/claude"),
-                                 home + QStringLiteral("/.local/bin/claude"),
-                                 home + QStringLiteral("/.claude/local/claude")};
+    return {QStringLiteral("/opt/homebrew/bin/claude"), QStringLiteral("/usr/local/bin/claude"),
+            home + QStringLiteral("/.local/bin/claude"), home + QStringLiteral("/.claude/local/claude")};
+}
+
+std::optional<QString> claudeCLIPath(std::chrono::milliseconds shellTimeLimit, const QStringList& candidates) {
     for (const QString& candidate : candidates) {
         if (isExecutableFile(candidate))
             return candidate;
