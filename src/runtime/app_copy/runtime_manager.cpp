@@ -1,5 +1,6 @@
 #include "runtime/app_copy/runtime_manager.h"
 
+#include "platform/app_bundle.h"
 #include "platform/file_ops.h"
 #include "platform/folder_clone.h"
 #include "platform/property_list.h"
@@ -37,10 +38,7 @@ QVariantMap readCopyInfo(const QString& copy) {
 // A bundle's executable and icon names go into a shell script and into file paths: a name that could leave its
 // folder or end the script's quoting is refused.
 QString checkedFileName(const QString& name) {
-    static const QString forbidden = QStringLiteral("/'\"$`\\\r\n");
-    const bool unsafe = name.isEmpty() || name == QStringLiteral(".") || name.contains(QStringLiteral("..")) ||
-                        std::any_of(name.cbegin(), name.cend(), [](QChar c) { return forbidden.contains(c); });
-    if (unsafe)
+    if (!bundle::isSafeFileName(name))
         throw makeError(QStringLiteral("Unsafe file name in Info.plist"));
     return name;
 }
