@@ -9,6 +9,7 @@
 #include "profiles/profile.h"
 #include "runtime/claude/claude_locator.h"
 #include "runtime/app_copy/profile_icon.h"
+#include "runtime/app_copy/runtime_manager.h"
 #include "runtime/shell/shell_script.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@ const QString profileKey = QStringLiteral("QuorvelProfile");
 
 QVariantMap launcherInfo(const Profile& profile) {
     const QString shortId = paths::shortId(profile.id);
-    const QString displayName = QStringLiteral("Claude ") + profile.name;
+    const QString displayName = RuntimeManager::appName(profile);
     return {
         {QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.quorvel.app.launcher.") + shortId},
         {QStringLiteral("CFBundleName"), displayName},

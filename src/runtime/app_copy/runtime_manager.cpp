@@ -100,6 +100,14 @@ QString stampText(double stamp) {
 
 } // namespace
 
+QString appName(const Profile& profile) {
+    return QStringLiteral("Claude ") + profile.name;
+}
+
+QString copyBundleIdentifier(const Profile& profile) {
+    return QString::fromLatin1(copyBundleIdentifierPrefix) + paths::shortId(profile.id);
+}
+
 QString copyFolder(const Profile& profile) {
     return paths::runtimesURL() + u'/' + paths::shortId(profile.id);
 }
@@ -130,8 +138,7 @@ void build(const Profile& profile, const QString& installedApp) {
 void configureCopy(const Profile& profile, const QString& copy, const QString& installedApp) {
     QVariantMap info = readCopyInfo(copy);
     const QString executable = claudeExecutableName(info);
-    info.insert(QStringLiteral("CFBundleIdentifier"),
-                QStringLiteral("com.quorvel.profile.") + paths::shortId(profile.id));
+    info.insert(QStringLiteral("CFBundleIdentifier"), copyBundleIdentifier(profile));
     info.insert(QStringLiteral("CFBundleExecutable"), launchScriptName);
     writeInfoPlist(info, copy);
 
@@ -157,7 +164,7 @@ void writeProfileConfig(const Profile& profile) {
 void applyNameAndIcon(const Profile& profile, const QString& copy, const std::optional<QString>& installedApp) {
     clearCustomIcon(copy);
     QVariantMap info = readCopyInfo(copy);
-    info.insert(QStringLiteral("CFBundleDisplayName"), QStringLiteral("Claude ") + profile.name);
+    info.insert(QStringLiteral("CFBundleDisplayName"), appName(profile));
     const QString iconName = iconFileName(info);
     ownFolders(copy, QStringLiteral("Contents/Resources"));
     const QString bundleIcon = copy + QStringLiteral("/Contents/Resources/") + iconName;
@@ -208,7 +215,7 @@ void writeInfoPlist(const QVariantMap& dictionary, const QString& copy) {
 void writeMeta(const Profile& profile) {
     const QJsonObject meta{
         {QStringLiteral("shape"), currentShape},
-        {QStringLiteral("name"), QStringLiteral("Claude ") + profile.name},
+        {QStringLiteral("name"), appName(profile)},
         {QStringLiteral("iconKey"), iconKey(profile)},
         {QStringLiteral("orig"), profile.dockIcon == DockIconStyle::claude},
     };
