@@ -11,9 +11,14 @@ seconds="${1:-60}"
 shift || true
 
 bash "$root/scripts/install-deps.sh"
+# Only the fuzz targets need clang, so the ordinary install leaves it out.
 if ! command -v clang++ >/dev/null; then
-    echo "The fuzz targets need clang++." >&2
-    exit 1
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DQUORVEL_FUZZ=ON \
     >/dev/null

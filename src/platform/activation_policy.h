@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 namespace quorvel {
 
 // Whether the app presents itself as a regular app or lives in the menu bar only.
@@ -17,5 +19,8 @@ public:
 
     virtual void setPolicy(Policy policy) = 0;
 };
+
+// The policy over this app's windows. Needs the application object.
+std::unique_ptr<ActivationPolicy> createActivationPolicy();
 
 } // namespace quorvel

@@ -4,7 +4,15 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace quorvel::bundle {
+
+bool isSafeFileName(const QString& name) {
+    static const QString forbidden = QStringLiteral("/'\"$`\\\r\n");
+    return !name.isEmpty() && name != u"." && !name.contains(QStringLiteral("..")) &&
+           std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.isNull() || forbidden.contains(c); });
+}
 
 std::optional<QVariantMap> infoDictionary(const QString& bundlePath) {
     return plist::readDictionary(bundlePath + QStringLiteral("/Contents/Info.plist"));
@@ -29,7 +37,7 @@ std::optional<QString> executablePath(const QString& bundlePath) {
         return std::nullopt;
     // A name that could leave the bundle's "MacOS" folder would start a program the bundle does not hold.
     const QString name = value.toString();
-    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/'))
+    if (!isSafeFileName(name))
         return std::nullopt;
     return bundlePath + QStringLiteral("/Contents/MacOS/") + name;
 }

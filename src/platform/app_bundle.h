@@ -8,6 +8,11 @@
 // An app bundle is a folder "X.app" holding "Contents/Info.plist" and its executable in "Contents/MacOS".
 namespace quorvel::bundle {
 
+// Whether a name a bundle's property list gives (its executable, its icon file) may stand for one file inside one
+// of its folders: not empty, no "..", and none of "/", quotes, "$", "`", backslash, line breaks or NUL, so that it can
+// neither leave its folder nor end the quoting of a generated script that names it.
+bool isSafeFileName(const QString& name);
+
 // The bundle's information property list, XML or binary; none when it is missing or not a dictionary.
 std::optional<QVariantMap> infoDictionary(const QString& bundlePath);
 

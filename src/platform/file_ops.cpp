@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +34,40 @@ QString errnoText(int error) {
 
 [[noreturn]] void fail(const QString& path, const std::error_code& ec) {
     throw FileError(path, QString::fromLocal8Bit(ec.message().c_str()));
+}
+
+detail::NoReplaceRename& noReplaceRenameSlot() {
+    static detail::NoReplaceRename rename;
+    return rename;
+}
+
+const detail::NoReplaceRename& noReplaceRename() {
+    static const detail::NoReplaceRename system = [](const QByteArray& from, const QByteArray& to) {
+        return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    };
+    return noReplaceRenameSlot() ? noReplaceRenameSlot() : system;
+}
+
+// For file systems whose rename cannot refuse to replace: a hard link fails on an existing destination as the
+// rename would; a folder, which cannot be linked, is renamed once its destination is seen to be free.
+void moveWithoutNoReplaceRename(const QString& source, const QByteArray& from, const QByteArray& to) {
+    struct stat info {};
+    if (::lstat(from.constData(), &info) != 0)
+        throw FileError(source, errnoText(errno));
+    if (!S_ISDIR(info.st_mode)) {
+        if (::link(from.constData(), to.constData()) != 0)
+            throw FileError(source, errnoText(errno));
+        if (::unlink(from.constData()) != 0) {
+            const int error = errno;
+            ::unlink(to.constData());
+            throw FileError(source, errnoText(error));
+        }
+        return;
+    }
+    if (exists(QFile::decodeName(to), Links::DoNotFollow))
+        throw FileError(QFile::decodeName(to), errnoText(EEXIST));
+    if (::rename(from.constData(), to.constData()) != 0)
+        throw FileError(source, errnoText(errno));
 }
 
 // Writes the whole data, or throws with the reason the system gave. Qt 6.4 reports a write cut short by a full disk
@@ -83,13 +118,31 @@ void copyItem(const QString& source, const QString& destination) {
 void moveItem(const QString& source, const QString& destination) {
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(destination);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    if (noReplaceRename()(from, to) == 0)
         return;
     const int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        moveWithoutNoReplaceRename(source, from, to);
+        return;
+    }
     if (error != EXDEV)
         throw FileError(source, errnoText(error));
     copyItem(source, destination);
     removeItem(source);
+}
+
+QString setAsideUnreadable(const QString& path, const QDateTime& now) {
+    const QString base =
+        path + QStringLiteral(".unreadable-") + now.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = base;
+    for (int n = 2; exists(aside, Links::DoNotFollow); ++n)
+        aside = base + u'-' + QString::number(n);
+    try {
+        moveItem(path, aside);
+    } catch (const Error&) {
+        copyItem(path, aside);
+    }
+    return aside;
 }
 
 void removeItem(const QString& path) {
@@ -141,9 +194,9 @@ void writeAtomically(const QString& path, const QByteArray& data, Access access)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileError(path, file.errorString());
-    // Set on the temporary file, so the content is never readable by others, not even for a moment.
-    if (access == Access::OwnerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw FileError(path, file.errorString());
+    // On the new file before any content is in it; the rename at commit keeps the mode.
+    if (access == Access::OwnerOnly && ::fchmod(file.handle(), 0600) != 0)
+        throw FileError(path, errnoText(errno));
     writeWhole(file, path, data);
     if (!file.commit())
         throw FileError(path, file.errorString());
@@ -215,5 +268,11 @@ QString normalizePath(const QString& path) {
     }
     return result.isEmpty() ? QStringLiteral("/") : result;
 }
+
+namespace detail {
+void setNoReplaceRename(NoReplaceRename rename) {
+    noReplaceRenameSlot() = std::move(rename);
+}
+} // namespace detail
 
 } // namespace quorvel::files

@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QDateTime;
 
 // Free functions for the file-system work every layer shares. Operations that can fail throw FileError with the
 // system's own text for the failure.
@@ -23,8 +26,15 @@ void createFolders(const QString& path);
 // Permission bits are kept.
 void copyItem(const QString& source, const QString& destination);
 
-// Moves an item; fails instead of replacing an existing destination.
+// Moves an item; fails instead of replacing an existing destination. Where the file system has no rename that
+// refuses to replace, a file is moved by a hard link and an unlink and anything else by a rename once the
+// destination is seen to be free; across file systems the item is copied and the source removed.
 void moveItem(const QString& source, const QString& destination);
+
+// Moves an unreadable file out of the way of a write that would replace it, to "<path>.unreadable-<local time>"
+// (with "-2", "-3", ... when that is taken); where it cannot be moved, it is copied there. Gives the new path;
+// throws when the file could be neither moved nor copied.
+QString setAsideUnreadable(const QString& path, const QDateTime& now);
 
 // Removes a file, link or whole folder tree. Fails when nothing is there.
 void removeItem(const QString& path);
@@ -39,12 +49,12 @@ void moveToTrash(const QString& path);
 // The whole content of a file, or none when it is missing or cannot be read.
 std::optional<QByteArray> readAll(const QString& path);
 
-// Who may read a written file. OwnerOnly (mode 0600) is for files that may hold secrets; with Default a new file
-// gets the usual mode and an existing one keeps its own.
-enum class Access { Default, OwnerOnly };
+// Who may read a file written here. OwnerOnly (0600) is for files that may hold secrets, whatever the mode of the
+// file they replace; Unchanged keeps that mode, or gives a new file the default one.
+enum class Access { Unchanged, OwnerOnly };
 
 // Replaces the file's content whole or not at all.
-void writeAtomically(const QString& path, const QByteArray& data, Access access = Access::Default);
+void writeAtomically(const QString& path, const QByteArray& data, Access access = Access::Unchanged);
 
 // Writes the file in place (not atomically).
 void writeInPlace(const QString& path, const QByteArray& data);
@@ -69,5 +79,12 @@ QString normalizePath(const QString& path);
 // The one key by which two paths are judged to name the same folder: the normalised path in Unicode NFC, so
 // composed and decomposed spellings of a name (which the file system keeps apart) still count as one.
 QString folderKey(const QString& path);
+
+namespace detail {
+// The rename moveItem tries first: renameat2 with RENAME_NOREPLACE, answering 0, or -1 with errno set. Tests put a
+// function of their own in its place to play file systems without it; an empty function restores it.
+using NoReplaceRename = std::function<int(const QByteArray& source, const QByteArray& destination)>;
+void setNoReplaceRename(NoReplaceRename rename);
+} // namespace detail
 
 } // namespace quorvel::files

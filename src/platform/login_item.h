@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 namespace quorvel {
 
 // The app's own entry among the programs the desktop starts at login.
@@ -22,5 +24,8 @@ public:
     virtual void unregisterItem() = 0;
     virtual Status status() const = 0;
 };
+
+// The login item that starts this app's own executable.
+std::unique_ptr<LoginItem> createLoginItem();
 
 } // namespace quorvel

@@ -3,6 +3,8 @@
 #include "platform/file_ops.h"
 #include "platform/property_list.h"
 
+#include <QDateTime>
+
 namespace quorvel {
 
 PreferencesDomain& PreferencesDomain::standardUserDefaults() {
@@ -66,7 +68,10 @@ void PreferencesDomain::removeValue(const QString& key) {
 
 void PreferencesDomain::store(const QVariantMap& values) {
     files::createFolders(m_path.left(m_path.lastIndexOf(u'/')));
-    plist::writeFile(m_path, values, plist::Format::Binary);
+    // The values were read as none from a file that is there but unreadable; it may still hold every setting.
+    if (files::exists(m_path, files::Links::DoNotFollow) && !plist::readDictionary(m_path))
+        files::setAsideUnreadable(m_path, QDateTime::currentDateTime());
+    files::writeAtomically(m_path, plist::serialize(values, plist::Format::Binary), files::Access::OwnerOnly);
 }
 
 } // namespace quorvel

@@ -8,7 +8,9 @@ namespace quorvel {
 
 // The preferences of one domain, kept as a binary property list "<domain>.plist" in the user's preferences
 // folder. Every read looks at the file afresh, so changes made by another process are seen; every write replaces
-// the file atomically. Registered defaults answer for keys the file does not hold and are never written.
+// the file atomically, readable by the owner only. A file that is there but is not a readable dictionary reads as
+// empty and is set aside (files::setAsideUnreadable) before a write replaces it. Registered defaults answer for
+// keys the file does not hold and are never written.
 class PreferencesDomain final {
 public:
     // The app's own user defaults.

@@ -34,6 +34,8 @@ QString builtInPath(Tool tool) {
         return QStringLiteral("/usr/bin/zsh");
     case Tool::terminal:
         return QStringLiteral("/usr/bin/x-terminal-emulator");
+    case Tool::xdgOpen:
+        return QStringLiteral("/usr/bin/xdg-open");
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace quorvel {
@@ -54,5 +55,8 @@ signals:
     void didTerminateApplication(const quorvel::RunningApplication& app);
     void didActivateApplication(const quorvel::RunningApplication& app);
 };
+
+// The workspace of this machine; the running applications are looked at again every pollIntervalMs.
+std::unique_ptr<Workspace> createWorkspace(int pollIntervalMs = 1000);
 
 } // namespace quorvel

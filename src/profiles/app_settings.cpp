@@ -2,13 +2,9 @@
 
 #include "platform/activation_policy.h"
 #include "platform/error.h"
-#include "platform/linux/window_activation_policy.h"
-#include "platform/linux/xdg_login_item.h"
 #include "platform/login_item.h"
 #include "platform/preferences_domain.h"
 #include "profiles/hooks.h"
-
-#include <QCoreApplication>
 
 namespace quorvel {
 namespace {
@@ -24,9 +20,9 @@ const QString profileShortcutsKey = u"profileShortcuts"_s;
 } // namespace
 
 AppSettings& AppSettings::shared() {
-    static XdgLoginItem loginItem(QCoreApplication::applicationFilePath());
-    static WindowActivationPolicy activationPolicy;
-    static AppSettings settings(PreferencesDomain::standardUserDefaults(), loginItem, activationPolicy,
+    static const std::unique_ptr<LoginItem> loginItem = createLoginItem();
+    static const std::unique_ptr<ActivationPolicy> activationPolicy = createActivationPolicy();
+    static AppSettings settings(PreferencesDomain::standardUserDefaults(), *loginItem, *activationPolicy,
                                 Hooks::shared());
     return settings;
 }
@@ -53,8 +49,9 @@ void AppSettings::setUseProfileIcons(bool on) {
 }
 
 void AppSettings::setShowInDock(bool on) {
-    assign(m_showInDock, on, showInDockKey, &AppSettings::showInDockChanged);
-    m_activationPolicy.setPolicy(on ? ActivationPolicy::Policy::regular : ActivationPolicy::Policy::accessory);
+    assign(m_showInDock, on, showInDockKey, &AppSettings::showInDockChanged, [this](bool value) {
+        m_activationPolicy.setPolicy(value ? ActivationPolicy::Policy::regular : ActivationPolicy::Policy::accessory);
+    });
 }
 
 void AppSettings::setQuitProfilesWithApp(bool on) {
@@ -66,8 +63,8 @@ void AppSettings::setRouteSignInLinks(bool on) {
 }
 
 void AppSettings::setProfileShortcuts(bool on) {
-    assign(m_profileShortcuts, on, profileShortcutsKey, &AppSettings::profileShortcutsChanged);
-    m_hooks.setHotKeysEnabled(on);
+    assign(m_profileShortcuts, on, profileShortcutsKey, &AppSettings::profileShortcutsChanged,
+           [this](bool value) { m_hooks.setHotKeysEnabled(value); });
 }
 
 void AppSettings::setLaunchAtLogin(bool on) {
@@ -79,24 +76,27 @@ void AppSettings::setLaunchAtLogin(bool on) {
     } catch (const Error&) {
         // The status read below shows where things stand.
     }
-    const bool enabled = loginItemEnabled();
-    if (enabled == m_launchAtLogin)
-        return;
-    m_launchAtLogin = enabled;
+    m_launchAtLogin = loginItemEnabled();
+    // Also when nothing changed: a switch the user turned and that did not take must be shown turned back.
     emit launchAtLoginChanged();
 }
 
-void AppSettings::assign(bool& field, bool on, const QString& key, void (AppSettings::*changed)()) {
+void AppSettings::assign(bool& field, bool on, const QString& key, void (AppSettings::*changed)(),
+                         const std::function<void(bool)>& apply) {
     const bool differs = field != on;
     field = on;
-    if (differs)
-        emit(this->*changed)();
     try {
         m_defaults.setBool(key, on);
     } catch (const Error&) {
         // The value holds for this run; it is stored again with the next assignment.
     }
     m_hooks.noteLocalChange();
+    if (apply)
+        apply(on);
+    // Last, so that a slot which assigns the switch again has the final word in memory, on disk and where it
+    // applies.
+    if (differs)
+        emit(this->*changed)();
 }
 
 bool AppSettings::loginItemEnabled() const {

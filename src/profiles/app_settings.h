@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace quorvel {
 
 class ActivationPolicy;
@@ -12,7 +14,8 @@ struct Hooks;
 
 // The app-wide switches, stored in the user defaults under their own names, and the state of the login item.
 // Assigning a switch stores it and applies it, every time, also when the value does not change; the change
-// signals fire only on real changes.
+// signals of the switches fire only on real changes, after the value is stored and applied. launchAtLoginChanged
+// fires after every setLaunchAtLogin, so that a view shows the switch jump back when the login item did not take.
 class AppSettings final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool useProfileIcons READ useProfileIcons WRITE setUseProfileIcons NOTIFY useProfileIconsChanged)
@@ -60,8 +63,9 @@ signals:
     void launchAtLoginChanged();
 
 private:
-    // Takes the value, stores it under key and notes the change for sync.
-    void assign(bool& field, bool on, const QString& key, void (AppSettings::*changed)());
+    // Takes the value, stores it under key, notes the change for sync, applies it, then announces a change.
+    void assign(bool& field, bool on, const QString& key, void (AppSettings::*changed)(),
+                const std::function<void(bool)>& apply = {});
     bool loginItemEnabled() const;
 
     PreferencesDomain& m_defaults;

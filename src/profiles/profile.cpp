@@ -93,6 +93,10 @@ QString styleName(DockIconStyle style) {
     return style == DockIconStyle::claude ? QStringLiteral("claude") : QStringLiteral("badge");
 }
 
+QString styleLabel(DockIconStyle style) {
+    return style == DockIconStyle::claude ? QStringLiteral("Claude's original") : QStringLiteral("Quorvel badge");
+}
+
 std::optional<DockIconStyle> dockIconStyleNamed(const QString& name) {
     for (DockIconStyle style : allDockIconStyles())
         if (styleName(style) == name)
@@ -180,6 +184,23 @@ QString profileInitial(const QString& name) {
         --end;
     const QStringList chars = graphemes(name.mid(begin, end - begin));
     return chars.isEmpty() ? QStringLiteral("?") : chars.first().toUpper();
+}
+
+size_t qHash(const EnvVar& var, size_t seed) noexcept {
+    return qHashMulti(seed, var.id, var.key, var.value);
+}
+
+size_t qHash(const Profile& profile, size_t seed) noexcept {
+    // An absent optional hashes apart from every present value, as it compares.
+    const auto optionalHash = [](const auto& optional) { return optional ? qHashMulti(1, *optional) : size_t(0); };
+    return qHashMulti(seed, profile.id, profile.name, int(profile.color), profile.symbol, profile.desktopDir,
+                      profile.codeDir, profile.openAtStart, profile.notes,
+                      qHashRange(profile.env.cbegin(), profile.env.cend()), profile.createdAt,
+                      optionalHash(profile.importedFrom), optionalHash(profile.customIconStamp), int(profile.dockIcon));
+}
+
+size_t qHash(const ImportCandidate& candidate, size_t seed) noexcept {
+    return qHashMulti(seed, candidate.name, candidate.desktopDir, candidate.codeDir);
 }
 
 } // namespace quorvel

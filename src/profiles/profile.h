@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QHashFunctions>
 
 #include <optional>
 
@@ -28,6 +29,8 @@ QColor nsColor(ProfileColor color);
 QList<DockIconStyle> allDockIconStyles();
 QString styleName(DockIconStyle style);
 std::optional<DockIconStyle> dockIconStyleNamed(const QString& name);
+// How the style is offered to the user: "Claude's original" or "Quorvel badge".
+QString styleLabel(DockIconStyle style);
 
 // One environment variable of a profile.
 struct EnvVar {
@@ -37,6 +40,7 @@ struct EnvVar {
 
     friend bool operator==(const EnvVar&, const EnvVar&) = default;
 };
+size_t qHash(const EnvVar& var, size_t seed = 0) noexcept;
 
 // Seconds since 1 January 2001 00:00:00 UTC, the form in which a profile's creation time is stored.
 using ReferenceSeconds = double;
@@ -71,6 +75,8 @@ struct Profile {
     // The symbols the icon picker offers; the first, empty, stands for the initial.
     static const QStringList& symbols();
 };
+// Covers every field, as equality does.
+size_t qHash(const Profile& profile, size_t seed = 0) noexcept;
 
 // The letter a badge shows when it has no symbol: the first character of the name, spaces and tabs trimmed,
 // upper-cased; "?" when nothing is left.
@@ -84,5 +90,6 @@ struct ImportCandidate {
 
     friend bool operator==(const ImportCandidate&, const ImportCandidate&) = default;
 };
+size_t qHash(const ImportCandidate& candidate, size_t seed = 0) noexcept;
 
 } // namespace quorvel

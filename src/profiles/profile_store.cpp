@@ -106,7 +106,8 @@ void ProfileStore::write() {
     if (!setAsideUnreadableFile())
         return;
     try {
-        files::writeAtomically(m_filePath, json::prettyText(document));
+        // Profile variables often hold access tokens.
+        files::writeAtomically(m_filePath, json::prettyText(document), files::Access::OwnerOnly);
     } catch (const Error&) {
         // The file keeps its previous content; the list in memory stays as it is.
     }
@@ -120,12 +121,8 @@ bool ProfileStore::setAsideUnreadableFile() {
         m_fileUnreadable = false;
         return true;
     }
-    const QString base = m_filePath + u".unreadable-"_s + m_clock.now().toLocalTime().toString(u"yyyyMMdd-HHmmss"_s);
-    QString aside = base;
-    for (int n = 2; files::exists(aside, files::Links::DoNotFollow); ++n)
-        aside = base + u'-' + QString::number(n);
     try {
-        files::moveItem(m_filePath, aside);
+        files::setAsideUnreadable(m_filePath, m_clock.now());
     } catch (const Error&) {
         return false;
     }

@@ -45,6 +45,17 @@ TEST(AppBundle, ReadsIdentifierAndExecutableAndRefusesAnExecutableOutsideTheBund
     EXPECT_FALSE(bundle::identifier(home() + QStringLiteral("/Nothing.app")));
 }
 
+TEST(AppBundle, OneCheckDecidesWhichFileNamesAreSafe) {
+    for (const QString& name : {QStringLiteral("Claude"), QStringLiteral("Claude Helper (GPU)"),
+                                QStringLiteral("electron.icns"), QStringLiteral("Ünïcödé")})
+        EXPECT_TRUE(bundle::isSafeFileName(name)) << name.toStdString();
+    for (const QString& name : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a..b"),
+                                QStringLiteral("a/b"), QStringLiteral("it's"), QStringLiteral("a\"b"),
+                                QStringLiteral("$HOME"), QStringLiteral("`id`"), QStringLiteral("a\\b"),
+                                QStringLiteral("a\nb"), QStringLiteral("a\rb"), QStringLiteral("a") + QChar(0) + u'b'})
+        EXPECT_FALSE(bundle::isSafeFileName(name)) << name.toStdString();
+}
+
 TEST(AppRegistry, ListsBundlesRootByRootByNameWithoutEnteringBundles) {
     const QString first = home() + QStringLiteral("/first");
     const QString second = home() + QStringLiteral("/second");

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -81,6 +82,42 @@ TEST(FileOps, MoveNeverReplacesAndRemoveTakesWholeTrees) {
     files::removeItem(home() + u"/moved"_s);
     EXPECT_FALSE(files::exists(home() + u"/moved"_s, files::Links::DoNotFollow));
     EXPECT_THROW(files::removeItem(home() + u"/moved"_s), FileError);
+}
+
+// File systems whose rename cannot refuse to replace answer EINVAL (or, older kernels, ENOSYS).
+TEST(FileOps, MoveStillNeverReplacesWithoutANoReplaceRename) {
+    for (const int missing : {EINVAL, ENOSYS}) {
+        files::detail::setNoReplaceRename([missing](const QByteArray&, const QByteArray&) {
+            errno = missing;
+            return -1;
+        });
+        const QString root = testsupport::makeFolder(home() + u"/errno "_s + QString::number(missing));
+        testsupport::writeFile(root + u"/file"_s, "file");
+        testsupport::writeFile(root + u"/folder/inside"_s, "inside");
+        testsupport::writeFile(root + u"/taken"_s, "taken");
+
+        EXPECT_THROW(files::moveItem(root + u"/file"_s, root + u"/taken"_s), FileError);
+        EXPECT_THROW(files::moveItem(root + u"/folder"_s, root + u"/taken"_s), FileError);
+        EXPECT_EQ(testsupport::readFile(root + u"/taken"_s), "taken");
+
+        files::moveItem(root + u"/file"_s, root + u"/file moved"_s);
+        files::moveItem(root + u"/folder"_s, root + u"/folder moved"_s);
+        EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+                  (QStringList{u"file moved"_s, u"folder moved"_s, u"taken"_s}));
+        EXPECT_EQ(testsupport::readFile(root + u"/file moved"_s), "file");
+        EXPECT_EQ(testsupport::readFile(root + u"/folder moved/inside"_s), "inside");
+    }
+    files::detail::setNoReplaceRename({});
+}
+
+TEST(FileOps, SecretsAreWrittenForTheOwnerOnlyWhateverTheModeBefore) {
+    const QString path = home() + u"/secret.json"_s;
+    files::writeAtomically(path, "first", files::Access::OwnerOnly);
+    EXPECT_EQ(files::mode(path), 0600u);
+    files::setMode(path, 0644);
+    files::writeAtomically(path, "second", files::Access::OwnerOnly);
+    EXPECT_EQ(files::mode(path), 0600u);
+    EXPECT_EQ(testsupport::readFile(path), "second");
 }
 
 TEST(FileOps, AtomicWriteReplacesWholeOrFails) {

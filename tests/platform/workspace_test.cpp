@@ -109,6 +109,12 @@ void recordWarning(QtMsgType type, const QMessageLogContext&, const QString& mes
         loggedWarnings().append(message);
 }
 
+// Whether the child is gone for good; a zombie still waiting to be reaped is left as it is.
+bool isReaped(qint32 pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD;
+}
+
 TEST(ChildReaper, ReapsAChildAndLetsGoOfItsDescriptorCleanly) {
     proc::ChildReaper reaper;
     proc::SpawnedProcess child = proc::spawn(QStringLiteral("/bin/true"), {}, {});
@@ -124,7 +130,7 @@ TEST(ChildReaper, ReapsAChildAndLetsGoOfItsDescriptorCleanly) {
     int turnsAfter = 0;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        reaped = reaped || (::waitpid(pid, nullptr, WNOHANG) < 0 && errno == ECHILD);
+        reaped = reaped || isReaped(pid);
         if (reaped && ++turnsAfter == 5)
             loop.quit();
     });
@@ -134,6 +140,16 @@ TEST(ChildReaper, ReapsAChildAndLetsGoOfItsDescriptorCleanly) {
     qInstallMessageHandler(previous);
     EXPECT_TRUE(reaped);
     EXPECT_EQ(loggedWarnings().join(u'\n').toStdString(), "");
+}
+
+// A kernel without process descriptors: the child is found by the poll instead.
+TEST(ChildReaper, ReapsAChildWithoutADescriptorByPolling) {
+    proc::ChildReaper reaper(20);
+    proc::SpawnedProcess child = proc::spawn(QStringLiteral("/bin/true"), {}, {});
+    const qint32 pid = child.pid;
+    child.pidfd.reset();
+    reaper.adopt(std::move(child));
+    EXPECT_TRUE(QTest::qWaitFor([pid] { return isReaped(pid); }, timeout));
 }
 
 TEST(Workspace, OpensInANewSessionWithoutOurDescriptors) {

@@ -87,8 +87,8 @@ TEST_F(AppSettingsTest, EveryAssignmentStoresAndNotesTheChangeEvenWithoutAChange
     auto settings = makeSettings();
     // The change is noted only after the value is stored.
     QString key;
-    QList<bool> storedWhenNoted;
-    recorder.hooks.noteLocalChange.install([&] { storedWhenNoted.append(defaults.contains(key)); });
+    QVariantList storedWhenNoted;
+    recorder.hooks.noteLocalChange.install([&] { storedWhenNoted.append(defaults.storedValues().value(key)); });
     for (const SwitchCase& c : cases) {
         key = QString::fromLatin1(c.key);
         storedWhenNoted.clear();
@@ -104,7 +104,7 @@ TEST_F(AppSettingsTest, EveryAssignmentStoresAndNotesTheChangeEvenWithoutAChange
         EXPECT_EQ(changed.count(), 1) << c.key;
         EXPECT_EQ(c.get(*settings), !initial) << c.key;
         EXPECT_EQ(defaults.boolValue(key), !initial) << c.key;
-        EXPECT_EQ(storedWhenNoted, (QList<bool>{true, true})) << c.key;
+        EXPECT_EQ(storedWhenNoted, (QVariantList{initial, !initial})) << c.key;
     }
     // Only the two switches that apply themselves reach further, on every assignment too.
     EXPECT_EQ(activationPolicy.policies, (QList<Policy>{Policy::regular, Policy::accessory}));
@@ -116,6 +116,20 @@ TEST_F(AppSettingsTest, EveryAssignmentStoresAndNotesTheChangeEvenWithoutAChange
     EXPECT_EQ(activationPolicy.policies.size(), 3);
     EXPECT_EQ(recorder.hotKeys, (QList<bool>{false, true, true}));
     EXPECT_EQ(makeSettings()->profileShortcuts(), true);
+}
+
+// A view that refuses a value and sets the switch back from its change slot.
+TEST_F(AppSettingsTest, ASlotThatAssignsAgainHasTheLastWordEverywhere) {
+    auto settings = makeSettings();
+    QObject::connect(settings.get(), &AppSettings::showInDockChanged, settings.get(), [&settings] {
+        if (!settings->showInDock())
+            settings->setShowInDock(true);
+    });
+    settings->setShowInDock(false);
+    EXPECT_TRUE(settings->showInDock());
+    EXPECT_EQ(defaults.storedValues().value(u"showInDock"_s), QVariant(true));
+    EXPECT_EQ(activationPolicy.policies.last(), Policy::regular);
+    EXPECT_TRUE(makeSettings()->showInDock());
 }
 
 TEST_F(AppSettingsTest, LaunchAtLoginShowsWhatTheLoginItemReports) {
@@ -134,11 +148,14 @@ TEST_F(AppSettingsTest, LaunchAtLoginShowsWhatTheLoginItemReports) {
     settings->setLaunchAtLogin(true);
     EXPECT_FALSE(settings->launchAtLogin());
 
-    // A failing service is not reported; the switch shows the status afterwards.
+    // A failing service is not reported; the switch shows the status afterwards, and is told to, so that a
+    // switch the user turned jumps back.
     loginItem.current = Status::enabled;
     loginItem.fail = true;
+    changed.clear();
     settings->setLaunchAtLogin(false);
     EXPECT_TRUE(settings->launchAtLogin());
+    EXPECT_EQ(changed.count(), 1);
 
     EXPECT_FALSE(defaults.contains(u"launchAtLogin"_s));
     EXPECT_EQ(recorder.localChanges, 0);

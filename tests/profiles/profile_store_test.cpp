@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace quorvel;
 using namespace Qt::StringLiterals;
 using testsupport::home;
@@ -156,6 +158,33 @@ TEST_F(ProfileStoreTest, AnUnreadableFileIsSetAsideBeforeTheFirstWrite) {
     EXPECT_EQ(testsupport::readFile(dataFolder + u"/"_s + aside), "{ damaged");
     EXPECT_EQ(testsupport::readFile(dataFolder + u"/"_s + aside + u"-2"_s), "{ damaged again");
     EXPECT_EQ(recorder.localChanges, 2);
+}
+
+// Saving is not left off for the session when the file cannot be moved aside: it is copied aside instead.
+TEST_F(ProfileStoreTest, AnUnreadableFileThatCannotBeMovedIsCopiedAside) {
+    testsupport::writeFile(filePath, "{ damaged");
+    files::detail::setNoReplaceRename([](const QByteArray&, const QByteArray&) {
+        errno = EIO;
+        return -1;
+    });
+    auto store = makeStore();
+    store->setProfiles({makeProfile(u"Work"_s)});
+    store->save();
+    files::detail::setNoReplaceRename({});
+
+    EXPECT_EQ(asideFiles(), QStringList{u"profiles.json.unreadable-"_s + stamp()});
+    EXPECT_EQ(testsupport::readFile(dataFolder + u"/profiles.json.unreadable-"_s + stamp()), "{ damaged");
+    EXPECT_EQ(document().value(u"profiles"_s).toArray().size(), 1);
+}
+
+// Profile variables often hold access tokens.
+TEST_F(ProfileStoreTest, TheFileIsForItsOwnerOnly) {
+    auto store = makeStore();
+    store->save();
+    EXPECT_EQ(files::mode(filePath), 0600u);
+    files::setMode(filePath, 0644);
+    store->save();
+    EXPECT_EQ(files::mode(filePath), 0600u);
 }
 
 TEST_F(ProfileStoreTest, AFileThatCannotBeOpenedIsSetAsideToo) {

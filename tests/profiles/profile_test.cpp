@@ -3,6 +3,10 @@
 
 #include "test_home.h"
 
+#include <QSet>
+
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace quorvel;
@@ -94,6 +98,48 @@ TEST(Profile, EqualityCoversEveryField) {
     EXPECT_NE(x, y);
 }
 
+// Equal values hash alike, and sets keep every value that differs in any one field.
+TEST(Profile, HashingFollowsEquality) {
+    Profile base;
+    base.id = QUuid::createUuid();
+    base.name = QStringLiteral("Work");
+    base.env = {{QUuid::createUuid(), QStringLiteral("K"), QStringLiteral("V")}};
+    const QList<std::function<void(Profile&)>> changes{
+        [](Profile& p) { p.id = QUuid::createUuid(); },
+        [](Profile& p) { p.name = QStringLiteral("Home"); },
+        [](Profile& p) { p.color = ProfileColor::teal; },
+        [](Profile& p) { p.symbol = QStringLiteral("star.fill"); },
+        [](Profile& p) { p.desktopDir = QStringLiteral("/d"); },
+        [](Profile& p) { p.codeDir = QStringLiteral("/c"); },
+        [](Profile& p) { p.openAtStart = true; },
+        [](Profile& p) { p.notes = QStringLiteral("n"); },
+        [](Profile& p) { p.env.first().value = QStringLiteral("W"); },
+        [](Profile& p) { p.createdAt = 1.5; },
+        [](Profile& p) { p.importedFrom = QString(); },
+        [](Profile& p) { p.customIconStamp = 0.0; },
+        [](Profile& p) { p.dockIcon = DockIconStyle::claude; },
+    };
+    QSet<Profile> profiles{base};
+    for (const auto& change : changes) {
+        Profile changed = base;
+        change(changed);
+        profiles.insert(changed);
+        Profile same = changed;
+        EXPECT_EQ(qHash(same, 7), qHash(changed, 7));
+        profiles.insert(same);
+    }
+    EXPECT_EQ(profiles.size(), changes.size() + 1);
+
+    const EnvVar var = base.env.first();
+    EXPECT_EQ(qHash(EnvVar(var)), qHash(var));
+    EXPECT_EQ((QSet<EnvVar>{var, var, {var.id, var.key, QStringLiteral("other")}}).size(), 2);
+    const ImportCandidate candidate{QStringLiteral("Work"), QStringLiteral("/d"), QStringLiteral("/c")};
+    EXPECT_EQ(
+        (QSet<ImportCandidate>{candidate, candidate, {candidate.name, candidate.desktopDir, QStringLiteral("/x")}})
+            .size(),
+        2);
+}
+
 TEST(Profile, SymbolsAndColoursAreListedInOrder) {
     ASSERT_EQ(Profile::symbols().size(), 30);
     EXPECT_TRUE(Profile::symbols().first().isEmpty());
@@ -106,6 +152,10 @@ TEST(Profile, SymbolsAndColoursAreListedInOrder) {
     EXPECT_EQ(displayName(ProfileColor::graphite), QStringLiteral("Graphite"));
     EXPECT_EQ(profileColorNamed(QStringLiteral("magenta")), std::nullopt);
     EXPECT_EQ(nsColor(ProfileColor::blue).redF(), 0.20f);
+
+    EXPECT_EQ(allDockIconStyles(), (QList<DockIconStyle>{DockIconStyle::claude, DockIconStyle::badge}));
+    EXPECT_EQ(styleLabel(DockIconStyle::claude), QStringLiteral("Claude's original"));
+    EXPECT_EQ(styleLabel(DockIconStyle::badge), QStringLiteral("Quorvel badge"));
 }
 
 TEST(Profile, CustomIconURLNamesTheFileOnlyWhileStamped) {

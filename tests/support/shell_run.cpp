@@ -38,8 +38,9 @@ QString writeRecorder(const QString& folder) {
     const QString path = folder + QStringLiteral("/recorder.sh");
     writeFile(path, QStringLiteral("#!/bin/sh\n"
                                    "dir='%1'\n"
-                                   "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$dir/args\"\n"
-                                   "env -0 > \"$dir/env\"\n")
+                                   "env -0 > \"$dir/env.part\" && mv \"$dir/env.part\" \"$dir/env\"\n"
+                                   "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$dir/args.part\"\n"
+                                   "mv \"$dir/args.part\" \"$dir/args\"\n")
                         .arg(folder)
                         .toUtf8());
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);

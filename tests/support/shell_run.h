@@ -17,8 +17,9 @@ ShellResult runClean(const QString& program, const QStringList& arguments, const
 // Parses "NAME=value" records separated by NUL bytes, as `env -0` prints them.
 QMap<QString, QString> parseEnvironment(const QByteArray& nulSeparated);
 
-// A script standing in for a program: it writes its arguments and environment, NUL-separated, to
-// "<folder>/args" and "<folder>/env" and exits with status 0.
+// A script standing in for a program: it writes its environment and then its arguments, NUL-separated, to
+// "<folder>/env" and "<folder>/args" and exits with status 0. Each file is renamed into place once complete, so a
+// test that waits for "args" reads both whole.
 QString writeRecorder(const QString& folder);
 
 } // namespace quorvel::testsupport

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-// Runs every test with a fresh temporary home and XDG folders, set before Qt or the code under test reads them,
-// and an offscreen QApplication.
+// Runs every test with a fresh temporary home and XDG folders, set before Qt or the code under test reads them, and
+// an offscreen QApplication. The home's path holds a space, so every test of paths covers one.
 int main(int argc, char* argv[]) {
-    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quorvel-test-XXXXXX"));
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quorvel test-XXXXXX"));
     if (!root.isValid())
         return 2;
     quorvel::testsupport::enterTemporaryHome(root.path());

@@ -1,7 +1,10 @@
 #include "platform/linux/child_reaper.h"
 
+#include "platform/detached_process.h"
+
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <sys/wait.h>
 
 namespace quorvel::proc {
@@ -11,7 +14,10 @@ ChildReaper& ChildReaper::shared() {
     return reaper;
 }
 
-ChildReaper::ChildReaper(QObject* parent) : QObject(parent) {}
+ChildReaper::ChildReaper(int pollIntervalMs, QObject* parent) : QObject(parent) {
+    m_pollTimer.setInterval(pollIntervalMs);
+    connect(&m_pollTimer, &QTimer::timeout, this, &ChildReaper::poll);
+}
 
 ChildReaper::~ChildReaper() = default;
 
@@ -21,8 +27,21 @@ void ChildReaper::adopt(SpawnedProcess process) {
     if (child.pidfd.isValid()) {
         child.notifier = std::make_unique<QSocketNotifier>(child.pidfd.get(), QSocketNotifier::Read);
         connect(child.notifier.get(), &QSocketNotifier::activated, this, [this, pid] { reap(pid); });
+    } else if (!m_pollTimer.isActive()) {
+        m_pollTimer.start();
     }
     m_children.insert_or_assign(pid, std::move(child));
+}
+
+void ChildReaper::poll() {
+    QList<qint32> unwatched;
+    for (const auto& [pid, child] : m_children)
+        if (!child.notifier)
+            unwatched.append(pid);
+    for (const qint32 pid : unwatched)
+        reap(pid);
+    if (std::none_of(m_children.cbegin(), m_children.cend(), [](const auto& entry) { return !entry.second.notifier; }))
+        m_pollTimer.stop();
 }
 
 void ChildReaper::reap(qint32 pid) {
@@ -33,14 +52,19 @@ void ChildReaper::reap(qint32 pid) {
         return;
     // The notifier is inside its own signal: switch it off before its descriptor closes, and let it go once the
     // signal returns.
-    QSocketNotifier* notifier = it->second.notifier.release();
-    notifier->setEnabled(false);
-    notifier->deleteLater();
+    if (QSocketNotifier* notifier = it->second.notifier.release()) {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+    }
     m_children.erase(it);
 }
 
-void spawnDetached(const QString& program, const QStringList& arguments) {
-    ChildReaper::shared().adopt(spawn(program, arguments, overlaidEnvironment({})));
+} // namespace quorvel::proc
+
+namespace quorvel {
+
+void startDetached(const QString& program, const QStringList& arguments) {
+    proc::ChildReaper::shared().adopt(proc::spawn(program, arguments, proc::overlaidEnvironment({})));
 }
 
-} // namespace quorvel::proc
+} // namespace quorvel

@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/linux/proc_files.h"
 #include "platform/linux/process_table.h"
+#include "platform/linux/x11_window_activation.h"
 
 #include <QFile>
 #include <QSet>
@@ -246,6 +247,10 @@ const LinuxWorkspace::Described& LinuxWorkspace::describe(const Identity& identi
     if (!described.bundlePath.isEmpty())
         described.bundleIdentifier = bundle::identifier(described.bundlePath);
     return *m_described.insert(identity, described);
+}
+
+std::unique_ptr<Workspace> createWorkspace(int pollIntervalMs) {
+    return std::make_unique<LinuxWorkspace>(createWindowActivation(), pollIntervalMs);
 }
 
 } // namespace quorvel

@@ -47,4 +47,8 @@ void WindowActivationPolicy::apply(QWindow* window) const {
     }
 }
 
+std::unique_ptr<ActivationPolicy> createActivationPolicy() {
+    return std::make_unique<WindowActivationPolicy>();
+}
+
 } // namespace quorvel

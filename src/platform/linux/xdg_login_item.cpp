@@ -2,6 +2,7 @@
 
 #include "platform/file_ops.h"
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QStandardPaths>
 
@@ -79,6 +80,10 @@ LoginItem::Status XdgLoginItem::status() const {
     if (keys.value(QStringLiteral("X-GNOME-Autostart-enabled")) == QStringLiteral("false"))
         return Status::requiresApproval;
     return Status::enabled;
+}
+
+std::unique_ptr<LoginItem> createLoginItem() {
+    return std::make_unique<XdgLoginItem>(QCoreApplication::applicationFilePath());
 }
 
 } // namespace quorvel

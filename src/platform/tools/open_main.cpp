@@ -7,7 +7,7 @@
 // over from the new one.
 
 #include "platform/file_ops.h"
-#include "platform/property_list.h"
+#include "platform/app_bundle.h"
 #include "platform/tools.h"
 #include "platform/tools/cli.h"
 
@@ -30,17 +30,9 @@ const QString usage = QStringLiteral("usage: quorvel-open [-a app] link-or-file.
 // The executable that opening the app runs; empty when the path names no app.
 QString appExecutable(const QString& app) {
     if (files::isFolder(app)) {
-        const std::optional<QVariantMap> info = plist::readDictionary(app + QStringLiteral("/Contents/Info.plist"));
-        if (!info)
-            return {};
-        const QVariant name = info->value(QStringLiteral("CFBundleExecutable"));
-        const QString text = name.toString();
-        // The name comes from the bundle: it must name a file in Contents/MacOS, nothing outside it.
-        if (name.typeId() != QMetaType::QString || text.isEmpty() || text.contains(u'/') ||
-            text == QLatin1String("..") || text == QLatin1String("."))
-            return {};
-        const QString executable = app + QStringLiteral("/Contents/MacOS/") + text;
-        return QFileInfo(executable).isExecutable() ? executable : QString();
+        // The name comes from the bundle: only a safe one that names a file in Contents/MacOS is taken.
+        const std::optional<QString> executable = bundle::executablePath(app);
+        return executable && QFileInfo(*executable).isExecutable() ? *executable : QString();
     }
     const QFileInfo info(app);
     return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();

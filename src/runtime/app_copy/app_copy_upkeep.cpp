@@ -3,7 +3,6 @@
 #include "platform/background.h"
 #include "platform/error.h"
 #include "platform/file_ops.h"
-#include "profiles/app_paths.h"
 #include "profiles/profile.h"
 #include "profiles/profile_store.h"
 #include "runtime/claude/claude_locator.h"
@@ -17,14 +16,6 @@
 
 namespace quorvel::RuntimeManager {
 namespace {
-
-QString expectedName(const Profile& profile) {
-    return QStringLiteral("Claude ") + profile.name;
-}
-
-QString copyBundleIdentifier(const Profile& profile) {
-    return QStringLiteral("com.quorvel.profile.") + paths::shortId(profile.id);
-}
 
 bool isCurrent(const std::optional<Meta>& meta) {
     return meta && meta->shape == currentShape;
@@ -68,7 +59,7 @@ bool needsRefresh(const Profile& profile) {
     const std::optional<Meta> meta = readMeta(profile);
     if (!isCurrent(meta))
         return false;
-    return meta->name != expectedName(profile) || meta->iconKey != iconKey(profile);
+    return meta->name != appName(profile) || meta->iconKey != iconKey(profile);
 }
 
 bool isOutdated(const Profile& profile, const QString& installedApp) {
@@ -87,7 +78,7 @@ void rebuild(const Profile& profile, const QString& installedApp) {
     if (isPinnedInDock(copy))
         restartDock();
     else
-        pinToDock(copy, expectedName(profile), copyBundleIdentifier(profile));
+        pinToDock(copy, appName(profile), copyBundleIdentifier(profile));
 }
 
 void refreshIcon(const Profile& profile) {
@@ -125,7 +116,7 @@ void applyEdits(const Profile& profile, bool running, QObject* context, std::fun
         // Moving the launcher's tile and updating the labels share one write, so the Dock restarts once for both.
         const bool restarted = oldLauncherPinned && files::exists(launcherPath(profile))
                                    ? replaceDockPinAndRefreshLabels(*oldLauncher, launcherPath(profile),
-                                                                    expectedName(profile), store.profiles())
+                                                                    appName(profile), store.profiles())
                                    : refreshDockLabels(store.profiles());
         const std::optional<QString> keyAfter = recordedIconKey(profile);
         const bool iconChanged = keyBefore != keyAfter;

@@ -9,6 +9,7 @@
 #include "profiles/profile.h"
 #include "runtime/claude/claude_locator.h"
 #include "runtime/app_copy/profile_icon.h"
+#include "runtime/app_copy/runtime_manager.h"
 #include "runtime/shell/shell_script.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@ const QString profileKey = QStringLiteral("QuorvelProfile");
 
 QVariantMap launcherInfo(const Profile& profile) {
     const QString shortId = paths::shortId(profile.id);
-    const QString displayName = QStringLiteral("Claude ") + profile.name;
+    const QString displayName = RuntimeManager::appName(profile);
     return {
         {QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.quorvel.app.launcher.") + shortId},
         {QStringLiteral("CFBundleName"), displayName},
@@ -115,12 +116,15 @@ void removeLauncher(const Profile& profile) {
 }
 
 QString launcherScript(const Profile& profile, const QString& appPath) {
+    // The open helper lies inside the app, so it is only there while the app is; once the app has moved, the
+    // desktop's link handler finds it through its registration for the scheme.
     const QString open = shellQuote(tools::path(tools::Tool::open));
+    const QString linkHandler = shellQuote(tools::path(tools::Tool::xdgOpen));
     // Here the app may be a plain executable rather than a bundle folder, so any item at the path counts.
     return QStringLiteral("#!/bin/bash\n") + QStringLiteral("APP=") + shellQuote(appPath) + u'\n' +
            QStringLiteral("URL='quorvel://open?profile=") + paths::shortId(profile.id) + QStringLiteral("'\n") +
            QStringLiteral("if [ -e \"$APP\" ]; then exec ") + open +
-           QStringLiteral(" -a \"$APP\" \"$URL\"; else exec ") + open + QStringLiteral(" \"$URL\"; fi\n");
+           QStringLiteral(" -a \"$APP\" \"$URL\"; else exec ") + linkHandler + QStringLiteral(" \"$URL\"; fi\n");
 }
 
 } // namespace quorvel

@@ -24,8 +24,8 @@ QString createLauncher(const Profile& profile);
 // Deletes the launcher for good; failures are ignored.
 void removeLauncher(const Profile& profile);
 
-// The launcher's script: it opens the profile's link with this app while it is where it was, else with whatever
-// handles the link.
+// The launcher's script: it opens the profile's link with this app (through the open helper inside it) while it is
+// where it was, else with the desktop's link handler, which reaches the app wherever it now is.
 QString launcherScript(const Profile& profile, const QString& appPath);
 
 } // namespace quorvel

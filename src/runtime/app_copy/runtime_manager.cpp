@@ -1,5 +1,6 @@
 #include "runtime/app_copy/runtime_manager.h"
 
+#include "platform/app_bundle.h"
 #include "platform/file_ops.h"
 #include "platform/folder_clone.h"
 #include "platform/property_list.h"
@@ -13,7 +14,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 namespace quorvel::RuntimeManager {
 namespace {
@@ -35,10 +38,7 @@ QVariantMap readCopyInfo(const QString& copy) {
 // A bundle's executable and icon names go into a shell script and into file paths: a name that could leave its
 // folder or end the script's quoting is refused.
 QString checkedFileName(const QString& name) {
-    static const QString forbidden = QStringLiteral("/'\"$`\\\r\n");
-    const bool unsafe = name.isEmpty() || name == QStringLiteral(".") || name.contains(QStringLiteral("..")) ||
-                        std::any_of(name.cbegin(), name.cend(), [](QChar c) { return forbidden.contains(c); });
-    if (unsafe)
+    if (!bundle::isSafeFileName(name))
         throw makeError(QStringLiteral("Unsafe file name in Info.plist"));
     return name;
 }
@@ -56,9 +56,27 @@ QString iconFileName(const QVariantMap& info) {
     return checkedFileName(name);
 }
 
-// The clone keeps the installed app's symbolic links, and an atomic write would go through a link to its target,
-// which may lie outside the copy: a file of the copy replaces such a link instead.
-void writeCopyFile(const QString& path, const QByteArray& data) {
+// The clone keeps the installed app's symbolic links, and a write through a linked folder would change what it points
+// at, which may be the installed app itself. Every linked folder on the way from the copy's root down to
+// relativeFolder becomes a real copy of its content; a link to anything else is dropped.
+void ownFolders(const QString& copy, const QString& relativeFolder) {
+    QString path = copy;
+    for (const QString& component : relativeFolder.split(u'/', Qt::SkipEmptyParts)) {
+        path += u'/' + component;
+        const QFileInfo info(path);
+        if (!info.isSymLink())
+            continue;
+        const QString target = info.canonicalFilePath();
+        files::removeItem(path);
+        if (!target.isEmpty() && files::isFolder(target))
+            files::copyItem(target, path);
+    }
+}
+
+// A file of the copy, written in place of a link rather than through it.
+void writeCopyFile(const QString& copy, const QString& relativePath, const QByteArray& data) {
+    ownFolders(copy, relativePath.left(relativePath.lastIndexOf(u'/')));
+    const QString path = copy + u'/' + relativePath;
     if (QFileInfo(path).isSymLink())
         files::removeItem(path);
     files::writeAtomically(path, data);
@@ -70,7 +88,9 @@ void clearCustomIcon(const QString& bundle) {
 }
 
 QString stampText(double stamp) {
-    char buffer[64];
+    // The shortest fixed form of a double runs to about 330 characters at both ends of its range, so this buffer
+    // holds every one and to_chars cannot fail.
+    char buffer[512];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, stamp, std::chars_format::fixed);
     QString text = QString::fromLatin1(buffer, result.ptr - buffer);
     if (!text.contains(u'.'))
@@ -79,6 +99,14 @@ QString stampText(double stamp) {
 }
 
 } // namespace
+
+QString appName(const Profile& profile) {
+    return QStringLiteral("Claude ") + profile.name;
+}
+
+QString copyBundleIdentifier(const Profile& profile) {
+    return QString::fromLatin1(copyBundleIdentifierPrefix) + paths::shortId(profile.id);
+}
 
 QString copyFolder(const Profile& profile) {
     return paths::runtimesURL() + u'/' + paths::shortId(profile.id);
@@ -93,10 +121,15 @@ void build(const Profile& profile, const QString& installedApp) {
     files::tryRemoveItem(folder);
     files::createFolders(folder);
     const QString copy = copyAppPath(profile);
+    // The installed app may itself be a link (to wherever the app really lies): clone what it points at, never the
+    // link, or every later write would land in the installed app.
+    const QString source = QFileInfo(installedApp).canonicalFilePath();
+    if (source.isEmpty())
+        throw FileError(installedApp, QString::fromLocal8Bit(std::strerror(ENOENT)));
     try {
-        files::cloneItem(installedApp, copy);
+        files::cloneItem(source, copy);
     } catch (const Error&) {
-        files::copyItem(installedApp, copy);
+        files::copyItem(source, copy);
     }
     configureCopy(profile, copy, installedApp);
     writeMeta(profile);
@@ -105,14 +138,13 @@ void build(const Profile& profile, const QString& installedApp) {
 void configureCopy(const Profile& profile, const QString& copy, const QString& installedApp) {
     QVariantMap info = readCopyInfo(copy);
     const QString executable = claudeExecutableName(info);
-    info.insert(QStringLiteral("CFBundleIdentifier"),
-                QStringLiteral("com.quorvel.profile.") + paths::shortId(profile.id));
+    info.insert(QStringLiteral("CFBundleIdentifier"), copyBundleIdentifier(profile));
     info.insert(QStringLiteral("CFBundleExecutable"), launchScriptName);
     writeInfoPlist(info, copy);
 
-    const QString script = copy + QStringLiteral("/Contents/MacOS/") + launchScriptName;
-    writeCopyFile(script, launchScript(profile, executable).toUtf8());
-    files::setMode(script, 0755);
+    writeCopyFile(copy, QStringLiteral("Contents/MacOS/") + launchScriptName,
+                  launchScript(profile, executable).toUtf8());
+    files::setMode(copy + QStringLiteral("/Contents/MacOS/") + launchScriptName, 0755);
 
     writeProfileConfig(profile);
     applyNameAndIcon(profile, copy, installedApp);
@@ -132,8 +164,9 @@ void writeProfileConfig(const Profile& profile) {
 void applyNameAndIcon(const Profile& profile, const QString& copy, const std::optional<QString>& installedApp) {
     clearCustomIcon(copy);
     QVariantMap info = readCopyInfo(copy);
-    info.insert(QStringLiteral("CFBundleDisplayName"), QStringLiteral("Claude ") + profile.name);
+    info.insert(QStringLiteral("CFBundleDisplayName"), appName(profile));
     const QString iconName = iconFileName(info);
+    ownFolders(copy, QStringLiteral("Contents/Resources"));
     const QString bundleIcon = copy + QStringLiteral("/Contents/Resources/") + iconName;
 
     std::optional<QVariantMap> installedInfo;
@@ -161,6 +194,8 @@ void applyNameAndIcon(const Profile& profile, const QString& copy, const std::op
 }
 
 void sign(const QString& copy) {
+    // The seal is written into the bundle's "Contents/_CodeSignature".
+    ownFolders(copy, QStringLiteral("Contents/_CodeSignature"));
     runTool(tools::path(tools::Tool::xattr), {QStringLiteral("-cr"), copy});
     const int status =
         runTool(tools::path(tools::Tool::codesign), {QStringLiteral("--force"), QStringLiteral("--deep"),
@@ -174,13 +209,13 @@ int runTool(const QString& tool, const QStringList& arguments) {
 }
 
 void writeInfoPlist(const QVariantMap& dictionary, const QString& copy) {
-    writeCopyFile(infoPlistPath(copy), plist::serialize(dictionary, plist::Format::Xml));
+    writeCopyFile(copy, infoPlistKey, plist::serialize(dictionary, plist::Format::Xml));
 }
 
 void writeMeta(const Profile& profile) {
     const QJsonObject meta{
         {QStringLiteral("shape"), currentShape},
-        {QStringLiteral("name"), QStringLiteral("Claude ") + profile.name},
+        {QStringLiteral("name"), appName(profile)},
         {QStringLiteral("iconKey"), iconKey(profile)},
         {QStringLiteral("orig"), profile.dockIcon == DockIconStyle::claude},
     };
@@ -237,7 +272,7 @@ QString launchScript(const Profile& profile, const QString& claudeExecutable) {
                QStringLiteral("DIR=\"$(cd \"$(dirname \"$0\")\" && pwd)\""),
                QStringLiteral("CFG=") + shellQuote(copyFolder(profile) + QStringLiteral("/profile.sh")),
                QStringLiteral("if [ -r \"$CFG\" ]; then . \"$CFG\"; else ") +
-                   shellQuote(tools::path(tools::Tool::open)) + u' ' + shellQuote(link) +
+                   shellQuote(tools::path(tools::Tool::xdgOpen)) + u' ' + shellQuote(link) +
                    QStringLiteral(" >/dev/null 2>&1; exit 1; fi"),
                QStringLiteral("exec \"$DIR/") + claudeExecutable + QStringLiteral("\" \"${QUORVEL_ARGS[@]}\" \"$@\""),
            }

@@ -29,6 +29,13 @@ struct Meta {
     friend bool operator==(const Meta&, const Meta&) = default;
 };
 
+// "Claude " and the profile's name: the name of its app copy, of its launcher app and of their Dock tiles.
+QString appName(const Profile& profile);
+
+// Every app copy's bundle identifier starts with this, followed by the profile's short id.
+inline constexpr char copyBundleIdentifierPrefix[] = "com.quorvel.profile.";
+QString copyBundleIdentifier(const Profile& profile);
+
 // Locations of a profile's copy.
 QString copyFolder(const Profile& profile);
 QString copyAppPath(const Profile& profile);

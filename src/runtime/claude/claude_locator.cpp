@@ -32,7 +32,9 @@ std::optional<QByteArray> loginShellOutput(std::chrono::milliseconds timeLimit) 
     if (!shell.waitForStarted())
         return std::nullopt;
     if (!shell.waitForFinished(int(timeLimit.count()))) {
-        ::kill(-pid_t(shell.processId()), SIGKILL);
+        // A shell that ended meanwhile has no id left, and kill(-0) would end our own process group.
+        if (const qint64 pid = shell.processId(); pid > 0)
+            ::kill(-pid_t(pid), SIGKILL);
         shell.waitForFinished();
         return std::nullopt;
     }
@@ -76,11 +78,13 @@ std::optional<QString> appIconFile(const QString& bundlePath) {
     return std::nullopt;
 }
 
-std::optional<QString> claudeCLIPath(std::chrono::milliseconds shellTimeLimit) {
+QStringList claudeCLICandidates() {
     const QString home = paths::homeURL();
-    const QStringList candidates{QStringLiteral("/opt/homebrew/bin/claude"), QStringLiteral("/usr/local/bin/claude"),
-                                 home + QStringLiteral("/.local/bin/claude"),
-                                 home + QStringLiteral("/.claude/local/claude")};
+    return {QStringLiteral("/opt/homebrew/bin/claude"), QStringLiteral("/usr/local/bin/claude"),
+            home + QStringLiteral("/.local/bin/claude"), home + QStringLiteral("/.claude/local/claude")};
+}
+
+std::optional<QString> claudeCLIPath(std::chrono::milliseconds shellTimeLimit, const QStringList& candidates) {
     for (const QString& candidate : candidates) {
         if (isExecutableFile(candidate))
             return candidate;

@@ -3,6 +3,7 @@
 #include "platform/app_registry.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <optional>
@@ -26,8 +27,12 @@ std::optional<QString> appIconFile(const QString& bundlePath);
 // The login shell may read startup files that hang; past this limit the tool counts as not found.
 inline constexpr std::chrono::milliseconds claudeShellTimeLimit{5000};
 
-// The `claude` tool: the first of the usual install places that holds an executable, else what the user's login
-// shell finds, run with no input and stopped after the time limit.
-std::optional<QString> claudeCLIPath(std::chrono::milliseconds shellTimeLimit = claudeShellTimeLimit);
+// The usual install places of the `claude` tool, in the order they are tried.
+QStringList claudeCLICandidates();
+
+// The `claude` tool: the first candidate that is an executable file, else what the user's login shell finds, run
+// with no input and stopped after the time limit.
+std::optional<QString> claudeCLIPath(std::chrono::milliseconds shellTimeLimit = claudeShellTimeLimit,
+                                     const QStringList& candidates = claudeCLICandidates());
 
 } // namespace quorvel

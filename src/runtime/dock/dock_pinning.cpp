@@ -1,6 +1,5 @@
 #include "runtime/dock/dock_pinning.h"
 
-#include "profiles/app_paths.h"
 #include "runtime/dock/dock_list.h"
 #include "runtime/dock/dock_tiles.h"
 #include "runtime/app_copy/launcher_app.h"
@@ -42,7 +41,7 @@ struct ProfileApp {
 
 QList<ProfileApp> profileApps(const Profile& profile) {
     return {
-        {RuntimeManager::copyAppPath(profile), QStringLiteral("com.quorvel.profile.") + paths::shortId(profile.id)},
+        {RuntimeManager::copyAppPath(profile), RuntimeManager::copyBundleIdentifier(profile)},
         {launcherPath(profile), std::nullopt},
     };
 }
@@ -59,7 +58,7 @@ bool refreshLabels(QVariantList& tiles, const QList<Profile>& profiles) {
     bool changed = false;
 
     for (const Profile& profile : profiles) {
-        const QString label = QStringLiteral("Claude ") + profile.name;
+        const QString label = RuntimeManager::appName(profile);
         for (const ProfileApp& app : profileApps(profile)) {
             const auto index = firstTileAt(tilePaths, app.path);
             if (!index)

@@ -2,7 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/file_ops.h"
-#include "platform/linux/child_reaper.h"
+#include "platform/detached_process.h"
 #include "platform/system_beep.h"
 #include "platform/tools.h"
 #include "profiles/app_paths.h"
@@ -44,7 +44,7 @@ void openClaudeCodeInTerminal(const Profile& profile) {
     }
     // Whether the terminal starts is not reported back, as with any request to open a file.
     try {
-        proc::spawnDetached(tools::path(tools::Tool::terminal), {QStringLiteral("-e"), script});
+        startDetached(tools::path(tools::Tool::terminal), {QStringLiteral("-e"), script});
     } catch (const Error&) {
     }
 }

@@ -2,8 +2,7 @@
 
 #include "platform/code_seal.h"
 #include "platform/file_ops.h"
-#include "platform/linux/linux_workspace.h"
-#include "platform/linux/x11_window_activation.h"
+#include "platform/workspace.h"
 #include "platform/property_list.h"
 #include "platform/tools.h"
 #include "profiles/app_paths.h"
@@ -14,6 +13,8 @@
 #include "test_home.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -82,15 +83,68 @@ TEST(AppCopyBuild, BuildsASealedCopyWithItsOwnIdentityAndLeavesClaudeAlone) {
     EXPECT_FALSE(files::exists(claude + QStringLiteral("/Contents/MacOS/QuorvelLaunch")));
 }
 
+// Every item below the roots with its mode, and each file's bytes or each link's target.
+QMap<QString, QByteArray> snapshot(const QStringList& roots) {
+    QMap<QString, QByteArray> items;
+    for (const QString& root : roots) {
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QFileInfo info = it.fileInfo();
+            QByteArray item = QByteArray::number(files::mode(path), 8) + ' ';
+            if (info.isSymLink())
+                item += "link to " + QFile::encodeName(info.symLinkTarget());
+            else if (info.isFile())
+                item += readFile(path);
+            else
+                item += "folder";
+            items.insert(path, item);
+        }
+    }
+    return items;
+}
+
+// The installed app reached through a link, with its resources in a linked folder elsewhere: building the copy and
+// switching its icon both ways must leave all of it as it was, byte for byte.
+TEST(AppCopyBuild, AnInstalledAppReachedThroughLinksIsOnlyRead) {
+    const QString real = makeFixtureApp(home() + QStringLiteral("/Real Apps"));
+    const QString resources = home() + QStringLiteral("/Shared Resources");
+    files::moveItem(real + QStringLiteral("/Contents/Resources"), resources);
+    makeLink(resources, real + QStringLiteral("/Contents/Resources"));
+    const QString installed = home() + QStringLiteral("/Applications/Claude.app");
+    makeLink(real, installed);
+    const QStringList roots{home() + QStringLiteral("/Real Apps"), resources};
+    const QMap<QString, QByteArray> before = snapshot(roots);
+
+    Profile profile = makeProfile();
+    RuntimeManager::build(profile, installed);
+    const QString copy = RuntimeManager::copyAppPath(profile);
+    profile.dockIcon = DockIconStyle::claude;
+    RuntimeManager::applyNameAndIcon(profile, copy, installed);
+    RuntimeManager::sign(copy);
+    profile.dockIcon = DockIconStyle::badge;
+    RuntimeManager::applyNameAndIcon(profile, copy, installed);
+    RuntimeManager::sign(copy);
+
+    EXPECT_EQ(snapshot(roots), before);
+    EXPECT_FALSE(QFileInfo(copy).isSymLink());
+    EXPECT_FALSE(QFileInfo(copy + QStringLiteral("/Contents/Resources")).isSymLink());
+    EXPECT_NE(readFile(copy + QStringLiteral("/Contents/Resources/electron.icns")),
+              readFile(resources + QStringLiteral("/electron.icns")));
+    EXPECT_EQ(infoOf(copy).value(QStringLiteral("CFBundleIdentifier")), QStringLiteral("com.quorvel.profile.3f2a9c1b"));
+    EXPECT_TRUE(seal::verifyBundle(copy).valid);
+}
+
 TEST(AppCopyBuild, StartingTheCopyRunsItsClaudeWithTheProfile) {
     const QString claude = installedClaude();
     const Profile profile = makeProfile();
     RuntimeManager::build(profile, claude);
     const QString copy = RuntimeManager::copyAppPath(profile);
 
-    LinuxWorkspace workspace(createWindowActivation(), 100);
+    const std::unique_ptr<Workspace> workspace = createWorkspace(100);
     ProcessGuard guard;
-    const RunningApplication opened = workspace.openApplication(copy, {{QStringLiteral("claude://login?x=1")}, {}});
+    const RunningApplication opened = workspace->openApplication(copy, {{QStringLiteral("claude://login?x=1")}, {}});
     guard.add(opened.processIdentifier);
     const std::optional<FixtureRecord> record = waitForFixtureRecord(opened.processIdentifier);
     ASSERT_TRUE(record);
@@ -104,7 +158,7 @@ TEST(AppCopyBuild, StartingTheCopyRunsItsClaudeWithTheProfile) {
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         EXPECT_EQ(live->env.value(it.key()), it.value()) << it.key().toStdString();
     EXPECT_EQ(record->dataDir, profile.desktopDir);
-    workspace.forceTerminate(opened);
+    workspace->forceTerminate(opened);
 }
 
 TEST(AppCopyBuild, ExecutableAndIconNamesFollowClaudesPropertyList) {

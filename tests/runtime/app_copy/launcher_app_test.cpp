@@ -109,30 +109,38 @@ TEST(LauncherApp, ForeignBundlesAreNeverMatchedButAreReplacedAtTheTargetPath) {
     EXPECT_EQ(launcherFolderEntries(), QStringList{QStringLiteral("Other.app")});
 }
 
+// While the app is where it was, its open helper opens the link with it; once it has moved, the helper inside it
+// has moved too, and the desktop's link handler takes the link.
 TEST(LauncherApp, ScriptHandsExactlyTheProfileLinkToOpen) {
-    const QString recorderFolder = testsupport::makeFolder(testsupport::home() + QStringLiteral("/rec"));
-    tools::setPath(tools::Tool::open, testsupport::writeRecorder(recorderFolder));
     const Profile profile = makeProfile(QStringLiteral("Work"));
     const QString link = QStringLiteral("quorvel://open?profile=3f2a9c1b");
+    const QString helperFolder = testsupport::makeFolder(testsupport::home() + QStringLiteral("/helper"));
+    const QString handlerFolder = testsupport::makeFolder(testsupport::home() + QStringLiteral("/handler"));
+    tools::setPath(tools::Tool::xdgOpen, testsupport::writeRecorder(handlerFolder));
 
     struct Case {
         QString appPath;
         bool appExists;
+        QString recordedIn;
         QList<QByteArray> expectedArgs;
     };
     const QString quoted = testsupport::home() + QStringLiteral("/it's \"here\" $HOME.app");
     const QList<Case> cases{
-        {quoted, true, {"-a", quoted.toUtf8(), link.toUtf8(), ""}},
-        {testsupport::home() + QStringLiteral("/moved away.app"), false, {link.toUtf8(), ""}},
+        {quoted, true, helperFolder, {"-a", quoted.toUtf8(), link.toUtf8(), ""}},
+        {testsupport::home() + QStringLiteral("/moved away.app"), false, handlerFolder, {link.toUtf8(), ""}},
     };
     for (const Case& c : cases) {
-        if (c.appExists)
+        if (c.appExists) {
             testsupport::makeFolder(c.appPath);
+            tools::setPath(tools::Tool::open, testsupport::writeRecorder(helperFolder));
+        } else {
+            tools::setPath(tools::Tool::open, c.appPath + QStringLiteral("/Contents/MacOS/quorvel-open"));
+        }
         const QString script = testsupport::home() + QStringLiteral("/launch");
         testsupport::writeFile(script, launcherScript(profile, c.appPath).toUtf8());
         files::setMode(script, 0755);
         ASSERT_EQ(testsupport::runClean(script, {}).exitCode, 0);
-        EXPECT_EQ(testsupport::readFile(recorderFolder + QStringLiteral("/args")).split('\0'), c.expectedArgs);
+        EXPECT_EQ(testsupport::readFile(c.recordedIn + QStringLiteral("/args")).split('\0'), c.expectedArgs);
     }
 }
 

@@ -58,8 +58,24 @@ TEST(IconKey, JoinsEverythingTheIconShows) {
     }
 }
 
+// Stamps come from the profile file or a synced document, so any double may turn up; each must give one stable
+// text that reads back as the same number.
+TEST(IconKey, AnyStampIsWrittenInFullWithAFraction) {
+    for (const double stamp : {1e64, -1.5e200, 1.7976931348623157e308, 1e-300, 4.9406564584124654e-324, 0.0}) {
+        Profile profile = sampleProfile();
+        profile.customIconStamp = stamp;
+        const QString key = RuntimeManager::iconKey(profile);
+        const QStringList fields = key.split(u'|');
+        ASSERT_EQ(fields.size(), 6) << key.toStdString();
+        bool ok = false;
+        EXPECT_EQ(fields.at(4).toDouble(&ok), stamp) << fields.at(4).toStdString();
+        EXPECT_TRUE(ok) << fields.at(4).toStdString();
+        EXPECT_TRUE(fields.at(4).contains(u'.')) << fields.at(4).toStdString();
+        EXPECT_EQ(RuntimeManager::iconKey(profile), key);
+    }
+}
+
 TEST(LaunchScript, HasTheSixLinesWithTheExecutableQuoted) {
-    tools::setPath(tools::Tool::open, QStringLiteral("/opt/quorvel/quorvel-open"));
     const Profile profile = sampleProfile();
     const QString expected =
         QStringLiteral("#!/bin/bash\n"
@@ -69,10 +85,30 @@ TEST(LaunchScript, HasTheSixLinesWithTheExecutableQuoted) {
                        "CFG='") +
         testsupport::home() +
         QStringLiteral("/Library/Application Support/Quorvel/Runtimes.noindex/3f2a9c1b/profile.sh'\n"
-                       "if [ -r \"$CFG\" ]; then . \"$CFG\"; else '/opt/quorvel/quorvel-open' "
+                       "if [ -r \"$CFG\" ]; then . \"$CFG\"; else '/usr/bin/xdg-open' "
                        "'quorvel://open?profile=3f2a9c1b' >/dev/null 2>&1; exit 1; fi\n"
                        "exec \"$DIR/Claude\" \"${QUORVEL_ARGS[@]}\" \"$@\"\n");
     EXPECT_EQ(RuntimeManager::launchScript(profile, QStringLiteral("Claude")), expected);
+}
+
+// Without "profile.sh" the copy hands the profile's link to the desktop and starts nothing; the open helper inside
+// this app is not needed for that, so it works after the app has moved.
+TEST(LaunchScript, WithoutTheProfileConfigHandsTheLinkToTheDesktop) {
+    const Profile profile = sampleProfile();
+    const QString handlerFolder = testsupport::makeFolder(testsupport::home() + QStringLiteral("/handler"));
+    tools::setPath(tools::Tool::xdgOpen, testsupport::writeRecorder(handlerFolder));
+    tools::setPath(tools::Tool::open, testsupport::home() + QStringLiteral("/moved.app/Contents/MacOS/quorvel-open"));
+    const QString macos = testsupport::makeFolder(testsupport::home() + QStringLiteral("/copy/Contents/MacOS"));
+    testsupport::writeFile(macos + QStringLiteral("/Claude"), "#!/bin/sh\ntouch \"$0.started\"\n");
+    files::setMode(macos + QStringLiteral("/Claude"), 0755);
+    const QString script = macos + QStringLiteral("/QuorvelLaunch");
+    testsupport::writeFile(script, RuntimeManager::launchScript(profile, QStringLiteral("Claude")).toUtf8());
+    files::setMode(script, 0755);
+
+    EXPECT_EQ(testsupport::runClean(script, {}).exitCode, 1);
+    EXPECT_EQ(testsupport::readFile(handlerFolder + QStringLiteral("/args")),
+              QByteArrayLiteral("quorvel://open?profile=3f2a9c1b\0"));
+    EXPECT_FALSE(files::exists(macos + QStringLiteral("/Claude.started")));
 }
 
 TEST(ProfileConfig, HeaderStaysOneLineAndExportsAreSortedAndFiltered) {

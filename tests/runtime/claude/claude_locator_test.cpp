@@ -6,6 +6,7 @@
 #include "profiles/app_paths.h"
 #include "runtime/claude/claude_locator.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -85,14 +86,30 @@ protected:
         files::setMode(path, 0755);
         return path;
     }
+
+    // The install places inside the test home, so that a `claude` installed on the machine plays no part.
+    static QStringList candidates() {
+        return {home() + QStringLiteral("/opt/homebrew/bin/claude"), home() + QStringLiteral("/.local/bin/claude"),
+                home() + QStringLiteral("/.claude/local/claude")};
+    }
+    static std::optional<QString> find(std::chrono::milliseconds limit = claudeShellTimeLimit) {
+        return claudeCLIPath(limit, candidates());
+    }
 };
 
-TEST_F(ClaudeCLIPath, PrefersTheUsualInstallPlaces) {
+TEST_F(ClaudeCLIPath, PrefersTheUsualInstallPlacesInTheirOrder) {
+    EXPECT_EQ(
+        claudeCLICandidates(),
+        (QStringList{QStringLiteral("/opt/homebrew/bin/claude"), QStringLiteral("/usr/local/bin/claude"),
+                     home() + QStringLiteral("/.local/bin/claude"), home() + QStringLiteral("/.claude/local/claude")}));
     fakeShell("echo /bin/sh\n");
-    const QString local = executable(home() + QStringLiteral("/.claude/local/claude"));
-    EXPECT_EQ(claudeCLIPath(), local);
-    const QString userBin = executable(home() + QStringLiteral("/.local/bin/claude"));
-    EXPECT_EQ(claudeCLIPath(), userBin);
+    const QString local = executable(candidates().at(2));
+    EXPECT_EQ(find(), local);
+    const QString userBin = executable(candidates().at(1));
+    EXPECT_EQ(find(), userBin);
+    // A folder of that name is no tool.
+    QDir().mkpath(candidates().at(0));
+    EXPECT_EQ(find(), userBin);
 }
 
 TEST_F(ClaudeCLIPath, TakesTheLastLineTheLoginShellPrints) {
@@ -115,7 +132,7 @@ TEST_F(ClaudeCLIPath, TakesTheLastLineTheLoginShellPrints) {
     };
     for (const Case& testCase : cases) {
         fakeShell(testCase.script);
-        EXPECT_EQ(claudeCLIPath(), testCase.found) << testCase.script.constData();
+        EXPECT_EQ(find(), testCase.found) << testCase.script.constData();
     }
 }
 
@@ -123,18 +140,18 @@ TEST_F(ClaudeCLIPath, AShellThatWaitsForInputOrHangsFindsNothingWithinTheLimit) 
     const QString tool = executable(home() + QStringLiteral("/bin/claude"));
     // Input is empty, so a startup file that reads it goes on at once.
     fakeShell("read answer\necho " + tool.toUtf8() + "\n");
-    EXPECT_EQ(claudeCLIPath(), tool);
+    EXPECT_EQ(find(), tool);
 
     fakeShell("echo " + tool.toUtf8() + "\nexec sleep 60\n");
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(claudeCLIPath(300ms), std::nullopt);
+    EXPECT_EQ(find(300ms), std::nullopt);
     EXPECT_LT(clock.elapsed(), 5000);
 }
 
 TEST_F(ClaudeCLIPath, AShellThatCannotStartFindsNothing) {
     tools::setPath(tools::Tool::zsh, home() + QStringLiteral("/no-shell"));
-    EXPECT_EQ(claudeCLIPath(), std::nullopt);
+    EXPECT_EQ(find(), std::nullopt);
 }
 
 } // namespace

@@ -2,8 +2,7 @@
 #include "fixture_app.h"
 #include "test_home.h"
 
-#include "platform/linux/linux_workspace.h"
-#include "platform/linux/x11_window_activation.h"
+#include "platform/workspace.h"
 #include "runtime/claude/claude_locator.h"
 #include "runtime/claude/process_inspection.h"
 
@@ -34,10 +33,10 @@ bool reaped(qint32 pid) {
 
 TEST(RunningClaude, OpensFindsReadsAndTerminatesAnInstance) {
     const QString app = makeFixtureApp(home() + QStringLiteral("/Applications"));
-    LinuxWorkspace workspace(createWindowActivation(), 100);
-    QSignalSpy willLaunch(&workspace, &Workspace::willLaunchApplication);
-    QSignalSpy didLaunch(&workspace, &Workspace::didLaunchApplication);
-    QSignalSpy didTerminate(&workspace, &Workspace::didTerminateApplication);
+    const std::unique_ptr<Workspace> workspace = createWorkspace(100);
+    QSignalSpy willLaunch(workspace.get(), &Workspace::willLaunchApplication);
+    QSignalSpy didLaunch(workspace.get(), &Workspace::didLaunchApplication);
+    QSignalSpy didTerminate(workspace.get(), &Workspace::didTerminateApplication);
     ProcessGuard guard;
 
     const QString dataDir = home() + QStringLiteral("/Profiles/Work profile/Claude Desktop");
@@ -51,13 +50,13 @@ TEST(RunningClaude, OpensFindsReadsAndTerminatesAnInstance) {
                                  {QString(), QStringLiteral("skipped")},
                                  {QStringLiteral("BAD=KEY"), QStringLiteral("skipped")}};
     const QDateTime before = QDateTime::currentDateTimeUtc();
-    const RunningApplication opened = workspace.openApplication(app, configuration);
+    const RunningApplication opened = workspace->openApplication(app, configuration);
     guard.add(opened.processIdentifier);
     ASSERT_TRUE(waitForFixtureRecord(opened.processIdentifier));
     EXPECT_EQ(willLaunch.count(), 1);
     EXPECT_EQ(signalledPids(didLaunch).count(opened.processIdentifier), 1);
 
-    const auto found = workspace.runningApplication(opened.processIdentifier);
+    const auto found = workspace->runningApplication(opened.processIdentifier);
     ASSERT_TRUE(found);
     EXPECT_TRUE(found->sameProcess(opened));
     EXPECT_EQ(found->bundleIdentifier, QString::fromLatin1(claudeBundleIdentifier));
@@ -66,7 +65,7 @@ TEST(RunningClaude, OpensFindsReadsAndTerminatesAnInstance) {
     // The kernel counts the start in clock ticks from a boot time given in whole seconds.
     EXPECT_GE(*found->launchDate, before.addSecs(-2));
     EXPECT_LE(*found->launchDate, QDateTime::currentDateTimeUtc().addSecs(2));
-    EXPECT_FALSE(workspace.isTerminated(opened));
+    EXPECT_FALSE(workspace->isTerminated(opened));
 
     const auto inspected = processArgsAndEnv(opened.processIdentifier);
     ASSERT_TRUE(inspected);
@@ -83,28 +82,28 @@ TEST(RunningClaude, OpensFindsReadsAndTerminatesAnInstance) {
     EXPECT_EQ(record->env, inspected->env);
     EXPECT_EQ(record->dataDir, dataDir);
 
-    EXPECT_TRUE(workspace.terminate(opened));
+    EXPECT_TRUE(workspace->terminate(opened));
     QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didTerminate).contains(opened.processIdentifier), timeout);
     EXPECT_EQ(signalledPids(didTerminate).count(opened.processIdentifier), 1);
-    EXPECT_TRUE(workspace.isTerminated(opened));
-    EXPECT_FALSE(listed(workspace, opened));
+    EXPECT_TRUE(workspace->isTerminated(opened));
+    EXPECT_FALSE(listed(*workspace, opened));
     EXPECT_TRUE(reaped(opened.processIdentifier));
-    EXPECT_FALSE(workspace.terminate(opened));
+    EXPECT_FALSE(workspace->terminate(opened));
 }
 
 TEST(RunningClaude, ASecondStartOnTheSameDataFolderHandsItsLinkOver) {
     const QString app = makeFixtureApp(home() + QStringLiteral("/Applications"));
-    LinuxWorkspace workspace(createWindowActivation(), 100);
-    QSignalSpy didTerminate(&workspace, &Workspace::didTerminateApplication);
+    const std::unique_ptr<Workspace> workspace = createWorkspace(100);
+    QSignalSpy didTerminate(workspace.get(), &Workspace::didTerminateApplication);
     ProcessGuard guard;
     const QString dataArgument = QStringLiteral("--user-data-dir=") + home() + QStringLiteral("/data folder");
 
-    const RunningApplication first = workspace.openApplication(app, {{dataArgument}, {}});
+    const RunningApplication first = workspace->openApplication(app, {{dataArgument}, {}});
     guard.add(first.processIdentifier);
     ASSERT_TRUE(waitForFixtureRecord(first.processIdentifier));
 
     const QString link = QStringLiteral("claude://login/callback?code=a b&state=1");
-    const RunningApplication second = workspace.openApplication(app, {{dataArgument, link}, {}});
+    const RunningApplication second = workspace->openApplication(app, {{dataArgument, link}, {}});
     guard.add(second.processIdentifier);
     QTRY_VERIFY_WITH_TIMEOUT(fixtureLinks(first.processIdentifier) == QStringList{link}, timeout);
     QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didTerminate).contains(second.processIdentifier), timeout);
@@ -112,10 +111,10 @@ TEST(RunningClaude, ASecondStartOnTheSameDataFolderHandsItsLinkOver) {
     EXPECT_TRUE(reaped(second.processIdentifier));
 
     int instances = 0;
-    for (const RunningApplication& running : workspace.runningApplications())
+    for (const RunningApplication& running : workspace->runningApplications())
         instances += running.bundleURL == app;
     EXPECT_EQ(instances, 1);
-    EXPECT_TRUE(workspace.forceTerminate(first));
+    EXPECT_TRUE(workspace->forceTerminate(first));
     QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didTerminate).contains(first.processIdentifier), timeout);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/tools.h"
 #include "profiles/app_paths.h"
 #include "profiles/profile.h"
+#include "runtime/claude/claude_locator.h"
 
 #include "shell_run.h"
 #include "test_home.h"
@@ -59,10 +60,13 @@ TEST(TerminalLauncher, WritesTheScriptAndHandsItToTheTerminal) {
     const QString script = paths::terminalURL() + QStringLiteral("/aaaaaaaa.command");
     EXPECT_EQ(files::mode(script), 0755u);
     EXPECT_TRUE(files::isFolder(profile.codeDir));
+    // A `claude` installed on the machine comes before the one in the test home; either way the script names it.
+    const std::optional<QString> found = claudeCLIPath();
+    ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(QString::fromUtf8(testsupport::readFile(script))
-                    .contains(QStringLiteral("\n'") + claude + QStringLiteral("'\n")));
+                    .contains(QStringLiteral("\n'") + *found + QStringLiteral("'\n")));
     const QString args = recorderFolder + QStringLiteral("/args");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(args).size() > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(args); }, 10000));
     EXPECT_EQ(testsupport::readFile(args), QByteArray("-e\0", 3) + script.toUtf8() + QByteArray("\0", 1));
     EXPECT_EQ(beeps, 0);
 }

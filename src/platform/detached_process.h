@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quorvel {
+
+// Starts a program that nobody waits for (a terminal window, say) with our own environment; it is reaped as it
+// ends, so it never lingers as a zombie. Throws Error with the system's reason when it cannot be started.
+void startDetached(const QString& program, const QStringList& arguments);
+
+} // namespace quorvel
