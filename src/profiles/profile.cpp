@@ -1,5 +1,6 @@
 #include "profiles/profile.h"
 
+#include "platform/enum_names.h"
 #include "platform/text.h"
 #include "profiles/app_paths.h"
 
@@ -81,10 +82,7 @@ QString styleLabel(DockIconStyle style) {
 }
 
 std::optional<DockIconStyle> dockIconStyleNamed(const QString& name) {
-    for (DockIconStyle style : allDockIconStyles())
-        if (styleName(style) == name)
-            return style;
-    return std::nullopt;
+    return caseNamed(allDockIconStyles(), styleName, name);
 }
 
 ReferenceSeconds referenceSecondsNow() {

@@ -1,5 +1,6 @@
 #include "setup/agents/setup_kind.h"
 
+#include "platform/enum_names.h"
 #include "platform/file_ops.h"
 
 namespace quorvel {
@@ -13,10 +14,8 @@ QString rawValue(SetupKind kind) {
 }
 
 std::optional<SetupKind> setupKindNamed(const QString& raw) {
-    for (SetupKind kind : allSetupKinds())
-        if (rawValue(kind) == raw)
-            return kind;
-    return std::nullopt;
+    return caseNamed(
+        allSetupKinds(), [](SetupKind kind) { return rawValue(kind); }, raw);
 }
 
 QString noun(SetupKind kind) {

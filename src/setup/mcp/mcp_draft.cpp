@@ -1,5 +1,6 @@
 #include "setup/mcp/mcp_draft.h"
 
+#include "platform/enum_names.h"
 #include "platform/text.h"
 #include "setup/mcp/command_lookup.h"
 #include "setup/mcp/mcp_server_info.h"
@@ -121,10 +122,8 @@ QString rawValue(MCPDraft::Kind kind) {
 }
 
 std::optional<MCPDraft::Kind> mcpKindNamed(const QString& raw) {
-    for (MCPDraft::Kind kind : allMCPKinds())
-        if (rawValue(kind) == raw)
-            return kind;
-    return std::nullopt;
+    return caseNamed(
+        allMCPKinds(), [](MCPDraft::Kind kind) { return rawValue(kind); }, raw);
 }
 
 QMap<QString, QString> rowsDictionary(const QList<MCPRow>& rows) {

@@ -1,5 +1,6 @@
 #include "setup/mcp/mcp_target.h"
 
+#include "platform/enum_names.h"
 #include "platform/file_ops.h"
 
 namespace quorvel {
@@ -13,10 +14,8 @@ QString rawValue(MCPTarget target) {
 }
 
 std::optional<MCPTarget> mcpTargetNamed(const QString& raw) {
-    for (MCPTarget target : allMCPTargets())
-        if (rawValue(target) == raw)
-            return target;
-    return std::nullopt;
+    return caseNamed(
+        allMCPTargets(), [](MCPTarget target) { return rawValue(target); }, raw);
 }
 
 QString mcpConfigURL(const Profile& profile, MCPTarget target) {
