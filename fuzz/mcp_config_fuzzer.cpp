@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const quorvel::MCPConfig config =
@@ -19,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What a write keeps of the rest of the file reads back the same.
     const QByteArray written = quorvel::json::prettyText(config.root);
     if (QJsonDocument::fromJson(written).object() != config.root)
-        std::abort();
+        __builtin_trap();
 
     for (auto it = config.servers.constBegin(); it != config.servers.constEnd(); ++it) {
         quorvel::serverSubtitle(it.value());
@@ -30,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QJsonObject once = quorvel::MCPDraft::fromJSON(it.value().toObject()).json();
         const QJsonObject twice = quorvel::MCPDraft::fromJSON(once).json();
         if (once != twice)
-            std::abort();
+            __builtin_trap();
     }
     return 0;
 }

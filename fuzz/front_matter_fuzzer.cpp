@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -16,17 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList agentWarnings = quorvel::frontMatterWarnings(text, quorvel::SetupKind::agents);
     const QStringList commandWarnings = quorvel::frontMatterWarnings(text, quorvel::SetupKind::commands);
     if (agentWarnings.size() > 3 || commandWarnings.size() > 1)
-        std::abort();
+        __builtin_trap();
     if (!text.startsWith(u"---") && (!fields.isEmpty() || agentWarnings.size() != 1 || commandWarnings.size() != 1))
-        std::abort();
+        __builtin_trap();
 
     const QString stem = quorvel::slug(text);
     if (stem.isEmpty() || stem.startsWith(u'-') || stem.endsWith(u'-') || stem.contains(u'/') ||
         stem.contains(QStringLiteral("--")))
-        std::abort();
+        __builtin_trap();
     // A new agent file always opens with a block that names it.
     const QString agent = quorvel::newFileTemplate(text, quorvel::SetupKind::agents);
     if (quorvel::parseFrontMatter(agent).value(QStringLiteral("name")) != stem)
-        std::abort();
+        __builtin_trap();
     return 0;
 }
