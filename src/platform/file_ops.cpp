@@ -93,6 +93,12 @@ bool isFolder(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool isExecutableFile(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    return ::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::access(native.constData(), X_OK) == 0;
+}
+
 void createFolders(const QString& path) {
     std::error_code ec;
     fs::create_directories(nativePath(path), ec);

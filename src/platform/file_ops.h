@@ -19,6 +19,9 @@ bool exists(const QString& path, Links links = Links::Follow);
 
 bool isFolder(const QString& path);
 
+// A regular file (links followed) that this process may run.
+bool isExecutableFile(const QString& path);
+
 // Creates the folder and its missing parents; succeeds when the folder already exists.
 void createFolders(const QString& path);
 

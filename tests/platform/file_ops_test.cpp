@@ -181,6 +181,19 @@ TEST(FileOps, ReadTextNeedsValidUTF8AndKeepsAByteOrderMark) {
     EXPECT_EQ(files::readText(home()), std::nullopt);
 }
 
+TEST(FileOps, ExecutableFilesAreRegularFilesWithAnExecuteBit) {
+    const QString tool = home() + u"/tools/run me"_s;
+    testsupport::writeFile(tool, "#!/bin/sh\n");
+    files::setMode(tool, 0755);
+    EXPECT_TRUE(files::isExecutableFile(tool));
+    testsupport::makeLink(tool, home() + u"/tools/link"_s);
+    EXPECT_TRUE(files::isExecutableFile(home() + u"/tools/link"_s));
+    files::setMode(tool, 0644);
+    EXPECT_FALSE(files::isExecutableFile(tool));
+    EXPECT_FALSE(files::isExecutableFile(home() + u"/tools"_s));
+    EXPECT_FALSE(files::isExecutableFile(home() + u"/tools/missing"_s));
+}
+
 TEST(FileOps, JoinPathAndTildeExpansion) {
     EXPECT_EQ(files::joinPath(u"/a"_s, u"b"_s), u"/a/b"_s);
     EXPECT_EQ(files::joinPath(u"/a/"_s, u"b"_s), u"/a/b"_s);
