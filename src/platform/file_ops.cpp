@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -90,6 +91,12 @@ bool exists(const QString& path, Links links) {
 bool isFolder(const QString& path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isExecutableFile(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    return ::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::access(native.constData(), X_OK) == 0;
 }
 
 void createFolders(const QString& path) {
@@ -190,12 +197,26 @@ std::optional<QByteArray> readAll(const QString& path) {
     return file.readAll();
 }
 
+std::optional<QString> readText(const QString& path) {
+    const std::optional<QByteArray> data = readAll(path);
+    if (!data)
+        return std::nullopt;
+    // Stateless, so that a sequence cut off at the end is an error rather than input kept for later.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder(*data);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
 void writeAtomically(const QString& path, const QByteArray& data, Access access) {
+    const bool ownerOnly = access == Access::OwnerOnly || (access == Access::OwnerOnlyWhenNew && !exists(path));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileError(path, file.errorString());
     // On the new file before any content is in it; the rename at commit keeps the mode.
-    if (access == Access::OwnerOnly && ::fchmod(file.handle(), 0600) != 0)
+    if (ownerOnly && ::fchmod(file.handle(), 0600) != 0)
         throw FileError(path, errnoText(errno));
     writeWhole(file, path, data);
     if (!file.commit())
@@ -237,6 +258,10 @@ QString expandTilde(const QString& path) {
     if (!entry)
         return path;
     return QFile::decodeName(entry->pw_dir) + rest;
+}
+
+QString joinPath(const QString& folder, const QString& name) {
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
 QString folderKey(const QString& path) {

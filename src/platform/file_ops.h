@@ -19,6 +19,9 @@ bool exists(const QString& path, Links links = Links::Follow);
 
 bool isFolder(const QString& path);
 
+// A regular file (links followed) that this process may run.
+bool isExecutableFile(const QString& path);
+
 // Creates the folder and its missing parents; succeeds when the folder already exists.
 void createFolders(const QString& path);
 
@@ -49,9 +52,14 @@ void moveToTrash(const QString& path);
 // The whole content of a file, or none when it is missing or cannot be read.
 std::optional<QByteArray> readAll(const QString& path);
 
+// The whole content of a file as UTF-8 text, or none when it is missing, cannot be read or is not valid UTF-8. A
+// byte-order mark stays in the text, so that writing the text back gives the same bytes.
+std::optional<QString> readText(const QString& path);
+
 // Who may read a file written here. OwnerOnly (0600) is for files that may hold secrets, whatever the mode of the
-// file they replace; Unchanged keeps that mode, or gives a new file the default one.
-enum class Access { Unchanged, OwnerOnly };
+// file they replace; OwnerOnlyWhenNew gives 0600 to a file the write creates and leaves the mode of an existing one
+// as its owner set it; Unchanged keeps that mode, or gives a new file the default one.
+enum class Access { Unchanged, OwnerOnly, OwnerOnlyWhenNew };
 
 // Replaces the file's content whole or not at all.
 void writeAtomically(const QString& path, const QByteArray& data, Access access = Access::Unchanged);
@@ -70,6 +78,9 @@ QString homePath();
 
 // A leading "~" replaced by the home folder, "~name" by that user's; any other path as it stands.
 QString expandTilde(const QString& path);
+
+// The path of an item inside a folder, with one "/" between them.
+QString joinPath(const QString& folder, const QString& name);
 
 // Tilde expansion, absolute against the current folder, symbolic links resolved along the part of the path that
 // exists, "." and ".." and empty components resolved, no trailing "/". Two paths name the same folder exactly when

@@ -43,8 +43,8 @@ std::optional<bool> optionalBool(const QJsonObject& object, const QString& key);
 std::optional<double> optionalNumber(const QJsonObject& object, const QString& key);
 std::optional<QJsonArray> optionalArray(const QJsonObject& object, const QString& key);
 
-// Indented, one member per line, keys of every object in sorted order. Integers are written without a fraction;
-// every double is written so that it reads back bit for bit.
+// Indented, one member per line, keys of every object in sorted order, "/" and non-ASCII text written plainly.
+// Integers are written without a fraction; every double is written so that it reads back bit for bit.
 QByteArray prettyText(const QJsonObject& object);
 QByteArray prettyText(const QJsonArray& array);
 

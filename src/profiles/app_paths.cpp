@@ -3,71 +3,63 @@
 #include "platform/file_ops.h"
 
 namespace quorvel::paths {
-namespace {
-
-QString join(const QString& base, const QString& component) {
-    return base.endsWith(u'/') ? base + component : base + u'/' + component;
-}
-
-} // namespace
-
 QString homeURL() {
     static const QString value = files::homePath();
     return value;
 }
 
 QString appSupportURL() {
-    static const QString value = join(homeURL(), QStringLiteral("Library/Application Support"));
+    static const QString value = files::joinPath(homeURL(), QStringLiteral("Library/Application Support"));
     return value;
 }
 
 QString appDataURL() {
-    static const QString value = join(appSupportURL(), QStringLiteral("Quorvel"));
+    static const QString value = files::joinPath(appSupportURL(), QStringLiteral("Quorvel"));
     return value;
 }
 
 QString profilesRootURL() {
-    static const QString value = join(appDataURL(), QStringLiteral("Profiles"));
+    static const QString value = files::joinPath(appDataURL(), QStringLiteral("Profiles"));
     return value;
 }
 
 QString iconsURL() {
-    static const QString value = join(appDataURL(), QStringLiteral("Icons"));
+    static const QString value = files::joinPath(appDataURL(), QStringLiteral("Icons"));
     return value;
 }
 
 QString runtimesURL() {
-    static const QString value = join(appDataURL(), QStringLiteral("Runtimes.noindex"));
+    static const QString value = files::joinPath(appDataURL(), QStringLiteral("Runtimes.noindex"));
     return value;
 }
 
 QString binURL() {
-    static const QString value = join(appDataURL(), QStringLiteral("bin"));
+    static const QString value = files::joinPath(appDataURL(), QStringLiteral("bin"));
     return value;
 }
 
 QString terminalURL() {
-    static const QString value = join(appDataURL(), QStringLiteral("Terminal"));
+    static const QString value = files::joinPath(appDataURL(), QStringLiteral("Terminal"));
     return value;
 }
 
 QString profilesFileURL() {
-    static const QString value = join(appDataURL(), QStringLiteral("profiles.json"));
+    static const QString value = files::joinPath(appDataURL(), QStringLiteral("profiles.json"));
     return value;
 }
 
 QString launchersURL() {
-    static const QString value = join(homeURL(), QStringLiteral("Applications/Quorvel Profiles"));
+    static const QString value = files::joinPath(homeURL(), QStringLiteral("Applications/Quorvel Profiles"));
     return value;
 }
 
 QString claudeDesktopDefaultURL() {
-    static const QString value = join(appSupportURL(), QStringLiteral("Claude"));
+    static const QString value = files::joinPath(appSupportURL(), QStringLiteral("Claude"));
     return value;
 }
 
 QString claudeCodeDefaultURL() {
-    static const QString value = join(homeURL(), QStringLiteral(".claude"));
+    static const QString value = files::joinPath(homeURL(), QStringLiteral(".claude"));
     return value;
 }
 
@@ -77,6 +69,11 @@ QString idText(const QUuid& id) {
 
 QString shortId(const QUuid& id) {
     return idText(id).left(8).toLower();
+}
+
+QString homeRelative(const QString& path) {
+    const QString home = homeURL();
+    return path.startsWith(home) ? u'~' + path.mid(home.size()) : path;
 }
 
 } // namespace quorvel::paths

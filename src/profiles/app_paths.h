@@ -20,6 +20,10 @@ QString launchersURL();
 QString claudeDesktopDefaultURL();
 QString claudeCodeDefaultURL();
 
+// A path as views show it: a text that begins with the home folder's path has that beginning replaced by "~". The
+// test is on the text alone, so "/home/ann2" under the home "/home/ann" shows as "~2".
+QString homeRelative(const QString& path);
+
 // The 36-character upper-case text form of a profile id.
 QString idText(const QUuid& id);
 

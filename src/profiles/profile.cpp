@@ -1,9 +1,10 @@
 #include "profiles/profile.h"
 
+#include "platform/enum_names.h"
+#include "platform/text.h"
 #include "profiles/app_paths.h"
 
 #include <QDateTime>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <array>
@@ -31,23 +32,6 @@ constexpr std::array<ColorEntry, 9> colorTable{{
 
 const ColorEntry& entry(ProfileColor color) {
     return colorTable[std::size_t(color)];
-}
-
-// Spaces and tabs only: line breaks stay.
-bool isBlank(QChar c) {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-// The user-perceived characters of a text.
-QStringList graphemes(const QString& text) {
-    QStringList result;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        result.append(text.mid(start, finder.position() - start));
-        start = finder.position();
-    }
-    return result;
 }
 
 bool isLetterOrNumber(const QString& grapheme) {
@@ -98,10 +82,7 @@ QString styleLabel(DockIconStyle style) {
 }
 
 std::optional<DockIconStyle> dockIconStyleNamed(const QString& name) {
-    for (DockIconStyle style : allDockIconStyles())
-        if (styleName(style) == name)
-            return style;
-    return std::nullopt;
+    return caseNamed(allDockIconStyles(), styleName, name);
 }
 
 ReferenceSeconds referenceSecondsNow() {
@@ -113,18 +94,22 @@ ReferenceSeconds referenceSeconds(const QDateTime& time) {
     return double(reference.msecsTo(time)) / 1000.0;
 }
 
-QString Profile::slug() const {
+QString dashedName(const QString& text) {
     QString dashed;
-    for (const QString& grapheme : graphemes(name.toLower()))
+    for (const QString& grapheme : text::graphemes(text.toLower()))
         dashed += isLetterOrNumber(grapheme) ? grapheme : QStringLiteral("-");
-    const QString slug = dashed.split(u'-', Qt::SkipEmptyParts).join(u'-');
+    return dashed.split(u'-', Qt::SkipEmptyParts).join(u'-');
+}
+
+QString Profile::slug() const {
+    const QString slug = dashedName(name);
     return slug.isEmpty() ? QStringLiteral("profile") : slug;
 }
 
 QMap<QString, QString> Profile::environment() const {
     QMap<QString, QString> result;
     for (const EnvVar& var : env) {
-        const bool blank = std::all_of(var.key.cbegin(), var.key.cend(), isBlank);
+        const bool blank = std::all_of(var.key.cbegin(), var.key.cend(), text::isBlank);
         if (!blank)
             result.insert(var.key, var.value);
     }
@@ -176,13 +161,7 @@ const QStringList& Profile::symbols() {
 }
 
 QString profileInitial(const QString& name) {
-    qsizetype begin = 0;
-    qsizetype end = name.size();
-    while (begin < end && isBlank(name.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(name.at(end - 1)))
-        --end;
-    const QStringList chars = graphemes(name.mid(begin, end - begin));
+    const QStringList chars = text::graphemes(text::trimBlanks(name));
     return chars.isEmpty() ? QStringLiteral("?") : chars.first().toUpper();
 }
 

@@ -78,6 +78,10 @@ struct Profile {
 // Covers every field, as equality does.
 size_t qHash(const Profile& profile, size_t seed = 0) noexcept;
 
+// The text lower-cased, every user-perceived character that is neither a letter nor a number turned into "-", runs
+// of "-" collapsed and none at either end; empty when nothing is left. The stem of the names made for files.
+QString dashedName(const QString& text);
+
 // The letter a badge shows when it has no symbol: the first character of the name, spaces and tabs trimmed,
 // upper-cased; "?" when nothing is left.
 QString profileInitial(const QString& name);

@@ -151,6 +151,59 @@ TEST(FileOps, AtomicWriteReplacesWholeOrFails) {
     EXPECT_EQ(testsupport::readFile(secret), "token 2");
 }
 
+TEST(FileOps, OwnerOnlyWhenNewLeavesTheModeOfAnExistingFile) {
+    const QString created = home() + u"/token.json"_s;
+    files::writeAtomically(created, "{}", files::Access::OwnerOnlyWhenNew);
+    EXPECT_EQ(files::mode(created), 0600u);
+
+    const QString existing = home() + u"/shared.json"_s;
+    files::writeAtomically(existing, "{}");
+    files::setMode(existing, 0644);
+    files::writeAtomically(existing, "[]", files::Access::OwnerOnlyWhenNew);
+    EXPECT_EQ(files::mode(existing), 0644u);
+    EXPECT_EQ(testsupport::readFile(existing), "[]");
+}
+
+TEST(FileOps, ReadTextNeedsValidUTF8AndKeepsAByteOrderMark) {
+    const QString path = home() + u"/text.md"_s;
+    EXPECT_EQ(files::readText(path), std::nullopt);
+
+    testsupport::writeFile(path, "\xef\xbb\xbf---\r\nname: caf\xc3\xa9\n");
+    const std::optional<QString> text = files::readText(path);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, u"\uFEFF---\r\nname: café\n"_s);
+    EXPECT_EQ(text->toUtf8(), testsupport::readFile(path));
+
+    testsupport::writeFile(path, "caf\xe9");
+    EXPECT_EQ(files::readText(path), std::nullopt);
+    testsupport::writeFile(path, "");
+    EXPECT_EQ(files::readText(path), u""_s);
+    EXPECT_EQ(files::readText(home()), std::nullopt);
+}
+
+TEST(FileOps, ExecutableFilesAreRegularFilesWithAnExecuteBit) {
+    const QString tool = home() + u"/tools/run me"_s;
+    testsupport::writeFile(tool, "#!/bin/sh\n");
+    files::setMode(tool, 0755);
+    EXPECT_TRUE(files::isExecutableFile(tool));
+    testsupport::makeLink(tool, home() + u"/tools/link"_s);
+    EXPECT_TRUE(files::isExecutableFile(home() + u"/tools/link"_s));
+    files::setMode(tool, 0644);
+    EXPECT_FALSE(files::isExecutableFile(tool));
+    EXPECT_FALSE(files::isExecutableFile(home() + u"/tools"_s));
+    EXPECT_FALSE(files::isExecutableFile(home() + u"/tools/missing"_s));
+}
+
+TEST(FileOps, JoinPathAndTildeExpansion) {
+    EXPECT_EQ(files::joinPath(u"/a"_s, u"b"_s), u"/a/b"_s);
+    EXPECT_EQ(files::joinPath(u"/a/"_s, u"b"_s), u"/a/b"_s);
+    EXPECT_EQ(files::joinPath(u"~/code"_s, u".claude.json"_s), u"~/code/.claude.json"_s);
+    EXPECT_EQ(files::expandTilde(u"~/x y"_s), home() + u"/x y"_s);
+    EXPECT_EQ(files::expandTilde(u"~"_s), home());
+    EXPECT_EQ(files::expandTilde(u"/a/~/b"_s), u"/a/~/b"_s);
+    EXPECT_EQ(files::expandTilde(u"~no-such-user-here/x"_s), u"~no-such-user-here/x"_s);
+}
+
 TEST(FileOps, TrashCreatesAMissingDataFolderFirst) {
     const QString dataHome = home() + u"/fresh-data-home"_s;
     ASSERT_EQ(::setenv("XDG_DATA_HOME", QFile::encodeName(dataHome).constData(), 1), 0);

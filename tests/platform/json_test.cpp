@@ -72,6 +72,15 @@ TEST(Json, WritesSortedKeysPrettyAndCompact) {
     EXPECT_EQ(json::compactText(QJsonArray{1, u"two"_s}), R"([1,"two"])");
 }
 
+TEST(Json, SlashesAndNonASCIITextAreWrittenPlainly) {
+    const QJsonObject object{{u"url"_s, u"https://example.com/a/b"_s}, {u"name"_s, u"日本 café"_s}};
+    for (const QByteArray& text : {json::prettyText(object), json::compactText(object)}) {
+        EXPECT_TRUE(text.contains("\"https://example.com/a/b\"")) << text.constData();
+        EXPECT_TRUE(text.contains("日本 café")) << text.constData();
+        EXPECT_FALSE(text.contains('\\')) << text.constData();
+    }
+}
+
 TEST(Json, IntegersStayIntegersAndDoublesRoundTripExactly) {
     const qint64 big = (qint64(1) << 53) + 1; // not representable as a double
     const QJsonObject written{{u"version"_s, 1}, {u"negative"_s, -42}, {u"big"_s, big}};

@@ -182,4 +182,13 @@ TEST(AppPaths, LocationsHangOffTheHomeFolder) {
     EXPECT_EQ(paths::shortId(QUuid()), QStringLiteral("00000000"));
 }
 
+TEST(AppPaths, HomeRelativePathsAreATextPrefixTest) {
+    const QString home = testsupport::home();
+    EXPECT_EQ(paths::homeRelative(home + QStringLiteral("/.claude/settings.json")),
+              QStringLiteral("~/.claude/settings.json"));
+    EXPECT_EQ(paths::homeRelative(home), QStringLiteral("~"));
+    EXPECT_EQ(paths::homeRelative(home + QStringLiteral("2/x")), QStringLiteral("~2/x"));
+    EXPECT_EQ(paths::homeRelative(QStringLiteral("/etc/hosts")), QStringLiteral("/etc/hosts"));
+}
+
 } // namespace

@@ -6,7 +6,6 @@
 #include "profiles/app_paths.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStringDecoder>
 
@@ -15,11 +14,6 @@
 
 namespace quorvel {
 namespace {
-
-bool isExecutableFile(const QString& path) {
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
-}
 
 // The login shell's answer, or none when it does not answer within the limit.
 std::optional<QByteArray> loginShellOutput(std::chrono::milliseconds timeLimit) {
@@ -86,7 +80,7 @@ QStringList claudeCLICandidates() {
 
 std::optional<QString> claudeCLIPath(std::chrono::milliseconds shellTimeLimit, const QStringList& candidates) {
     for (const QString& candidate : candidates) {
-        if (isExecutableFile(candidate))
+        if (files::isExecutableFile(candidate))
             return candidate;
     }
 
@@ -105,7 +99,7 @@ std::optional<QString> claudeCLIPath(std::chrono::milliseconds shellTimeLimit, c
         last.remove(0, 1);
     while (!last.isEmpty() && (last.back() == u' ' || last.back() == u'\t'))
         last.chop(1);
-    if (last.startsWith(u'/') && isExecutableFile(last))
+    if (last.startsWith(u'/') && files::isExecutableFile(last))
         return last;
     return std::nullopt;
 }

@@ -1,0 +1,32 @@
+#include "platform/text.h"
+
+#include <QTextBoundaryFinder>
+
+namespace quorvel::text {
+
+bool isBlank(QChar c) {
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QString trimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QStringList graphemes(const QString& text) {
+    QStringList result;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        result.append(text.mid(start, finder.position() - start));
+        start = finder.position();
+    }
+    return result;
+}
+
+} // namespace quorvel::text

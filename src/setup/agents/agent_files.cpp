@@ -1,0 +1,52 @@
+#include "setup/agents/agent_files.h"
+
+#include "platform/file_ops.h"
+#include "setup/agents/file_names.h"
+#include "setup/agents/front_matter.h"
+
+#include <QCollator>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace quorvel {
+namespace {
+
+AgentFile readAgentFile(const QString& path) {
+    const FrontMatter fields = parseFrontMatter(files::readText(path));
+    const QDateTime modified = QFileInfo(path).lastModified();
+    return AgentFile{
+        path,
+        fields.contains(QStringLiteral("name")) ? fields.value(QStringLiteral("name")) : fileStem(path),
+        fields.value(QStringLiteral("description")),
+        fields.value(QStringLiteral("model")),
+        fields.value(QStringLiteral("tools")),
+        modified.isValid() ? modified : distantPast(),
+    };
+}
+
+} // namespace
+
+QDateTime distantPast() {
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+QList<AgentFile> listFiles(const QString& codeDir, SetupKind kind) {
+    QList<AgentFile> result;
+    // Without QDir::Hidden the iterator neither lists hidden entries nor descends into hidden folders.
+    QDirIterator entries(kindFolder(codeDir, kind), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        if (entries.fileInfo().suffix().toLower() == u"md")
+            result.append(readAgentFile(path));
+    }
+
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(result.begin(), result.end(),
+                     [&](const AgentFile& a, const AgentFile& b) { return collator.compare(a.name, b.name) < 0; });
+    return result;
+}
+
+} // namespace quorvel

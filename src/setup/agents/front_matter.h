@@ -1,0 +1,25 @@
+#pragma once
+
+#include "setup/agents/setup_kind.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The small line-based reader of the block that opens an agent or command file: a first line beginning with "---",
+// lines of "key: value", and a closing line beginning with "---". Values are plain strings: no types, nesting,
+// escapes or comments. The files are Claude Code's, so these rules match what it accepts rather than full YAML.
+namespace quorvel {
+
+using FrontMatter = QMap<QString, QString>;
+
+// The block's keys and values; empty when there is no text or it does not begin with "---". An unclosed block is
+// read to the end of the text. The last line of a key wins; keys are case-sensitive.
+FrontMatter parseFrontMatter(const std::optional<QString>& text);
+
+// What is missing for Claude Code to use the file well, in the order the editor shows it.
+QStringList frontMatterWarnings(const QString& text, SetupKind kind);
+
+} // namespace quorvel

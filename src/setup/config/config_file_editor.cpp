@@ -1,0 +1,169 @@
+#include "setup/config/config_file_editor.h"
+
+#include "platform/error.h"
+#include "platform/file_ops.h"
+#include "profiles/app_paths.h"
+#include "profiles/profile_store.h"
+#include "setup/config/write_with_backup.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QStringEncoder>
+
+namespace quorvel {
+
+ConfigFileEditor::ConfigFileEditor(Profile profile, ConfigFile file, ProfileStore& store, QObject* parent)
+    : QObject(parent), m_profile(std::move(profile)), m_file(std::move(file)), m_store(store) {
+    connect(&m_store, &ProfileStore::profilesChanged, this, &ConfigFileEditor::otherProfilesChanged);
+    load();
+}
+
+QString ConfigFileEditor::path() const {
+    return m_file.location(m_profile);
+}
+
+QString ConfigFileEditor::displayPath() const {
+    return paths::homeRelative(path());
+}
+
+void ConfigFileEditor::setText(const QString& text) {
+    setTexts(text, m_saved);
+}
+
+std::optional<QString> ConfigFileEditor::validationError() const {
+    if (!m_file.isJSON || m_text.trimmed().isEmpty())
+        return std::nullopt;
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const QByteArray data = encoder(m_text);
+    if (encoder.hasError())
+        return QStringLiteral("Not valid text.");
+    QJsonParseError error;
+    QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError)
+        return error.errorString();
+    return std::nullopt;
+}
+
+bool ConfigFileEditor::canSave() const {
+    return isDirty() && !validationError() && !m_unreadable;
+}
+
+QList<Profile> ConfigFileEditor::otherProfiles() const {
+    const QString own = files::folderKey(m_profile.codeDir);
+    QList<Profile> result;
+    for (const Profile& profile : m_store.profiles())
+        if (files::folderKey(profile.codeDir) != own)
+            result.append(profile);
+    return result;
+}
+
+void ConfigFileEditor::load() {
+    const QString file = path();
+    const bool present = files::exists(file);
+    const std::optional<QString> content = present ? files::readText(file) : std::nullopt;
+    setExists(present);
+    setUnreadable(present && !content);
+    setTexts(content.value_or(QString()), content.value_or(QString()));
+    if (m_unreadable)
+        setMessage(QStringLiteral("“%1” couldn't be read as UTF-8 text, so it is left as it is and can't be saved "
+                                  "over from here.")
+                       .arg(QFileInfo(file).fileName()));
+    else
+        setMessage(std::nullopt);
+}
+
+void ConfigFileEditor::save() {
+    if (m_unreadable) {
+        setMessage(QStringLiteral("Couldn't save: “%1” couldn't be read when it was opened, so it was left as it is.")
+                       .arg(QFileInfo(path()).fileName()));
+        return;
+    }
+    try {
+        writeWithBackup(m_text, path());
+    } catch (const Error& error) {
+        setMessage(QStringLiteral("Couldn't save: ") + error.message());
+        return;
+    }
+    setTexts(m_text, m_text);
+    setExists(true);
+    setMessage(QStringLiteral("Saved. Applies the next time Claude Code starts in this profile."));
+}
+
+void ConfigFileEditor::revert() {
+    setTexts(m_saved, m_saved);
+}
+
+void ConfigFileEditor::requestCopy(const Profile& target) {
+    setCopyTarget(target);
+}
+
+QString ConfigFileEditor::replaceTitle() const {
+    return QStringLiteral("Replace %1's %2?").arg(m_copyTarget ? m_copyTarget->name : QString(), m_file.title);
+}
+
+QString ConfigFileEditor::replaceMessage() const {
+    return QStringLiteral("Their current file is kept next to it as “%1” the first time it is replaced.")
+        .arg(QFileInfo(backupPath(path())).fileName());
+}
+
+void ConfigFileEditor::confirmCopy() {
+    if (const std::optional<Profile> target = m_copyTarget)
+        copy(*target);
+    setCopyTarget(std::nullopt);
+}
+
+void ConfigFileEditor::cancelCopy() {
+    setCopyTarget(std::nullopt);
+}
+
+void ConfigFileEditor::copy(const Profile& target) {
+    try {
+        writeWithBackup(m_text, m_file.location(target));
+    } catch (const Error& error) {
+        setMessage(QStringLiteral("Couldn't copy: ") + error.message());
+        return;
+    }
+    setMessage(QStringLiteral("Copied to %1.").arg(target.name));
+}
+
+void ConfigFileEditor::setTexts(const QString& text, const QString& saved) {
+    const bool wasDirty = isDirty();
+    const bool textChanging = text != m_text;
+    m_text = text;
+    m_saved = saved;
+    if (textChanging)
+        emit textChanged();
+    if (isDirty() != wasDirty)
+        emit dirtyChanged();
+}
+
+void ConfigFileEditor::setExists(bool exists) {
+    if (exists == m_exists)
+        return;
+    m_exists = exists;
+    emit existsChanged();
+}
+
+void ConfigFileEditor::setUnreadable(bool unreadable) {
+    if (unreadable == m_unreadable)
+        return;
+    m_unreadable = unreadable;
+    emit unreadableChanged();
+}
+
+void ConfigFileEditor::setMessage(const std::optional<QString>& message) {
+    if (message == m_message)
+        return;
+    m_message = message;
+    emit messageChanged();
+}
+
+void ConfigFileEditor::setCopyTarget(const std::optional<Profile>& target) {
+    if (target == m_copyTarget)
+        return;
+    m_copyTarget = target;
+    emit copyTargetChanged();
+}
+
+} // namespace quorvel

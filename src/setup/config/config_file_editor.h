@@ -1,0 +1,98 @@
+#pragma once
+
+#include "profiles/profile.h"
+#include "setup/config/config_file.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace quorvel {
+
+class ProfileStore;
+
+// The state behind the editor of one config file of a profile: the text being typed, the text last loaded or saved,
+// the status line, and the pending copy to another profile. Nothing reaches the disk until save or copy.
+class ConfigFileEditor final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(bool exists READ exists NOTIFY existsChanged)
+    Q_PROPERTY(bool isDirty READ isDirty NOTIFY dirtyChanged)
+    Q_PROPERTY(bool unreadable READ unreadable NOTIFY unreadableChanged)
+
+public:
+    // Loads the file at once. store gives the other profiles a copy may go to.
+    ConfigFileEditor(Profile profile, ConfigFile file, ProfileStore& store, QObject* parent = nullptr);
+
+    const Profile& profile() const { return m_profile; }
+    const ConfigFile& file() const { return m_file; }
+    QString path() const;
+    // The path as the header shows it, "~" for the home folder.
+    QString displayPath() const;
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    // The text as last loaded or saved.
+    QString saved() const { return m_saved; }
+    // Whether the file existed at the last load or has been saved since.
+    bool exists() const { return m_exists; }
+    bool isDirty() const { return m_text != m_saved; }
+    // The file is there but could not be read as UTF-8 text: saving over it is refused, so nothing in it is lost.
+    bool unreadable() const { return m_unreadable; }
+    std::optional<QString> message() const { return m_message; }
+
+    // Why the text may not be saved as JSON, or none. Blank text is valid. Copying is not blocked by it.
+    std::optional<QString> validationError() const;
+    bool canSave() const;
+
+    // The profiles a copy may go to: every profile whose Claude Code folder is not this one's.
+    QList<Profile> otherProfiles() const;
+
+    // Re-reads the file; the status line is cleared unless the file cannot be read.
+    void load();
+    void save();
+    // Back to the text last loaded or saved; the disk is not touched and the status line stays.
+    void revert();
+
+    // Copying to another profile asks first: requestCopy sets the target while the question is up.
+    std::optional<Profile> copyTarget() const { return m_copyTarget; }
+    void requestCopy(const Profile& target);
+    QString replaceTitle() const;
+    QString replaceMessage() const;
+    // "Replace": copies to the target, then clears it. "Cancel" and any other dismissal: clears it.
+    void confirmCopy();
+    void cancelCopy();
+    // Writes the text as typed, saved or not and valid or not, over the target's file; this file is not touched.
+    void copy(const Profile& target);
+
+signals:
+    void textChanged();
+    void existsChanged();
+    void dirtyChanged();
+    void unreadableChanged();
+    void messageChanged();
+    void copyTargetChanged();
+    // The list of other profiles may have changed.
+    void otherProfilesChanged();
+
+private:
+    void setTexts(const QString& text, const QString& saved);
+    void setExists(bool exists);
+    void setUnreadable(bool unreadable);
+    void setMessage(const std::optional<QString>& message);
+    void setCopyTarget(const std::optional<Profile>& target);
+
+    Profile m_profile;
+    ConfigFile m_file;
+    ProfileStore& m_store;
+    QString m_text;
+    QString m_saved;
+    bool m_exists = false;
+    bool m_unreadable = false;
+    std::optional<QString> m_message;
+    std::optional<Profile> m_copyTarget;
+};
+
+} // namespace quorvel

@@ -1,0 +1,69 @@
+#include "setup/mcp/mcp_config.h"
+
+#include "platform/error.h"
+#include "platform/file_ops.h"
+#include "platform/json.h"
+#include "setup/config/write_with_backup.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace quorvel {
+namespace {
+
+const QString serversKey = QStringLiteral("mcpServers");
+
+std::optional<QJsonObject> parseRoot(const QByteArray& data) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+// The root a write builds on. Only a missing file or one holding nothing but white space counts as empty.
+QJsonObject rootToRewrite(const QString& path) {
+    if (!files::exists(path, files::Links::DoNotFollow))
+        return {};
+    const std::optional<QByteArray> data = files::readAll(path);
+    if (data && data->trimmed().isEmpty())
+        return {};
+    const std::optional<QJsonObject> root = data ? parseRoot(*data) : std::nullopt;
+    if (!root)
+        throw Error(0, QStringLiteral("“%1” couldn't be read as a JSON object, so it was left unchanged. Fix or move "
+                                      "the file, then try again.")
+                           .arg(QFileInfo(path).fileName()));
+    return *root;
+}
+
+} // namespace
+
+MCPConfig readMCPConfig(const QString& path) {
+    const std::optional<QByteArray> data = files::readAll(path);
+    return data ? parseMCPConfig(*data) : MCPConfig();
+}
+
+MCPConfig parseMCPConfig(const QByteArray& data) {
+    const std::optional<QJsonObject> root = parseRoot(data);
+    if (!root)
+        return {};
+    return MCPConfig{*root, root->value(serversKey).toObject()};
+}
+
+void writeMCPServers(const QString& path, const QJsonObject& servers) {
+    QJsonObject root = rootToRewrite(path);
+    root.insert(serversKey, servers);
+    writeWithBackup(QString::fromUtf8(json::prettyText(root)), path);
+}
+
+QString prettyJSONText(const QJsonValue& value) {
+    if (value.isObject())
+        return QString::fromUtf8(json::prettyText(value.toObject()));
+    if (value.isArray())
+        return QString::fromUtf8(json::prettyText(value.toArray()));
+    return QStringLiteral("{}");
+}
+
+} // namespace quorvel

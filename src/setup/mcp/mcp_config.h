@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+// The "mcpServers" object of Claude's JSON config files. Everything else in such a file belongs to the Claude
+// program and survives every write as it stands on disk at that moment.
+namespace quorvel {
+
+struct MCPConfig {
+    QJsonObject root;    // the whole file
+    QJsonObject servers; // its "mcpServers" when that is an object; the values as they are, whatever their type
+};
+
+// Never fails: a missing, unreadable or malformed file, or one whose top level is not an object, reads as empty.
+MCPConfig readMCPConfig(const QString& path);
+// The same for the file's content.
+MCPConfig parseMCPConfig(const QByteArray& data);
+
+// Re-reads the file, replaces its "mcpServers" whole with servers and writes it back through writeWithBackup,
+// indented, keys sorted at every level, "/" not escaped. A missing or empty file becomes one holding only
+// "mcpServers". A file that is there but cannot be read as a JSON object is refused with an Error and left as it is:
+// writing only the servers would throw away everything else it holds.
+void writeMCPServers(const QString& path, const QJsonObject& servers);
+
+// An object or array as the files are written; "{}" for any other value.
+QString prettyJSONText(const QJsonValue& value);
+
+} // namespace quorvel

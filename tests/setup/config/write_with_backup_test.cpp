@@ -1,0 +1,75 @@
+#include "setup/config/write_with_backup.h"
+
+#include "platform/error.h"
+#include "platform/file_ops.h"
+
+#include "test_home.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+using testsupport::home;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+TEST(WriteWithBackup, KeepsTheFirstVersionTheSystemReplaces) {
+    const QString file = home() + u"/new profile/code/settings.json"_s;
+    const QString backup = file + u".quorvel-bak"_s;
+
+    writeWithBackup(u"first"_s, file);
+    EXPECT_EQ(readFile(file), "first");
+    EXPECT_FALSE(files::exists(backup)) << "a file the system creates has no first version to keep";
+
+    writeWithBackup(u"second"_s, file);
+    EXPECT_EQ(readFile(backup), "first");
+
+    writeWithBackup(u"third"_s, file);
+    EXPECT_EQ(readFile(file), "third");
+    EXPECT_EQ(readFile(backup), "first");
+}
+
+TEST(WriteWithBackup, BacksUpTheUsersOwnFileOnTheFirstWriteAndForGood) {
+    const QString file = home() + u"/code/CLAUDE.md"_s;
+    writeFile(file, "the user's own \xc3\xa9 words\r\n");
+    writeWithBackup(u"ours"_s, file);
+    writeWithBackup(u"ours again"_s, file);
+    EXPECT_EQ(readFile(file + u".quorvel-bak"_s), "the user's own \xc3\xa9 words\r\n");
+    EXPECT_EQ(backupPath(file), file + u".quorvel-bak"_s);
+}
+
+TEST(WriteWithBackup, NewFilesAreForTheOwnerOnlyAndExistingOnesKeepTheirMode) {
+    const QString created = home() + u"/code/.claude.json"_s;
+    writeWithBackup(u"{}"_s, created);
+    EXPECT_EQ(files::mode(created), 0600u);
+    writeWithBackup(u"{ }"_s, created);
+    EXPECT_EQ(files::mode(created), 0600u);
+
+    const QString shared = home() + u"/code/CLAUDE.md"_s;
+    writeFile(shared, "readable by all");
+    files::setMode(shared, 0644);
+    writeWithBackup(u"still readable"_s, shared);
+    EXPECT_EQ(files::mode(shared), 0644u);
+}
+
+TEST(WriteWithBackup, AnythingAtTheBackupsPlaceIsLeftAlone) {
+    const QString file = home() + u"/code/settings.json"_s;
+    writeFile(file, "old");
+    testsupport::makeLink(home() + u"/gone"_s, file + u".quorvel-bak"_s);
+    writeWithBackup(u"new"_s, file);
+    EXPECT_EQ(readFile(file), "new");
+    EXPECT_TRUE(files::exists(file + u".quorvel-bak"_s, files::Links::DoNotFollow));
+    EXPECT_FALSE(files::exists(home() + u"/gone"_s));
+}
+
+TEST(WriteWithBackup, FailuresThrowAndWriteNothing) {
+    writeFile(home() + u"/blocked"_s, "a file where a folder should be");
+    EXPECT_THROW(writeWithBackup(u"x"_s, home() + u"/blocked/code/settings.json"_s), Error);
+
+    const QString folderInTheWay = testsupport::makeFolder(home() + u"/code/CLAUDE.md"_s);
+    EXPECT_THROW(writeWithBackup(u"x"_s, folderInTheWay), Error);
+}
+
+} // namespace
