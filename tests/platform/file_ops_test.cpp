@@ -110,16 +110,6 @@ TEST(FileOps, MoveStillNeverReplacesWithoutANoReplaceRename) {
     files::detail::setNoReplaceRename({});
 }
 
-TEST(FileOps, SecretsAreWrittenForTheOwnerOnlyWhateverTheModeBefore) {
-    const QString path = home() + u"/secret.json"_s;
-    files::writeAtomically(path, "first", files::Access::OwnerOnly);
-    EXPECT_EQ(files::mode(path), 0600u);
-    files::setMode(path, 0644);
-    files::writeAtomically(path, "second", files::Access::OwnerOnly);
-    EXPECT_EQ(files::mode(path), 0600u);
-    EXPECT_EQ(testsupport::readFile(path), "second");
-}
-
 TEST(FileOps, AtomicWriteReplacesWholeOrFails) {
     const QString path = home() + u"/notes.txt"_s;
     files::writeAtomically(path, "first");

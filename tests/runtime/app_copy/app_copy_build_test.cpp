@@ -7,6 +7,7 @@
 #include "platform/tools.h"
 #include "profiles/app_paths.h"
 #include "profiles/profile.h"
+#include "runtime/app_copy/profile_icon.h"
 #include "runtime/claude/process_inspection.h"
 
 #include "fixture_app.h"
@@ -176,14 +177,18 @@ TEST(AppCopyBuild, ExecutableAndIconNamesFollowClaudesPropertyList) {
          QStringLiteral("Claude"),
          QStringLiteral("AppIcon.icns")},
     };
+    // The fixture app holds an "electron.icns" of its own: the copy's file must be the badge, not that one.
+    const Profile profile = makeProfile();
+    const QString badge = home() + QStringLiteral("/expected badge.icns");
+    writeICNS(profileIconImage(profile), badge);
     for (const Case& c : cases) {
         const QString claude = installedClaude({.extraInfo = c.extraInfo});
-        const Profile profile = makeProfile();
         RuntimeManager::build(profile, claude);
         const QString copy = RuntimeManager::copyAppPath(profile);
         EXPECT_TRUE(readFile(copy + QStringLiteral("/Contents/MacOS/QuorvelLaunch"))
                         .contains("exec \"$DIR/" + c.expectedExecutable.toUtf8() + "\""));
-        EXPECT_TRUE(files::exists(copy + QStringLiteral("/Contents/Resources/") + c.expectedIcon));
+        EXPECT_EQ(readFile(copy + QStringLiteral("/Contents/Resources/") + c.expectedIcon), readFile(badge))
+            << c.expectedIcon.toStdString();
         EXPECT_FALSE(files::exists(RuntimeManager::copyFolder(profile) + QStringLiteral("/badge.icns")));
     }
 }
