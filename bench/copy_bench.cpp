@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -104,6 +105,14 @@ void removeAndSettle(const QString& path) {
     ::sync();
 }
 
+// Processor seconds, user and system, that this process or its finished children used so far.
+double processorSeconds(int who) {
+    rusage usage{};
+    ::getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double median(QList<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -132,8 +141,13 @@ int main(int argc, char* argv[]) {
     QList<double> oursTimes;
     QList<double> floorTimes;
     QList<double> plainTimes;
+    // On a busy machine the wall-clock times mostly say how the processors were shared; the processor time each
+    // copy used does not depend on that.
+    QList<double> oursProcessor;
+    QList<double> floorProcessor;
     for (int run = 0; run < runs; ++run) {
         removeAndSettle(ours);
+        const double oursStart = processorSeconds(RUSAGE_SELF);
         oursTimes.append(bench::secondsFor([&] {
             QEventLoop loop;
             runner.copyWithProgress(u"Copying “bench”"_s, {{source, ours}}, [&loop](const CopyOutcome& outcome) {
@@ -144,15 +158,20 @@ int main(int argc, char* argv[]) {
             loop.exec();
         }));
         removeAndSettle(floor);
+        oursProcessor.append(processorSeconds(RUSAGE_SELF) - oursStart);
+        const double floorStart = processorSeconds(RUSAGE_CHILDREN);
         floorTimes.append(bench::secondsFor([&] {
             if (QProcess::execute(u"cp"_s, {u"-a"_s, source, floor}) != 0)
                 qFatal("cp -a failed");
         }));
+        floorProcessor.append(processorSeconds(RUSAGE_CHILDREN) - floorStart);
         removeAndSettle(plain);
         plainTimes.append(bench::secondsFor([&] { files::copyDataItem(source, plain); }));
     }
     std::printf("progress: %d publications of the done figure over %d copies, last %lld of %lld bytes\n", publications,
                 runs, static_cast<long long>(progress.done()), static_cast<long long>(progress.total()));
+    std::printf("processor time: ours %.6f s (progress included), cp -a %.6f s\n", median(oursProcessor),
+                median(floorProcessor));
     std::printf("the same copy without the runner and its progress: %.6f s\n", median(plainTimes));
     bench::report(u"copy"_s, median(oursTimes), median(floorTimes));
     return 0;
