@@ -57,7 +57,7 @@ int main(int argc, char* argv[]) {
     const QString desktop = root.path() + QStringLiteral("/Claude-Bench");
     QRandomGenerator random(20250331);
     const Tree trees[] = {
-        {"IndexedDB/https_claude.ai_0.indexeddb.leveldb", 18, 5 << 20},
+        {"IndexedDB/https_claude.ai_0.indexeddb.leveldb", 20, 5 << 20},
         {"IndexedDB/https_claude.ai_0.indexeddb.blob/1/00", 2000, 10 << 10},
         {"Local Storage/leveldb", 15, 5 << 20},
         {"Session Storage", 4, 1 << 20},
