@@ -114,9 +114,24 @@ RunningApplication LinuxWorkspace::openApplication(const QString& bundlePath, co
     if (!executable)
         throw Error(ENOEXEC,
                     QStringLiteral("“%1” is not an application: its Info.plist names no executable.").arg(bundlePath));
+    return start(*executable, bundlePath, configuration);
+}
+
+RunningApplication LinuxWorkspace::openAgain(const RunningApplication& app, const OpenConfiguration& configuration) {
+    // The executable is read while the process is pinned as the one of the snapshot.
+    const UniqueFd pidfd(int(::syscall(SYS_pidfd_open, app.processIdentifier, 0)));
+    const std::optional<QString> executable =
+        pidfd.isValid() && !isTerminated(app) ? proc::executable(app.processIdentifier) : std::nullopt;
+    if (!executable || !app.bundleURL)
+        throw Error(ESRCH, QStringLiteral("The application has quit."));
+    return start(*executable, *app.bundleURL, configuration);
+}
+
+RunningApplication LinuxWorkspace::start(const QString& executable, const QString& bundlePath,
+                                         const OpenConfiguration& configuration) {
     emit willLaunchApplication(bundlePath);
     proc::SpawnedProcess spawned =
-        proc::spawn(*executable, configuration.arguments, proc::overlaidEnvironment(configuration.environment));
+        proc::spawn(executable, configuration.arguments, proc::overlaidEnvironment(configuration.environment));
 
     RunningApplication app;
     app.processIdentifier = spawned.pid;

@@ -34,6 +34,7 @@ public:
     bool forceTerminate(const RunningApplication& app) override;
     bool activate(const RunningApplication& app) override;
     RunningApplication openApplication(const QString& bundlePath, const OpenConfiguration& configuration) override;
+    RunningApplication openAgain(const RunningApplication& app, const OpenConfiguration& configuration) override;
 
 private:
     struct Identity {
@@ -56,6 +57,8 @@ private:
         std::unique_ptr<QSocketNotifier> notifier;
     };
 
+    RunningApplication start(const QString& executable, const QString& bundlePath,
+                             const OpenConfiguration& configuration);
     void poll();
     void reap(qint32 pid);
     void forget(const RunningApplication& app);
