@@ -141,6 +141,9 @@ private:
     std::optional<qint32> m_lastClaudePid;
     QTimer m_timer;
     QSet<qint32> m_handledStray;
+    // Profile copies seen running with their data-folder argument, which are never strays.
+    using ProcessIdentity = std::pair<qint32, quint64>;
+    QSet<ProcessIdentity> m_startedWithDataFolder;
     ProfileIdSet m_rebuilding;
 };
 

@@ -69,12 +69,20 @@ bool Engine::frontmostIsClaude() const {
 }
 
 void Engine::refresh() {
+    // The listing is made afresh and holds no ended process.
     QList<RunningApplication> candidates;
     for (const RunningApplication& app : m_workspace.runningApplications()) {
-        if (isClaudeInstance(app) && !m_workspace.isTerminated(app))
+        if (isClaudeInstance(app))
             candidates.append(app);
     }
     std::stable_sort(candidates.begin(), candidates.end(), &Engine::launchedEarlier);
+
+    // A process's arguments are fixed when it starts: one that had its data folder then is no stray later.
+    m_startedWithDataFolder.removeIf([&candidates](const ProcessIdentity& identity) {
+        return std::none_of(candidates.cbegin(), candidates.cend(), [&identity](const RunningApplication& app) {
+            return identity == ProcessIdentity{app.processIdentifier, app.startTime};
+        });
+    });
 
     RunningMap running;
     for (const RunningApplication& app : candidates) {
@@ -132,11 +140,17 @@ std::optional<Profile> Engine::profileForApp(const RunningApplication& app) cons
 }
 
 void Engine::handleStray(const RunningApplication& app, const Profile& profile) {
-    if (!copyFolderName(app) || m_handledStray.contains(app.processIdentifier))
+    const ProcessIdentity identity{app.processIdentifier, app.startTime};
+    if (!copyFolderName(app) || m_handledStray.contains(app.processIdentifier) ||
+        m_startedWithDataFolder.contains(identity))
         return;
     const std::optional<ProcessArgsAndEnv> live = processArgsAndEnv(app.processIdentifier);
-    if (!live || dataFolderArgument(live->args))
+    if (!live)
         return;
+    if (dataFolderArgument(live->args)) {
+        m_startedWithDataFolder.insert(identity);
+        return;
+    }
     m_handledStray.insert(app.processIdentifier);
     setNotice(QStringLiteral("Claude started for “") + profile.name +
               QStringLiteral("” without its account (Dock or self-update). Reopening it properly."));
