@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-// Reading and writing freedesktop desktop entries.
+// Reading and writing freedesktop desktop entries and the "mimeapps.list" that names default apps.
 namespace quorvel::desktop {
 
 // One argument of an Exec line: quoted, with the characters the quoting reserves escaped, then escaped once more as
@@ -17,5 +17,11 @@ QStringList execWords(const QString& exec);
 
 // The keys of the "[Desktop Entry]" group.
 QMap<QString, QString> entryKeys(const QByteArray& content);
+
+// The desktop entries a "mimeapps.list" names as the type's default, in order.
+QStringList defaultApplications(const QByteArray& list, const QString& type);
+
+// The "mimeapps.list" with the type's default set to the entry; every other line stays as it was.
+QByteArray withDefaultApplication(const QByteArray& list, const QString& type, const QString& entryId);
 
 } // namespace quorvel::desktop

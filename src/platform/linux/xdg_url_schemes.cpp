@@ -11,7 +11,6 @@
 namespace quorvel::schemes {
 namespace {
 
-const QString defaultsGroup = QStringLiteral("[Default Applications]");
 // Which bundle an entry we wrote stands for.
 const QString bundleKey = QStringLiteral("X-Quorvel-Bundle");
 
@@ -31,22 +30,6 @@ QStringList listPaths() {
     for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
         lists.append(folder + QStringLiteral("/applications/mimeapps.list"));
     return lists;
-}
-
-// The desktop entries a list names as the type's default, in order.
-QStringList defaultEntries(const QByteArray& list, const QString& type) {
-    bool inDefaults = false;
-    for (const QByteArray& rawLine : list.split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.startsWith(u'[')) {
-            inDefaults = line == defaultsGroup;
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (inDefaults && equals > 0 && line.left(equals).trimmed() == type)
-            return line.mid(equals + 1).split(u';', Qt::SkipEmptyParts);
-    }
-    return {};
 }
 
 std::optional<QString> entryPath(const QString& entryId) {
@@ -90,39 +73,6 @@ QString entryIdFor(const QString& bundlePath) {
     return QStringLiteral("quorvel-handler-") + name + QStringLiteral(".desktop");
 }
 
-// The list with the type's default line set to the entry, everything else as it was.
-QByteArray withDefault(const QByteArray& list, const QString& type, const QString& entryId) {
-    const QString setting = type + u'=' + entryId + u';';
-    QStringList lines = QString::fromUtf8(list).split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    qsizetype groupLine = -1;
-    bool inDefaults = false;
-    for (qsizetype index = 0; index < lines.size(); ++index) {
-        const QString line = lines[index].trimmed();
-        if (line.startsWith(u'[')) {
-            inDefaults = line == defaultsGroup;
-            if (inDefaults && groupLine < 0)
-                groupLine = index;
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (inDefaults && equals > 0 && line.left(equals).trimmed() == type) {
-            lines[index] = setting;
-            return (lines.join(u'\n') + u'\n').toUtf8();
-        }
-    }
-    if (groupLine >= 0) {
-        lines.insert(groupLine + 1, setting);
-    } else {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines.append(QString());
-        lines.append(defaultsGroup);
-        lines.append(setting);
-    }
-    return (lines.join(u'\n') + u'\n').toUtf8();
-}
-
 } // namespace
 
 std::optional<QString> defaultApplication(const QString& scheme) {
@@ -131,7 +81,7 @@ std::optional<QString> defaultApplication(const QString& scheme) {
         const std::optional<QByteArray> content = files::readAll(list);
         if (!content)
             continue;
-        for (const QString& entryId : defaultEntries(*content, type)) {
+        for (const QString& entryId : desktop::defaultApplications(*content, type)) {
             if (const std::optional<QString> path = entryPath(entryId.trimmed())) {
                 if (const std::optional<QString> app = entryApplication(*path))
                     return app;
@@ -175,7 +125,8 @@ void setDefaultApplication(const QString& bundlePath, const QString& scheme) {
 
     const QString list = userListPath();
     files::createFolders(QFileInfo(list).absolutePath());
-    files::writeAtomically(list, withDefault(files::readAll(list).value_or(QByteArray()), type, entryId));
+    files::writeAtomically(list,
+                           desktop::withDefaultApplication(files::readAll(list).value_or(QByteArray()), type, entryId));
 }
 
 } // namespace quorvel::schemes
