@@ -4,6 +4,7 @@
 #include "platform/file_ops.h"
 #include "runtime/app_copy/runtime_manager.h"
 #include "runtime/claude/claude_locator.h"
+#include "runtime/dock/dock_restart.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -34,6 +35,7 @@ TEST_P(EngineOpenTest, OpensOneProcessWithTheProfilesFoldersAndEnvironmentThenQu
                                  {QUuid::createUuid(), QStringLiteral("GIT_AUTHOR_NAME"), QStringLiteral("A\tB")}});
     Engine& engine = startEngine();
     QSignalSpy runningChanged(&engine, &Engine::runningChanged);
+    const int dockRestarts = dockRestartCount();
 
     engine.open(profile);
     EXPECT_TRUE(engine.pending().contains(profile.id));
@@ -41,6 +43,8 @@ TEST_P(EngineOpenTest, OpensOneProcessWithTheProfilesFoldersAndEnvironmentThenQu
     ASSERT_TRUE(app);
     EXPECT_FALSE(engine.pending().contains(profile.id));
     EXPECT_EQ(engine.lastClaudePid(), app->processIdentifier);
+    // The copy's first build gave it an icon, which the Dock shows only after a restart.
+    EXPECT_EQ(dockRestartCount(), dockRestarts + (icons ? 1 : 0));
     if (icons) {
         EXPECT_EQ(app->bundleURL, RuntimeManager::copyAppPath(profile));
         EXPECT_EQ(app->bundleIdentifier, RuntimeManager::copyBundleIdentifier(profile));
@@ -77,6 +81,12 @@ TEST_P(EngineOpenTest, OpensOneProcessWithTheProfilesFoldersAndEnvironmentThenQu
     QTRY_VERIFY_WITH_TIMEOUT(!engine.isRunning(profile), timeout);
     QTRY_VERIFY_WITH_TIMEOUT(gone(app->processIdentifier), timeout);
     EXPECT_EQ(startsOf(profile).size(), 1);
+
+    // The copy is unchanged the second time, so the Dock is left alone.
+    const int restartsBefore = dockRestartCount();
+    engine.open(profile);
+    ASSERT_TRUE(waitUntilRunning(profile));
+    EXPECT_EQ(dockRestartCount(), restartsBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(IconsOffAndOn, EngineOpenTest, ::testing::Bool());
