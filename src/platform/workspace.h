@@ -48,6 +48,9 @@ public:
     // Starts the bundle's executable as a new instance. Throws Error with the system's reason when it cannot
     // be started.
     virtual RunningApplication openApplication(const QString& bundlePath, const OpenConfiguration& configuration) = 0;
+    // Starts the running application's own executable once more, as a new instance of the same bundle. Throws
+    // Error when the application has ended or its executable cannot be started.
+    virtual RunningApplication openAgain(const RunningApplication& app, const OpenConfiguration& configuration) = 0;
 
 signals:
     void willLaunchApplication(const QString& bundlePath);

@@ -47,26 +47,25 @@ LinuxWorkspace::~LinuxWorkspace() = default;
 QList<RunningApplication> LinuxWorkspace::runningApplications() {
     QList<proc::ProcessEntry> entries;
     QHash<qint32, RunningApplication> candidates;
-    QSet<Identity> alive;
+    QSet<qint32> alive;
     for (const qint32 pid : proc::processIds()) {
-        const auto stat = proc::stat(pid);
-        if (!stat || stat->hasEnded())
-            continue;
+        // Ended processes (zombies included) and kernel threads have no executable.
         const auto executable = proc::executable(pid);
         if (!executable)
             continue;
-        const Identity identity{pid, stat->startTime};
-        alive.insert(identity);
-        const Described& described = describe(identity, *executable);
-        entries.append({pid, stat->parentPid, described.bundlePath});
-        if (described.bundlePath.isEmpty())
+        const Described* described = describe(pid, *executable);
+        if (!described)
+            continue;
+        alive.insert(pid);
+        entries.append({pid, described->parentPid, described->bundlePath});
+        if (described->bundlePath.isEmpty())
             continue;
         RunningApplication app;
         app.processIdentifier = pid;
-        app.startTime = stat->startTime;
-        app.bundleIdentifier = described.bundleIdentifier;
-        app.bundleURL = described.bundlePath;
-        app.launchDate = proc::launchDate(stat->startTime);
+        app.startTime = described->startTime;
+        app.bundleIdentifier = described->bundleIdentifier;
+        app.bundleURL = described->bundlePath;
+        app.launchDate = proc::launchDate(described->startTime);
         candidates.insert(pid, app);
     }
     m_described.removeIf([&alive](const auto& entry) { return !alive.contains(entry.key()); });
@@ -114,9 +113,24 @@ RunningApplication LinuxWorkspace::openApplication(const QString& bundlePath, co
     if (!executable)
         throw Error(ENOEXEC,
                     QStringLiteral("“%1” is not an application: its Info.plist names no executable.").arg(bundlePath));
+    return start(*executable, bundlePath, configuration);
+}
+
+RunningApplication LinuxWorkspace::openAgain(const RunningApplication& app, const OpenConfiguration& configuration) {
+    // The executable is read while the process is pinned as the one of the snapshot.
+    const UniqueFd pidfd(int(::syscall(SYS_pidfd_open, app.processIdentifier, 0)));
+    const std::optional<QString> executable =
+        pidfd.isValid() && !isTerminated(app) ? proc::executable(app.processIdentifier) : std::nullopt;
+    if (!executable || !app.bundleURL)
+        throw Error(ESRCH, QStringLiteral("The application has quit."));
+    return start(*executable, *app.bundleURL, configuration);
+}
+
+RunningApplication LinuxWorkspace::start(const QString& executable, const QString& bundlePath,
+                                         const OpenConfiguration& configuration) {
     emit willLaunchApplication(bundlePath);
     proc::SpawnedProcess spawned =
-        proc::spawn(*executable, configuration.arguments, proc::overlaidEnvironment(configuration.environment));
+        proc::spawn(executable, configuration.arguments, proc::overlaidEnvironment(configuration.environment));
 
     RunningApplication app;
     app.processIdentifier = spawned.pid;
@@ -227,26 +241,32 @@ std::optional<RunningApplication> LinuxWorkspace::applicationOwning(qint32 pid, 
     return std::nullopt;
 }
 
-const LinuxWorkspace::Described& LinuxWorkspace::describe(const Identity& identity, const QString& executable) {
-    const auto known = m_described.constFind(identity);
+const LinuxWorkspace::Described* LinuxWorkspace::describe(qint32 pid, const QString& executable) {
+    // A process seen before with the same executable is taken as the same process: its status line, the costliest
+    // read of a listing, is read again only when the executable changed. A process id passes to a new process only
+    // after the ids wrap around, and only one running the same executable could be mistaken.
+    const auto known = m_described.constFind(pid);
     if (known != m_described.cend() && known->executable == executable)
-        return *known;
+        return &*known;
+    const auto stat = proc::stat(pid);
+    if (!stat || stat->hasEnded())
+        return nullptr;
 
-    Described described{executable, {}, std::nullopt};
-    const auto child = m_children.find(identity.pid);
-    if (child != m_children.end() && child->second.app.startTime == identity.startTime) {
+    Described described{executable, stat->startTime, stat->parentPid, {}, std::nullopt};
+    const auto child = m_children.find(pid);
+    if (child != m_children.end() && child->second.app.startTime == stat->startTime) {
         // An app opened here belongs to its bundle whatever it runs through.
         described.bundlePath = child->second.app.bundleURL.value_or(QString());
     } else if (const auto bundlePath = bundle::enclosingBundle(executable)) {
         described.bundlePath = *bundlePath;
-    } else if (const auto commandLine = proc::readFile(identity.pid, "cmdline")) {
+    } else if (const auto commandLine = proc::readFile(pid, "cmdline")) {
         const auto script = proc::scriptArgument(commandLine->split('\0'));
         if (script && isScript(*script))
             described.bundlePath = bundle::enclosingBundle(*script).value_or(QString());
     }
     if (!described.bundlePath.isEmpty())
         described.bundleIdentifier = bundle::identifier(described.bundlePath);
-    return *m_described.insert(identity, described);
+    return &*m_described.insert(pid, described);
 }
 
 std::unique_ptr<Workspace> createWorkspace(int pollIntervalMs) {

@@ -34,6 +34,7 @@ public:
     bool forceTerminate(const RunningApplication& app) override;
     bool activate(const RunningApplication& app) override;
     RunningApplication openApplication(const QString& bundlePath, const OpenConfiguration& configuration) override;
+    RunningApplication openAgain(const RunningApplication& app, const OpenConfiguration& configuration) override;
 
 private:
     struct Identity {
@@ -47,6 +48,8 @@ private:
     // What is known of a process seen before, kept while its executable stays the same.
     struct Described {
         QString executable;
+        quint64 startTime = 0;
+        qint32 parentPid = 0;
         QString bundlePath;
         std::optional<QString> bundleIdentifier;
     };
@@ -56,16 +59,19 @@ private:
         std::unique_ptr<QSocketNotifier> notifier;
     };
 
+    RunningApplication start(const QString& executable, const QString& bundlePath,
+                             const OpenConfiguration& configuration);
     void poll();
     void reap(qint32 pid);
     void forget(const RunningApplication& app);
     bool sendSignal(const RunningApplication& app, int signalNumber);
     std::optional<RunningApplication> applicationOwning(qint32 pid, const QList<RunningApplication>& apps);
-    const Described& describe(const Identity& identity, const QString& executable);
+    // None when the process has ended.
+    const Described* describe(qint32 pid, const QString& executable);
 
     std::unique_ptr<WindowActivation> m_windows;
     QTimer m_pollTimer;
-    QHash<Identity, Described> m_described;
+    QHash<qint32, Described> m_described;
     // The applications reported as launched and not yet as terminated.
     QHash<Identity, RunningApplication> m_known;
     std::optional<Identity> m_frontmost;

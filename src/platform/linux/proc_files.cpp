@@ -5,8 +5,13 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -54,34 +59,56 @@ qint64 bootTime() {
 
 QList<qint32> processIds() {
     QList<qint32> ids;
-    const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        bool ok = false;
-        const qint32 pid = name.toInt(&ok);
-        if (ok && pid > 0)
-            ids.append(pid);
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return ids;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0' && pid > 0 && pid <= INT_MAX)
+            ids.append(qint32(pid));
     }
+    ::closedir(proc);
     std::sort(ids.begin(), ids.end());
     return ids;
 }
 
 std::optional<ProcessStat> stat(qint32 pid) {
-    const auto content = readWhole(procPath(pid, "stat"));
-    if (!content)
+    // Read for every process at every look at the process table, so it avoids allocating.
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd.isValid())
         return std::nullopt;
+    char content[2048];
+    ssize_t length = 0;
+    do {
+        length = ::read(fd.get(), content, sizeof content - 1);
+    } while (length < 0 && errno == EINTR);
+    if (length <= 0)
+        return std::nullopt;
+    content[length] = '\0';
     // The command name in parentheses may hold spaces and parentheses of its own; the fields follow the last ")".
-    const qsizetype close = content->lastIndexOf(')');
-    if (close < 0)
+    const char* close = std::strrchr(content, ')');
+    if (!close || close[1] != ' ')
         return std::nullopt;
-    const QList<QByteArray> fields = content->mid(close + 2).split(' ');
     // fields[0] is field 3 (state), so field n is fields[n - 3].
-    if (fields.size() < 20 || fields[0].isEmpty())
+    const char* fields[20] = {};
+    int count = 0;
+    for (const char* cursor = close + 2; *cursor && count < 20;) {
+        fields[count++] = cursor;
+        while (*cursor && *cursor != ' ')
+            ++cursor;
+        while (*cursor == ' ')
+            ++cursor;
+    }
+    if (count < 20 || *fields[0] == ' ')
         return std::nullopt;
     ProcessStat result;
     result.pid = pid;
-    result.state = fields[0].at(0);
-    result.parentPid = fields[1].toInt();
-    result.startTime = fields[19].toULongLong();
+    result.state = *fields[0];
+    result.parentPid = qint32(std::strtol(fields[1], nullptr, 10));
+    result.startTime = std::strtoull(fields[19], nullptr, 10);
     return result;
 }
 

@@ -13,6 +13,8 @@ namespace quorvel {
 
 inline constexpr char claudeBundleIdentifier[] = "com.anthropic.claudefordesktop";
 inline constexpr char claudeFallbackAppPath[] = "/Applications/Claude.app";
+// Where Claude Desktop is downloaded; the same address wherever the app names or opens it.
+inline constexpr char claudeDownloadURL[] = "https://claude.ai/download";
 
 // The first registered Claude outside the app-copy folder, else the fallback path when something is there.
 std::optional<QString> claudeAppURL(const AppRegistry& registry = AppRegistry(),

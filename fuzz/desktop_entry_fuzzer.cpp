@@ -1,0 +1,22 @@
+#include "platform/linux/desktop_entry.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace quorvel;
+
+// Desktop entries and "mimeapps.list" are written by other programs and by hand: any bytes at all.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray content(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString type = QStringLiteral("x-scheme-handler/claude");
+    desktop::entryKeys(content);
+    for (const QString& exec : desktop::entryKeys(content).values())
+        desktop::execWords(exec);
+    desktop::defaultApplications(content, type);
+    const QByteArray written = desktop::withDefaultApplication(content, type, QStringLiteral("handler.desktop"));
+    // Setting the default makes it the default, whatever else the list holds.
+    const QStringList defaults = desktop::defaultApplications(written, type);
+    if (defaults.isEmpty() || defaults.first() != QStringLiteral("handler.desktop"))
+        __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,143 @@
+#include "platform/linux/desktop_entry.h"
+
+namespace quorvel::desktop {
+namespace {
+
+const QString defaultsGroup = QStringLiteral("[Default Applications]");
+
+} // namespace
+
+QString execArgument(const QString& argument) {
+    QString quoted;
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    quoted = u'"' + quoted + u'"';
+    quoted.replace(u'\\', QStringLiteral("\\\\"));
+    quoted.replace(u'%', QStringLiteral("%%"));
+    return quoted;
+}
+
+QStringList execWords(const QString& exec) {
+    // First the string-value escapes, then the Exec quoting.
+    QString value;
+    for (qsizetype index = 0; index < exec.size(); ++index) {
+        if (exec[index] == u'\\' && index + 1 < exec.size() && exec[index + 1] == u'\\') {
+            value += u'\\';
+            ++index;
+        } else {
+            value += exec[index];
+        }
+    }
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    bool quoted = false;
+    for (qsizetype index = 0; index < value.size(); ++index) {
+        const QChar c = value[index];
+        if (quoted) {
+            if (c == u'"') {
+                quoted = false;
+            } else if (c == u'\\' && index + 1 < value.size()) {
+                word += value[++index];
+            } else {
+                word += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+            inWord = true;
+        } else if (c == u' ' || c == u'\t') {
+            if (inWord)
+                words.append(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.append(word);
+    for (QString& each : words)
+        each.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    return words;
+}
+
+QMap<QString, QString> entryKeys(const QByteArray& content) {
+    QMap<QString, QString> keys;
+    bool inEntry = false;
+    for (const QByteArray& rawLine : content.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.startsWith(u'[')) {
+            inEntry = line == QStringLiteral("[Desktop Entry]");
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (inEntry && !line.startsWith(u'#') && equals > 0)
+            keys.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+    }
+    return keys;
+}
+
+QStringList defaultApplications(const QByteArray& list, const QString& type) {
+    // Read the way withDefaultApplication writes: by bytes, with the same idea of blank space.
+    const QByteArray group = defaultsGroup.toUtf8();
+    const QByteArray key = type.toUtf8();
+    bool inDefaults = false;
+    for (const QByteArray& rawLine : list.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.startsWith('[')) {
+            inDefaults = line == group;
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (inDefaults && equals > 0 && line.left(equals).trimmed() == key) {
+            QStringList entries;
+            for (const QByteArray& entry : line.mid(equals + 1).split(';')) {
+                if (!entry.trimmed().isEmpty())
+                    entries.append(QString::fromUtf8(entry.trimmed()));
+            }
+            return entries;
+        }
+    }
+    return {};
+}
+
+QByteArray withDefaultApplication(const QByteArray& list, const QString& type, const QString& entryId) {
+    // Bytes, not text: lines of other programs are kept exactly, whatever their encoding.
+    const QByteArray group = defaultsGroup.toUtf8();
+    const QByteArray key = type.toUtf8();
+    const QByteArray setting = key + '=' + entryId.toUtf8() + ';';
+    QList<QByteArray> lines = list.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    qsizetype groupLine = -1;
+    bool inDefaults = false;
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const QByteArray line = lines[index].trimmed();
+        if (line.startsWith('[')) {
+            inDefaults = line == group;
+            if (inDefaults && groupLine < 0)
+                groupLine = index;
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (inDefaults && equals > 0 && line.left(equals).trimmed() == key) {
+            lines[index] = setting;
+            return lines.join('\n') + '\n';
+        }
+    }
+    if (groupLine >= 0) {
+        lines.insert(groupLine + 1, setting);
+    } else {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines.append(QByteArray());
+        lines.append(group);
+        lines.append(setting);
+    }
+    return lines.join('\n') + '\n';
+}
+
+} // namespace quorvel::desktop

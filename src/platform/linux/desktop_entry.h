@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Reading and writing freedesktop desktop entries and the "mimeapps.list" that names default apps.
+namespace quorvel::desktop {
+
+// One argument of an Exec line: quoted, with the characters the quoting reserves escaped, then escaped once more as
+// a desktop-entry string value, and "%" doubled so it is not taken for a field code.
+QString execArgument(const QString& argument);
+
+// The words of an Exec line with their quoting and escapes undone; field codes are kept as they stand.
+QStringList execWords(const QString& exec);
+
+// The keys of the "[Desktop Entry]" group.
+QMap<QString, QString> entryKeys(const QByteArray& content);
+
+// The desktop entries a "mimeapps.list" names as the type's default, in order.
+QStringList defaultApplications(const QByteArray& list, const QString& type);
+
+// The "mimeapps.list" with the type's default set to the entry; every other line stays as it was.
+QByteArray withDefaultApplication(const QByteArray& list, const QString& type, const QString& entryId);
+
+} // namespace quorvel::desktop

@@ -1,0 +1,84 @@
+#include "runtime/engine/engine.h"
+
+#include "platform/clock.h"
+#include "platform/preferences_domain.h"
+#include "platform/prompter_hook.h"
+#include "platform/workspace.h"
+#include "profiles/app_settings.h"
+#include "profiles/profile_store.h"
+#include "runtime/dock/dock_pinning.h"
+#include "runtime/links/claude_links.h"
+#include "runtime/shell/shell_wrappers.h"
+
+#include <QCoreApplication>
+
+namespace quorvel {
+
+Engine& Engine::shared() {
+    // The engine refreshes every 3 s anyway; a closer look at the process table would only cost time.
+    static Workspace* const workspace = [] {
+        Workspace* created = createWorkspace(3000).release();
+        created->setParent(qApp);
+        return created;
+    }();
+    static Engine* const engine =
+        new Engine(ProfileStore::shared(), AppSettings::shared(), *workspace, PreferencesDomain::standardUserDefaults(),
+                   PrompterHook::shared(), Clock::system(), {}, qApp);
+    return *engine;
+}
+
+Engine::Engine(ProfileStore& store, AppSettings& settings, Workspace& workspace, PreferencesDomain& defaults,
+               Prompter& prompter, Clock& clock, EngineTimings timings, QObject* parent)
+    : QObject(parent), m_store(store), m_settings(settings), m_workspace(workspace), m_defaults(defaults),
+      m_prompter(prompter), m_clock(clock), m_timings(timings) {
+    m_timer.setInterval(m_timings.refreshInterval);
+}
+
+Engine::~Engine() = default;
+
+void Engine::setNotice(const QString& notice) {
+    if (notice == m_notice)
+        return;
+    m_notice = notice;
+    emit noticeChanged();
+}
+
+void Engine::setPending(const ProfileIdSet& pending) {
+    if (pending == m_pending)
+        return;
+    m_pending = pending;
+    emit pendingChanged();
+}
+
+void Engine::removePending(const QUuid& id) {
+    ProfileIdSet pending = m_pending;
+    pending.remove(id);
+    setPending(pending);
+}
+
+void Engine::start() {
+    // Every notice about any application counts, so the periodic app-copy check comes sooner while apps come and go.
+    connect(&m_workspace, &Workspace::willLaunchApplication, this, &Engine::scheduleRefresh);
+    connect(&m_workspace, &Workspace::didLaunchApplication, this, &Engine::scheduleRefresh);
+    connect(&m_workspace, &Workspace::didTerminateApplication, this, &Engine::scheduleRefresh);
+    connect(&m_workspace, &Workspace::didActivateApplication, this, &Engine::scheduleRefresh);
+    connect(&m_timer, &QTimer::timeout, this, &Engine::scheduleRefresh);
+    m_timer.start();
+
+    const QList<Profile> profiles = m_store.profiles();
+    syncShellWrappers(profiles);
+    refreshDockLabels(profiles);
+    refresh();
+    for (const Profile& profile : profiles) {
+        if (profile.openAtStart && !m_running.contains(profile.id))
+            open(profile);
+    }
+    if (m_settings.routeSignInLinks() && !isClaudeLinkHandler())
+        QTimer::singleShot(0, this, [] { claimClaudeLinks(); });
+}
+
+void Engine::scheduleRefresh() {
+    QTimer::singleShot(0, this, &Engine::refresh);
+}
+
+} // namespace quorvel

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "platform/running_application.h"
+#include "runtime/engine/engine_timings.h"
+
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <QUuid>
+
+#include <optional>
+
+namespace quorvel {
+
+class AppSettings;
+class Clock;
+class PreferencesDomain;
+class ProfileStore;
+class Prompter;
+class Workspace;
+struct Profile;
+
+// The Claude instance that runs each profile, by profile id.
+using RunningMap = QMap<QUuid, RunningApplication>;
+using ProfileIdSet = QSet<QUuid>;
+
+// The one object that knows which profiles run. It watches the running applications, maps every Claude process
+// and every profile app copy to its profile, reopens copies that run without their data folder, keeps the copies
+// in step with the installed Claude, and opens, quits and restarts profiles. Its operations raise nothing: what
+// the user must know goes to `notice`. Everything runs on the main thread.
+class Engine final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(quorvel::RunningMap running READ running NOTIFY runningChanged)
+    Q_PROPERTY(quorvel::ProfileIdSet pending READ pending NOTIFY pendingChanged)
+    Q_PROPERTY(QUuid activeID READ activeID NOTIFY activeIDChanged)
+    Q_PROPERTY(QString notice READ notice WRITE setNotice NOTIFY noticeChanged)
+    Q_PROPERTY(quorvel::ProfileIdSet outdated READ outdated NOTIFY outdatedChanged)
+
+public:
+    // The app's engine over the shared store, settings, workspace, user defaults and prompter. Needs the
+    // application object.
+    static Engine& shared();
+
+    Engine(ProfileStore& store, AppSettings& settings, Workspace& workspace, PreferencesDomain& defaults,
+           Prompter& prompter, Clock& clock, EngineTimings timings = {}, QObject* parent = nullptr);
+    ~Engine() override;
+
+    // Published state.
+    RunningMap running() const { return m_running; }
+    ProfileIdSet pending() const { return m_pending; }
+    // The profile of the frontmost Claude instance; null when that instance belongs to no profile.
+    QUuid activeID() const { return m_activeID; }
+    // The one-line message to the user; empty when there is none. Any view may set or clear it.
+    QString notice() const { return m_notice; }
+    void setNotice(const QString& notice);
+    // Profiles whose app copy is older than the installed Claude while they run or are being opened.
+    ProfileIdSet outdated() const { return m_outdated; }
+
+    // Unpublished state, for the parts that route links and for tests.
+    qint64 tick() const { return m_tick; }
+    std::optional<qint32> lastClaudePid() const { return m_lastClaudePid; }
+    ProfileIdSet rebuilding() const { return m_rebuilding; }
+
+    // Once, at start-up: watches the workspace, starts the repeating refresh, writes the shell commands and Dock
+    // labels, opens the profiles marked to open at start and claims the "claude" links when the switch is on.
+    void start();
+    // Re-reads the running applications and publishes what changed. Synchronous.
+    void refresh();
+    // A refresh on the next turn of the event loop.
+    void scheduleRefresh();
+
+    // Brings a running profile to the front, or checks that it can be opened and launches it.
+    void open(const Profile& profile);
+    // Asks the profile's application to quit; nothing when it does not run.
+    void quit(const Profile& profile);
+    // Quits every running profile, in the store's order, without waiting.
+    void quitAll();
+    // Opens every profile that does not run, in the store's order.
+    void openAll();
+    // Quits the profile and opens it again once it has ended; a profile that does not run is opened.
+    void restart(const Profile& profile);
+    // Ends the profile's application at once; nothing when it does not run.
+    void forceQuit(const Profile& profile);
+    bool isRunning(const Profile& profile) const;
+
+    // A link the app received: "quorvel://open?profile=<key>", "quorvel://quit?profile=<key>" or a "claude" link;
+    // links of other schemes are ignored.
+    void handleURL(const QString& url);
+    // Hands a "claude" sign-in link to the Claude instance in use, else to the installed Claude.
+    void forwardSignInLink(const QString& url);
+    // The sign-in switch: stores it, then claims the "claude" links (on) or hands them back to Claude (off).
+    void setRouteSignInLinks(bool on);
+
+    // Whether a running Claude instance uses the Desktop folder; an instance whose arguments cannot be read
+    // counts as using it.
+    bool isDesktopFolderInUse(const QString& path) const;
+    // Whether the frontmost application is a Claude instance.
+    bool frontmostIsClaude() const;
+
+    // Whether a Claude instance was launched before b; one without a launch date counts as the latest.
+    static bool launchedEarlier(const RunningApplication& a, const RunningApplication& b);
+
+signals:
+    void runningChanged();
+    void pendingChanged();
+    void activeIDChanged();
+    void noticeChanged();
+    void outdatedChanged();
+    // A link of this app's own scheme named no profile: the app should come to the front to show the notice.
+    void appActivationRequested();
+
+private:
+    std::optional<Profile> profileForApp(const RunningApplication& app) const;
+    void handleStray(const RunningApplication& app, const Profile& profile);
+    void checkRuntimes(const RunningMap& running);
+    void launch(const Profile& profile, const QString& claudeApp);
+    void startProcess(const Profile& profile, const QString& bundle, const std::optional<QString>& oldIconKey);
+    void launchFailed(const Profile& profile, const QString& description);
+    void verifyLaunch(const RunningApplication& app, const Profile& profile);
+    bool explainPermissionPrompts();
+    void setPending(const ProfileIdSet& pending);
+    void removePending(const QUuid& id);
+    void startRebuild(const Profile& profile, const QString& claudeApp, bool refreshOnly);
+
+    ProfileStore& m_store;
+    AppSettings& m_settings;
+    Workspace& m_workspace;
+    PreferencesDomain& m_defaults;
+    Prompter& m_prompter;
+    Clock& m_clock;
+    const EngineTimings m_timings;
+
+    RunningMap m_running;
+    ProfileIdSet m_pending;
+    QUuid m_activeID;
+    QString m_notice;
+    ProfileIdSet m_outdated;
+    qint64 m_tick = 0;
+    std::optional<qint32> m_lastClaudePid;
+    QTimer m_timer;
+    QSet<qint32> m_handledStray;
+    // Profile copies seen running with their data-folder argument, which are never strays.
+    using ProcessIdentity = std::pair<qint32, quint64>;
+    QSet<ProcessIdentity> m_startedWithDataFolder;
+    ProfileIdSet m_rebuilding;
+};
+
+} // namespace quorvel

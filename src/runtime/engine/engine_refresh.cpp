@@ -1,0 +1,238 @@
+#include "runtime/engine/engine.h"
+
+#include "platform/background.h"
+#include "platform/clock.h"
+#include "platform/file_ops.h"
+#include "platform/polling.h"
+#include "platform/workspace.h"
+#include "profiles/app_paths.h"
+#include "profiles/app_settings.h"
+#include "profiles/profile_store.h"
+#include "runtime/app_copy/app_copy_upkeep.h"
+#include "runtime/app_copy/runtime_manager.h"
+#include "runtime/claude/claude_locator.h"
+#include "runtime/claude/process_inspection.h"
+#include "runtime/dock/dock_pinning.h"
+#include "runtime/engine/claude_instance.h"
+#include "runtime/engine/data_folder.h"
+
+#include <algorithm>
+
+namespace quorvel {
+namespace {
+
+// The app-copy check runs on the 1st, 11th, 21st ... refresh.
+constexpr qint64 runtimeCheckPeriod = 10;
+
+bool sameProcesses(const RunningMap& a, const RunningMap& b) {
+    if (a.size() != b.size())
+        return false;
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        const auto other = b.constFind(it.key());
+        if (other == b.cend() || other->processIdentifier != it->processIdentifier)
+            return false;
+    }
+    return true;
+}
+
+// The copy folder's name when the bundle lies inside the app-copy folder.
+std::optional<QString> copyFolderName(const RunningApplication& app) {
+    const QString prefix = paths::runtimesURL() + u'/';
+    if (!app.bundleURL || !app.bundleURL->startsWith(prefix))
+        return std::nullopt;
+    const QStringList pieces = app.bundleURL->mid(prefix.size()).split(u'/', Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    return pieces.first();
+}
+
+std::optional<Profile> profileUsingFolder(const QList<Profile>& profiles, const QString& folder) {
+    const QString key = files::folderKey(folder);
+    for (const Profile& profile : profiles) {
+        if (files::folderKey(profile.desktopDir) == key)
+            return profile;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool Engine::launchedEarlier(const RunningApplication& a, const RunningApplication& b) {
+    if (!b.launchDate)
+        return a.launchDate.has_value();
+    return a.launchDate && *a.launchDate < *b.launchDate;
+}
+
+bool Engine::frontmostIsClaude() const {
+    const std::optional<RunningApplication> front = m_workspace.frontmostApplication();
+    return front && isClaudeInstance(*front);
+}
+
+void Engine::refresh() {
+    // The listing is made afresh and holds no ended process.
+    QList<RunningApplication> candidates;
+    for (const RunningApplication& app : m_workspace.runningApplications()) {
+        if (isClaudeInstance(app))
+            candidates.append(app);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), &Engine::launchedEarlier);
+
+    // A process's arguments are fixed when it starts: one that had its data folder then is no stray later.
+    m_startedWithDataFolder.removeIf([&candidates](const ProcessIdentity& identity) {
+        return std::none_of(candidates.cbegin(), candidates.cend(), [&identity](const RunningApplication& app) {
+            return identity == ProcessIdentity{app.processIdentifier, app.startTime};
+        });
+    });
+
+    RunningMap running;
+    for (const RunningApplication& app : candidates) {
+        const std::optional<Profile> profile = profileForApp(app);
+        if (!profile)
+            continue;
+        if (!running.contains(profile->id))
+            running.insert(profile->id, app);
+        handleStray(app, *profile);
+    }
+
+    const std::optional<RunningApplication> front = m_workspace.frontmostApplication();
+    if (front && isClaudeInstance(*front)) {
+        m_lastClaudePid = front->processIdentifier;
+        QUuid active;
+        for (auto it = running.cbegin(); it != running.cend(); ++it) {
+            if (it->processIdentifier == front->processIdentifier)
+                active = it.key();
+        }
+        if (active != m_activeID) {
+            m_activeID = active;
+            emit activeIDChanged();
+        }
+    }
+
+    ProfileIdSet pending = m_pending;
+    for (auto it = running.cbegin(); it != running.cend(); ++it)
+        pending.remove(it.key());
+    setPending(pending);
+
+    ++m_tick;
+    if (m_tick % runtimeCheckPeriod == 1) {
+        checkRuntimes(running);
+        refreshDockLabels(m_store.profiles());
+    }
+
+    if (!sameProcesses(running, m_running)) {
+        m_running = running;
+        emit runningChanged();
+    }
+}
+
+std::optional<Profile> Engine::profileForApp(const RunningApplication& app) const {
+    if (const std::optional<QString> folder = copyFolderName(app)) {
+        if (const std::optional<Profile> profile = m_store.profileMatching(*folder))
+            return profile;
+    }
+    const std::optional<ProcessArgsAndEnv> live = processArgsAndEnv(app.processIdentifier);
+    if (!live)
+        return std::nullopt;
+    const QList<Profile> profiles = m_store.profiles();
+    if (const std::optional<QString> folder = dataFolderArgument(live->args))
+        return profileUsingFolder(profiles, *folder);
+    return profileUsingFolder(profiles, paths::claudeDesktopDefaultURL());
+}
+
+void Engine::handleStray(const RunningApplication& app, const Profile& profile) {
+    const ProcessIdentity identity{app.processIdentifier, app.startTime};
+    if (!copyFolderName(app) || m_handledStray.contains(app.processIdentifier) ||
+        m_startedWithDataFolder.contains(identity))
+        return;
+    const std::optional<ProcessArgsAndEnv> live = processArgsAndEnv(app.processIdentifier);
+    if (!live)
+        return;
+    if (dataFolderArgument(live->args)) {
+        m_startedWithDataFolder.insert(identity);
+        return;
+    }
+    m_handledStray.insert(app.processIdentifier);
+    setNotice(QStringLiteral("Claude started for “") + profile.name +
+              QStringLiteral("” without its account (Dock or self-update). Reopening it properly."));
+    const bool young = app.launchDate && app.launchDate->msecsTo(m_clock.now()) < m_timings.youngStray.count();
+    if (young)
+        m_workspace.forceTerminate(app);
+    else
+        m_workspace.terminate(app);
+    // Should it still run at the end, opening only brings it to the front.
+    pollUntil(
+        this, m_timings.strayChecks, m_timings.strayCheckInterval,
+        [this, app] { return m_workspace.isTerminated(app); }, [this, profile] { open(profile); });
+}
+
+void Engine::checkRuntimes(const RunningMap& running) {
+    if (!m_settings.useProfileIcons())
+        return;
+    const std::optional<QString> claude = claudeAppURL();
+    if (!claude)
+        return;
+    ProfileIdSet outdated;
+    for (const Profile& profile : m_store.profiles()) {
+        if (!files::exists(RuntimeManager::copyAppPath(profile)))
+            continue;
+        const bool open = running.contains(profile.id) || m_pending.contains(profile.id);
+        const bool busy = open || m_rebuilding.contains(profile.id);
+        if (!busy && RuntimeManager::needsRebuild(profile)) {
+            startRebuild(profile, *claude, false);
+            continue;
+        }
+        if (!busy && RuntimeManager::needsRefresh(profile)) {
+            startRebuild(profile, *claude, true);
+            continue;
+        }
+        if (!RuntimeManager::isOutdated(profile, *claude))
+            continue;
+        if (open)
+            outdated.insert(profile.id);
+        // A background job is rebuilding this copy already: a second build would delete the folder under it.
+        else if (!m_rebuilding.contains(profile.id))
+            RuntimeManager::rebuild(profile, *claude);
+    }
+    if (outdated != m_outdated) {
+        m_outdated = outdated;
+        emit outdatedChanged();
+    }
+}
+
+void Engine::startRebuild(const Profile& profile, const QString& claudeApp, bool refreshOnly) {
+    m_rebuilding.insert(profile.id);
+    const QUuid id = profile.id;
+    auto work = [profile, claudeApp, refreshOnly] {
+        if (!refreshOnly) {
+            RuntimeManager::rebuild(profile, claudeApp);
+        } else if (RuntimeManager::needsRefresh(profile)) {
+            try {
+                RuntimeManager::refreshIcon(profile);
+            } catch (const Error&) {
+            }
+        }
+    };
+    auto finished = [this, id] { m_rebuilding.remove(id); };
+    runInBackground(this, std::move(work), finished, [finished](const QString&) { finished(); });
+}
+
+bool Engine::isDesktopFolderInUse(const QString& path) const {
+    const QString key = files::folderKey(path);
+    const bool isDefault = key == files::folderKey(paths::claudeDesktopDefaultURL());
+    for (const RunningApplication& app : m_workspace.runningApplications()) {
+        if (!isClaudeInstance(app) || m_workspace.isTerminated(app))
+            continue;
+        const std::optional<ProcessArgsAndEnv> live = processArgsAndEnv(app.processIdentifier);
+        if (!live)
+            return true;
+        if (const std::optional<QString> folder = dataFolderArgument(live->args)) {
+            if (files::folderKey(*folder) == key)
+                return true;
+        } else if (isDefault) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace quorvel

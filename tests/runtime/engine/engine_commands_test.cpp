@@ -1,0 +1,118 @@
+#include "engine_fixture.h"
+#include "test_home.h"
+
+#include "platform/file_ops.h"
+#include "profiles/app_paths.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::testsupport;
+
+namespace {
+
+constexpr int timeout = 15000;
+
+TEST_F(EngineTest, RestartReopensAProfileThatQuitsAndReportsOneThatDoesNot) {
+    const Profile calm = addProfile(QStringLiteral("Calm"));
+    const Profile stubborn =
+        addProfile(QStringLiteral("Stubborn"),
+                   {{QUuid::createUuid(), QString::fromLatin1(fixtureIgnoreTermVariable), QStringLiteral("1")}});
+    Engine& engine = startEngine();
+
+    // A profile that does not run is just opened.
+    engine.restart(calm);
+    const std::optional<RunningApplication> first = waitUntilRunning(calm);
+    ASSERT_TRUE(first);
+    engine.restart(calm);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.isRunning(calm) &&
+                                 engine.running().value(calm.id).processIdentifier != first->processIdentifier,
+                             timeout);
+    EXPECT_EQ(startsOf(calm).size(), 2);
+
+    engine.open(stubborn);
+    const std::optional<RunningApplication> app = waitUntilRunning(stubborn);
+    ASSERT_TRUE(app);
+    engine.restart(stubborn);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.notice(),
+                              QStringLiteral("“Stubborn” didn't quit. Save your work, quit it, then open it again."),
+                              timeout);
+    EXPECT_FALSE(workspace->isTerminated(*app));
+    EXPECT_EQ(startsOf(stubborn).size(), 1);
+
+    engine.forceQuit(stubborn);
+    QTRY_VERIFY_WITH_TIMEOUT(!engine.isRunning(stubborn), timeout);
+    EXPECT_TRUE(workspace->isTerminated(*app));
+}
+
+TEST_F(EngineTest, OpenAllOpensTheClosedProfilesAndQuitAllQuitsThemAll) {
+    const Profile a = addProfile(QStringLiteral("A"));
+    const Profile b = addProfile(QStringLiteral("B"));
+    const Profile c = addProfile(QStringLiteral("C"));
+    Engine& engine = startEngine();
+    engine.open(b);
+    const std::optional<RunningApplication> runningB = waitUntilRunning(b);
+    ASSERT_TRUE(runningB);
+
+    engine.openAll();
+    EXPECT_EQ(engine.pending(), (ProfileIdSet{a.id, c.id}));
+    ASSERT_TRUE(waitUntilRunning(a));
+    ASSERT_TRUE(waitUntilRunning(c));
+    EXPECT_EQ(engine.running().value(b.id).processIdentifier, runningB->processIdentifier);
+    EXPECT_EQ(startsOf(b).size(), 1);
+    waitPastVerification();
+    EXPECT_EQ(engine.notice(), QString());
+
+    engine.quitAll();
+    QTRY_VERIFY_WITH_TIMEOUT(engine.running().isEmpty(), timeout);
+    // Nothing to quit: nothing happens.
+    engine.quit(a);
+    engine.forceQuit(a);
+    EXPECT_EQ(engine.notice(), QString());
+}
+
+TEST_F(EngineTest, LinksOfTheAppsOwnSchemeOpenOrQuitTheNamedProfile) {
+    const Profile profile = addProfile(QStringLiteral("Deep Work"));
+    const QString id = paths::shortId(profile.id);
+    Engine& engine = startEngine();
+    QSignalSpy activation(&engine, &Engine::appActivationRequested);
+    const QString missing = QStringLiteral("That launcher belongs to a profile that no longer exists. Delete the "
+                                           "launcher, or create a new one from the profile's page.");
+
+    // Running: "quit" quits, any other host (or none) opens, which only brings it to the front.
+    engine.handleURL(QStringLiteral("quorvel://open?profile=") + id);
+    const std::optional<RunningApplication> app = waitUntilRunning(profile);
+    ASSERT_TRUE(app);
+    for (const QString& url :
+         {QStringLiteral("QUORVEL://open?profile=DEEP%20WORK"), QStringLiteral("quorvel://QUIT?profile=") + id,
+          QStringLiteral("quorvel:?profile=") + id, QStringLiteral("quorvel://anything?x=1&profile=deep%20work")}) {
+        windows->activated.clear();
+        engine.handleURL(url);
+        EXPECT_EQ(windows->activated, QList<qint32>{app->processIdentifier}) << qPrintable(url);
+    }
+    EXPECT_TRUE(engine.isRunning(profile));
+    EXPECT_EQ(engine.notice(), QString());
+
+    engine.handleURL(QStringLiteral("Quorvel://quit?profile=") + id.toUpper());
+    QTRY_VERIFY_WITH_TIMEOUT(!engine.isRunning(profile), timeout);
+
+    for (const QString& url :
+         {QStringLiteral("quorvel://open"), QStringLiteral("quorvel://open?profile="),
+          QStringLiteral("quorvel://open?Profile=") + id, QStringLiteral("quorvel://open?profile=nobody")}) {
+        engine.setNotice({});
+        const qsizetype before = activation.count();
+        engine.handleURL(url);
+        EXPECT_EQ(engine.notice(), missing) << qPrintable(url);
+        EXPECT_EQ(activation.count(), before + 1);
+    }
+
+    engine.setNotice({});
+    for (const QString& url : {QStringLiteral("https://example.com/?profile=") + id, QStringLiteral("no scheme")})
+        engine.handleURL(url);
+    EXPECT_EQ(engine.notice(), QString());
+    EXPECT_TRUE(engine.pending().isEmpty());
+    EXPECT_EQ(startsOf(profile).size(), 1);
+}
+
+} // namespace

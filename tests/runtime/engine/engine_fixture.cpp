@@ -1,0 +1,96 @@
+#include "engine_fixture.h"
+
+#include "test_home.h"
+
+#include "profiles/app_paths.h"
+
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/wait.h>
+
+namespace quorvel::testsupport {
+
+EngineTimings shortTimings() {
+    EngineTimings timings;
+    timings.refreshInterval = std::chrono::milliseconds(200);
+    timings.youngStray = std::chrono::milliseconds(30000);
+    timings.strayChecks = 40;
+    timings.strayCheckInterval = std::chrono::milliseconds(50);
+    timings.verifyDelay = std::chrono::milliseconds(300);
+    timings.restartChecks = 6;
+    timings.restartCheckInterval = std::chrono::milliseconds(50);
+    return timings;
+}
+
+EngineTest::EngineTest() {
+    claudeApp = makeFixtureApp(home() + QStringLiteral("/Applications"));
+    store = std::make_unique<ProfileStore>(paths::profilesFileURL(), paths::profilesRootURL(), clock, recorder.hooks);
+    settings = std::make_unique<AppSettings>(defaults, loginItem, activationPolicy, recorder.hooks);
+    settings->setUseProfileIcons(false);
+    defaults.setBool(QStringLiteral("explainedPermissionPrompts"), true);
+    auto focus = std::make_unique<FakeWindowActivation>();
+    windows = focus.get();
+    workspace = std::make_unique<LinuxWorkspace>(std::move(focus), 100);
+}
+
+EngineTest::~EngineTest() {
+    engine.reset();
+    // Whatever the engine started is a child of this process: end it and reap it, so nothing outlives the test.
+    for (const FixtureRecord& record : fixtureRecords()) {
+        siginfo_t info{};
+        if (::waitid(P_PID, id_t(record.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+            continue;
+        if (info.si_pid == 0)
+            ::kill(record.pid, SIGKILL);
+        ::waitpid(record.pid, nullptr, 0);
+    }
+    workspace.reset();
+}
+
+Profile EngineTest::addProfile(const QString& name, const QList<EnvVar>& env) {
+    const ProfileStore::Folders folders = store->newFolders(name);
+    Profile profile;
+    profile.id = QUuid::createUuid();
+    profile.name = name;
+    profile.desktopDir = folders.desktopDir;
+    profile.codeDir = folders.codeDir;
+    profile.env = env;
+    QList<Profile> profiles = store->profiles();
+    profiles.append(profile);
+    store->setProfiles(profiles);
+    store->save();
+    return profile;
+}
+
+Engine& EngineTest::startEngine(EngineTimings engineTimings) {
+    timings = engineTimings;
+    engine = std::make_unique<Engine>(*store, *settings, *workspace, defaults, prompter, clock, timings);
+    engine->start();
+    return *engine;
+}
+
+std::optional<RunningApplication> EngineTest::waitUntilRunning(const Profile& profile, int timeoutMs) {
+    if (!QTest::qWaitFor([&] { return engine->isRunning(profile); }, timeoutMs))
+        return std::nullopt;
+    return engine->running().value(profile.id);
+}
+
+void EngineTest::waitPastVerification() {
+    // A timer started now fires after the verification the launch already scheduled.
+    bool passed = false;
+    QTimer::singleShot(timings.verifyDelay + std::chrono::milliseconds(50), [&passed] { passed = true; });
+    QTest::qWaitFor([&passed] { return passed; }, int(timings.verifyDelay.count()) + 5000);
+}
+
+QList<FixtureRecord> EngineTest::startsOf(const Profile& profile) {
+    QList<FixtureRecord> starts;
+    for (const FixtureRecord& record : fixtureRecords()) {
+        if (record.dataDir == profile.desktopDir)
+            starts.append(record);
+    }
+    return starts;
+}
+
+} // namespace quorvel::testsupport

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/linux/linux_workspace.h"
+#include "platform/preferences_domain.h"
+#include "profiles/app_settings.h"
+#include "profiles/profile_store.h"
+#include "runtime/engine/engine.h"
+
+#include "fake_clock.h"
+#include "fake_login_item.h"
+#include "fake_prompter.h"
+#include "fake_window_activation.h"
+#include "fixture_app.h"
+#include "hook_recorder.h"
+#include "recording_activation_policy.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quorvel::testsupport {
+
+// Timings short enough for tests, long enough for a fixture process to start.
+EngineTimings shortTimings();
+
+// An engine over a store, settings and user defaults of the test's own, the real workspace of this machine with a
+// scripted window focus, a fake prompter and the fixture Claude installed in the test home. Every process it started
+// is ended and reaped when the test ends.
+class EngineTest : public ::testing::Test {
+protected:
+    EngineTest();
+    ~EngineTest() override;
+
+    // Adds a profile with folders in the test home and the given variables, and saves the store.
+    Profile addProfile(const QString& name, const QList<EnvVar>& env = {});
+    // Creates the engine (with these timings) and starts it.
+    Engine& startEngine(EngineTimings timings = shortTimings());
+    // Waits until the profile runs and gives its application.
+    std::optional<RunningApplication> waitUntilRunning(const Profile& profile, int timeoutMs = 15000);
+    // Lets the event loop run until the engine's verification of a launch made now has happened.
+    void waitPastVerification();
+    // The fixture records of starts whose data folder is the profile's.
+    QList<FixtureRecord> startsOf(const Profile& profile);
+
+    QString claudeApp;
+    FakeClock clock{QDateTime::currentDateTimeUtc()};
+    HookRecorder recorder;
+    PreferencesDomain defaults{QStringLiteral("com.quorvel.engine-test")};
+    FakeLoginItem loginItem;
+    RecordingActivationPolicy activationPolicy;
+    std::unique_ptr<ProfileStore> store;
+    std::unique_ptr<AppSettings> settings;
+    FakeWindowActivation* windows = nullptr;
+    std::unique_ptr<LinuxWorkspace> workspace;
+    FakePrompter prompter;
+    std::unique_ptr<Engine> engine;
+    EngineTimings timings;
+};
+
+} // namespace quorvel::testsupport

@@ -1,0 +1,97 @@
+#include "engine_fixture.h"
+#include "test_home.h"
+
+#include "platform/file_ops.h"
+#include "platform/main_bundle.h"
+#include "platform/url_schemes.h"
+#include "runtime/links/claude_links.h"
+
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::testsupport;
+
+namespace {
+
+constexpr int timeout = 15000;
+
+TEST_F(EngineTest, ASignInLinkReachesTheProfileInUseAndNoOther) {
+    const Profile work = addProfile(QStringLiteral("Work"));
+    const Profile play = addProfile(QStringLiteral("Play"));
+    Engine& engine = startEngine();
+    engine.open(work);
+    const std::optional<RunningApplication> workApp = waitUntilRunning(work);
+    engine.open(play);
+    const std::optional<RunningApplication> playApp = waitUntilRunning(play);
+    ASSERT_TRUE(workApp && playApp);
+    EXPECT_EQ(engine.lastClaudePid(), playApp->processIdentifier);
+
+    // Work was in front last; now a browser is.
+    windows->active = workApp->processIdentifier;
+    engine.refresh();
+    windows->active.reset();
+    engine.refresh();
+    const QString link = QStringLiteral("claude://login/callback?code=a%20b&state=1");
+    windows->activated.clear();
+    engine.handleURL(link);
+    QTRY_COMPARE_WITH_TIMEOUT(fixtureLinks(workApp->processIdentifier), QStringList{link}, timeout);
+    EXPECT_TRUE(fixtureLinks(playApp->processIdentifier).isEmpty());
+    EXPECT_EQ(windows->activated, QList<qint32>{workApp->processIdentifier});
+
+    // With Play in front, the link goes to Play.
+    windows->active = playApp->processIdentifier;
+    engine.handleURL(link + QStringLiteral("2"));
+    QTRY_COMPARE_WITH_TIMEOUT(fixtureLinks(playApp->processIdentifier), QStringList{link + QStringLiteral("2")},
+                              timeout);
+    EXPECT_EQ(fixtureLinks(workApp->processIdentifier), QStringList{link});
+    windows->active.reset();
+
+    // With no profile running, the shared Claude opens the link.
+    engine.quitAll();
+    QTRY_VERIFY_WITH_TIMEOUT(engine.running().isEmpty(), timeout);
+    const qsizetype startsBefore = fixtureRecords().size();
+    engine.handleURL(link + QStringLiteral("3"));
+    QTRY_COMPARE_WITH_TIMEOUT(fixtureRecords().size(), startsBefore + 1, timeout);
+    const QList<FixtureRecord> records = fixtureRecords();
+    const auto shared = std::find_if(records.begin(), records.end(), [&](const FixtureRecord& record) {
+        return record.args.contains(link + QStringLiteral("3"));
+    });
+    ASSERT_NE(shared, records.end());
+    EXPECT_EQ(shared->args.mid(1), QStringList{link + QStringLiteral("3")});
+    EXPECT_EQ(shared->dataDir, home() + QStringLiteral("/Library/Application Support/Claude"));
+}
+
+TEST_F(EngineTest, ASignInLinkWithNoClaudeAnywhereIsDropped) {
+    Engine& engine = startEngine();
+    files::removeItem(claudeApp);
+    engine.handleURL(QStringLiteral("claude://login"));
+    EXPECT_TRUE(fixtureRecords().isEmpty());
+    EXPECT_EQ(engine.notice(), QString());
+}
+
+TEST_F(EngineTest, TheSignInSwitchClaimsAndHandsBackTheClaudeLinks) {
+    const QString list = home() + QStringLiteral("/.config/mimeapps.list");
+    writeFile(
+        list,
+        "[Default Applications]\ntext/html=browser.desktop;\n\n[Added Associations]\nimage/png=viewer.desktop;\n");
+    EXPECT_FALSE(isClaudeLinkHandler());
+
+    // The switch is on by default, so the start claims the links.
+    Engine& engine = startEngine();
+    QTRY_VERIFY_WITH_TIMEOUT(isClaudeLinkHandler(), timeout);
+    EXPECT_EQ(schemes::defaultApplication(QStringLiteral("claude")), mainBundlePath());
+
+    engine.setRouteSignInLinks(false);
+    EXPECT_FALSE(settings->routeSignInLinks());
+    QTRY_COMPARE_WITH_TIMEOUT(schemes::defaultApplication(QStringLiteral("claude")), std::optional(claudeApp), timeout);
+    EXPECT_FALSE(isClaudeLinkHandler());
+
+    engine.setRouteSignInLinks(true);
+    QTRY_VERIFY_WITH_TIMEOUT(isClaudeLinkHandler(), timeout);
+    const QString content = QString::fromUtf8(readFile(list));
+    EXPECT_TRUE(content.contains(QStringLiteral("text/html=browser.desktop;\n")));
+    EXPECT_TRUE(content.contains(QStringLiteral("[Added Associations]\nimage/png=viewer.desktop;\n")));
+    EXPECT_EQ(content.count(QStringLiteral("x-scheme-handler/claude=")), 1);
+}
+
+} // namespace

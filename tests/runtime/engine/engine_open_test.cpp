@@ -1,0 +1,206 @@
+#include "engine_fixture.h"
+#include "test_home.h"
+
+#include "platform/file_ops.h"
+#include "runtime/app_copy/runtime_manager.h"
+#include "runtime/claude/claude_locator.h"
+#include "runtime/dock/dock_restart.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cerrno>
+#include <sys/wait.h>
+
+using namespace quorvel;
+using namespace quorvel::testsupport;
+
+namespace {
+
+constexpr int timeout = 15000;
+
+bool gone(qint32 pid) {
+    return ::waitpid(pid, nullptr, WNOHANG) < 0 && errno == ECHILD &&
+           !files::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+class EngineOpenTest : public EngineTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EngineOpenTest, OpensOneProcessWithTheProfilesFoldersAndEnvironmentThenQuitsIt) {
+    const bool icons = GetParam();
+    settings->setUseProfileIcons(icons);
+    const Profile profile = addProfile(
+        QStringLiteral("Work"), {{QUuid::createUuid(), QStringLiteral("TOKEN"), QStringLiteral("it's \"x\" $y ü")},
+                                 {QUuid::createUuid(), QStringLiteral("  "), QStringLiteral("blank key")},
+                                 {QUuid::createUuid(), QStringLiteral("GIT_AUTHOR_NAME"), QStringLiteral("A\tB")}});
+    Engine& engine = startEngine();
+    QSignalSpy runningChanged(&engine, &Engine::runningChanged);
+    const int dockRestarts = dockRestartCount();
+
+    engine.open(profile);
+    EXPECT_TRUE(engine.pending().contains(profile.id));
+    const std::optional<RunningApplication> app = waitUntilRunning(profile);
+    ASSERT_TRUE(app);
+    EXPECT_FALSE(engine.pending().contains(profile.id));
+    EXPECT_EQ(engine.lastClaudePid(), app->processIdentifier);
+    // The copy's first build gave it an icon, which the Dock shows only after a restart.
+    EXPECT_EQ(dockRestartCount(), dockRestarts + (icons ? 1 : 0));
+    if (icons) {
+        EXPECT_EQ(app->bundleURL, RuntimeManager::copyAppPath(profile));
+        EXPECT_EQ(app->bundleIdentifier, RuntimeManager::copyBundleIdentifier(profile));
+    } else {
+        EXPECT_EQ(app->bundleURL, claudeApp);
+    }
+
+    const std::optional<FixtureRecord> record = waitForFixtureRecord(app->processIdentifier);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(startsOf(profile).size(), 1);
+    EXPECT_EQ(record->dataDir, profile.desktopDir);
+    EXPECT_TRUE(record->args.contains(QStringLiteral("--user-data-dir=") + profile.desktopDir));
+    const QMap<QString, QString> expected = profile.environment();
+    EXPECT_EQ(expected.value(QStringLiteral("CLAUDE_CONFIG_DIR")), profile.codeDir);
+    EXPECT_EQ(expected.value(QStringLiteral("QUORVEL_PROFILE")), profile.name);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_EQ(record->env.value(it.key()), it.value()) << qPrintable(it.key());
+    EXPECT_TRUE(files::isFolder(profile.codeDir));
+
+    waitPastVerification();
+    EXPECT_EQ(engine.notice(), QString());
+    // Quiet refreshes do not reassign the map.
+    const qsizetype changes = runningChanged.count();
+    engine.refresh();
+    engine.refresh();
+    EXPECT_EQ(runningChanged.count(), changes);
+
+    // Opening a running profile only brings it to the front.
+    engine.open(profile);
+    EXPECT_TRUE(windows->activated.contains(app->processIdentifier));
+    EXPECT_FALSE(engine.pending().contains(profile.id));
+
+    engine.quit(profile);
+    QTRY_VERIFY_WITH_TIMEOUT(!engine.isRunning(profile), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(gone(app->processIdentifier), timeout);
+    EXPECT_EQ(startsOf(profile).size(), 1);
+
+    // The copy is unchanged the second time, so the Dock is left alone.
+    const int restartsBefore = dockRestartCount();
+    engine.open(profile);
+    ASSERT_TRUE(waitUntilRunning(profile));
+    EXPECT_EQ(dockRestartCount(), restartsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(IconsOffAndOn, EngineOpenTest, ::testing::Bool());
+
+TEST_F(EngineTest, RefusalsLeaveNothingCreatedAndNothingPending) {
+    const Profile work = addProfile(QStringLiteral("Work"));
+    const Profile other = addProfile(QStringLiteral("Other"));
+    Profile clash = work;
+    clash.id = QUuid::createUuid();
+    clash.name = QStringLiteral("Clash");
+    clash.desktopDir = home() + QStringLiteral("/clash/desktop");
+    store->setProfiles(store->profiles() << clash);
+    Engine& engine = startEngine();
+
+    engine.open(clash);
+    EXPECT_TRUE(engine.notice().startsWith(QStringLiteral("Not opened: "))) << qPrintable(engine.notice());
+    EXPECT_TRUE(engine.notice().contains(QStringLiteral("Work")));
+    EXPECT_FALSE(files::exists(clash.desktopDir));
+
+    // A copy whose record cannot be read is rebuilt in the background at the first check; meanwhile it cannot open.
+    settings->setUseProfileIcons(true);
+    RuntimeManager::build(other, claudeApp);
+    writeFile(RuntimeManager::copyFolder(other) + QStringLiteral("/meta.json"), "not json");
+    engine.refresh();
+    while (engine.tick() % 10 != 1)
+        engine.refresh();
+    ASSERT_TRUE(engine.rebuilding().contains(other.id));
+    engine.open(other);
+    EXPECT_EQ(engine.notice(), QStringLiteral("Updating “Other” for the Dock. Try again in a few seconds."));
+    EXPECT_FALSE(files::exists(other.desktopDir));
+    QTRY_VERIFY_WITH_TIMEOUT(engine.rebuilding().isEmpty(), timeout);
+
+    files::removeItem(claudeApp);
+    ASSERT_FALSE(claudeAppURL());
+    engine.open(work);
+    EXPECT_EQ(engine.notice(), QStringLiteral("Claude.app isn't installed. Download it from claude.ai/download."));
+    EXPECT_FALSE(files::exists(work.desktopDir));
+    EXPECT_TRUE(engine.pending().isEmpty());
+    EXPECT_TRUE(fixtureRecords().isEmpty());
+}
+
+TEST_F(EngineTest, ThePermissionExplanationIsShownUntilConfirmedOnce) {
+    defaults.removeValue(QStringLiteral("explainedPermissionPrompts"));
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    Engine& engine = startEngine();
+
+    prompter.answers = {1};
+    engine.open(profile);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].message, QStringLiteral("macOS may ask for permission the first time"));
+    EXPECT_EQ(prompter.asked[0].buttons, (QStringList{QStringLiteral("Open Profile"), QStringLiteral("Cancel")}));
+    EXPECT_TRUE(prompter.asked[0].informativeText.contains(
+        QStringLiteral("to:\n\n• let it use “Claude Safe Storage” in your Keychain (where the app keeps its encryption "
+                       "key)\n• access data from other apps, or use the microphone or notifications\n\nThis is "
+                       "normal.")));
+    EXPECT_TRUE(engine.pending().isEmpty());
+    EXPECT_FALSE(defaults.boolValue(QStringLiteral("explainedPermissionPrompts")));
+
+    // A dialog closed without a choice counts as Cancel.
+    engine.open(profile);
+    EXPECT_EQ(prompter.asked.size(), 2);
+    EXPECT_TRUE(engine.pending().isEmpty());
+
+    prompter.answers = {0};
+    engine.open(profile);
+    EXPECT_EQ(prompter.asked.size(), 3);
+    EXPECT_TRUE(defaults.boolValue(QStringLiteral("explainedPermissionPrompts")));
+    ASSERT_TRUE(waitUntilRunning(profile));
+    engine.quit(profile);
+    QTRY_VERIFY_WITH_TIMEOUT(!engine.isRunning(profile), timeout);
+    engine.open(profile);
+    EXPECT_EQ(prompter.asked.size(), 3);
+    ASSERT_TRUE(waitUntilRunning(profile));
+}
+
+TEST_F(EngineTest, AClaudeThatClosesAtOnceIsExplainedByItsVersion) {
+    struct Case {
+        QString installed;
+        QString ending;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("5.1230.9"), QStringLiteral("Your Claude is older than the version Quorvel supports: update "
+                                                    "Claude to the latest version.")},
+        {QStringLiteral("5.1231.10"),
+         QStringLiteral("Claude was updated to a version Quorvel hasn't been tested with, which can break profiles "
+                        "until a Quorvel update is released.")},
+        {QStringLiteral("5.1231.2"), QStringLiteral("Try opening it again; if it keeps closing, write to ")},
+    };
+    const Profile profile = addProfile(
+        QStringLiteral("Brief"), {{QUuid::createUuid(), QStringLiteral("QUORVEL_FIXTURE_EXIT"), QStringLiteral("0")}});
+    Engine& engine = startEngine();
+    for (const Case& c : cases) {
+        makeFixtureApp(home() + QStringLiteral("/Applications"), {.shortVersion = c.installed});
+        engine.setNotice({});
+        engine.open(profile);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.notice().isEmpty(), timeout);
+        EXPECT_TRUE(engine.notice().startsWith(QStringLiteral("“Brief” closed right after starting. ") + c.ending))
+            << qPrintable(engine.notice());
+        EXPECT_TRUE(engine.pending().isEmpty());
+    }
+}
+
+TEST_F(EngineTest, AFolderThatCannotBeCreatedFailsTheOpenWithItsReason) {
+    Profile profile = addProfile(QStringLiteral("Blocked"));
+    writeFile(home() + QStringLiteral("/blocker"), "a file");
+    profile.desktopDir = home() + QStringLiteral("/blocker/desktop");
+    store->update(profile);
+    Engine& engine = startEngine();
+
+    engine.open(profile);
+    EXPECT_TRUE(engine.pending().contains(profile.id));
+    QTRY_VERIFY_WITH_TIMEOUT(engine.pending().isEmpty(), timeout);
+    EXPECT_TRUE(engine.notice().startsWith(QStringLiteral("Couldn't open “Blocked”: "))) << qPrintable(engine.notice());
+    EXPECT_TRUE(fixtureRecords().isEmpty());
+}
+
+} // namespace

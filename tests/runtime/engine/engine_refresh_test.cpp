@@ -1,0 +1,217 @@
+#include "engine_fixture.h"
+#include "test_home.h"
+
+#include "platform/file_ops.h"
+#include "platform/linux/spawn.h"
+#include "profiles/app_paths.h"
+#include "runtime/app_copy/app_copy_upkeep.h"
+#include "runtime/app_copy/runtime_manager.h"
+#include "runtime/claude/claude_locator.h"
+
+#include <QSemaphore>
+#include <QTest>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <csignal>
+
+using namespace quorvel;
+using namespace quorvel::testsupport;
+
+namespace {
+
+constexpr int timeout = 15000;
+const QString strayNotice = QStringLiteral("Claude started for “Work” without its account (Dock or self-update). "
+                                           "Reopening it properly.");
+
+// Starts a program the way the Dock or an updater would: no arguments, our own environment and the extra variables.
+qint32 startBare(const QString& program, ProcessGuard& guard, const QMap<QString, QString>& variables = {}) {
+    const qint32 pid = proc::spawn(program, {}, proc::overlaidEnvironment(variables)).pid;
+    guard.add(pid);
+    return pid;
+}
+
+bool alive(qint32 pid) {
+    return ::kill(pid, 0) == 0 && !QString::fromLatin1(readFile(QStringLiteral("/proc/%1/stat").arg(pid)))
+                                       .section(u')', -1)
+                                       .trimmed()
+                                       .startsWith(u'Z');
+}
+
+class StrayTest : public EngineTest {
+protected:
+    // Starts the profile's copy without its data-folder argument, ignoring polite requests to quit.
+    qint32 startStray(const Profile& profile) {
+        settings->setUseProfileIcons(true);
+        RuntimeManager::build(profile, claudeApp);
+        const qint32 pid = startBare(RuntimeManager::copyAppPath(profile) + QStringLiteral("/Contents/MacOS/Claude"),
+                                     guard, {{QString::fromLatin1(fixtureIgnoreTermVariable), QStringLiteral("1")}});
+        EXPECT_TRUE(waitForFixtureRecord(pid));
+        return pid;
+    }
+
+    void recordNotices(Engine& engine) {
+        QObject::connect(&engine, &Engine::noticeChanged, [this, &engine] { notices.append(engine.notice()); });
+    }
+
+    ProcessGuard guard;
+    QStringList notices;
+};
+
+TEST_F(StrayTest, AYoungStrayIsReportedOnceEndedAndReopenedWithItsDataFolder) {
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    const qint32 stray = startStray(profile);
+    engine = std::make_unique<Engine>(*store, *settings, *workspace, defaults, prompter, clock, shortTimings());
+    recordNotices(*engine);
+    engine->start();
+
+    // Mapped by its bundle, although it runs without the profile's data folder.
+    QTRY_VERIFY_WITH_TIMEOUT(notices.contains(strayNotice), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(startsOf(profile).size() == 1, timeout);
+    const std::optional<RunningApplication> reopened = waitUntilRunning(profile);
+    ASSERT_TRUE(reopened);
+    QTRY_VERIFY_WITH_TIMEOUT(engine->running().value(profile.id).processIdentifier != stray, timeout);
+    EXPECT_FALSE(alive(stray));
+    EXPECT_EQ(engine->running().value(profile.id).bundleURL, RuntimeManager::copyAppPath(profile));
+    for (int refresh = 0; refresh < 5; ++refresh)
+        engine->refresh();
+    EXPECT_EQ(notices.count(strayNotice), 1);
+}
+
+TEST_F(StrayTest, AnOlderStrayIsAskedToQuitAndBroughtToTheFrontWhenItStays) {
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    const qint32 stray = startStray(profile);
+    clock.set(QDateTime::currentDateTimeUtc().addSecs(60));
+    startEngine();
+    recordNotices(*engine);
+
+    // It ignores the request, so after the wait the profile's open finds it running and only activates it.
+    QTRY_VERIFY_WITH_TIMEOUT(windows->activated.contains(stray), timeout);
+    EXPECT_TRUE(alive(stray));
+    EXPECT_TRUE(startsOf(profile).isEmpty());
+    EXPECT_EQ(engine->running().value(profile.id).processIdentifier, stray);
+}
+
+TEST_F(EngineTest, MapsClaudeProcessesToProfilesByTheirDataFolder) {
+    ProcessGuard guard;
+    Profile work = addProfile(QStringLiteral("Work"));
+    const Profile plain = addProfile(QStringLiteral("Plain"));
+    Engine& engine = startEngine();
+    const QString executable = claudeApp + QStringLiteral("/Contents/MacOS/Claude");
+
+    // The installed Claude started by the user belongs to no profile while none uses the default folder.
+    const qint32 bare = startBare(executable, guard);
+    ASSERT_TRUE(waitForFixtureRecord(bare));
+    engine.refresh();
+    EXPECT_TRUE(engine.running().isEmpty());
+    EXPECT_TRUE(engine.isDesktopFolderInUse(paths::claudeDesktopDefaultURL()));
+    EXPECT_FALSE(engine.isDesktopFolderInUse(work.desktopDir));
+
+    work.desktopDir = paths::claudeDesktopDefaultURL();
+    store->update(work);
+    engine.refresh();
+    EXPECT_EQ(engine.running().value(work.id).processIdentifier, bare);
+
+    // A data folder named through a symbolic link is the profile's folder.
+    files::createFolders(plain.desktopDir);
+    makeLink(QFileInfo(plain.desktopDir).absolutePath(), home() + QStringLiteral("/alias"));
+    const QString viaLink = home() + QStringLiteral("/alias/") + QFileInfo(plain.desktopDir).fileName();
+    const qint32 linked =
+        proc::spawn(executable, {QStringLiteral("--user-data-dir=") + viaLink}, proc::overlaidEnvironment({})).pid;
+    guard.add(linked);
+    ASSERT_TRUE(waitForFixtureRecord(linked));
+    engine.refresh();
+    EXPECT_EQ(engine.running().value(plain.id).processIdentifier, linked);
+    EXPECT_TRUE(engine.isDesktopFolderInUse(plain.desktopDir));
+    EXPECT_TRUE(engine.isDesktopFolderInUse(viaLink));
+    EXPECT_FALSE(engine.isDesktopFolderInUse(home() + QStringLiteral("/elsewhere")));
+
+    // The frontmost Claude instance makes its profile the active one and is remembered for sign-in links.
+    windows->active = linked;
+    engine.refresh();
+    EXPECT_EQ(engine.activeID(), plain.id);
+    EXPECT_EQ(engine.lastClaudePid(), linked);
+    windows->active.reset();
+    engine.refresh();
+    EXPECT_EQ(engine.activeID(), plain.id);
+    EXPECT_EQ(engine.lastClaudePid(), linked);
+}
+
+TEST_F(EngineTest, TheCopyCheckRunsOnTheFirstAndEveryTenthRefresh) {
+    settings->setUseProfileIcons(true);
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    const QString older = makeFixtureApp(home() + QStringLiteral("/Old"), {.shortVersion = QStringLiteral("5.1000.0")});
+    RuntimeManager::build(profile, older);
+    ASSERT_TRUE(RuntimeManager::isOutdated(profile, claudeApp));
+    Engine& engine = startEngine();
+    // The first refresh rebuilt the closed, outdated copy at once.
+    EXPECT_EQ(engine.tick(), 1);
+    EXPECT_FALSE(RuntimeManager::isOutdated(profile, claudeApp));
+
+    RuntimeManager::build(profile, older);
+    for (int refresh = 2; refresh <= 10; ++refresh)
+        engine.refresh();
+    EXPECT_TRUE(RuntimeManager::isOutdated(profile, claudeApp));
+    engine.refresh();
+    EXPECT_EQ(engine.tick(), 11);
+    EXPECT_FALSE(RuntimeManager::isOutdated(profile, claudeApp));
+}
+
+TEST_F(EngineTest, AnOutdatedCopyOfARunningProfileWaitsInOutdatedUntilItCloses) {
+    settings->setUseProfileIcons(true);
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    Engine& engine = startEngine();
+    engine.open(profile);
+    ASSERT_TRUE(waitUntilRunning(profile));
+
+    makeFixtureApp(home() + QStringLiteral("/Applications"), {.shortVersion = QStringLiteral("5.1300.0")});
+    while (engine.tick() % 10 != 0)
+        engine.refresh();
+    engine.refresh();
+    EXPECT_EQ(engine.outdated(), ProfileIdSet{profile.id});
+    EXPECT_TRUE(RuntimeManager::isOutdated(profile, claudeApp));
+
+    engine.quit(profile);
+    QTRY_VERIFY_WITH_TIMEOUT(!engine.isRunning(profile), timeout);
+    while (engine.tick() % 10 != 0)
+        engine.refresh();
+    engine.refresh();
+    EXPECT_TRUE(engine.outdated().isEmpty());
+    EXPECT_FALSE(RuntimeManager::isOutdated(profile, claudeApp));
+}
+
+TEST_F(EngineTest, TheCopyCheckLeavesACopyThatIsBeingRebuiltToItsJob) {
+    settings->setUseProfileIcons(true);
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    // A copy of an older Claude whose record has another layout: the first check rebuilds it in the background, and
+    // until that job ends the copy is still older than Claude.
+    const QString older = makeFixtureApp(home() + QStringLiteral("/Old"), {.shortVersion = QStringLiteral("5.1000.0")});
+    RuntimeManager::build(profile, older);
+    writeFile(RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json"), R"({"shape": 1})");
+    ASSERT_TRUE(RuntimeManager::needsRebuild(profile));
+
+    // The pool's one thread is held, so the background rebuild cannot start before the next check. A build on the
+    // main thread would wait for the pool too (image scaling uses it), so the hold also ends by itself.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    QSemaphore hold;
+    QFuture<void> holder = QtConcurrent::run([&hold] { hold.tryAcquire(1, 10000); });
+
+    Engine& engine = startEngine();
+    ASSERT_TRUE(engine.rebuilding().contains(profile.id));
+    while (engine.tick() < 11)
+        engine.refresh();
+    // The tenth-refresh check did not build the copy a second time under the running job.
+    EXPECT_TRUE(RuntimeManager::needsRebuild(profile));
+    EXPECT_EQ(appVersion(RuntimeManager::copyAppPath(profile)), QStringLiteral("5.1000.0+27"));
+
+    hold.release();
+    holder.waitForFinished();
+    QTRY_VERIFY_WITH_TIMEOUT(engine.rebuilding().isEmpty(), timeout);
+    pool.setMaxThreadCount(threads);
+    EXPECT_FALSE(RuntimeManager::needsRebuild(profile));
+    EXPECT_EQ(appVersion(RuntimeManager::copyAppPath(profile)), QStringLiteral("5.1231.2+27"));
+}
+
+} // namespace
