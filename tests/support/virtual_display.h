@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+
+namespace quorvel::testsupport {
+
+// An Xvfb server of the test's own on a display number it picks itself, ended with the object. Fails the test
+// when Xvfb cannot start: tests that need X never skip.
+class VirtualDisplay final {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // ":<number>", or empty when the server did not start.
+    QByteArray name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QByteArray m_name;
+};
+
+} // namespace quorvel::testsupport
