@@ -17,16 +17,23 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QColor secondaryColor(const QWidget* widget) {
-    return widget->palette().color(QPalette::PlaceholderText);
+// A colour laid over another, as an opaque colour, so it can stand in rich text.
+QColor over(const QColor& top, const QColor& bottom) {
+    const float alpha = top.alphaF();
+    return QColor::fromRgbF(top.redF() * alpha + bottom.redF() * (1 - alpha),
+                            top.greenF() * alpha + bottom.greenF() * (1 - alpha),
+                            top.blueF() * alpha + bottom.blueF() * (1 - alpha));
 }
 
-// Halfway from the secondary colour to the background.
+QColor secondaryColor(const QWidget* widget) {
+    return over(widget->palette().color(QPalette::PlaceholderText), widget->palette().color(QPalette::Window));
+}
+
+// Fainter than the secondary colour, still readable.
 QColor tertiaryColor(const QWidget* widget) {
-    const QColor secondary = secondaryColor(widget);
-    const QColor background = widget->palette().color(QPalette::Window);
-    return QColor((secondary.red() + background.red()) / 2, (secondary.green() + background.green()) / 2,
-                  (secondary.blue() + background.blue()) / 2);
+    QColor secondary = secondaryColor(widget);
+    secondary.setAlphaF(0.7f);
+    return over(secondary, widget->palette().color(QPalette::Window));
 }
 
 QLabel* secondaryLabel(const QString& text, QWidget* parent) {
