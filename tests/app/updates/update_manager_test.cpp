@@ -2,6 +2,7 @@
 
 #include "fake_timer_scheduler.h"
 #include "fake_updater.h"
+#include "platform/main_bundle.h"
 
 #include <QDialog>
 #include <QSignalSpy>
@@ -70,6 +71,17 @@ TEST(UpdateManager, TheConfigurationIsCompleteOnlyWithARealFeedAndKey) {
     UpdateManager withoutFile(testsupport::home() + u"/none/Info.plist"_s, made.factory(), timers, [] {});
     EXPECT_FALSE(withoutFile.isConfigured());
     EXPECT_EQ(withoutFile.appVersion(), u"?"_s);
+}
+
+TEST(UpdateManager, TheAppFindsTheInformationPropertyListTheBuildWrites) {
+    // The test programs lie beside the app's executable, outside any bundle, as in a development build.
+    const QString path = mainBundleInfoPath();
+    const auto info = plist::readDictionary(path);
+    ASSERT_TRUE(info.has_value()) << path.toStdString();
+    EXPECT_EQ(info->value(u"CFBundleExecutable"_s).toString(), u"quorvel"_s);
+    EXPECT_TRUE(info->value(feedKey).typeId() == QMetaType::QString);
+    EXPECT_TRUE(info->value(keyKey).typeId() == QMetaType::QString);
+    EXPECT_NE(appVersionString(*info), u"?"_s);
 }
 
 TEST(UpdateManager, TheMirrorsFollowTheUpdaterOnly) {
