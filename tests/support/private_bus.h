@@ -1,7 +1,8 @@
 #pragma once
 
+#include "helper_daemon.h"
+
 #include <QByteArray>
-#include <QProcess>
 
 namespace quorvel::testsupport {
 
@@ -11,15 +12,11 @@ namespace quorvel::testsupport {
 class PrivateBus final {
 public:
     PrivateBus();
-    ~PrivateBus();
-    PrivateBus(const PrivateBus&) = delete;
-    PrivateBus& operator=(const PrivateBus&) = delete;
 
-    QByteArray address() const { return m_address; }
+    QByteArray address() const { return m_daemon.readyLine(); }
 
 private:
-    QProcess m_daemon;
-    QByteArray m_address;
+    HelperDaemon m_daemon;
 };
 
 } // namespace quorvel::testsupport

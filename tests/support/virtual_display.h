@@ -1,7 +1,8 @@
 #pragma once
 
+#include "helper_daemon.h"
+
 #include <QByteArray>
-#include <QProcess>
 
 namespace quorvel::testsupport {
 
@@ -10,15 +11,12 @@ namespace quorvel::testsupport {
 class VirtualDisplay final {
 public:
     VirtualDisplay();
-    ~VirtualDisplay();
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
     // ":<number>", or empty when the server did not start.
     QByteArray name() const { return m_name; }
 
 private:
-    QProcess m_server;
+    HelperDaemon m_server;
     QByteArray m_name;
 };
 

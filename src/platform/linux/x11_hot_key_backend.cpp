@@ -1,5 +1,7 @@
 #include "platform/hot_key_backend.h"
 
+#include "platform/linux/xcb_display.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -17,15 +19,9 @@ namespace {
 // X11's keysym of the NumLock key; the digits' keysyms are their ASCII codes.
 constexpr xcb_keysym_t numLockKeysym = 0xff7f;
 
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
-
-struct Disconnect {
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
+using xcb::Connection;
+using xcb::FreeReply;
+using xcb::Reply;
 
 struct FreeKeySymbols {
     void operator()(xcb_key_symbols_t* symbols) const { xcb_key_symbols_free(symbols); }
@@ -193,21 +189,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<HotKeyBackend> createHotKeyBackend(const QByteArray& display) {
-    const QByteArray name = display.isEmpty() ? qgetenv("DISPLAY") : display;
-    if (name.isEmpty())
+std::unique_ptr<HotKeyBackend> createHotKeyBackend(const QByteArray& name) {
+    auto display = xcb::connectToDisplay(name);
+    if (!display)
         return std::make_unique<NoDisplayHotKeys>();
-    int screenNumber = 0;
-    Connection connection(xcb_connect(name.constData(), &screenNumber));
-    if (xcb_connection_has_error(connection.get()))
-        return std::make_unique<NoDisplayHotKeys>();
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
-    for (int index = 0; index < screenNumber && screens.rem > 0; ++index)
-        xcb_screen_next(&screens);
-    if (screens.rem == 0)
-        return std::make_unique<NoDisplayHotKeys>();
-    const xcb_window_t root = screens.data->root;
-    return std::make_unique<X11HotKeys>(std::move(connection), root);
+    return std::make_unique<X11HotKeys>(std::move(display->connection), display->root);
 }
 
 } // namespace quorvel
