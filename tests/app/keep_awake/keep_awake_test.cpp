@@ -172,7 +172,7 @@ private:
 const QString lockName = QStringLiteral("Quorvel: keep awake for Claude");
 
 TEST_F(KeepAwakeTest, TakesTheIdleLockOfLogindUnderItsNameAndReleasesItOnStop) {
-    startServices({.logind = true, .screenSaver = true});
+    ASSERT_NO_FATAL_FAILURE(startServices({.logind = true, .screenSaver = true}));
     QSignalSpy changes(keepAwake.get(), &KeepAwake::activeChanged);
     keepAwake->start(60);
     EXPECT_TRUE(keepAwake->active());
@@ -199,7 +199,7 @@ TEST_F(KeepAwakeTest, TakesTheIdleLockOfLogindUnderItsNameAndReleasesItOnStop) {
 }
 
 TEST_F(KeepAwakeTest, ANewDurationReleasesTheOldLockFirstAndCountsFromTheNewChoice) {
-    startServices({.logind = true});
+    ASSERT_NO_FATAL_FAILURE(startServices({.logind = true}));
     keepAwake->start(60);
     keepAwake->start(240);
     keepAwake->start(480);
@@ -216,7 +216,7 @@ TEST_F(KeepAwakeTest, ANewDurationReleasesTheOldLockFirstAndCountsFromTheNewChoi
 }
 
 TEST_F(KeepAwakeTest, WhenTheTimerFiresKeepAwakeTurnsOffOnTheNextTurnOfTheLoop) {
-    startServices({.logind = true});
+    ASSERT_NO_FATAL_FAILURE(startServices({.logind = true}));
     keepAwake->start(240);
     keepAwake->start(60);
     QSignalSpy changes(keepAwake.get(), &KeepAwake::activeChanged);
@@ -240,7 +240,7 @@ struct FallbackCase {
 class KeepAwakeFallbackTest : public KeepAwakeTest, public ::testing::WithParamInterface<FallbackCase> {};
 
 TEST_P(KeepAwakeFallbackTest, UsesTheScreenSaverWhenLogindIsMissingOrRefusesAndStaysOffWithNeither) {
-    startServices(GetParam().services);
+    ASSERT_NO_FATAL_FAILURE(startServices(GetParam().services));
     QSignalSpy changes(keepAwake.get(), &KeepAwake::activeChanged);
     keepAwake->start(60);
     if (!GetParam().expectScreenSaver) {
