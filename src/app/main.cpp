@@ -1,3 +1,4 @@
+#include "app/hotkeys/hot_keys.h"
 #include "platform/system_beep.h"
 #include "profiles/app_settings.h"
 #include "profiles/hooks.h"
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     quorvel::setSystemBeepHandler([] { QApplication::beep(); });
     quorvel::Hooks::shared().syncShellWrappers.install(&quorvel::syncShellWrappers);
+    quorvel::Hooks::shared().setHotKeysEnabled.install([](bool on) { quorvel::HotKeys::shared().setEnabled(on); });
     quorvel::ProfileStore::shared();
     quorvel::AppSettings::shared();
     quorvel::CloudSync::shared().start();

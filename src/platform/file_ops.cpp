@@ -152,6 +152,24 @@ QString setAsideUnreadable(const QString& path, const QDateTime& now) {
     return aside;
 }
 
+void exchangeItems(const QString& first, const QString& second) {
+    const QByteArray a = QFile::encodeName(first);
+    const QByteArray b = QFile::encodeName(second);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0)
+        return;
+    if (errno != EINVAL && errno != ENOSYS)
+        throw FileError(first, errnoText(errno));
+    const QString parked = first + QStringLiteral(".exchange");
+    moveItem(second, parked);
+    try {
+        moveItem(first, second);
+    } catch (const Error&) {
+        moveItem(parked, second);
+        throw;
+    }
+    moveItem(parked, first);
+}
+
 void removeItem(const QString& path) {
     if (!exists(path, Links::DoNotFollow))
         throw FileError(path, errnoText(ENOENT));

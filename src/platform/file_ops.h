@@ -39,6 +39,9 @@ void moveItem(const QString& source, const QString& destination);
 // throws when the file could be neither moved nor copied.
 QString setAsideUnreadable(const QString& path, const QDateTime& now);
 
+// Swaps two items of the same file system in one step, so each path always holds one whole item; where the file
+// system cannot swap, three renames do it, undone when the second fails.
+void exchangeItems(const QString& first, const QString& second);
 // Removes a file, link or whole folder tree. Fails when nothing is there.
 void removeItem(const QString& path);
 

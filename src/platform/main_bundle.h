@@ -8,4 +8,8 @@ namespace quorvel {
 // executable's own path.
 QString mainBundlePath();
 
+// The information property list of this app: "Contents/Info.plist" of its bundle; for a development build, whose
+// executable lies outside the bundle, the one the build writes into "Quorvel.app" beside the executable's folder.
+QString mainBundleInfoPath();
+
 } // namespace quorvel

@@ -110,6 +110,21 @@ TEST(FileOps, MoveStillNeverReplacesWithoutANoReplaceRename) {
     files::detail::setNoReplaceRename({});
 }
 
+TEST(FileOps, ExchangeSwapsTwoWholeItemsOrNothing) {
+    const QString first = home() + u"/new.app"_s;
+    const QString second = home() + u"/apps/Quorvel.app"_s;
+    testsupport::writeFile(first + u"/Contents/new.txt"_s, "new");
+    testsupport::writeFile(second + u"/Contents/old.txt"_s, "old");
+    files::exchangeItems(first, second);
+    EXPECT_TRUE(QFile::exists(second + u"/Contents/new.txt"_s));
+    EXPECT_FALSE(QFile::exists(second + u"/Contents/old.txt"_s));
+    EXPECT_TRUE(QFile::exists(first + u"/Contents/old.txt"_s));
+
+    EXPECT_THROW(files::exchangeItems(first, home() + u"/missing.app"_s), FileError);
+    EXPECT_TRUE(QFile::exists(first + u"/Contents/old.txt"_s));
+    EXPECT_FALSE(QFile::exists(home() + u"/missing.app"_s));
+}
+
 TEST(FileOps, AtomicWriteReplacesWholeOrFails) {
     const QString path = home() + u"/notes.txt"_s;
     files::writeAtomically(path, "first");

@@ -1,5 +1,7 @@
 #include "platform/linux/x11_window_activation.h"
 
+#include "platform/linux/xcb_display.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -10,14 +12,7 @@
 namespace quorvel {
 namespace {
 
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
-
-struct Disconnect {
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
+using xcb::Reply;
 
 class NoDisplayActivation final : public WindowActivation {
 public:
@@ -27,7 +22,7 @@ public:
 
 class X11Activation final : public WindowActivation {
 public:
-    X11Activation(std::unique_ptr<xcb_connection_t, Disconnect> connection, xcb_window_t root)
+    X11Activation(xcb::Connection connection, xcb_window_t root)
         : m_connection(std::move(connection)), m_root(root), m_activeWindow(atom("_NET_ACTIVE_WINDOW")),
           m_clientList(atom("_NET_CLIENT_LIST")), m_windowPid(atom("_NET_WM_PID")) {}
 
@@ -88,7 +83,7 @@ private:
         return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
     }
 
-    std::unique_ptr<xcb_connection_t, Disconnect> m_connection;
+    xcb::Connection m_connection;
     xcb_window_t m_root;
     xcb_atom_t m_activeWindow;
     xcb_atom_t m_clientList;
@@ -98,20 +93,10 @@ private:
 } // namespace
 
 std::unique_ptr<WindowActivation> createWindowActivation() {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
+    auto display = xcb::connectToDisplay();
+    if (!display)
         return std::make_unique<NoDisplayActivation>();
-    int screenNumber = 0;
-    std::unique_ptr<xcb_connection_t, Disconnect> connection(xcb_connect(nullptr, &screenNumber));
-    if (xcb_connection_has_error(connection.get()))
-        return std::make_unique<NoDisplayActivation>();
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
-    for (int index = 0; index < screenNumber && screens.rem > 0; ++index)
-        xcb_screen_next(&screens);
-    if (screens.rem == 0)
-        return std::make_unique<NoDisplayActivation>();
-    const xcb_window_t root = screens.data->root;
-    return std::make_unique<X11Activation>(std::move(connection), root);
+    return std::make_unique<X11Activation>(std::move(display->connection), display->root);
 }
 
 } // namespace quorvel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace quorvel {
+
+// What an updater asks of the app it updates.
+class UpdaterDelegate {
+public:
+    UpdaterDelegate() = default;
+    virtual ~UpdaterDelegate() = default;
+    UpdaterDelegate(const UpdaterDelegate&) = delete;
+    UpdaterDelegate& operator=(const UpdaterDelegate&) = delete;
+
+    // The address of the update feed; none stops the check.
+    virtual std::optional<QString> configuredFeedURL() = 0;
+    // Called when an update cycle ends, whatever its result.
+    virtual void refreshLastCheckDate() = 0;
+    // A new build is installed and will start once this process has ended: the app should quit.
+    virtual void prepareForRelaunch() = 0;
+    // Whether an update found by a scheduled check is installed now; immediateFocus tells whether the app is the
+    // one the user works in. Otherwise it waits for a check the user starts.
+    virtual bool shouldShowScheduledUpdate(bool immediateFocus) = 0;
+};
+
+// Finds, downloads, verifies and installs new builds of the app.
+class Updater : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    Updater(const Updater&) = delete;
+    Updater& operator=(const Updater&) = delete;
+    ~Updater() override = default;
+
+    // False while a cycle runs.
+    virtual bool canCheckForUpdates() const = 0;
+    virtual bool automaticallyChecksForUpdates() const = 0;
+    virtual void setAutomaticallyChecksForUpdates(bool on) = 0;
+    virtual std::optional<QDateTime> lastUpdateCheckDate() const = 0;
+    // Starts a check the user asked for; ignored while a cycle runs.
+    virtual void checkForUpdates() = 0;
+
+signals:
+    void canCheckForUpdatesChanged(bool can);
+    void automaticallyChecksForUpdatesChanged(bool on);
+    // A cycle ended; the message says what went wrong, empty when nothing did.
+    void cycleFinished(const QString& error);
+};
+
+} // namespace quorvel
