@@ -4,6 +4,7 @@
 #include "profiles/hooks.h"
 #include "profiles/profile_store.h"
 #include "profiles/sync/cloud_sync.h"
+#include "runtime/engine/engine.h"
 #include "runtime/shell/shell_wrappers.h"
 
 #include <QApplication>
@@ -14,6 +15,9 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     quorvel::setSystemBeepHandler([] { QApplication::beep(); });
     quorvel::Hooks::shared().syncShellWrappers.install(&quorvel::syncShellWrappers);
+    quorvel::HotKeys::openProfileAction() = [](const quorvel::Profile& profile) {
+        quorvel::Engine::shared().open(profile);
+    };
     quorvel::Hooks::shared().setHotKeysEnabled.install([](bool on) { quorvel::HotKeys::shared().setEnabled(on); });
     quorvel::ProfileStore::shared();
     quorvel::AppSettings::shared();
