@@ -1,7 +1,7 @@
 // The menu-bar item and its window over fake services, on the X display of the environment: the program a tray test
 // runs beside a tray host. It prints "tray <x> <y> <width> <height>" once the item is docked, "popup <x> <y> <width>
 // <height>" each time the menu-bar window shows (after saving the screen to the file named by its argument, if any),
-// and "action <call>" for each call the window makes on the engine.
+// "hidden" each time it closes, and "action <call>" for each call the window makes on the engine.
 #include "fake_menu_bar_services.h"
 
 #include "app/menu_bar/menu_bar_model.h"
@@ -44,6 +44,8 @@ protected:
         // Reported once the window has painted itself, so the picture shows it.
         if (event->type() == QEvent::Show)
             m_shown = true;
+        if (event->type() == QEvent::Hide)
+            say(QStringLiteral("hidden"));
         if (event->type() == QEvent::Paint && m_shown) {
             m_shown = false;
             QTimer::singleShot(0, watched, [this, watched] {

@@ -12,8 +12,8 @@ using namespace quorvel;
 
 namespace {
 
-// Reads the probe's lines until one starts with the word; gives the rest of that line.
-std::optional<QString> waitForLine(QProcess& probe, QByteArray& buffer, const QString& word) {
+// Reads the probe's lines until one is the word or starts with it and a space; gives the rest of that line.
+std::optional<QString> waitForLine(QProcess& probe, QByteArray& buffer, const QString& word, bool whole = false) {
     std::optional<QString> found;
     const bool seen = QTest::qWaitFor(
         [&] {
@@ -22,7 +22,7 @@ std::optional<QString> waitForLine(QProcess& probe, QByteArray& buffer, const QS
             while ((end = buffer.indexOf('\n')) >= 0) {
                 const QString line = QString::fromUtf8(buffer.left(end));
                 buffer.remove(0, end + 1);
-                if (line.startsWith(word + u' ')) {
+                if (whole ? line == word : line.startsWith(word + u' ')) {
                     found = line.mid(word.size() + 1);
                     return true;
                 }
@@ -92,6 +92,20 @@ TEST(MenuBarItem, DocksInTheTrayAndAClickShowsTheMenuBarWindowUnderIt) {
     click(display, QPoint(popup.left() + 120, popup.top() + 64));
     const std::optional<QString> action = waitForLine(probe, buffer, QStringLiteral("action"));
     EXPECT_EQ(action, QStringLiteral("open Work"));
+
+    // A click on the item while the window is open closes it, and the next one opens it again.
+    click(display, tray.center());
+    EXPECT_TRUE(waitForLine(probe, buffer, QStringLiteral("hidden"), true));
+    // Absence can only be waited for: a second long, nothing may open.
+    EXPECT_FALSE(QTest::qWaitFor(
+        [&] {
+            buffer += probe.readAllStandardOutput();
+            return !buffer.isEmpty();
+        },
+        1000))
+        << "the click that closed the window opened it again: " << buffer.constData();
+    click(display, tray.center());
+    EXPECT_TRUE(waitForLine(probe, buffer, QStringLiteral("popup")));
 }
 
 } // namespace
