@@ -1,4 +1,8 @@
 #include "menu_bar/menu_bar_fixture.h"
+#include "test_home.h"
+
+#include "app/menu_bar/account_info_emails.h"
+#include "profiles/account/account_info.h"
 
 #include <QSignalSpy>
 
@@ -101,6 +105,25 @@ TEST(MenuBarModel, ActionsGoToTheEngineTheTerminalAndTheApp) {
     f.model->quitApp();
     EXPECT_EQ(f.runner.calls, (QStringList{"open Work", "quit Work", "openAll", "quitAll"}));
     EXPECT_EQ(f.actions, (QStringList{"terminal Work", "main window", "settings", "quit app"}));
+}
+
+TEST(MenuBarModel, AnAddressFoundInTheBackgroundReachesTheCaption) {
+    testsupport::MenuBarFixture f;
+    const QList<Profile> profiles = f.addProfiles({QStringLiteral("Work")});
+    // The profile's Desktop folder is signed in: its config names the account, its storage holds the address.
+    const QByteArray account = "4f1c2b7e-9a1d-4c33-8e55-0d2a6b1f3c77";
+    testsupport::writeFile(profiles[0].desktopDir + QStringLiteral("/config.json"),
+                           R"({"lastKnownAccountUuid":")" + account + R"("})");
+    testsupport::writeFile(profiles[0].desktopDir + QStringLiteral("/IndexedDB/a.log"),
+                           account + "\x02{\"email_address\":\"ann@example.com\"}");
+    AccountInfo info(f.clock);
+    AccountInfoEmails emails(info);
+    MenuBarModel model(*f.store, f.runner, f.keepAwake, emails, {});
+    QSignalSpy changed(&model, &MenuBarModel::changed);
+
+    EXPECT_EQ(model.rows().first().caption, QStringLiteral("Not running"));
+    ASSERT_TRUE(changed.count() == 1 || changed.wait(10000));
+    EXPECT_EQ(model.rows().first().caption, QStringLiteral("ann@example.com"));
 }
 
 } // namespace
