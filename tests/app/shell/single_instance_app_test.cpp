@@ -1,10 +1,16 @@
 #include "app/shell/single_instance.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace quorvel;
 
@@ -23,16 +29,24 @@ int runToEnd(const QStringList& arguments) {
     return app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
 }
 
-// The app started as the running instance: it has made its socket.
+// Whether something listens on the socket (a file left by a crash refuses connections).
+bool listening() {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(SingleInstance::defaultSocketPath());
+    std::memcpy(address.sun_path, path.constData(), std::min<size_t>(path.size(), sizeof address.sun_path - 1));
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+// The app started as the running instance: it listens on its socket.
 bool startRunning(QProcess& app) {
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.start(QStringLiteral(QUORVEL_APP), {});
-    return app.waitForStarted(10000) && QTest::qWaitFor(
-                                            [&app] {
-                                                return app.state() == QProcess::Running &&
-                                                       QFileInfo(SingleInstance::defaultSocketPath()).exists();
-                                            },
-                                            15000);
+    return app.waitForStarted(10000) &&
+           QTest::qWaitFor([&app] { return app.state() == QProcess::Running && listening(); }, 15000);
 }
 
 TEST(SingleInstanceApp, LaterStartsHandOverAndEndAndACrashedInstanceIsReplaced) {
@@ -47,6 +61,7 @@ TEST(SingleInstanceApp, LaterStartsHandOverAndEndAndACrashedInstanceIsReplaced) 
         first.waitForFinished();
     }
     ASSERT_TRUE(QFileInfo::exists(SingleInstance::defaultSocketPath()));
+    ASSERT_FALSE(listening());
 
     QProcess second;
     ASSERT_TRUE(startRunning(second));

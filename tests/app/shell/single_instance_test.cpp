@@ -104,7 +104,8 @@ int connectFromChild(const QString& socketPath, std::optional<uid_t> asUser) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             ::_exit(2);
-        if (::write(fd, message.constData(), size_t(message.size())) != message.size())
+        // The running instance may close the connection before the message is out: no SIGPIPE for that.
+        if (::send(fd, message.constData(), size_t(message.size()), MSG_NOSIGNAL) != message.size())
             ::_exit(0);
         char answer = 0;
         const ssize_t got = ::read(fd, &answer, 1);
