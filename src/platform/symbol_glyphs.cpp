@@ -1,8 +1,12 @@
 #include "platform/symbol_glyphs.h"
 
+#include <QFont>
 #include <QFontDatabase>
+#include <QRawFont>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace quorvel::symbols {
 namespace {
@@ -122,6 +126,28 @@ QStringList knownSymbols() {
     for (const Entry& entry : symbolTable)
         names.append(QString::fromLatin1(entry.symbol));
     return names;
+}
+
+std::optional<QPainterPath> symbolOutline(const QString& symbolName, qreal pointSize) {
+    // Material glyphs fill about five sixths of their em square: this pixel size makes them as large as symbols of
+    // the point size.
+    const qreal glyphPixelSize = pointSize * 1.2;
+    const std::optional<char32_t> codePoint = glyphFor(symbolName);
+    const QString family = glyphFontFamily();
+    if (!codePoint || family.isEmpty() || glyphPixelSize <= 0)
+        return std::nullopt;
+    QFont font(family);
+    font.setPixelSize(std::max(1, int(std::lround(glyphPixelSize))));
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid() || raw.familyName() != family || !raw.supportsCharacter(*codePoint))
+        return std::nullopt;
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromUcs4(&*codePoint, 1));
+    if (glyphs.isEmpty() || glyphs.first() == 0)
+        return std::nullopt;
+    const QPainterPath outline = raw.pathForGlyph(glyphs.first());
+    if (outline.isEmpty())
+        return std::nullopt;
+    return outline;
 }
 
 } // namespace quorvel::symbols

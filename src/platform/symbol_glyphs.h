@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QString>
 #include <QStringList>
 
@@ -21,5 +22,9 @@ std::optional<char32_t> glyphFor(const QString& symbolName);
 
 // Every symbol name that has a glyph.
 QStringList knownSymbols();
+
+// The symbol's glyph as an outline at the origin, as large as the symbol drawn in a font of pointSize; none for a
+// name without a glyph or when the glyph font cannot be loaded.
+std::optional<QPainterPath> symbolOutline(const QString& symbolName, qreal pointSize);
 
 } // namespace quorvel::symbols

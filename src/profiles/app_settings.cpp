@@ -49,9 +49,12 @@ void AppSettings::setUseProfileIcons(bool on) {
 }
 
 void AppSettings::setShowInDock(bool on) {
-    assign(m_showInDock, on, showInDockKey, &AppSettings::showInDockChanged, [this](bool value) {
-        m_activationPolicy.setPolicy(value ? ActivationPolicy::Policy::regular : ActivationPolicy::Policy::accessory);
-    });
+    assign(m_showInDock, on, showInDockKey, &AppSettings::showInDockChanged, [this](bool) { applyActivationPolicy(); });
+}
+
+void AppSettings::applyActivationPolicy() {
+    m_activationPolicy.setPolicy(m_showInDock ? ActivationPolicy::Policy::regular
+                                              : ActivationPolicy::Policy::accessory);
 }
 
 void AppSettings::setQuitProfilesWithApp(bool on) {

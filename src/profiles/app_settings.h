@@ -44,6 +44,8 @@ public:
     void setUseProfileIcons(bool on);
     // Also switches the app between a regular app and a menu-bar-only one.
     void setShowInDock(bool on);
+    // Sets the app's activation policy from showInDock without storing anything: once, at start.
+    void applyActivationPolicy();
     void setQuitProfilesWithApp(bool on);
     // Only the switch: claiming or handing back the "claude" links is the engine's business.
     void setRouteSignInLinks(bool on);

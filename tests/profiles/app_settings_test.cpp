@@ -116,6 +116,13 @@ TEST_F(AppSettingsTest, EveryAssignmentStoresAndNotesTheChangeEvenWithoutAChange
     EXPECT_EQ(activationPolicy.policies.size(), 3);
     EXPECT_EQ(recorder.hotKeys, (QList<bool>{false, true, true}));
     EXPECT_EQ(makeSettings()->profileShortcuts(), true);
+
+    // At start the policy follows the stored switch, and nothing is stored or noted for sync.
+    const int noted = recorder.localChanges;
+    auto restarted = makeSettings();
+    restarted->applyActivationPolicy();
+    EXPECT_EQ(activationPolicy.policies.last(), Policy::accessory);
+    EXPECT_EQ(recorder.localChanges, noted);
 }
 
 // A view that refuses a value and sets the switch back from its change slot.

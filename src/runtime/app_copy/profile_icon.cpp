@@ -17,7 +17,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
@@ -101,29 +100,6 @@ void fillCastingShadow(QPainter& painter, const QPainterPath& path, const QColor
     painter.fillPath(path, color);
 }
 
-// The glyph standing in for the symbol, as an outline at the origin; none when the symbol has no glyph.
-std::optional<QPainterPath> symbolOutline(const QString& symbol) {
-    // Material glyphs fill about five sixths of their em square: this size makes them as large as the 150-point
-    // symbols the badge's proportions were made for.
-    constexpr qreal glyphPixelSize = 180;
-    const std::optional<char32_t> codePoint = symbols::glyphFor(symbol);
-    const QString family = symbols::glyphFontFamily();
-    if (!codePoint || family.isEmpty())
-        return std::nullopt;
-    QFont font(family);
-    font.setPixelSize(int(glyphPixelSize));
-    const QRawFont raw = QRawFont::fromFont(font);
-    if (!raw.isValid() || raw.familyName() != family || !raw.supportsCharacter(*codePoint))
-        return std::nullopt;
-    const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromUcs4(&*codePoint, 1));
-    if (glyphs.isEmpty() || glyphs.first() == 0)
-        return std::nullopt;
-    const QPainterPath outline = raw.pathForGlyph(glyphs.first());
-    if (outline.isEmpty())
-        return std::nullopt;
-    return outline;
-}
-
 } // namespace
 
 QImage profileIconImage(const Profile& profile) {
@@ -183,7 +159,7 @@ void drawBadgeShape(QPainter& painter, const QColor& color, const QString& symbo
 
     // The mark is centred on (512, 606) from the lower left.
     const QPointF centre(512, iconSide - 606);
-    if (const std::optional<QPainterPath> outline = symbolOutline(symbol)) {
+    if (const std::optional<QPainterPath> outline = symbols::symbolOutline(symbol, 150)) {
         const QRectF box = outline->boundingRect();
         painter.fillPath(outline->translated(centre - box.center()), color);
     } else {

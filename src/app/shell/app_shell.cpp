@@ -1,0 +1,41 @@
+#include "app/shell/app_shell.h"
+
+#include "app/menu_bar/menu_bar_view.h"
+#include "app/shell/menu_bar_item.h"
+#include "app/shell/menu_bar_popup.h"
+#include "app/shell/window_router.h"
+
+namespace quorvel {
+
+AppShell::AppShell(ShellServices services, WindowRouter& router, QObject* parent)
+    : QObject(parent), m_services(std::move(services)), m_router(router),
+      m_model(m_services.store, m_services.runner, m_services.keepAwake, m_services.emails,
+              MenuBarActions{
+                  .openInTerminal = m_services.openInTerminal,
+                  // The router raises and focuses the window, which brings the app to the front.
+                  .openMainWindow = [this] { m_router.openMain(); },
+                  .openSettings = [this] { m_router.openSettings(); },
+                  .quitApp = m_services.quitApp,
+              }) {
+    auto* view = new MenuBarView(m_model);
+    m_popup = std::make_unique<MenuBarPopup>(view);
+    connect(view, &MenuBarView::contentResized, m_popup.get(), [popup = m_popup.get()] {
+        if (popup->isVisible())
+            popup->adjustSize();
+    });
+    // A window opened from the menu takes the place of the popup.
+    connect(&m_router, &WindowRouter::windowOpened, m_popup.get(), &QWidget::hide);
+}
+
+AppShell::~AppShell() = default;
+
+void AppShell::start() {
+    if (MenuBarItem::trayAvailable()) {
+        m_item = std::make_unique<MenuBarItem>(m_services.runner, m_services.keepAwake, *m_popup);
+        m_item->show();
+    } else {
+        m_router.openMain();
+    }
+}
+
+} // namespace quorvel

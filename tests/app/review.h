@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+namespace quorvel::testsupport {
+
+// Saves the image under the name in the build's review folder, for a person to look at.
+void saveForReview(const QImage& image, const QString& name);
+
+// Lays the widget out, shows it offscreen and saves what it draws at two pixels per point; returns the image at one.
+QImage grabForReview(QWidget& widget, const QString& name);
+
+// Whether the pixel is within tolerance of the colour in each channel, alpha included.
+bool near(QRgb pixel, const QColor& expected, int tolerance = 8);
+
+} // namespace quorvel::testsupport
