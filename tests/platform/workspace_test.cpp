@@ -208,7 +208,8 @@ TEST(Workspace, ForceTerminatesWhatIgnoresTheRequestToQuit) {
     EXPECT_TRUE(workspace.terminate(opened));
     EXPECT_FALSE(QTest::qWaitFor([&] { return workspace.isTerminated(opened); }, 300));
     EXPECT_TRUE(workspace.forceTerminate(opened));
-    QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didTerminate).contains(opened.processIdentifier), timeout);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return signalledPids(didTerminate).contains(opened.processIdentifier); }, timeout));
     EXPECT_FALSE(listed(workspace, opened.processIdentifier));
 }
 
@@ -239,7 +240,8 @@ TEST(Workspace, AnAppThatExitsAtOnceIsReportedTerminatedAndReaped) {
     QSignalSpy didTerminate(&workspace, &Workspace::didTerminateApplication);
     const RunningApplication opened =
         workspace.openApplication(app, {{}, {{QString::fromLatin1(fixtureExitVariable), QStringLiteral("3")}}});
-    QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didTerminate).contains(opened.processIdentifier), timeout);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return signalledPids(didTerminate).contains(opened.processIdentifier); }, timeout));
     EXPECT_TRUE(workspace.isTerminated(opened));
     EXPECT_EQ(fixtureRecord(opened.processIdentifier)->pid, opened.processIdentifier);
     // Reaped: no zombie is left.
@@ -265,14 +267,14 @@ TEST(Workspace, ThePollReportsAppsStartedElsewhereIncludingScripts) {
     ASSERT_TRUE(process.waitForStarted());
     const qint32 pid = qint32(process.processId());
 
-    QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didLaunch).contains(pid), timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signalledPids(didLaunch).contains(pid); }, timeout));
     const auto launched = didLaunch.at(signalledPids(didLaunch).indexOf(pid)).first().value<RunningApplication>();
     EXPECT_EQ(launched.bundleIdentifier, QStringLiteral("com.example.script"));
     EXPECT_EQ(launched.bundleURL, app);
 
     process.kill();
     ASSERT_TRUE(process.waitForFinished());
-    QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didTerminate).contains(pid), timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signalledPids(didTerminate).contains(pid); }, timeout));
     EXPECT_EQ(signalledPids(didTerminate).count(pid), 1);
     EXPECT_EQ(signalledPids(didLaunch).count(pid), 1);
 }
@@ -290,7 +292,7 @@ TEST(Workspace, TheFrontmostAppFollowsTheFocusedWindow) {
     EXPECT_FALSE(workspace.frontmostApplication());
 
     windows.active = opened.processIdentifier;
-    QTRY_VERIFY_WITH_TIMEOUT(didActivate.count() == 1, timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return didActivate.count() == 1; }, timeout));
     EXPECT_TRUE(didActivate.first().first().value<RunningApplication>().sameProcess(opened));
     // Activation is reported once, not on every poll.
     EXPECT_FALSE(QTest::qWaitFor([&] { return didActivate.count() > 1; }, 200));
@@ -300,7 +302,7 @@ TEST(Workspace, TheFrontmostAppFollowsTheFocusedWindow) {
     EXPECT_TRUE(workspace.activate(opened));
     EXPECT_EQ(windows.activated, QList<qint32>{opened.processIdentifier});
     EXPECT_TRUE(workspace.forceTerminate(opened));
-    QTRY_VERIFY_WITH_TIMEOUT(workspace.isTerminated(opened), timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.isTerminated(opened); }, timeout));
     EXPECT_FALSE(workspace.activate(opened));
     EXPECT_EQ(windows.activated.size(), 1);
 }

@@ -118,7 +118,7 @@ TEST_F(HotKeysTest, AKeyTakenElsewhereLeavesAnEmptyEntryAndTheOthersWork) {
     for (int index = 0; index < 9; ++index)
         EXPECT_EQ(refs[index].has_value(), index != 2) << index;
     backend.handler({HotKeys::signature, 2});
-    QTRY_COMPARE(opened, QStringList{QStringLiteral("P2")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened) == (QStringList{QStringLiteral("P2")}); }, 5000));
 }
 
 TEST_F(HotKeysTest, APressOpensTheProfileAtThatPositionOnTheMainThreadLater) {
@@ -155,7 +155,7 @@ TEST_F(HotKeysTest, TheListIsReadWhenTheKeyIsHandledSoReorderingCountsAtOnce) {
     std::swap(reordered[0], reordered[1]);
     store.setProfiles(reordered);
     backend.handler({HotKeys::signature, 1});
-    QTRY_COMPARE(opened, QStringList{QStringLiteral("P2")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened) == (QStringList{QStringLiteral("P2")}); }, 5000));
 }
 
 } // namespace

@@ -120,23 +120,27 @@ TEST_F(X11HotKeysTest, ControlAltTwoOpensTheSecondProfileWhateverTheLocksSay) {
 
     OtherClient keyboard(display.name());
     keyboard.type({controlL, altL, '2'});
-    QTRY_COMPARE(opened, QStringList{QStringLiteral("P2")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened) == (QStringList{QStringLiteral("P2")}); }, 5000));
 
     // Without Control the combination is not ours.
     keyboard.type({altL, '3'});
     keyboard.type({controlL, altL, '1'});
-    QTRY_COMPARE(opened, (QStringList{QStringLiteral("P2"), QStringLiteral("P1")}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return (opened) == ((QStringList{QStringLiteral("P2"), QStringLiteral("P1")}));
+        },
+        5000));
 
     keyboard.type({numLock});
     ASSERT_NE(keyboard.pointerState() & XCB_MOD_MASK_2, 0) << "NumLock did not turn on";
     keyboard.type({controlL, altL, '3'});
-    QTRY_COMPARE(opened.size(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened.size()) == (3); }, 5000));
     EXPECT_EQ(opened.last(), QStringLiteral("P3"));
 
     keyboard.type({capsLock});
     ASSERT_NE(keyboard.pointerState() & XCB_MOD_MASK_LOCK, 0) << "CapsLock did not turn on";
     keyboard.type({controlL, altL, '2'});
-    QTRY_COMPARE(opened.size(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened.size()) == (4); }, 5000));
     EXPECT_EQ(opened.last(), QStringLiteral("P2"));
 
     // Off: the keys go back to the other programs.
@@ -158,7 +162,7 @@ TEST_F(X11HotKeysTest, AKeyAnotherClientHoldsIsLeftEmptyAndTheOthersWork) {
         EXPECT_EQ(refs[index].has_value(), index != 2) << index;
 
     other.type({controlL, altL, '2'});
-    QTRY_COMPARE(opened, QStringList{QStringLiteral("P2")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened) == (QStringList{QStringLiteral("P2")}); }, 5000));
 }
 
 TEST(X11HotKeysWithoutDisplay, EveryRegistrationFailsQuietly) {

@@ -190,7 +190,7 @@ TEST_F(KeepAwakeTest, TakesTheIdleLockOfLogindUnderItsNameAndReleasesItOnStop) {
     EXPECT_FALSE(keepAwake->active());
     EXPECT_EQ(keepAwake->assertion(), 0u);
     EXPECT_EQ(timers.pending(), 0);
-    QTRY_COMPARE(logind.held(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (logind.held()) == (0); }, 5000));
     EXPECT_EQ(changes.size(), 2);
 
     // Turning off while off changes nothing.
@@ -223,10 +223,10 @@ TEST_F(KeepAwakeTest, WhenTheTimerFiresKeepAwakeTurnsOffOnTheNextTurnOfTheLoop) 
     ASSERT_EQ(timers.pending(), 1);
     ASSERT_TRUE(timers.fireLatest());
     EXPECT_TRUE(keepAwake->active());
-    QTRY_VERIFY(!keepAwake->active());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keepAwake->active(); }, 5000));
     EXPECT_EQ(keepAwake->assertion(), 0u);
     EXPECT_FALSE(keepAwake->hasTimer());
-    QTRY_COMPARE(logind.held(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (logind.held()) == (0); }, 5000));
     EXPECT_EQ(changes.size(), 1);
 }
 
@@ -257,7 +257,7 @@ TEST_P(KeepAwakeFallbackTest, UsesTheScreenSaverWhenLogindIsMissingOrRefusesAndS
     EXPECT_TRUE(screenSaver.inhibits().first().endsWith(QStringLiteral(" / ") + lockName));
     EXPECT_EQ(logind.held(), 0);
     keepAwake->stop();
-    QTRY_COMPARE(screenSaver.released(), QList<uint>{101});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (screenSaver.released()) == (QList<uint>{101}); }, 5000));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -29,7 +29,7 @@ TEST(Relaunch, TheNewProgramStartsOnlyOnceTheOldProcessHasEnded) {
     EXPECT_FALSE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 1000));
     running.closeWriteChannel();
     ASSERT_TRUE(running.waitForFinished());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 10000));
 }
 
 } // namespace

@@ -83,7 +83,8 @@ TEST(RunningClaude, OpensFindsReadsAndTerminatesAnInstance) {
     EXPECT_EQ(record->dataDir, dataDir);
 
     EXPECT_TRUE(workspace->terminate(opened));
-    QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didTerminate).contains(opened.processIdentifier), timeout);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return signalledPids(didTerminate).contains(opened.processIdentifier); }, timeout));
     EXPECT_EQ(signalledPids(didTerminate).count(opened.processIdentifier), 1);
     EXPECT_TRUE(workspace->isTerminated(opened));
     EXPECT_FALSE(listed(*workspace, opened));
@@ -105,8 +106,9 @@ TEST(RunningClaude, ASecondStartOnTheSameDataFolderHandsItsLinkOver) {
     const QString link = QStringLiteral("claude://login/callback?code=a b&state=1");
     const RunningApplication second = workspace->openApplication(app, {{dataArgument, link}, {}});
     guard.add(second.processIdentifier);
-    QTRY_VERIFY_WITH_TIMEOUT(fixtureLinks(first.processIdentifier) == QStringList{link}, timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didTerminate).contains(second.processIdentifier), timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixtureLinks(first.processIdentifier) == QStringList{link}; }, timeout));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return signalledPids(didTerminate).contains(second.processIdentifier); }, timeout));
     EXPECT_EQ(fixtureRecord(second.processIdentifier)->handedOverTo, first.processIdentifier);
     EXPECT_TRUE(reaped(second.processIdentifier));
 
@@ -115,7 +117,8 @@ TEST(RunningClaude, ASecondStartOnTheSameDataFolderHandsItsLinkOver) {
         instances += running.bundleURL == app;
     EXPECT_EQ(instances, 1);
     EXPECT_TRUE(workspace->forceTerminate(first));
-    QTRY_VERIFY_WITH_TIMEOUT(signalledPids(didTerminate).contains(first.processIdentifier), timeout);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return signalledPids(didTerminate).contains(first.processIdentifier); }, timeout));
 }
 
 } // namespace

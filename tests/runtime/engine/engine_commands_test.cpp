@@ -25,24 +25,35 @@ TEST_F(EngineTest, RestartReopensAProfileThatQuitsAndReportsOneThatDoesNot) {
     engine.restart(calm);
     const std::optional<RunningApplication> first = waitUntilRunning(calm);
     ASSERT_TRUE(first);
+    // A process asked to quit before it wrote its record leaves none behind.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return startsOf(calm).size() == 1; }, timeout));
     engine.restart(calm);
-    QTRY_VERIFY_WITH_TIMEOUT(engine.isRunning(calm) &&
-                                 engine.running().value(calm.id).processIdentifier != first->processIdentifier,
-                             timeout);
-    EXPECT_EQ(startsOf(calm).size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return engine.isRunning(calm) &&
+                   engine.running().value(calm.id).processIdentifier != first->processIdentifier;
+        },
+        timeout));
+    // The new process writes its record a moment after the engine sees it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return startsOf(calm).size() == 2; }, timeout));
 
     engine.open(stubborn);
     const std::optional<RunningApplication> app = waitUntilRunning(stubborn);
     ASSERT_TRUE(app);
+    // Its record says it ignores SIGTERM by now; before that a SIGTERM would still end it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return startsOf(stubborn).size() == 1; }, timeout));
     engine.restart(stubborn);
-    QTRY_COMPARE_WITH_TIMEOUT(engine.notice(),
-                              QStringLiteral("“Stubborn” didn't quit. Save your work, quit it, then open it again."),
-                              timeout);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return (engine.notice()) ==
+                   (QStringLiteral("“Stubborn” didn't quit. Save your work, quit it, then open it again."));
+        },
+        timeout));
     EXPECT_FALSE(workspace->isTerminated(*app));
     EXPECT_EQ(startsOf(stubborn).size(), 1);
 
     engine.forceQuit(stubborn);
-    QTRY_VERIFY_WITH_TIMEOUT(!engine.isRunning(stubborn), timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isRunning(stubborn); }, timeout));
     EXPECT_TRUE(workspace->isTerminated(*app));
 }
 
@@ -65,7 +76,7 @@ TEST_F(EngineTest, OpenAllOpensTheClosedProfilesAndQuitAllQuitsThemAll) {
     EXPECT_EQ(engine.notice(), QString());
 
     engine.quitAll();
-    QTRY_VERIFY_WITH_TIMEOUT(engine.running().isEmpty(), timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.running().isEmpty(); }, timeout));
     // Nothing to quit: nothing happens.
     engine.quit(a);
     engine.forceQuit(a);
@@ -84,6 +95,7 @@ TEST_F(EngineTest, LinksOfTheAppsOwnSchemeOpenOrQuitTheNamedProfile) {
     engine.handleURL(QStringLiteral("quorvel://open?profile=") + id);
     const std::optional<RunningApplication> app = waitUntilRunning(profile);
     ASSERT_TRUE(app);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return startsOf(profile).size() == 1; }, timeout));
     for (const QString& url :
          {QStringLiteral("QUORVEL://open?profile=DEEP%20WORK"), QStringLiteral("quorvel://QUIT?profile=") + id,
           QStringLiteral("quorvel:?profile=") + id, QStringLiteral("quorvel://anything?x=1&profile=deep%20work")}) {
@@ -95,7 +107,7 @@ TEST_F(EngineTest, LinksOfTheAppsOwnSchemeOpenOrQuitTheNamedProfile) {
     EXPECT_EQ(engine.notice(), QString());
 
     engine.handleURL(QStringLiteral("Quorvel://quit?profile=") + id.toUpper());
-    QTRY_VERIFY_WITH_TIMEOUT(!engine.isRunning(profile), timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isRunning(profile); }, timeout));
 
     for (const QString& url :
          {QStringLiteral("quorvel://open"), QStringLiteral("quorvel://open?profile="),

@@ -34,24 +34,26 @@ TEST_F(EngineTest, ASignInLinkReachesTheProfileInUseAndNoOther) {
     const QString link = QStringLiteral("claude://login/callback?code=a%20b&state=1");
     windows->activated.clear();
     engine.handleURL(link);
-    QTRY_COMPARE_WITH_TIMEOUT(fixtureLinks(workApp->processIdentifier), QStringList{link}, timeout);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (fixtureLinks(workApp->processIdentifier)) == (QStringList{link}); }, timeout));
     EXPECT_TRUE(fixtureLinks(playApp->processIdentifier).isEmpty());
     EXPECT_EQ(windows->activated, QList<qint32>{workApp->processIdentifier});
 
     // With Play in front, the link goes to Play.
     windows->active = playApp->processIdentifier;
     engine.handleURL(link + QStringLiteral("2"));
-    QTRY_COMPARE_WITH_TIMEOUT(fixtureLinks(playApp->processIdentifier), QStringList{link + QStringLiteral("2")},
-                              timeout);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (fixtureLinks(playApp->processIdentifier)) == (QStringList{link + QStringLiteral("2")}); },
+        timeout));
     EXPECT_EQ(fixtureLinks(workApp->processIdentifier), QStringList{link});
     windows->active.reset();
 
     // With no profile running, the shared Claude opens the link.
     engine.quitAll();
-    QTRY_VERIFY_WITH_TIMEOUT(engine.running().isEmpty(), timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.running().isEmpty(); }, timeout));
     const qsizetype startsBefore = fixtureRecords().size();
     engine.handleURL(link + QStringLiteral("3"));
-    QTRY_COMPARE_WITH_TIMEOUT(fixtureRecords().size(), startsBefore + 1, timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (fixtureRecords().size()) == (startsBefore + 1); }, timeout));
     const QList<FixtureRecord> records = fixtureRecords();
     const auto shared = std::find_if(records.begin(), records.end(), [&](const FixtureRecord& record) {
         return record.args.contains(link + QStringLiteral("3"));
@@ -78,16 +80,18 @@ TEST_F(EngineTest, TheSignInSwitchClaimsAndHandsBackTheClaudeLinks) {
 
     // The switch is on by default, so the start claims the links.
     Engine& engine = startEngine();
-    QTRY_VERIFY_WITH_TIMEOUT(isClaudeLinkHandler(), timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isClaudeLinkHandler(); }, timeout));
     EXPECT_EQ(schemes::defaultApplication(QStringLiteral("claude")), mainBundlePath());
 
     engine.setRouteSignInLinks(false);
     EXPECT_FALSE(settings->routeSignInLinks());
-    QTRY_COMPARE_WITH_TIMEOUT(schemes::defaultApplication(QStringLiteral("claude")), std::optional(claudeApp), timeout);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (schemes::defaultApplication(QStringLiteral("claude"))) == (std::optional(claudeApp)); },
+        timeout));
     EXPECT_FALSE(isClaudeLinkHandler());
 
     engine.setRouteSignInLinks(true);
-    QTRY_VERIFY_WITH_TIMEOUT(isClaudeLinkHandler(), timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isClaudeLinkHandler(); }, timeout));
     const QString content = QString::fromUtf8(readFile(list));
     EXPECT_TRUE(content.contains(QStringLiteral("text/html=browser.desktop;\n")));
     EXPECT_TRUE(content.contains(QStringLiteral("[Added Associations]\nimage/png=viewer.desktop;\n")));

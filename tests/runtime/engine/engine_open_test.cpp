@@ -78,8 +78,8 @@ TEST_P(EngineOpenTest, OpensOneProcessWithTheProfilesFoldersAndEnvironmentThenQu
     EXPECT_FALSE(engine.pending().contains(profile.id));
 
     engine.quit(profile);
-    QTRY_VERIFY_WITH_TIMEOUT(!engine.isRunning(profile), timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(gone(app->processIdentifier), timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isRunning(profile); }, timeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone(app->processIdentifier); }, timeout));
     EXPECT_EQ(startsOf(profile).size(), 1);
 
     // The copy is unchanged the second time, so the Dock is left alone.
@@ -117,7 +117,7 @@ TEST_F(EngineTest, RefusalsLeaveNothingCreatedAndNothingPending) {
     engine.open(other);
     EXPECT_EQ(engine.notice(), QStringLiteral("Updating “Other” for the Dock. Try again in a few seconds."));
     EXPECT_FALSE(files::exists(other.desktopDir));
-    QTRY_VERIFY_WITH_TIMEOUT(engine.rebuilding().isEmpty(), timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
 
     files::removeItem(claudeApp);
     ASSERT_FALSE(claudeAppURL());
@@ -156,7 +156,7 @@ TEST_F(EngineTest, ThePermissionExplanationIsShownUntilConfirmedOnce) {
     EXPECT_TRUE(defaults.boolValue(QStringLiteral("explainedPermissionPrompts")));
     ASSERT_TRUE(waitUntilRunning(profile));
     engine.quit(profile);
-    QTRY_VERIFY_WITH_TIMEOUT(!engine.isRunning(profile), timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isRunning(profile); }, timeout));
     engine.open(profile);
     EXPECT_EQ(prompter.asked.size(), 3);
     ASSERT_TRUE(waitUntilRunning(profile));
@@ -182,7 +182,7 @@ TEST_F(EngineTest, AClaudeThatClosesAtOnceIsExplainedByItsVersion) {
         makeFixtureApp(home() + QStringLiteral("/Applications"), {.shortVersion = c.installed});
         engine.setNotice({});
         engine.open(profile);
-        QTRY_VERIFY_WITH_TIMEOUT(!engine.notice().isEmpty(), timeout);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.notice().isEmpty(); }, timeout));
         EXPECT_TRUE(engine.notice().startsWith(QStringLiteral("“Brief” closed right after starting. ") + c.ending))
             << qPrintable(engine.notice());
         EXPECT_TRUE(engine.pending().isEmpty());
@@ -198,7 +198,7 @@ TEST_F(EngineTest, AFolderThatCannotBeCreatedFailsTheOpenWithItsReason) {
 
     engine.open(profile);
     EXPECT_TRUE(engine.pending().contains(profile.id));
-    QTRY_VERIFY_WITH_TIMEOUT(engine.pending().isEmpty(), timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.pending().isEmpty(); }, timeout));
     EXPECT_TRUE(engine.notice().startsWith(QStringLiteral("Couldn't open “Blocked”: "))) << qPrintable(engine.notice());
     EXPECT_TRUE(fixtureRecords().isEmpty());
 }

@@ -66,11 +66,12 @@ TEST_F(StrayTest, AYoungStrayIsReportedOnceEndedAndReopenedWithItsDataFolder) {
     engine->start();
 
     // Mapped by its bundle, although it runs without the profile's data folder.
-    QTRY_VERIFY_WITH_TIMEOUT(notices.contains(strayNotice), timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(startsOf(profile).size() == 1, timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.contains(strayNotice); }, timeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return startsOf(profile).size() == 1; }, timeout));
     const std::optional<RunningApplication> reopened = waitUntilRunning(profile);
     ASSERT_TRUE(reopened);
-    QTRY_VERIFY_WITH_TIMEOUT(engine->running().value(profile.id).processIdentifier != stray, timeout);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return engine->running().value(profile.id).processIdentifier != stray; }, timeout));
     EXPECT_FALSE(alive(stray));
     EXPECT_EQ(engine->running().value(profile.id).bundleURL, RuntimeManager::copyAppPath(profile));
     for (int refresh = 0; refresh < 5; ++refresh)
@@ -86,7 +87,7 @@ TEST_F(StrayTest, AnOlderStrayIsAskedToQuitAndBroughtToTheFrontWhenItStays) {
     recordNotices(*engine);
 
     // It ignores the request, so after the wait the profile's open finds it running and only activates it.
-    QTRY_VERIFY_WITH_TIMEOUT(windows->activated.contains(stray), timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows->activated.contains(stray); }, timeout));
     EXPECT_TRUE(alive(stray));
     EXPECT_TRUE(startsOf(profile).isEmpty());
     EXPECT_EQ(engine->running().value(profile.id).processIdentifier, stray);
@@ -172,7 +173,7 @@ TEST_F(EngineTest, AnOutdatedCopyOfARunningProfileWaitsInOutdatedUntilItCloses) 
     EXPECT_TRUE(RuntimeManager::isOutdated(profile, claudeApp));
 
     engine.quit(profile);
-    QTRY_VERIFY_WITH_TIMEOUT(!engine.isRunning(profile), timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isRunning(profile); }, timeout));
     while (engine.tick() % 10 != 0)
         engine.refresh();
     engine.refresh();
@@ -208,7 +209,7 @@ TEST_F(EngineTest, TheCopyCheckLeavesACopyThatIsBeingRebuiltToItsJob) {
 
     hold.release();
     holder.waitForFinished();
-    QTRY_VERIFY_WITH_TIMEOUT(engine.rebuilding().isEmpty(), timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
     pool.setMaxThreadCount(threads);
     EXPECT_FALSE(RuntimeManager::needsRebuild(profile));
     EXPECT_EQ(appVersion(RuntimeManager::copyAppPath(profile)), QStringLiteral("5.1231.2+27"));

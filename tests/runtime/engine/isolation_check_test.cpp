@@ -125,7 +125,7 @@ TEST_F(IsolationCheckTest, LiveLinesCheckTheRunningProcess) {
     EXPECT_FALSE(wrong[5].ok);
 
     engine.quit(profile);
-    QTRY_VERIFY_WITH_TIMEOUT(!engine.isRunning(profile), 15000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isRunning(profile); }, 15000));
 }
 
 } // namespace
