@@ -90,8 +90,11 @@ TEST_F(DesktopServicesTest, LinksAndFoldersGoToTheDesktopsOpener) {
     EXPECT_TRUE(services->openUrl(QUrl(QStringLiteral("https://example.org/a b?q=1"))));
     EXPECT_TRUE(services->openPath(testsupport::home() + QStringLiteral("/Some Folder")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened().size() == 2; }, 10000));
-    EXPECT_EQ(opened(), (QStringList{QStringLiteral("https://example.org/a%20b?q=1"),
-                                     testsupport::home() + QStringLiteral("/Some Folder")}));
+    // Each goes to an opener of its own, so they may finish in either order.
+    QStringList both = opened();
+    both.sort();
+    EXPECT_EQ(both, (QStringList{testsupport::home() + QStringLiteral("/Some Folder"),
+                                 QStringLiteral("https://example.org/a%20b?q=1")}));
 
     tools::setPath(tools::Tool::xdgOpen, testsupport::home() + QStringLiteral("/missing/xdg-open"));
     EXPECT_FALSE(services->openPath(testsupport::home()));

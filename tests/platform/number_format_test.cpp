@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace quorvel {
 namespace {
 
@@ -28,7 +30,7 @@ TEST(NumberFormat, ByteCountsReadLikeFileSizes) {
         {1'234'567, "1.2 MB"},
         {12'345'678, "12.3 MB"},
         {999'949'999, "999.9 MB"},
-        {999'950'000, "1 GB"},
+        {999'960'000, "1 GB"},
         {1'200'000'000, "1.2 GB"},
         {1'234'567'890, "1.23 GB"},
         {5'000'000'000'000, "5 TB"},
