@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Builds Quorvel and starts it.
+# Builds Quorvel and starts it; on a machine without a display, under a virtual X server (see scripts/start.sh).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${QUORVEL_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/build.sh"
-exec "$build/bin/quorvel" "$@"
+exec bash "$root/scripts/start.sh" "$@"

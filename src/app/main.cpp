@@ -1,39 +1,74 @@
 #include "app/hotkeys/hot_keys.h"
 #include "app/keep_awake/keep_awake.h"
 #include "app/menu_bar/account_info_emails.h"
+#include "app/scenes/root_view.h"
+#include "app/scenes/setup_window.h"
+#include "app/settings/settings_view.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/dialog_prompter.h"
 #include "app/shell/engine_runner.h"
 #include "app/shell/keep_awake_control.h"
-#include "app/shell/window_router.h"
-#include "app/updates/update_manager.h"
-#include "platform/prompter_hook.h"
-#include "profiles/account/account_info.h"
-#include "runtime/engine/engine.h"
-#include "runtime/shell/terminal_launcher.h"
 #include "app/shell/single_instance.h"
+#include "app/shell/window_router.h"
+#include "app/startup/app_delegate.h"
+#include "app/updates/update_manager.h"
+#include "platform/clock.h"
 #include "platform/error.h"
+#include "platform/prompter_hook.h"
+#include "platform/quit_signals.h"
 #include "platform/system_beep.h"
+#include "profiles/account/account_info.h"
+#include "profiles/app_paths.h"
 #include "profiles/app_settings.h"
 #include "profiles/hooks.h"
 #include "profiles/profile_store.h"
 #include "profiles/sync/cloud_sync.h"
+#include "runtime/claude/compat.h"
+#include "runtime/dock/dock_backups.h"
+#include "runtime/dock/dock_restart.h"
 #include "runtime/engine/engine.h"
 #include "runtime/shell/shell_wrappers.h"
+#include "runtime/shell/terminal_launcher.h"
 
 #include <QApplication>
-#include <QTimer>
+#include <QDesktopServices>
 
 #include <cstdio>
 
 namespace {
 
+using namespace quorvel;
+
 // A later start hands its links to the running instance and ends with whether they arrived.
-int handOver(quorvel::SingleInstance& instance, const QStringList& links) {
-    QObject::connect(&instance, &quorvel::SingleInstance::handedOver, qApp,
+int handOver(SingleInstance& instance, const QStringList& links) {
+    QObject::connect(&instance, &SingleInstance::handedOver, qApp,
                      [](bool delivered) { QCoreApplication::exit(delivered ? 0 : 1); });
     instance.handOver(links);
     return QApplication::exec();
+}
+
+// The settings window over the shared objects; every change of the engine draws it anew.
+std::unique_ptr<QWidget> makeSettingsView(Engine& engine) {
+    auto view = std::make_unique<SettingsView>(SettingsServices{
+        .settings = AppSettings::shared(),
+        .cloud = CloudSync::shared(),
+        .updates = UpdateManager::shared(),
+        .clock = Clock::system(),
+        .setRouteSignInLinks = [&engine](bool on) { engine.setRouteSignInLinks(on); },
+        .hasDockBackup = &hasDockBackup,
+        .restoreLatestDockBackup = [] { restoreLatestDockBackup(); },
+        .restartDock = &restartDock,
+        .installedVersion = &Compat::installedVersion,
+        .installedDisplay = &Compat::installedDisplay,
+        .openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); },
+        .binFolder = paths::binURL(),
+        .homeFolder = paths::homeURL(),
+    });
+    SettingsView* shown = view.get();
+    for (auto changed : {&Engine::runningChanged, &Engine::pendingChanged, &Engine::activeIDChanged,
+                         &Engine::noticeChanged, &Engine::outdatedChanged})
+        QObject::connect(&engine, changed, shown, &SettingsView::refresh);
+    return view;
 }
 
 } // namespace
@@ -41,61 +76,68 @@ int handOver(quorvel::SingleInstance& instance, const QStringList& links) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    // Closing the last window leaves the app in the menu bar; only an explicit quit ends it.
     QApplication::setQuitOnLastWindowClosed(false);
     // The arguments are the links the desktop hands the app (its own scheme and sign-in links), never options.
     const QStringList links = QApplication::arguments().mid(1);
 
-    quorvel::SingleInstance instance(quorvel::SingleInstance::defaultSocketPath());
+    SingleInstance instance(SingleInstance::defaultSocketPath());
     try {
         if (!instance.claim())
             return handOver(instance, links);
-    } catch (const quorvel::Error& error) {
+    } catch (const Error& error) {
         // Without the socket the app still runs; later starts then run beside it.
         std::fprintf(stderr, "Quorvel: %s\n", qPrintable(error.message()));
     }
+    // SIGTERM and SIGINT end the app the way its Quit does, so profiles are quit with it when the user asked for that.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, qApp, [] { QCoreApplication::quit(); });
 
-    quorvel::setSystemBeepHandler([] { QApplication::beep(); });
-    quorvel::Hooks::shared().syncShellWrappers.install(&quorvel::syncShellWrappers);
-    quorvel::HotKeys::openProfileAction() = [](const quorvel::Profile& profile) {
-        quorvel::Engine::shared().open(profile);
-    };
-    quorvel::Hooks::shared().setHotKeysEnabled.install([](bool on) { quorvel::HotKeys::shared().setEnabled(on); });
-    quorvel::DialogPrompter prompter;
-    quorvel::PrompterHook::shared().install(&prompter);
+    setSystemBeepHandler([] { QApplication::beep(); });
+    Hooks::shared().syncShellWrappers.install(&syncShellWrappers);
+    HotKeys::openProfileAction() = [](const Profile& profile) { Engine::shared().open(profile); };
+    Hooks::shared().setHotKeysEnabled.install([](bool on) { HotKeys::shared().setEnabled(on); });
+    DialogPrompter prompter;
+    PrompterHook::shared().install(&prompter);
     // Creating the engine loads the profiles and the settings.
-    quorvel::Engine& engine = quorvel::Engine::shared();
-    quorvel::EngineRunner runner(engine);
-    quorvel::KeepAwakeAdapter keepAwake(quorvel::KeepAwake::shared());
-    quorvel::AccountInfoEmails emails(quorvel::AccountInfo::shared());
-    quorvel::WindowRouter router;
-    quorvel::AppShell shell({quorvel::ProfileStore::shared(), runner, keepAwake, emails,
-                             [](const quorvel::Profile& profile) { quorvel::openClaudeCodeInTerminal(profile); },
-                             [] { QCoreApplication::quit(); }},
-                            router);
+    Engine& engine = Engine::shared();
+    EngineRunner runner(engine);
+    KeepAwakeAdapter keepAwake(KeepAwake::shared());
+    AccountInfoEmails emails(AccountInfo::shared());
 
-    // Links of later starts, and this start's own, reach the engine one by one in their order.
-    QObject::connect(&instance, &quorvel::SingleInstance::argumentsReceived, &engine,
-                     [&engine](const QStringList& urls) {
-                         for (const QString& url : urls)
-                             engine.handleURL(url);
-                     });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &engine, [&engine] {
-        if (quorvel::AppSettings::shared().quitProfilesWithApp())
-            engine.quitAll();
+    WindowRouter router;
+    router.setMainContent([] { return std::make_unique<scenes::RootView>(ProfileStore::shared()); });
+    router.setSetupContent([](std::optional<QUuid> profile) {
+        return std::make_unique<scenes::SetupWindow>(profile, ProfileStore::shared());
     });
+    router.setSettingsContent([&engine] { return makeSettingsView(engine); });
+    AppShell shell({ProfileStore::shared(), runner, keepAwake, emails,
+                    [](const Profile& profile) { openClaudeCodeInTerminal(profile); },
+                    [] { QCoreApplication::quit(); }},
+                   router);
+    shell.start();
 
-    QTimer::singleShot(0, &engine, [&engine, &shell, links] {
-        quorvel::AppSettings::shared().applyActivationPolicy();
-        engine.start();
-        quorvel::CloudSync::shared().start();
-        quorvel::HotKeys::shared().setEnabled(quorvel::AppSettings::shared().profileShortcuts());
-        quorvel::UpdateManager::shared();
-        quorvel::syncShellWrappers(quorvel::ProfileStore::shared().profiles());
-        shell.start();
-        for (const QString& url : links)
-            engine.handleURL(url);
+    AppDelegate delegate({
+        .startup =
+            {
+                .applyActivationPolicy = [] { AppSettings::shared().applyActivationPolicy(); },
+                .startEngine = [&engine] { engine.start(); },
+                .startSync = [] { CloudSync::shared().start(); },
+                .applyHotKeys = [] { HotKeys::shared().setEnabled(AppSettings::shared().profileShortcuts()); },
+                .createUpdateManager = [] { UpdateManager::shared(); },
+                .syncShellWrappers = [] { syncShellWrappers(ProfileStore::shared().profiles()); },
+            },
+        .handleURL = [&engine](const QString& url) { engine.handleURL(url); },
+        .quitProfilesWithApp = [] { return AppSettings::shared().quitProfilesWithApp(); },
+        .quitAllProfiles = [&engine] { engine.quitAll(); },
     });
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::openURLs);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    delegate.applicationDidFinishLaunching();
+    if (!links.isEmpty())
+        delegate.openURLs(links);
+
     const int status = QApplication::exec();
-    quorvel::PrompterHook::shared().install(nullptr);
+    PrompterHook::shared().install(nullptr);
     return status;
 }

@@ -71,6 +71,7 @@ constexpr std::array symbolTable{
     Entry{"folder", 0xe2c7},                                  // folder
     Entry{"gearshape", 0xe8b8},                               // settings
     Entry{"hand.point.left", 0xe913},                         // touch_app
+    Entry{"icloud", 0xe2bd},                                  // cloud
     Entry{"info.circle", 0xe88e},                             // info
     Entry{"macwindow", 0xf088},                               // window
     Entry{"minus.circle", 0xe15d},                            // remove_circle_outline

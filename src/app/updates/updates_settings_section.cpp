@@ -1,5 +1,6 @@
 #include "app/updates/updates_settings_section.h"
 
+#include "app/settings/settings_form.h"
 #include "app/updates/relative_date.h"
 #include "app/updates/update_manager.h"
 #include "platform/clock.h"
@@ -13,48 +14,12 @@
 #include <QVBoxLayout>
 
 namespace quorvel {
-namespace {
 
 using namespace Qt::StringLiterals;
-
-// A colour laid over another, as an opaque colour, so it can stand in rich text.
-QColor over(const QColor& top, const QColor& bottom) {
-    const float alpha = top.alphaF();
-    return QColor::fromRgbF(top.redF() * alpha + bottom.redF() * (1 - alpha),
-                            top.greenF() * alpha + bottom.greenF() * (1 - alpha),
-                            top.blueF() * alpha + bottom.blueF() * (1 - alpha));
-}
-
-QColor secondaryColor(const QWidget* widget) {
-    return over(widget->palette().color(QPalette::PlaceholderText), widget->palette().color(QPalette::Window));
-}
-
-// Fainter than the secondary colour, still readable.
-QColor tertiaryColor(const QWidget* widget) {
-    QColor secondary = secondaryColor(widget);
-    secondary.setAlphaF(0.7f);
-    return over(secondary, widget->palette().color(QPalette::Window));
-}
-
-QLabel* secondaryLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondaryColor(label));
-    label->setPalette(palette);
-    return label;
-}
-
-QFrame* separator(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::Mid));
-    line->setPalette(palette);
-    return line;
-}
-
-} // namespace
+using settings_form::secondaryColor;
+using settings_form::secondaryLabel;
+using settings_form::separator;
+using settings_form::tertiaryColor;
 
 UpdatesSettingsSection::UpdatesSettingsSection(UpdateManager& updates, Clock& clock, QWidget* parent)
     : QWidget(parent), m_updates(updates), m_clock(clock) {

@@ -1,0 +1,38 @@
+#include "app/startup/app_delegate.h"
+
+namespace quorvel {
+
+AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)) {}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const StartupSteps& steps = m_services.startup;
+            steps.applyActivationPolicy();
+            steps.startEngine();
+            steps.startSync();
+            steps.applyHotKeys();
+            steps.createUpdateManager();
+            steps.syncShellWrappers();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppDelegate::openURLs(const QStringList& urls) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, urls] {
+            for (const QString& url : urls)
+                m_services.handleURL(url);
+        },
+        Qt::QueuedConnection);
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (m_services.quitProfilesWithApp())
+        m_services.quitAllProfiles();
+}
+
+} // namespace quorvel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+namespace quorvel {
+
+// The calls the app makes once launching has finished, each into a shared object, in the order they run.
+struct StartupSteps {
+    // Regular app with a Dock icon, or menu bar only, from the "Show in Dock" switch.
+    std::function<void()> applyActivationPolicy;
+    std::function<void()> startEngine;
+    // Does nothing while sync is off.
+    std::function<void()> startSync;
+    // Turns the global hot keys on or off from the shortcuts switch.
+    std::function<void()> applyHotKeys;
+    // Creating the update manager starts the updater when the build configured one.
+    std::function<void()> createUpdateManager;
+    // The engine has written them once already; this writes them again with the store as it is now.
+    std::function<void()> syncShellWrappers;
+};
+
+struct AppDelegateServices {
+    StartupSteps startup;
+    // Hands one link to the engine, which decides by its scheme.
+    std::function<void(const QString& url)> handleURL;
+    std::function<bool()> quitProfilesWithApp;
+    std::function<void()> quitAllProfiles;
+};
+
+// What the app does at the moments of its life: the start-up task once launching has finished, the links it is
+// given, and its end. It holds no state; everything it does is a call into the shared objects. Closing the last
+// window never quits the app: only an explicit quit (the menu's Quit, SIGTERM, SIGINT) ends it.
+class AppDelegate final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AppDelegate(AppDelegateServices services, QObject* parent = nullptr);
+
+    // Queues the start-up task on the main thread and returns at once. The task runs every step, in order, and
+    // never stops early: each step handles its own failures.
+    void applicationDidFinishLaunching();
+    // Queues one task on the main thread that hands the links to the engine one after another in the given order,
+    // and returns at once. It does not wait for the start-up task; links queued after it are handled after it.
+    void openURLs(const QStringList& urls);
+    // Runs at once, on the main thread, just before the app exits: asks every running profile to quit when the
+    // user switched that on.
+    void applicationWillTerminate();
+
+private:
+    AppDelegateServices m_services;
+};
+
+} // namespace quorvel

@@ -1,0 +1,81 @@
+#include "app/startup/app_delegate.h"
+
+#include <QStringList>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+
+namespace {
+
+// A delegate whose every call lands in one list, so the order across steps, links and quitting shows.
+struct RecordedDelegate {
+    explicit RecordedDelegate(bool quitProfilesWithApp = false)
+        : delegate(AppDelegateServices{
+              .startup =
+                  {
+                      .applyActivationPolicy = [this] { calls.append(QStringLiteral("activation policy")); },
+                      .startEngine = [this] { calls.append(QStringLiteral("engine start")); },
+                      .startSync = [this] { calls.append(QStringLiteral("sync start")); },
+                      .applyHotKeys = [this] { calls.append(QStringLiteral("hot keys")); },
+                      .createUpdateManager = [this] { calls.append(QStringLiteral("update manager")); },
+                      .syncShellWrappers = [this] { calls.append(QStringLiteral("shell wrappers")); },
+                  },
+              .handleURL = [this](const QString& url) { calls.append(QStringLiteral("url ") + url); },
+              .quitProfilesWithApp = [quitProfilesWithApp] { return quitProfilesWithApp; },
+              .quitAllProfiles = [this] { calls.append(QStringLiteral("quit all")); },
+          }) {}
+
+    // Lets the queued tasks run.
+    void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    QStringList calls;
+    AppDelegate delegate;
+};
+
+const QStringList startupOrder{
+    QStringLiteral("activation policy"), QStringLiteral("engine start"),   QStringLiteral("sync start"),
+    QStringLiteral("hot keys"),          QStringLiteral("update manager"), QStringLiteral("shell wrappers"),
+};
+
+TEST(AppDelegate, StartupRunsEveryStepInOrderOnceTheLoopRunsThenTheLinksGivenAtStartInTheirOrder) {
+    RecordedDelegate d;
+    d.delegate.applicationDidFinishLaunching();
+    d.delegate.openURLs({QStringLiteral("quorvel://open?profile=b"), QStringLiteral("claude://login?x=1"),
+                         QStringLiteral("quorvel://open?profile=a")});
+    // Both only queue their task: nothing has run when they return.
+    EXPECT_TRUE(d.calls.isEmpty());
+
+    d.settle();
+    const QStringList links{QStringLiteral("url quorvel://open?profile=b"), QStringLiteral("url claude://login?x=1"),
+                            QStringLiteral("url quorvel://open?profile=a")};
+    EXPECT_EQ(d.calls, startupOrder + links);
+}
+
+TEST(AppDelegate, LinksOfLaterStartsAreHandedOverInOrderWithoutWaitingForStartup) {
+    RecordedDelegate d;
+    // Links that arrive before the start-up task was queued do not wait for it.
+    d.delegate.openURLs({QStringLiteral("quorvel://open?profile=x")});
+    d.delegate.applicationDidFinishLaunching();
+    d.delegate.openURLs({QStringLiteral("quorvel://quit?profile=x"), QStringLiteral("quorvel://open?profile=y")});
+    d.settle();
+    const QStringList before{QStringLiteral("url quorvel://open?profile=x")};
+    const QStringList after{QStringLiteral("url quorvel://quit?profile=x"),
+                            QStringLiteral("url quorvel://open?profile=y")};
+    EXPECT_EQ(d.calls, before + startupOrder + after);
+}
+
+TEST(AppDelegate, QuittingAsksTheProfilesToQuitOnlyWhenTheSwitchIsOn) {
+    for (const bool on : {false, true}) {
+        RecordedDelegate d(on);
+        d.delegate.applicationWillTerminate();
+        // At once: the app exits right after.
+        EXPECT_EQ(d.calls, on ? QStringList{QStringLiteral("quit all")} : QStringList{}) << "switch " << on;
+    }
+}
+
+} // namespace
