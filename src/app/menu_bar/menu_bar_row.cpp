@@ -84,6 +84,9 @@ MenuBarRowView::MenuBarRowView(MenuBarModel& model, const MenuBarRow& row, QWidg
     layout->addWidget(m_runningTag, 0, Qt::AlignVCenter);
     layout->addWidget(m_terminalButton, 0, Qt::AlignVCenter);
     layout->addWidget(m_quitButton, 0, Qt::AlignVCenter);
+    // As tall as with its hover buttons shown, so hovering never changes the list's height: a row that grew under
+    // the pointer made the list scroll, and the scroll bar then covered the rows' right ends.
+    setMinimumHeight(sizeHint().height());
     setRow(row);
 }
 

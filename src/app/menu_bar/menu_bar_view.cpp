@@ -220,8 +220,10 @@ void MenuBarView::reload() {
         m_rowsLayout->addWidget(m_rows.value(row.profile.id));
     m_emptyInset->setVisible(rows.isEmpty());
 
-    m_listContent->adjustSize();
-    m_list->setFixedHeight(std::min(m_listContent->sizeHint().height(), maxListHeight));
+    // A scroll bar only while the rows do not fit: one left over from a taller moment would cover their right ends.
+    const int contentHeight = m_listContent->sizeHint().height();
+    m_list->setVerticalScrollBarPolicy(contentHeight > maxListHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_list->setFixedHeight(std::min(contentHeight, maxListHeight));
     adjustSize();
 
     m_openAll->setEnabled(m_model.openAllEnabled());

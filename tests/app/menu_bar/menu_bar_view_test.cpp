@@ -52,6 +52,23 @@ RowState stateOf(MenuBarRowView* row) {
             row->findChild<QToolButton*>(QStringLiteral("quitButton"))->isVisibleTo(row)};
 }
 
+// Every row lies inside the list's visible width, and what it shows at its right end keeps clear of the list's edge
+// and of the scroll bar beside it.
+void expectRowsInsideTheList(MenuBarView& view) {
+    auto* list = view.findChild<QScrollArea*>(QStringLiteral("profileList"));
+    ASSERT_TRUE(list);
+    const int viewportWidth = list->viewport()->width();
+    for (QWidget* row : view.rowViews()) {
+        const int rowRight = row->mapTo(list->viewport(), QPoint(row->width(), 0)).x();
+        EXPECT_LE(rowRight, viewportWidth - 4) << row->accessibleName().toStdString();
+        for (QWidget* part : row->findChildren<QWidget*>()) {
+            if (part->isVisibleTo(row))
+                EXPECT_LE(part->mapTo(list->viewport(), QPoint(part->width(), 0)).x(), viewportWidth - 8)
+                    << row->accessibleName().toStdString() << " " << part->objectName().toStdString();
+        }
+    }
+}
+
 class MenuBarViewTest : public ::testing::Test {
 protected:
     testsupport::MenuBarFixture f;
@@ -101,6 +118,7 @@ TEST_F(MenuBarViewTest, ThreeRunningWithAddressesAndHover) {
     ASSERT_EQ(rows.size(), 4);
     hover(rows[1], true);
     testsupport::grabForReview(view, QStringLiteral("menu-bar-three-running.png"));
+    expectRowsInsideTheList(view);
 
     EXPECT_TRUE(child<QWidget>(view, "runningCount")->isVisible());
     EXPECT_EQ(child<QLabel>(view, "runningCountText")->text(), QStringLiteral("3 running"));
@@ -190,12 +208,14 @@ TEST_F(MenuBarViewTest, TheListGrowsUpTo340PointsThenScrolls) {
     QStringList many;
     for (int index = 3; index <= 14; ++index)
         many.append(QStringLiteral("Profile %1").arg(index));
-    f.addProfiles(many);
+    const QList<Profile> added = f.addProfiles(many);
+    f.runner.setRunning({added[0].id});
     QCoreApplication::sendPostedEvents();
     testsupport::grabForReview(view, QStringLiteral("menu-bar-long-list.png"));
     EXPECT_EQ(list->height(), MenuBarView::maxListHeight);
     EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(view.rowViews().size(), 14);
+    expectRowsInsideTheList(view);
 
     // Removing profiles shrinks the window again.
     QList<Profile> profiles = f.store->profiles();
