@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
+#include <utility>
+
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,22 +29,38 @@ using testsupport::home;
 
 namespace {
 
-// The processes whose parent is pid, from /proc.
-QList<qint32> childrenOf(qint32 pid) {
-    QList<qint32> children;
+// Every process id in /proc.
+QList<qint32> processIds() {
+    QList<qint32> pids;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
-        const qint32 child = entry.toInt(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // The fields after the command, which may hold anything, closed by the last ")".
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1].toInt() == pid)
-            children.append(child);
+        const qint32 pid = entry.toInt(&number);
+        if (number)
+            pids.append(pid);
+    }
+    return pids;
+}
+
+// The state letter and the parent of a process, from its stat line; none once it is gone.
+std::optional<std::pair<char, qint32>> stateAndParent(qint32 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = stat.readAll();
+    // The fields after the command, which may hold anything, closed by the last ")".
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 2 || fields[0].isEmpty())
+        return std::nullopt;
+    return std::pair(fields[0].at(0), fields[1].toInt());
+}
+
+// The processes whose parent is pid.
+QList<qint32> childrenOf(qint32 pid) {
+    QList<qint32> children;
+    for (const qint32 each : processIds()) {
+        const auto stat = stateAndParent(each);
+        if (stat && stat->second == pid)
+            children.append(each);
     }
     return children;
 }
@@ -52,21 +71,15 @@ void reapEnded() {
     }
 }
 
-// The running process whose arguments hold the profile's data folder, from /proc; 0 when there is none.
+// The running process whose arguments hold the profile's data folder; 0 when there is none.
 qint32 processOfProfile(const Profile& profile) {
     const QByteArray argument = ("--user-data-dir=" + profile.desktopDir).toUtf8();
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint32 pid = entry.toInt(&number);
-        if (!number)
+    for (const qint32 pid : processIds()) {
+        const auto stat = stateAndParent(pid);
+        if (!stat || stat->first == 'Z')
             continue;
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (status.open(QIODevice::ReadOnly) && status.readAll().contains(") Z "))
-            continue;
-        if (cmdline.readAll().split('\0').contains(argument))
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(argument))
             return pid;
     }
     return 0;
