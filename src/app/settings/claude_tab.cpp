@@ -97,7 +97,7 @@ ClaudeTab::ClaudeTab(const SettingsServices& services, QWidget* parent) : QWidge
     m_shellLine->setTextFormat(Qt::PlainText);
     m_shellLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(m_shellLine->font().pointSizeF() * 0.88);
+    mono.setPointSizeF(m_shellLine->font().pointSizeF() * 0.8);
     m_shellLine->setFont(mono);
     m_shellLine->setWordWrap(true);
     shellRow->addWidget(m_shellLine, 1, Qt::AlignVCenter);
