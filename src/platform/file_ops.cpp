@@ -286,6 +286,10 @@ QString folderKey(const QString& path) {
     return normalizePath(path).normalized(QString::NormalizationForm_C);
 }
 
+bool liesInside(const QString& path, const QString& folder) {
+    return folderKey(path).startsWith(folderKey(folder) + u'/');
+}
+
 QString normalizePath(const QString& path) {
     QString absolute = expandTilde(path);
     if (!absolute.startsWith(u'/'))

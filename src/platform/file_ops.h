@@ -94,6 +94,9 @@ QString normalizePath(const QString& path);
 // composed and decomposed spellings of a name (which the file system keeps apart) still count as one.
 QString folderKey(const QString& path);
 
+// Whether the path names an item below the folder (not the folder itself), judged by their folder keys.
+bool liesInside(const QString& path, const QString& folder);
+
 namespace detail {
 // The rename moveItem tries first: renameat2 with RENAME_NOREPLACE, answering 0, or -1 with errno set. Tests put a
 // function of their own in its place to play file systems without it; an empty function restores it.

@@ -39,10 +39,6 @@ QString parentFolder(const QString& path) {
     return QFileInfo(path).path();
 }
 
-bool liesInside(const QString& folder, const QString& root) {
-    return files::folderKey(folder).startsWith(files::folderKey(root) + u'/');
-}
-
 // Puts moved folders back where they were, in the order they were moved; a folder that cannot go back stays
 // under its backup name.
 void moveBack(const QList<CopyPair>& moves) {
@@ -74,7 +70,7 @@ void ProfileData::replaceProfileData(const Profile& profile, const ImportCandida
         // Only folders the app made for the profile are replaced; a profile that uses Claude's own folders in
         // place would lose them to the backup names.
         const QString root = m_store.profilesRoot();
-        if (!liesInside(profile.desktopDir, root) || !liesInside(profile.codeDir, root))
+        if (!files::liesInside(profile.desktopDir, root) || !files::liesInside(profile.codeDir, root))
             throw Error(5, u"“%1” uses the original folders in place, so there is nothing to re-copy. Create a new "
                            u"profile with Copy instead."_s.arg(profile.name));
         for (const QString& own : {profile.desktopDir, profile.codeDir}) {
