@@ -11,6 +11,7 @@
 #include "profiles/profile_store.h"
 #include "runtime/shell/shell_wrappers.h"
 #include "window/profile_actions/engine_access.h"
+#include "window/profile_actions/notice_texts.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -19,12 +20,7 @@ namespace quorvel {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-const QString anotherCopyRuns = u"Another copy is still running."_s;
-
-QString quoted(const QString& text) {
-    return u"“"_s + text + u"”"_s;
-}
+using notice_texts::quoted;
 
 } // namespace
 
@@ -195,7 +191,7 @@ ProfileColor ImportController::importColor(qsizetype profileCount) {
 
 void ImportController::startImport(const ImportCandidate& candidate, bool copy) {
     if (m_progress.isCopying()) {
-        m_engine.post(anotherCopyRuns);
+        m_engine.post(notice_texts::anotherCopyRuns());
         return;
     }
     if (const std::optional<Profile> existing = existingProfile(candidate)) {

@@ -8,6 +8,7 @@
 #include "profiles/data/setup_copy.h"
 #include "profiles/profile_store.h"
 #include "window/profile_actions/engine_access.h"
+#include "window/profile_actions/notice_texts.h"
 
 #include <QPointer>
 
@@ -15,10 +16,7 @@ namespace quorvel {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-QString quoted(const QString& text) {
-    return u"“"_s + text + u"”"_s;
-}
+using notice_texts::quoted;
 
 QString plural(int count) {
     return count == 1 ? QString() : u"s"_s;
@@ -54,7 +52,7 @@ void CopyFromActions::copySetupFrom(const Profile& source, const Profile& target
 
 void CopyFromActions::copySessionsFrom(const Profile& source, const Profile& target) {
     if (m_progress.isCopying()) {
-        m_engine.post(u"Another copy is still running."_s);
+        m_engine.post(notice_texts::anotherCopyRuns());
         return;
     }
     if (m_engine.isRunning(source)) {

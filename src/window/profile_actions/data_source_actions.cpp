@@ -10,6 +10,7 @@
 #include "profiles/profile_store.h"
 #include "runtime/shell/shell_wrappers.h"
 #include "window/profile_actions/engine_access.h"
+#include "window/profile_actions/notice_texts.h"
 
 #include <QPointer>
 
@@ -20,12 +21,7 @@ namespace quorvel {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-const QString anotherCopyRuns = u"Another copy is still running."_s;
-
-QString quoted(const QString& text) {
-    return u"“"_s + text + u"”"_s;
-}
+using notice_texts::quoted;
 
 } // namespace
 
@@ -42,7 +38,7 @@ void DataSourceActions::duplicate(const Profile& profile) {
 
 void DataSourceActions::startDuplicate(const Profile& profile, const QString& name) {
     if (m_progress.isCopying()) {
-        m_engine.post(anotherCopyRuns);
+        m_engine.post(notice_texts::anotherCopyRuns());
         return;
     }
     // The profile may have been opened since the dialog came up (hot key, menu bar): copying it now would copy
@@ -97,7 +93,7 @@ void DataSourceActions::startReplace(const Profile& profile, const ImportCandida
         return;
     }
     if (m_progress.isCopying()) {
-        m_engine.post(anotherCopyRuns);
+        m_engine.post(notice_texts::anotherCopyRuns());
         return;
     }
     EngineAccess* engine = &m_engine;

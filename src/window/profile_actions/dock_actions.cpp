@@ -10,18 +10,16 @@
 #include "runtime/claude/claude_locator.h"
 #include "runtime/dock/dock_pinning.h"
 #include "window/profile_actions/engine_access.h"
+#include "window/profile_actions/notice_texts.h"
 
 namespace quorvel {
 namespace {
 
 using namespace Qt::StringLiterals;
+using notice_texts::quoted;
 
 const QString dockUnreadable = u"Quorvel could not read your Dock safely, so it changed nothing. Drag the app into the "
                                u"Dock yourself, or try again."_s;
-
-QString quoted(const QString& text) {
-    return u"“"_s + text + u"”"_s;
-}
 
 } // namespace
 

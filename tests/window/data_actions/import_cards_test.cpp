@@ -4,10 +4,7 @@
 #include "window/import/import_menus.h"
 #include "window/import/suggestion_card.h"
 
-#include "data_fixture.h"
-#include "fake_engine_access.h"
-#include "fake_menu_bar_services.h"
-#include "fake_prompter.h"
+#include "import_fixture.h"
 #include "review.h"
 
 #include <QLabel>
@@ -67,22 +64,13 @@ TEST(CopyProgressCardTest, ShowsTheRunningCopyAndHowFarItHasGot) {
     EXPECT_TRUE(card.isHidden());
 }
 
-class SuggestionCardTest : public testsupport::DataFixture {
-protected:
-    CopyRunner runner{progress};
-    ProfileData data{store, runner, clock};
-    testsupport::FakeEngineAccess engine;
-    testsupport::FakeAccountEmails emails;
-    testsupport::FakePrompter prompter;
-    QString appSupport = home() + u"/Library/Application Support"_s;
-};
+using SuggestionCardTest = testsupport::ImportFixture;
 
 TEST_F(SuggestionCardTest, OffersEachVisibleCandidateAndLeavesWithTheLast) {
     makeCandidate(u"Default"_s, appSupport + u"/Claude"_s, home() + u"/.claude"_s);
     makeCandidate(u"Work"_s, appSupport + u"/Claude-Work"_s, home() + u"/.claude"_s);
     emails.emails.insert(appSupport + u"/Claude"_s, u"ann@example.com"_s);
-    ImportController controller(store, data, progress, engine, emails, prompter,
-                                [](const QString&, const QString&) { return std::nullopt; });
+    ImportController& controller = make();
     SuggestionCard card(controller);
     card.resize(560, card.sizeHint().height());
     testsupport::grabForReview(card, u"suggestion-card.png"_s);
@@ -117,8 +105,7 @@ TEST_F(SuggestionCardTest, OffersEachVisibleCandidateAndLeavesWithTheLast) {
 
 TEST_F(SuggestionCardTest, ThePlusMenuOffersBothImportsAndBringsHiddenSuggestionsBack) {
     makeCandidate(u"Default"_s, appSupport + u"/Claude"_s, home() + u"/.claude"_s);
-    ImportController controller(store, data, progress, engine, emails, prompter,
-                                [](const QString&, const QString&) { return std::nullopt; });
+    ImportController& controller = make();
     QMenu plus;
     addImportMenus(plus, controller);
     addShowHiddenSuggestions(plus, controller);

@@ -3,10 +3,7 @@
 #include "window/import/copy_progress_card.h"
 #include "window/import/import_controller.h"
 
-#include "data_fixture.h"
-#include "fake_engine_access.h"
-#include "fake_menu_bar_services.h"
-#include "fake_prompter.h"
+#include "import_fixture.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -23,41 +20,7 @@ using testsupport::writeFile;
 
 namespace {
 
-class ImportTest : public testsupport::DataFixture {
-protected:
-    CopyRunner runner{progress};
-    ProfileData data{store, runner, clock};
-    testsupport::FakeEngineAccess engine;
-    testsupport::FakeAccountEmails emails;
-    testsupport::FakePrompter prompter;
-    // What the folder panel hands back; none plays a cancelled panel.
-    std::optional<QString> chosenFolder;
-    QStringList panelsShown;
-    std::unique_ptr<ImportController> controller;
-
-    QString appSupport = home() + u"/Library/Application Support"_s;
-    QString defaultDesktop = appSupport + u"/Claude"_s;
-    QString defaultCode = home() + u"/.claude"_s;
-
-    // The controller over the folders as the test left them.
-    ImportController& make() {
-        controller = std::make_unique<ImportController>(store, data, progress, engine, emails, prompter,
-                                                        [this](const QString& directory, const QString& message) {
-                                                            panelsShown.append(directory + u" | "_s + message);
-                                                            return chosenFolder;
-                                                        });
-        return *controller;
-    }
-
-    ImportCandidate defaultCandidate() { return makeCandidate(u"Default"_s, defaultDesktop, defaultCode); }
-
-    static QStringList names(const QList<ImportCandidate>& candidates) {
-        QStringList result;
-        for (const ImportCandidate& candidate : candidates)
-            result.append(candidate.name);
-        return result;
-    }
-};
+using ImportTest = testsupport::ImportFixture;
 
 TEST_F(ImportTest, GuardsStopTheRequestInTheirOrder) {
     struct Case {
@@ -371,8 +334,9 @@ TEST_F(ImportTest, AChosenFolderMustHoldSignInOrChatData) {
         EXPECT_EQ(panelsShown[0], appSupport + u" | Choose a Claude Desktop data folder (the one containing “Local "
                                                u"State” or “Cookies”)."_s);
         EXPECT_EQ(prompter.asked.size(), c.alert ? 1 : 0);
-        if (c.alert)
+        if (c.alert) {
             EXPECT_EQ(prompter.asked[0].message, u"That isn't a Claude Desktop data folder"_s);
+        }
         ASSERT_EQ(store.profiles().size(), c.codeDir ? 1 : 0);
         if (c.codeDir) {
             EXPECT_EQ(store.profiles()[0].name, u"Work"_s);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Pieces of the one-line notices the data actions post.
+namespace quorvel::notice_texts {
+
+// A name as the notices quote it: between curly double quotes.
+inline QString quoted(const QString& text) {
+    return QStringLiteral("“") + text + QStringLiteral("”");
+}
+
+// Only one long copy may run at a time; every other that is asked for meanwhile is refused with this.
+inline QString anotherCopyRuns() {
+    return QStringLiteral("Another copy is still running.");
+}
+
+} // namespace quorvel::notice_texts
