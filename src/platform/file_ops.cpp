@@ -287,7 +287,9 @@ QString folderKey(const QString& path) {
 }
 
 bool liesInside(const QString& path, const QString& folder) {
-    return folderKey(path).startsWith(folderKey(folder) + u'/');
+    const QString key = folderKey(folder);
+    // The root folder's key already ends in "/".
+    return folderKey(path).startsWith(key.endsWith(u'/') ? key : key + u'/');
 }
 
 QString normalizePath(const QString& path) {

@@ -1,0 +1,108 @@
+#include "window/removal/delete_source_section.h"
+
+#include "app/badge/symbol_image.h"
+#include "platform/prompter.h"
+#include "window/removal/delete_source_sheet.h"
+#include "window/removal/removal_style.h"
+#include "window/removal/source_deletion.h"
+#include "window/window_style.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QLabel* captionLabel(QWidget* parent, window_style::Tone tone) {
+    QLabel* label = window_style::makeLabel({}, window_style::caption(parent->font()), tone, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+DeleteSourceSection::DeleteSourceSection(SourceDeletion& deletion, Prompter& prompter, QWidget* parent)
+    : QWidget(parent), m_deletion(deletion), m_prompter(prompter) {
+    setObjectName(u"deleteSourceSection"_s);
+    // The page's form spaces its sections.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    QLabel* header =
+        window_style::makeLabel(u"Danger zone"_s, window_style::headline(font()), window_style::Tone::primary, this);
+    header->setObjectName(u"deleteSourceHeader"_s);
+    layout->addWidget(header);
+
+    auto* box = new QFrame(this);
+    box->setFrameShape(QFrame::StyledPanel);
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(12, 8, 12, 8);
+    rows->setSpacing(6);
+    m_button =
+        new QPushButton(symbolIcon(u"trash.slash"_s, 16, removal::destructiveRed()), u"Delete Original Source…"_s, box);
+    m_button->setObjectName(u"deleteSourceButton"_s);
+    QPalette buttonPalette = m_button->palette();
+    buttonPalette.setColor(QPalette::ButtonText, removal::destructiveRed());
+    m_button->setPalette(buttonPalette);
+    rows->addWidget(m_button, 0, Qt::AlignLeft);
+    m_error = captionLabel(box, window_style::Tone::primary);
+    m_error->setObjectName(u"deleteSourceError"_s);
+    QPalette errorPalette = m_error->palette();
+    errorPalette.setColor(QPalette::WindowText, removal::destructiveRed());
+    m_error->setPalette(errorPalette);
+    m_error->hide();
+    rows->addWidget(m_error);
+    layout->addWidget(box);
+
+    m_footer = captionLabel(this, window_style::Tone::secondary);
+    m_footer->setObjectName(u"deleteSourceFooter"_s);
+    layout->addWidget(m_footer);
+
+    connect(m_button, &QPushButton::clicked, this, &DeleteSourceSection::press);
+    connect(&m_deletion, &SourceDeletion::errorChanged, this, &DeleteSourceSection::showError);
+    setVisible(false);
+}
+
+void DeleteSourceSection::setProfile(const Profile& profile) {
+    if (profile.id != m_profile.id)
+        m_deletion.clearError();
+    m_profile = profile;
+    m_footer->setText(SourceDeletion::footer(profile));
+    setVisible(SourceDeletion::offers(profile));
+}
+
+void DeleteSourceSection::press() {
+    if (!m_deletion.check(m_profile))
+        return;
+    if (m_prompter.ask(SourceDeletion::firstAlert(m_profile)) == 0)
+        openSheet();
+}
+
+void DeleteSourceSection::openSheet() {
+    // The sheet works on the folder as the section showed it, whatever the profile names later.
+    auto* sheet = new DeleteSourceSheet(m_profile.importedFrom.value_or(QString()), window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    m_sheet = sheet;
+    const QUuid id = m_profile.id;
+    connect(sheet, &DeleteSourceSheet::deleteConfirmed, this, [this, id](const QString& path) {
+        // With its source gone the section has nothing left to offer, whether or not the page redraws.
+        if (m_deletion.deleteSource(id, path) && m_profile.id == id) {
+            m_profile.importedFrom.reset();
+            setVisible(false);
+        }
+    });
+    sheet->open();
+}
+
+void DeleteSourceSection::showError() {
+    m_error->setText(m_deletion.error());
+    m_error->setVisible(!m_deletion.error().isEmpty());
+}
+
+} // namespace quorvel

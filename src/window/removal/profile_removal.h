@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/prompter.h"
+#include "profiles/profile.h"
+
+#include <QObject>
+#include <QUuid>
+
+#include <map>
+#include <memory>
+
+namespace quorvel {
+
+class CopyProgress;
+class ProfileStore;
+class ProfileTeardown;
+class RemovalEngine;
+class ScheduledTimer;
+class TimerScheduler;
+
+// How long a removal waits for a running profile to quit: this many looks, this far apart.
+struct RemovalTimings {
+    int quitChecks = 60;
+    double quitCheckSeconds = 0.25;
+};
+
+// Removes a profile from the list: quits it first when it runs, takes its Dock tiles out, deletes its app copy and
+// launcher, moves the folders the app created for it to the Trash when asked, removes it from the store and
+// rewrites the shell commands. It outlives the page that started it, so a wait for a quit ends on its own. Outcomes
+// go to the engine's notice. Everything runs on the main thread.
+class ProfileRemoval final : public QObject {
+    Q_OBJECT
+
+public:
+    ProfileRemoval(ProfileStore& store, CopyProgress& copyProgress, RemovalEngine& engine, ProfileTeardown& teardown,
+                   TimerScheduler& timers, RemovalTimings timings = {}, QObject* parent = nullptr);
+    ~ProfileRemoval() override;
+
+    // Whether the confirmation offers to move the profile's data to the Trash: one of its folders is app-owned.
+    bool offersTrash(const Profile& profile) const;
+    // The confirmation for the profile as it is now. Its buttons are the Trash choice (when offered), the list-only
+    // choice and Cancel.
+    AlertRequest confirmation(const Profile& profile) const;
+
+    // Asks for confirmation through the prompter and removes the profile as the answer says. Nothing is asked while
+    // the removal would be refused.
+    void confirmAndRemove(const QUuid& id, Prompter& prompter);
+    // Removes the profile, with its app-owned folders moved to the Trash when trash is set. A profile that runs is
+    // asked to quit first and removed once it has; one that has not quit after the wait stays.
+    void remove(const QUuid& id, bool trash);
+
+    // Whether a removal of the profile waits for it to quit.
+    bool isWaiting(const QUuid& id) const;
+
+signals:
+    // The profile is gone from the store: its page should close.
+    void removed(const QUuid& id);
+    void waitingChanged();
+
+private:
+    struct Wait {
+        Profile profile;
+        bool trash = false;
+        int checks = 0;
+        std::unique_ptr<ScheduledTimer> timer;
+    };
+
+    // The reason a removal of the profile may not start now, posted as the notice; false when it may.
+    bool refuse(const Profile& profile);
+    void checkQuit(const QUuid& id);
+    void performRemove(const Profile& profile, bool trash);
+    QString trashData(const Profile& profile);
+
+    ProfileStore& m_store;
+    CopyProgress& m_copyProgress;
+    RemovalEngine& m_engine;
+    ProfileTeardown& m_teardown;
+    TimerScheduler& m_timers;
+    const RemovalTimings m_timings;
+    std::map<QUuid, Wait> m_waits;
+};
+
+} // namespace quorvel

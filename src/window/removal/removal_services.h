@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace quorvel {
+
+class Engine;
+struct Profile;
+
+// What removing a profile and deleting its source folder need of the engine: small enough for a test to fake.
+class RemovalEngine {
+public:
+    RemovalEngine() = default;
+    virtual ~RemovalEngine() = default;
+    RemovalEngine(const RemovalEngine&) = delete;
+    RemovalEngine& operator=(const RemovalEngine&) = delete;
+
+    virtual bool isRunning(const Profile& profile) const = 0;
+    // Asks the profile to quit; returns at once.
+    virtual void quit(const Profile& profile) = 0;
+    // Re-reads the running applications.
+    virtual void refresh() = 0;
+    // Whether a running Claude uses the folder as its Desktop data folder.
+    virtual bool isDesktopFolderInUse(const QString& path) const = 0;
+    // The one-line message the main window shows.
+    virtual void postNotice(const QString& text) = 0;
+};
+
+// The shared engine as the removal sees it.
+class EngineForRemoval final : public RemovalEngine {
+public:
+    explicit EngineForRemoval(Engine& engine) : m_engine(engine) {}
+
+    bool isRunning(const Profile& profile) const override;
+    void quit(const Profile& profile) override;
+    void refresh() override;
+    bool isDesktopFolderInUse(const QString& path) const override;
+    void postNotice(const QString& text) override;
+
+private:
+    Engine& m_engine;
+};
+
+// The system work of removing a profile, one call per step, so that a test can see what was done and in which order.
+class ProfileTeardown {
+public:
+    ProfileTeardown() = default;
+    virtual ~ProfileTeardown() = default;
+    ProfileTeardown(const ProfileTeardown&) = delete;
+    ProfileTeardown& operator=(const ProfileTeardown&) = delete;
+
+    // Takes every Dock tile of these apps out, in one write of the Dock's list when one was pinned.
+    virtual void unpinFromDock(const QStringList& appPaths) = 0;
+    // Deletes the profile's app copy; failures are ignored.
+    virtual void removeAppCopy(const Profile& profile) = 0;
+    // Deletes the profile's launcher app; failures are ignored.
+    virtual void removeLauncher(const Profile& profile) = 0;
+    // Moves the item to the user's Trash. Throws Error with the reason when it cannot.
+    virtual void moveToTrash(const QString& path) = 0;
+    // Rewrites the shell commands of these profiles and deletes those of any other.
+    virtual void syncShellWrappers(const QList<Profile>& profiles) = 0;
+
+    // The real operations.
+    static ProfileTeardown& system();
+};
+
+} // namespace quorvel

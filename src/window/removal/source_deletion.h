@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/prompter.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace quorvel {
+
+class ProfileStore;
+class RemovalEngine;
+struct Profile;
+
+// Deleting, for good, the Claude Desktop folder a profile was copied from, once the profile has its own copy. The
+// deletion is refused while a profile uses the folder (or a folder inside it, or one it lies in), while the
+// profile's own copy is missing and while a Claude runs on the folder. The last refusal or failure is kept in
+// `error` for the section to show. Everything runs on the main thread.
+class SourceDeletion final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+
+public:
+    // Deletes an item for good: a whole folder tree, or a link alone. Throws Error with the reason.
+    using Remover = std::function<void(const QString& path)>;
+
+    SourceDeletion(ProfileStore& store, RemovalEngine& engine, Remover remover = {}, QObject* parent = nullptr);
+
+    // What must be typed, exactly, before the folder can be deleted.
+    static constexpr char confirmationWord[] = "DELETE";
+    static bool confirms(const QString& typed);
+
+    // Whether the profile has a source folder to offer: one is recorded and something exists at its path as stored.
+    static bool offers(const Profile& profile);
+    // The section's footer, naming the source folder.
+    static QString footer(const Profile& profile);
+    // The first question; its first button continues, its second cancels.
+    static AlertRequest firstAlert(const Profile& profile);
+
+    // The first reason the profile's source folder may not be deleted now, or none.
+    std::optional<QString> blockReason(const Profile& profile) const;
+
+    // The last refusal or failure; empty when there is none.
+    QString error() const { return m_error; }
+    void clearError();
+    // The section's button: keeps the block reason as the error and answers whether the deletion may go on.
+    bool check(const Profile& profile);
+    // The final step, for the path the confirmation showed: checks again, deletes the item, forgets the source in the
+    // profile, hides it from the import suggestions and posts the outcome. True when it was deleted.
+    bool deleteSource(const QUuid& profileId, const QString& path);
+
+signals:
+    void errorChanged();
+
+private:
+    std::optional<QString> blockReason(const Profile& profile, const std::optional<QString>& source) const;
+    void setError(const QString& error);
+
+    ProfileStore& m_store;
+    RemovalEngine& m_engine;
+    Remover m_remover;
+    QString m_error;
+};
+
+} // namespace quorvel

@@ -1,0 +1,266 @@
+#include "removal_fixture.h"
+
+#include "test_home.h"
+
+#include "platform/file_ops.h"
+#include "profiles/app_paths.h"
+#include "runtime/app_copy/launcher_app.h"
+#include "runtime/app_copy/runtime_manager.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::testsupport;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString keepText = u"Remove from List Only (keep the data on disk)"_s;
+const QString trashText = u"Remove and Move Its Data to the Trash"_s;
+
+QString unpinCall(const Profile& profile) {
+    return u"unpin "_s + RuntimeManager::copyAppPath(profile) + u'|' + launcherPath(profile);
+}
+
+} // namespace
+
+class ProfileRemovalTest : public RemovalTest {
+protected:
+    // Fires the waiting quit check and lets the refresh that follows it run.
+    void fireQuitCheck() {
+        const int before = engine.refreshes;
+        ASSERT_TRUE(timers.fireLatest());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.refreshes > before; }));
+    }
+};
+
+TEST_F(ProfileRemovalTest, TheConfirmationOffersTheTrashOnlyForAProfileWithAnAppOwnedFolder) {
+    const Profile created = addCreated(u"Work"_s);
+    const Profile adopted =
+        addProfile(u"Home"_s, home() + u"/Library/Application Support/Claude"_s, home() + u"/.claude"_s);
+    const Profile mixed = addProfile(u"Half"_s, home() + u"/.claude-half"_s, store.newFolders(u"Half"_s).codeDir);
+
+    const AlertRequest request = removal.confirmation(created);
+    EXPECT_EQ(request.message, u"Remove “Work”?"_s);
+    EXPECT_EQ(request.informativeText,
+              u"Your original Claude folders are never touched. Trash only moves folders that Quorvel created itself; "
+              "a folder you adopted in place is never trashed, only unlinked. A running profile is quit first."_s);
+    EXPECT_EQ(request.buttons, (QStringList{trashText, keepText, u"Cancel"_s}));
+    EXPECT_EQ(request.cancelButton, 2);
+    EXPECT_EQ(request.defaultButton, -1);
+    EXPECT_EQ(removal.confirmation(adopted).buttons, (QStringList{keepText, u"Cancel"_s}));
+    EXPECT_EQ(removal.confirmation(adopted).cancelButton, 1);
+    EXPECT_EQ(removal.confirmation(mixed).buttons, (QStringList{trashText, keepText, u"Cancel"_s}));
+}
+
+TEST_F(ProfileRemovalTest, TheAnswerChoosesTheRemoval) {
+    const struct {
+        const char* what;
+        bool created;
+        int answer;
+        bool removed;
+        bool trashed;
+    } cases[] = {
+        {"trash offered, Trash", true, 0, true, true},    {"trash offered, list only", true, 1, true, false},
+        {"trash offered, Cancel", true, 2, false, false}, {"trash offered, closed", true, -1, false, false},
+        {"adopted, list only", false, 0, true, false},    {"adopted, Cancel", false, 1, false, false},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const QString name = u"P%1"_s.arg(index++);
+        const Profile profile =
+            c.created ? addCreated(name) : addProfile(name, home() + u"/adopted/"_s + name, home() + u"/.claude"_s);
+        FakePrompter prompter;
+        prompter.answers = {c.answer};
+        removal.confirmAndRemove(profile.id, prompter);
+        EXPECT_EQ(prompter.asked.size(), 1) << c.what;
+        EXPECT_EQ(stored(profile), !c.removed) << c.what;
+        EXPECT_EQ(files::exists(profile.desktopDir), !c.trashed) << c.what;
+    }
+}
+
+TEST_F(ProfileRemovalTest, ARemovalTearsDownInOrderAndSaysWhatBecameOfTheData) {
+    const QString profiles = u"~/Library/Application Support/Quorvel/Profiles"_s;
+    const struct {
+        const char* what;
+        bool created;
+        bool trash;
+        bool codeTrashFails;
+        QStringList trashed; // relative to the profile's base folder; "." for the base folder itself
+        QString notice;
+    } cases[] = {
+        {"list only", true, false, false, {}, u"Removed “Work” from the list. Its data folders were kept."_s},
+        {"trash",
+         true,
+         true,
+         false,
+         {u"desktop"_s, u"code"_s, u"."_s},
+         u"Removed “Work” and moved its data to the Trash."_s},
+        {"trash, adopted in place",
+         false,
+         true,
+         false,
+         {},
+         u"Removed “Work”. Its data lives in your original Claude folders, so nothing was trashed."_s},
+        {"trash, one folder fails",
+         true,
+         true,
+         true,
+         {u"desktop"_s, u"code"_s, u"."_s},
+         u"Removed “Work”, but some data could not be moved to the Trash: code: Permission denied. Look in Finder: "_s +
+             profiles + u"."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Profile work = c.created ? addCreated(u"Work"_s)
+                                       : addProfile(u"Work"_s, home() + u"/own/desktop"_s, home() + u"/.claude"_s);
+        const Profile other = addCreated(u"Other"_s);
+        const QString base = QFileInfo(work.desktopDir).path();
+        writeFile(RuntimeManager::copyAppPath(work) + u"/Contents/Info.plist"_s);
+        if (c.codeTrashFails)
+            teardown.failingTrash = {work.codeDir};
+        teardown.calls.clear();
+        engine.notices.clear();
+        QSignalSpy removed(&removal, &ProfileRemoval::removed);
+
+        removal.remove(work.id, c.trash);
+
+        QStringList expected{unpinCall(work), u"removeAppCopy Work"_s, u"removeLauncher Work"_s};
+        for (const QString& item : c.trashed)
+            expected.append(u"trash "_s + (item == u"."_s ? base : base + u'/' + item));
+        expected.append(u"sync Other"_s);
+        EXPECT_EQ(teardown.calls, expected);
+        EXPECT_EQ(engine.notices, QStringList{c.notice});
+        EXPECT_FALSE(stored(work));
+        EXPECT_TRUE(stored(other));
+        ASSERT_EQ(removed.size(), 1);
+        EXPECT_EQ(removed[0][0].toUuid(), work.id);
+        EXPECT_FALSE(files::exists(RuntimeManager::copyFolder(work)));
+        EXPECT_EQ(files::exists(work.desktopDir), c.trashed.isEmpty());
+        EXPECT_TRUE(files::exists(other.desktopDir));
+
+        store.remove(other.id);
+        teardown.failingTrash.clear();
+        files::tryRemoveItem(home() + u"/own"_s);
+        files::tryRemoveItem(home() + u"/.local/share/Trash"_s);
+    }
+}
+
+TEST_F(ProfileRemovalTest, TheTrashGetsTheFoldersUnderUniqueNamesWithTheirRecords) {
+    const Profile work = addCreated(u"Work"_s);
+    const QString base = QFileInfo(work.desktopDir).path();
+    writeFile(base + u"/desktop.backup-20260101-120000/Local State"_s, "old");
+    // Something of the same name was trashed before.
+    writeFile(trashedItem(u"desktop"_s) + u"/earlier"_s, "earlier");
+    writeFile(trashInfo(u"desktop"_s), "[Trash Info]\nPath=/elsewhere/desktop\nDeletionDate=2026-01-01T00:00:00\n");
+
+    removal.remove(work.id, true);
+
+    EXPECT_FALSE(files::exists(base));
+    EXPECT_TRUE(files::isFolder(paths::profilesRootURL()));
+    EXPECT_EQ(readFile(trashedItem(u"desktop"_s) + u"/earlier"_s), "earlier");
+    const QMap<QString, QString> trashed = trashedItems();
+    ASSERT_TRUE(trashed.contains(work.desktopDir)) << trashed.keys().join(u", "_s).toStdString();
+    EXPECT_NE(trashed[work.desktopDir], trashedItem(u"desktop"_s));
+    EXPECT_EQ(readFile(trashed[work.desktopDir] + u"/Local State"_s), "{}");
+    EXPECT_EQ(readFile(trashed.value(work.codeDir) + u"/settings.json"_s), "{}");
+    EXPECT_EQ(readFile(trashed.value(base) + u"/desktop.backup-20260101-120000/Local State"_s), "old");
+    const QByteArray info = readFile(trashInfo(QFileInfo(trashed.value(base)).fileName()));
+    EXPECT_TRUE(info.startsWith("[Trash Info]\n")) << info.constData();
+    EXPECT_TRUE(info.contains("\nDeletionDate=")) << info.constData();
+}
+
+TEST_F(ProfileRemovalTest, AnotherProfilesFolderUnderTheParentSurvives) {
+    const Profile work = addCreated(u"Work"_s);
+    const QString base = QFileInfo(work.desktopDir).path();
+    const Profile lodger = addProfile(u"Lodger"_s, base + u"/lodger"_s, home() + u"/.claude-lodger"_s);
+    // And one adopted in place inside Work's own Desktop folder: that folder must stay too.
+    const Profile nested = addProfile(u"Nested"_s, work.desktopDir + u"/nested"_s, home() + u"/.claude-nested"_s);
+
+    removal.remove(work.id, true);
+
+    EXPECT_FALSE(stored(work));
+    EXPECT_EQ(readFile(lodger.desktopDir + u"/Local State"_s), "{}");
+    EXPECT_EQ(readFile(nested.desktopDir + u"/Local State"_s), "{}");
+    EXPECT_FALSE(files::exists(work.codeDir));
+    EXPECT_FALSE(teardown.calls.contains(u"trash "_s + base));
+    EXPECT_FALSE(teardown.calls.contains(u"trash "_s + work.desktopDir));
+    EXPECT_EQ(engine.notices, QStringList{u"Removed “Work”, but some data could not be moved to the Trash: desktop: "
+                                          "another profile, “Nested”, keeps its data inside it. Look in Finder: "
+                                          "~/Library/Application Support/Quorvel/Profiles."_s});
+}
+
+TEST_F(ProfileRemovalTest, ARunningProfileIsRemovedOnceItHasQuit) {
+    const Profile work = addCreated(u"Work"_s);
+    engine.running = {work.id};
+    engine.onRefresh = [&](int refreshes) {
+        if (refreshes == 3)
+            engine.running.clear();
+    };
+
+    removal.remove(work.id, false);
+    EXPECT_EQ(engine.quits, QList<QUuid>{work.id});
+    EXPECT_EQ(engine.notices, QStringList{u"Quitting “Work” before removing…"_s});
+    EXPECT_TRUE(removal.isWaiting(work.id));
+    EXPECT_TRUE(teardown.calls.isEmpty());
+
+    for (int check = 0; check < 3; ++check)
+        fireQuitCheck();
+
+    EXPECT_EQ(timers.intervals(), (QList<double>{0.25, 0.25, 0.25}));
+    EXPECT_EQ(timers.pending(), 0);
+    EXPECT_FALSE(removal.isWaiting(work.id));
+    EXPECT_FALSE(stored(work));
+    EXPECT_EQ(engine.notices.last(), u"Removed “Work” from the list. Its data folders were kept."_s);
+}
+
+TEST_F(ProfileRemovalTest, AProfileThatNeverQuitsStaysAfterSixtyLooks) {
+    const Profile work = addCreated(u"Work"_s);
+    engine.running = {work.id};
+    removal.remove(work.id, true);
+
+    for (int check = 0; check < 60; ++check)
+        fireQuitCheck();
+
+    EXPECT_EQ(engine.refreshes, 60);
+    EXPECT_EQ(timers.pending(), 0);
+    EXPECT_FALSE(removal.isWaiting(work.id));
+    EXPECT_TRUE(stored(work));
+    EXPECT_TRUE(files::exists(work.desktopDir));
+    EXPECT_TRUE(teardown.calls.isEmpty());
+    EXPECT_EQ(engine.notices.last(), u"“Work” didn't quit. Save your work, quit it, then remove it."_s);
+}
+
+TEST_F(ProfileRemovalTest, ASecondRemoveDuringTheWaitAndARemoveDuringACopyAreRefused) {
+    const Profile work = addCreated(u"Work"_s);
+    engine.running = {work.id};
+    removal.remove(work.id, false);
+
+    FakePrompter prompter;
+    prompter.answers = {0};
+    removal.confirmAndRemove(work.id, prompter);
+    removal.remove(work.id, true);
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(engine.quits.size(), 1);
+    EXPECT_EQ(timers.pending(), 1);
+
+    // A copy that starts during the wait stops the removal when the profile has quit.
+    progress.start(u"Duplicating “Work”"_s);
+    engine.running.clear();
+    fireQuitCheck();
+    EXPECT_TRUE(stored(work));
+    EXPECT_EQ(engine.notices.last(), u"Another copy is still running."_s);
+    EXPECT_FALSE(removal.isWaiting(work.id));
+
+    // And while it runs, nothing is asked and nothing removed.
+    removal.confirmAndRemove(work.id, prompter);
+    removal.remove(work.id, false);
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_TRUE(stored(work));
+    EXPECT_TRUE(teardown.calls.isEmpty());
+
+    progress.finish();
+    removal.remove(work.id, false);
+    EXPECT_FALSE(stored(work));
+}

@@ -1,0 +1,183 @@
+#include "removal_fixture.h"
+
+#include "test_home.h"
+
+#include "platform/file_ops.h"
+#include "profiles/app_paths.h"
+#include "window/removal/source_deletion.h"
+
+#include <QFileInfo>
+
+#include <functional>
+
+using namespace quorvel;
+using namespace quorvel::testsupport;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString inPlace = u"A profile uses this folder in place, so it can't be deleted."_s;
+const QString copyMissing = u"This profile's own copy is missing, so the original is the only data left."_s;
+const QString quitFirst = u"Quit the Claude that uses this folder first."_s;
+
+} // namespace
+
+class SourceDeletionTest : public RemovalTest {
+protected:
+    SourceDeletionTest() {
+        source = makeFolder(home() + u"/Library/Application Support/Claude-Old"_s);
+        writeFile(source + u"/Local State"_s, "{}");
+        copy = addCreated(u"Copy"_s);
+        copy.importedFrom = source;
+        store.update(copy);
+    }
+
+    QString source;
+    Profile copy;
+    SourceDeletion deletion{store, engine};
+};
+
+TEST_F(SourceDeletionTest, RefusesWhileAProfileOrARunningClaudeNeedsTheFolder) {
+    const QString otherHome = home() + u"/other"_s;
+    const struct {
+        const char* what;
+        std::function<void(Profile& copy, Profile& other)> arrange;
+        std::optional<QString> reason;
+    } cases[] = {
+        {"nothing in the way", [](Profile&, Profile&) {}, std::nullopt},
+        {"not copied", [](Profile& copy, Profile&) { copy.importedFrom.reset(); },
+         u"This profile wasn't copied from another folder."_s},
+        {"used in place", [&](Profile&, Profile& other) { other.desktopDir = source; }, inPlace},
+        {"used in place by its Code folder", [&](Profile&, Profile& other) { other.codeDir = source; }, inPlace},
+        {"written with a trailing slash and a tilde",
+         [&](Profile&, Profile& other) { other.desktopDir = u"~/Library/Application Support/Claude-Old/"_s; }, inPlace},
+        {"reached through a link",
+         [&](Profile&, Profile& other) {
+             makeLink(source, home() + u"/old link"_s);
+             other.desktopDir = home() + u"/old link"_s;
+         },
+         inPlace},
+        {"a profile's folder inside it", [&](Profile&, Profile& other) { other.codeDir = source + u"/.claude"_s; },
+         inPlace},
+        {"inside a profile's folder",
+         [&](Profile& copy, Profile& other) {
+             copy.importedFrom = other.desktopDir + u"/nested"_s;
+             makeFolder(*copy.importedFrom);
+         },
+         inPlace},
+        {"the home folder itself", [&](Profile& copy, Profile&) { copy.importedFrom = home(); }, inPlace},
+        {"its own copy missing", [&](Profile& copy, Profile&) { files::removeItem(copy.desktopDir); }, copyMissing},
+        {"its own copy missing and used in place",
+         [&](Profile& copy, Profile& other) {
+             files::removeItem(copy.desktopDir);
+             other.desktopDir = source;
+         },
+         inPlace},
+        {"only its Code folder missing", [&](Profile& copy, Profile&) { files::removeItem(copy.codeDir); },
+         std::nullopt},
+        {"a Claude runs on it", [&](Profile&, Profile&) { engine.foldersInUse = {source}; }, quitFirst},
+    };
+    for (const auto& c : cases) {
+        Profile current = copy;
+        Profile other;
+        other.id = QUuid::createUuid();
+        other.name = u"Other"_s;
+        other.desktopDir = makeFolder(otherHome + u"/desktop"_s);
+        other.codeDir = makeFolder(otherHome + u"/code"_s);
+        makeFolder(current.desktopDir);
+        makeFolder(current.codeDir);
+        engine.foldersInUse.clear();
+        c.arrange(current, other);
+        store.setProfiles({current, other});
+        EXPECT_EQ(deletion.blockReason(current), c.reason) << c.what;
+        EXPECT_EQ(deletion.check(current), !c.reason) << c.what;
+        EXPECT_EQ(deletion.error(), c.reason.value_or(QString())) << c.what;
+    }
+}
+
+TEST_F(SourceDeletionTest, OffersOnlyASourceThatExistsAtItsStoredPathAndNamesIt) {
+    EXPECT_TRUE(SourceDeletion::offers(copy));
+    Profile tilde = copy;
+    tilde.importedFrom = u"~/Library/Application Support/Claude-Old"_s;
+    EXPECT_FALSE(SourceDeletion::offers(tilde));
+    Profile gone = copy;
+    gone.importedFrom = home() + u"/nowhere"_s;
+    EXPECT_FALSE(SourceDeletion::offers(gone));
+    Profile none = copy;
+    none.importedFrom.reset();
+    EXPECT_FALSE(SourceDeletion::offers(none));
+
+    EXPECT_EQ(SourceDeletion::footer(copy),
+              u"Permanently deletes the original Claude Desktop folder this profile was copied from "
+              "(~/Library/Application Support/Claude-Old). This profile keeps its own copy. This cannot be undone."_s);
+    const AlertRequest alert = SourceDeletion::firstAlert(copy);
+    EXPECT_EQ(alert.message, u"Delete the original Claude data?"_s);
+    EXPECT_EQ(alert.informativeText,
+              u"This permanently deletes ~/Library/Application Support/Claude-Old and everything in it (chats, "
+              "sign-in, settings). It does not go to the Trash and cannot be reverted. “Copy” keeps its own separate "
+              "copy."_s);
+    EXPECT_EQ(alert.buttons, (QStringList{u"Continue"_s, u"Cancel"_s}));
+    EXPECT_EQ(alert.cancelButton, 1);
+}
+
+TEST_F(SourceDeletionTest, OnlyTheExactWordConfirms) {
+    EXPECT_TRUE(SourceDeletion::confirms(u"DELETE"_s));
+    for (const QString& typed :
+         {u""_s, u"delete"_s, u"Delete"_s, u" DELETE"_s, u"DELETE "_s, u"DELETE\n"_s, u"DELETED"_s, u"DELET"_s})
+        EXPECT_FALSE(SourceDeletion::confirms(typed)) << typed.toStdString();
+}
+
+TEST_F(SourceDeletionTest, DeletesTheFolderForGoodAndForgetsIt) {
+    ASSERT_TRUE(deletion.check(copy));
+    ASSERT_TRUE(deletion.deleteSource(copy.id, source));
+
+    EXPECT_FALSE(files::exists(source, files::Links::DoNotFollow));
+    EXPECT_FALSE(files::exists(trashedItem(u"Claude-Old"_s)));
+    EXPECT_TRUE(files::exists(copy.desktopDir));
+    EXPECT_EQ(engine.notices, QStringList{u"Deleted the original source folder. “Copy” keeps its own copy."_s});
+    EXPECT_TRUE(deletion.error().isEmpty());
+
+    // What was saved, read back from the file.
+    ProfileStore reloaded(paths::profilesFileURL(), paths::profilesRootURL(), clock, recorder.hooks);
+    EXPECT_EQ(reloaded.profile(copy.id)->importedFrom, std::nullopt);
+    EXPECT_EQ(reloaded.profile(copy.id)->name, u"Copy"_s);
+    EXPECT_TRUE(reloaded.dismissedImports().contains(source));
+}
+
+TEST_F(SourceDeletionTest, TheFinalStepChecksAgainAndAFailureChangesNothing) {
+    ASSERT_TRUE(deletion.check(copy));
+    // Claude was started on the folder while the sheet was open.
+    engine.foldersInUse = {source};
+    EXPECT_FALSE(deletion.deleteSource(copy.id, source));
+    EXPECT_EQ(deletion.error(), quitFirst);
+    EXPECT_TRUE(files::exists(source + u"/Local State"_s));
+
+    // A path other than the one the profile names now is not deleted.
+    engine.foldersInUse.clear();
+    const QString stale = makeFolder(home() + u"/stale"_s);
+    EXPECT_FALSE(deletion.deleteSource(copy.id, stale));
+    EXPECT_TRUE(files::exists(stale));
+
+    SourceDeletion failing(store, engine,
+                           [](const QString& path) { throw FileError(path, u"Operation not permitted"_s); });
+    EXPECT_FALSE(failing.deleteSource(copy.id, source));
+    EXPECT_EQ(failing.error(), u"Couldn't delete: "_s + source + u": Operation not permitted"_s);
+    EXPECT_EQ(store.profile(copy.id)->importedFrom, source);
+    EXPECT_TRUE(store.dismissedImports().isEmpty());
+    EXPECT_TRUE(engine.notices.isEmpty());
+}
+
+TEST_F(SourceDeletionTest, ASourceThatIsALinkLosesOnlyTheLink) {
+    const QString link = home() + u"/Library/Application Support/Claude-Linked"_s;
+    makeLink(source, link);
+    copy.importedFrom = link;
+    store.update(copy);
+
+    ASSERT_TRUE(deletion.deleteSource(copy.id, link));
+
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(source + u"/Local State"_s), "{}");
+    EXPECT_EQ(engine.notices, QStringList{u"Removed the link ~/Library/Application Support/Claude-Linked. The folder "
+                                          "it points to was not deleted. “Copy” keeps its own copy."_s});
+    EXPECT_EQ(store.profile(copy.id)->importedFrom, std::nullopt);
+}
