@@ -44,6 +44,14 @@ QString RemovalTest::trashInfo(const QString& name) {
            name + QStringLiteral(".trashinfo");
 }
 
+CopiedProfileTest::CopiedProfileTest() {
+    source = makeFolder(home() + u"/Library/Application Support/Claude-Old"_s);
+    writeFile(source + u"/Local State"_s, "{}");
+    copy = addCreated(u"Copy"_s);
+    copy.importedFrom = source;
+    store.update(copy);
+}
+
 QMap<QString, QString> RemovalTest::trashedItems() {
     const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash"_s;
     QMap<QString, QString> items;

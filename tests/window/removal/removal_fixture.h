@@ -10,6 +10,7 @@
 #include "profiles/data/copy_progress.h"
 #include "profiles/profile_store.h"
 #include "window/removal/profile_removal.h"
+#include "window/removal/source_deletion.h"
 
 #include <QMap>
 
@@ -42,6 +43,17 @@ protected:
     RecordingTeardown teardown;
     FakeTimerScheduler timers;
     ProfileRemoval removal{store, progress, engine, teardown, timers};
+};
+
+// A profile "Copy" made by copying the Claude data folder `source`, which it remembers, and the deletion of that
+// folder.
+class CopiedProfileTest : public RemovalTest {
+protected:
+    CopiedProfileTest();
+
+    QString source;
+    Profile copy;
+    SourceDeletion deletion{store, engine};
 };
 
 } // namespace quorvel::testsupport

@@ -7,7 +7,6 @@
 #include "platform/file_ops.h"
 #include "window/removal/delete_source_section.h"
 #include "window/removal/delete_source_sheet.h"
-#include "window/removal/source_deletion.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,26 +21,15 @@ using namespace quorvel;
 using namespace quorvel::testsupport;
 using namespace Qt::StringLiterals;
 
-class RemovalViewsTest : public RemovalTest {
+class RemovalViewsTest : public CopiedProfileTest {
 protected:
-    RemovalViewsTest() {
-        source = makeFolder(home() + u"/Library/Application Support/Claude-Old"_s);
-        writeFile(source + u"/Local State"_s, "{}");
-        copy = addCreated(u"Copy"_s);
-        copy.importedFrom = source;
-        store.update(copy);
-    }
-
     template <typename T> T* child(QWidget& parent, const QString& name) {
         T* found = parent.findChild<T*>(name);
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
     }
 
-    QString source;
-    Profile copy;
     FakePrompter prompter;
-    SourceDeletion deletion{store, engine};
 };
 
 TEST_F(RemovalViewsTest, TheRemoveConfirmationShowsItsChoicesAndCancelRemovesNothing) {

@@ -4,7 +4,6 @@
 
 #include "platform/file_ops.h"
 #include "profiles/app_paths.h"
-#include "window/removal/source_deletion.h"
 
 #include <QFileInfo>
 
@@ -22,20 +21,7 @@ const QString quitFirst = u"Quit the Claude that uses this folder first."_s;
 
 } // namespace
 
-class SourceDeletionTest : public RemovalTest {
-protected:
-    SourceDeletionTest() {
-        source = makeFolder(home() + u"/Library/Application Support/Claude-Old"_s);
-        writeFile(source + u"/Local State"_s, "{}");
-        copy = addCreated(u"Copy"_s);
-        copy.importedFrom = source;
-        store.update(copy);
-    }
-
-    QString source;
-    Profile copy;
-    SourceDeletion deletion{store, engine};
-};
+using SourceDeletionTest = CopiedProfileTest;
 
 TEST_F(SourceDeletionTest, RefusesWhileAProfileOrARunningClaudeNeedsTheFolder) {
     const QString otherHome = home() + u"/other"_s;
