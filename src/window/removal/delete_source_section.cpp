@@ -2,6 +2,7 @@
 
 #include "app/badge/symbol_image.h"
 #include "platform/prompter.h"
+#include "profiles/profile_store.h"
 #include "window/removal/delete_source_sheet.h"
 #include "window/removal/removal_style.h"
 #include "window/removal/source_deletion.h"
@@ -25,8 +26,10 @@ QLabel* captionLabel(QWidget* parent, window_style::Tone tone) {
 
 } // namespace
 
-DeleteSourceSection::DeleteSourceSection(SourceDeletion& deletion, Prompter& prompter, QWidget* parent)
-    : QWidget(parent), m_deletion(deletion), m_prompter(prompter) {
+DeleteSourceSection::DeleteSourceSection(const QUuid& profileId, ProfileStore& store, RemovalEngine& engine,
+                                         Prompter& prompter, QWidget* parent)
+    : QWidget(parent), m_profileId(profileId), m_store(store), m_deletion(new SourceDeletion(store, engine, {}, this)),
+      m_prompter(prompter) {
     setObjectName(u"deleteSourceSection"_s);
     // The page's form spaces its sections.
     auto* layout = new QVBoxLayout(this);
@@ -64,45 +67,46 @@ DeleteSourceSection::DeleteSourceSection(SourceDeletion& deletion, Prompter& pro
     layout->addWidget(m_footer);
 
     connect(m_button, &QPushButton::clicked, this, &DeleteSourceSection::press);
-    connect(&m_deletion, &SourceDeletion::errorChanged, this, &DeleteSourceSection::showError);
-    setVisible(false);
+    connect(m_deletion, &SourceDeletion::errorChanged, this, &DeleteSourceSection::showError);
+    connect(&m_store, &ProfileStore::profilesChanged, this, &DeleteSourceSection::refresh);
+    refresh();
 }
 
-void DeleteSourceSection::setProfile(const Profile& profile) {
-    if (profile.id != m_profile.id)
-        m_deletion.clearError();
-    m_profile = profile;
-    m_footer->setText(SourceDeletion::footer(profile));
-    setVisible(SourceDeletion::offers(profile));
+void DeleteSourceSection::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The folder may have gone, or come back, while the page was hidden.
+    refresh();
+}
+
+void DeleteSourceSection::refresh() {
+    m_profile = m_store.profile(m_profileId);
+    if (m_profile)
+        m_footer->setText(SourceDeletion::footer(*m_profile));
+    setVisible(m_profile && SourceDeletion::offers(*m_profile));
 }
 
 void DeleteSourceSection::press() {
-    if (!m_deletion.check(m_profile))
+    if (!m_profile || !m_deletion->check(*m_profile))
         return;
-    if (m_prompter.ask(SourceDeletion::firstAlert(m_profile)) == 0)
+    if (m_prompter.ask(SourceDeletion::firstAlert(*m_profile)) == 0)
         openSheet();
 }
 
 void DeleteSourceSection::openSheet() {
     // The sheet works on the folder as the section showed it, whatever the profile names later.
-    auto* sheet = new DeleteSourceSheet(m_profile.importedFrom.value_or(QString()), window());
+    auto* sheet = new DeleteSourceSheet(m_profile->importedFrom.value_or(QString()), window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     m_sheet = sheet;
-    const QUuid id = m_profile.id;
-    connect(sheet, &DeleteSourceSheet::deleteConfirmed, this, [this, id](const QString& path) {
-        // With its source gone the section has nothing left to offer, whether or not the page redraws.
-        if (m_deletion.deleteSource(id, path) && m_profile.id == id) {
-            m_profile.importedFrom.reset();
-            setVisible(false);
-        }
-    });
+    // Success changes the store, which redraws the section without its source.
+    connect(sheet, &DeleteSourceSheet::deleteConfirmed, this,
+            [this](const QString& path) { m_deletion->deleteSource(m_profileId, path); });
     sheet->open();
 }
 
 void DeleteSourceSection::showError() {
-    m_error->setText(m_deletion.error());
-    m_error->setVisible(!m_deletion.error().isEmpty());
+    m_error->setText(m_deletion->error());
+    m_error->setVisible(!m_deletion->error().isEmpty());
 }
 
 } // namespace quorvel

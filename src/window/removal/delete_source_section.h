@@ -11,32 +11,40 @@ class QPushButton;
 namespace quorvel {
 
 class DeleteSourceSheet;
+class ProfileStore;
 class Prompter;
+class RemovalEngine;
 class SourceDeletion;
 
 // The profile page's "Danger zone": the button that deletes the folder the profile was copied from, after a
-// question and the typed confirmation, and the last refusal in red. The section hides itself while the profile has
-// no source folder to offer.
+// question and the typed confirmation, and the last refusal in red. It follows the profile in the store and hides
+// itself while the profile has no source folder to offer.
 class DeleteSourceSection final : public QWidget {
     Q_OBJECT
 
 public:
-    DeleteSourceSection(SourceDeletion& deletion, Prompter& prompter, QWidget* parent = nullptr);
+    DeleteSourceSection(const QUuid& profileId, ProfileStore& store, RemovalEngine& engine, Prompter& prompter,
+                        QWidget* parent = nullptr);
 
-    // The profile as the page drew it this time. A different profile starts without the former refusal.
-    void setProfile(const Profile& profile);
-
+    SourceDeletion& deletion() const { return *m_deletion; }
     // The final confirmation while it is open.
     DeleteSourceSheet* sheet() const { return m_sheet; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void refresh();
     void press();
     void openSheet();
     void showError();
 
-    SourceDeletion& m_deletion;
+    const QUuid m_profileId;
+    ProfileStore& m_store;
+    SourceDeletion* m_deletion = nullptr;
     Prompter& m_prompter;
-    Profile m_profile;
+    // The profile as last drawn; none once the store has no such profile.
+    std::optional<Profile> m_profile;
     QLabel* m_footer = nullptr;
     QLabel* m_error = nullptr;
     QPushButton* m_button = nullptr;

@@ -72,10 +72,6 @@ std::optional<QString> SourceDeletion::blockReason(const Profile& profile, const
     return std::nullopt;
 }
 
-void SourceDeletion::clearError() {
-    setError({});
-}
-
 bool SourceDeletion::check(const Profile& profile) {
     const std::optional<QString> reason = blockReason(profile);
     setError(reason.value_or(QString()));

@@ -45,7 +45,6 @@ public:
 
     // The last refusal or failure; empty when there is none.
     QString error() const { return m_error; }
-    void clearError();
     // The section's button: keeps the block reason as the error and answers whether the deletion may go on.
     bool check(const Profile& profile);
     // The final step, for the path the confirmation showed: checks again, deletes the item, forgets the source in the

@@ -91,6 +91,8 @@ TEST_F(RemovalEndToEnd, ARunningProfileQuitsFirstAndNothingOutsideItsFoldersIsTo
     const std::optional<RunningApplication> app = waitUntilRunning(work);
     ASSERT_TRUE(app);
     ASSERT_TRUE(QTest::qWaitFor([&] { return startsOf(work).size() == 1; }, timeout));
+    // The engine's look at the new process must not find it gone because the removal quit it.
+    waitPastVerification();
     ASSERT_TRUE(files::exists(RuntimeManager::copyFolder(work)));
 
     const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash"_s;
@@ -138,6 +140,7 @@ TEST_F(RemovalEndToEnd, AProfileThatIgnoresTheQuitStaysWithItsData) {
     ASSERT_TRUE(app);
     // Once its record is written it ignores SIGTERM.
     ASSERT_TRUE(QTest::qWaitFor([&] { return startsOf(stubborn).size() == 1; }, timeout));
+    waitPastVerification();
 
     ProfileRemoval removal(*store, progress, removalEngine, ProfileTeardown::system(), TimerScheduler::system(),
                            RemovalTimings{5, 0.02});

@@ -58,36 +58,38 @@ TEST_F(RemovalViewsTest, TheRemoveConfirmationShowsItsChoicesAndCancelRemovesNot
     EXPECT_TRUE(files::exists(copy.desktopDir));
 }
 
-TEST_F(RemovalViewsTest, TheSectionShowsOnlyWithASourceAndItsRefusalInRed) {
-    DeleteSourceSection section(deletion, prompter);
-    Profile plain = copy;
-    plain.importedFrom.reset();
-    section.setProfile(plain);
-    EXPECT_TRUE(section.isHidden());
-
-    section.setProfile(copy);
-    EXPECT_FALSE(section.isHidden());
-    EXPECT_EQ(child<QLabel>(section, u"deleteSourceHeader"_s)->text(), u"Danger zone"_s);
-    EXPECT_EQ(child<QLabel>(section, u"deleteSourceFooter"_s)->text(), SourceDeletion::footer(copy));
-    auto* button = child<QPushButton>(section, u"deleteSourceButton"_s);
-    auto* error = child<QLabel>(section, u"deleteSourceError"_s);
+TEST_F(RemovalViewsTest, TheSectionFollowsTheProfileAndShowsItsRefusalInRed) {
+    // As wide as a page's form.
+    QWidget form;
+    form.setFixedWidth(520);
+    auto* layout = new QVBoxLayout(&form);
+    auto* section = new DeleteSourceSection(copy.id, store, engine, prompter, &form);
+    layout->addWidget(section);
+    EXPECT_FALSE(section->isHidden());
+    EXPECT_EQ(child<QLabel>(*section, u"deleteSourceHeader"_s)->text(), u"Danger zone"_s);
+    EXPECT_EQ(child<QLabel>(*section, u"deleteSourceFooter"_s)->text(), SourceDeletion::footer(copy));
+    auto* button = child<QPushButton>(*section, u"deleteSourceButton"_s);
+    auto* error = child<QLabel>(*section, u"deleteSourceError"_s);
     EXPECT_EQ(button->text(), u"Delete Original Source…"_s);
     EXPECT_TRUE(error->isHidden());
+
+    // Without a source, or with one that is gone, the section shows nothing.
+    Profile plain = copy;
+    plain.importedFrom.reset();
+    store.update(plain);
+    EXPECT_TRUE(section->isHidden());
+    plain.importedFrom = home() + u"/gone"_s;
+    store.update(plain);
+    EXPECT_TRUE(section->isHidden());
+    store.update(copy);
+    EXPECT_FALSE(section->isHidden());
 
     engine.foldersInUse = {source};
     button->click();
     EXPECT_TRUE(prompter.asked.isEmpty());
     EXPECT_FALSE(error->isHidden());
     EXPECT_EQ(error->text(), u"Quit the Claude that uses this folder first."_s);
-    EXPECT_EQ(section.sheet(), nullptr);
-    // As wide as a page's form.
-    QWidget form;
-    form.setFixedWidth(520);
-    auto* layout = new QVBoxLayout(&form);
-    auto* shown = new DeleteSourceSection(deletion, prompter, &form);
-    layout->addWidget(shown);
-    shown->setProfile(copy);
-    shown->findChild<QPushButton*>(u"deleteSourceButton"_s)->click();
+    EXPECT_EQ(section->sheet(), nullptr);
     grabForReview(form, u"delete-source-section.png"_s);
 
     // Pressing again replaces the refusal with the new result; Cancel in the question goes no further.
@@ -97,21 +99,12 @@ TEST_F(RemovalViewsTest, TheSectionShowsOnlyWithASourceAndItsRefusalInRed) {
     EXPECT_TRUE(error->isHidden());
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked[0].message, u"Delete the original Claude data?"_s);
-    EXPECT_EQ(section.sheet(), nullptr);
-
-    // Another profile's page does not inherit the refusal.
-    engine.foldersInUse = {source};
-    button->click();
-    Profile second = addCreated(u"Second"_s);
-    second.importedFrom = source;
-    section.setProfile(second);
-    EXPECT_TRUE(error->isHidden());
+    EXPECT_EQ(section->sheet(), nullptr);
 }
 
 TEST_F(RemovalViewsTest, TheFinalSheetDeletesOnlyOnTheExactWordAndAClick) {
     QWidget page;
-    auto* section = new DeleteSourceSection(deletion, prompter, &page);
-    section->setProfile(copy);
+    auto* section = new DeleteSourceSection(copy.id, store, engine, prompter, &page);
     page.show();
 
     prompter.answers = {0};
