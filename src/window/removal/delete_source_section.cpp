@@ -82,7 +82,10 @@ void DeleteSourceSection::refresh() {
     m_profile = m_store.profile(m_profileId);
     if (m_profile)
         m_footer->setText(SourceDeletion::footer(*m_profile));
-    setVisible(m_profile && SourceDeletion::offers(*m_profile));
+    const bool offered = m_profile && SourceDeletion::offers(*m_profile);
+    // A section not yet placed in its page must not open as a window of its own.
+    if (parentWidget() || !offered)
+        setVisible(offered);
 }
 
 void DeleteSourceSection::press() {

@@ -150,3 +150,13 @@ TEST_F(RemovalViewsTest, TheFinalSheetDeletesOnlyOnTheExactWordAndAClick) {
     EXPECT_EQ(store.profile(copy.id)->importedFrom, std::nullopt);
     EXPECT_EQ(engine.notices, QStringList{u"Deleted the original source folder. “Copy” keeps its own copy."_s});
 }
+
+TEST_F(RemovalViewsTest, ASectionNotYetPlacedOpensNoWindowAndShowsOnceItIs) {
+    auto* section = new DeleteSourceSection(copy.id, store, engine, prompter);
+    EXPECT_FALSE(section->isVisible());
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    layout->addWidget(section);
+    page.show();
+    EXPECT_TRUE(section->isVisible());
+}
