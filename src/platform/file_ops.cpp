@@ -288,8 +288,9 @@ QString folderKey(const QString& path) {
 
 bool liesInside(const QString& path, const QString& folder) {
     const QString key = folderKey(folder);
+    const QString pathKey = folderKey(path);
     // The root folder's key already ends in "/".
-    return folderKey(path).startsWith(key.endsWith(u'/') ? key : key + u'/');
+    return pathKey != key && pathKey.startsWith(key.endsWith(u'/') ? key : key + u'/');
 }
 
 QString normalizePath(const QString& path) {

@@ -264,4 +264,26 @@ TEST(FileOps, NormalizePathExpandsResolvesAndStandardises) {
         EXPECT_EQ(files::normalizePath(c.input), c.expected) << c.input.toStdString();
 }
 
+TEST(FileOps, LiesInsideMeansStrictlyBelowTheFolderEvenTheRoot) {
+    const QString h = home();
+    testsupport::makeFolder(h + u"/real/inner"_s);
+    testsupport::makeLink(h + u"/real"_s, h + u"/link"_s);
+    const struct {
+        QString path;
+        QString folder;
+        bool inside;
+    } cases[] = {
+        {h + u"/real/inner"_s, h + u"/real"_s, true},
+        {h + u"/real"_s, h + u"/real"_s, false},
+        {h + u"/realm"_s, h + u"/real"_s, false},
+        {h + u"/link/inner"_s, h + u"/real"_s, true},
+        {h + u"/real/inner"_s, h + u"/link/"_s, true},
+        {h, u"/"_s, true},
+        {u"/"_s, u"/"_s, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(files::liesInside(c.path, c.folder), c.inside)
+            << c.path.toStdString() << " in " << c.folder.toStdString();
+}
+
 } // namespace

@@ -26,7 +26,7 @@ QLabel* captionLabel(QWidget* parent, window_style::Tone tone) {
 
 } // namespace
 
-DeleteSourceSection::DeleteSourceSection(const QUuid& profileId, ProfileStore& store, RemovalEngine& engine,
+DeleteSourceSection::DeleteSourceSection(const QUuid& profileId, ProfileStore& store, EngineAccess& engine,
                                          Prompter& prompter, QWidget* parent)
     : QWidget(parent), m_profileId(profileId), m_store(store), m_deletion(new SourceDeletion(store, engine, {}, this)),
       m_prompter(prompter) {

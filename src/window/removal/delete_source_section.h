@@ -13,7 +13,7 @@ namespace quorvel {
 class DeleteSourceSheet;
 class ProfileStore;
 class Prompter;
-class RemovalEngine;
+class EngineAccess;
 class SourceDeletion;
 
 // The profile page's "Danger zone": the button that deletes the folder the profile was copied from, after a
@@ -23,7 +23,7 @@ class DeleteSourceSection final : public QWidget {
     Q_OBJECT
 
 public:
-    DeleteSourceSection(const QUuid& profileId, ProfileStore& store, RemovalEngine& engine, Prompter& prompter,
+    DeleteSourceSection(const QUuid& profileId, ProfileStore& store, EngineAccess& engine, Prompter& prompter,
                         QWidget* parent = nullptr);
 
     SourceDeletion& deletion() const { return *m_deletion; }

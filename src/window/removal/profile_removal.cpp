@@ -1,3 +1,4 @@
+#include "window/profile_actions/notice_texts.h"
 #include "window/removal/profile_removal.h"
 
 #include "platform/error.h"
@@ -15,10 +16,6 @@
 
 namespace quorvel {
 namespace {
-
-QString quoted(const QString& name) {
-    return u'“' + name + u'”';
-}
 
 // The system's reason alone: a file error names its path first, and the message already names the folder.
 QString reasonOf(const Error& error, const QString& path) {
@@ -44,7 +41,7 @@ bool ProfileRemoval::offersTrash(const Profile& profile) const {
 
 AlertRequest ProfileRemoval::confirmation(const Profile& profile) const {
     AlertRequest request;
-    request.message = QStringLiteral("Remove %1?").arg(quoted(profile.name));
+    request.message = QStringLiteral("Remove %1?").arg(notice_texts::quoted(profile.name));
     request.informativeText =
         QStringLiteral("Your original Claude folders are never touched. Trash only moves folders that Quorvel created "
                        "itself; a folder you adopted in place is never trashed, only unlinked. A running profile is "
@@ -81,7 +78,7 @@ void ProfileRemoval::remove(const QUuid& id, bool trash) {
         return;
     }
     m_engine.quit(*profile);
-    m_engine.postNotice(QStringLiteral("Quitting %1 before removing…").arg(quoted(profile->name)));
+    m_engine.post(QStringLiteral("Quitting %1 before removing…").arg(notice_texts::quoted(profile->name)));
     m_waits[id] = Wait{*profile, trash, 0, nullptr};
     emit waitingChanged();
     checkQuit(id);
@@ -94,12 +91,12 @@ bool ProfileRemoval::isWaiting(const QUuid& id) const {
 bool ProfileRemoval::refuse(const Profile& profile) {
     // A second Remove while the first waits for the quit would remove twice.
     if (isWaiting(profile.id)) {
-        m_engine.postNotice(QStringLiteral("Quitting %1 before removing…").arg(quoted(profile.name)));
+        m_engine.post(QStringLiteral("Quitting %1 before removing…").arg(notice_texts::quoted(profile.name)));
         return true;
     }
     // A long copy may be reading or writing this profile's folders.
     if (m_copyProgress.isCopying()) {
-        m_engine.postNotice(QStringLiteral("Another copy is still running."));
+        m_engine.post(notice_texts::anotherCopyRuns());
         return true;
     }
     return false;
@@ -123,12 +120,12 @@ void ProfileRemoval::checkQuit(const QUuid& id) {
     m_waits.erase(id);
     emit waitingChanged();
     if (m_engine.isRunning(profile)) {
-        m_engine.postNotice(
-            QStringLiteral("%1 didn't quit. Save your work, quit it, then remove it.").arg(quoted(profile.name)));
+        m_engine.post(QStringLiteral("%1 didn't quit. Save your work, quit it, then remove it.")
+                          .arg(notice_texts::quoted(profile.name)));
         return;
     }
     if (m_copyProgress.isCopying()) {
-        m_engine.postNotice(QStringLiteral("Another copy is still running."));
+        m_engine.post(notice_texts::anotherCopyRuns());
         return;
     }
     performRemove(profile, trash);
@@ -141,10 +138,10 @@ void ProfileRemoval::performRemove(const Profile& profile, bool trash) {
     m_teardown.removeAppCopy(profile);
     m_teardown.removeLauncher(profile);
 
-    const QString message =
-        trash ? trashData(profile)
-              : QStringLiteral("Removed %1 from the list. Its data folders were kept.").arg(quoted(profile.name));
-    m_engine.postNotice(message);
+    const QString message = trash ? trashData(profile)
+                                  : QStringLiteral("Removed %1 from the list. Its data folders were kept.")
+                                        .arg(notice_texts::quoted(profile.name));
+    m_engine.post(message);
     m_store.remove(profile.id);
     m_teardown.syncShellWrappers(m_store.profiles());
     emit removed(profile.id);
@@ -159,7 +156,7 @@ QString ProfileRemoval::trashData(const Profile& profile) {
             continue;
         if (target.keptFor) {
             failures.append(QStringLiteral("%1: another profile, %2, keeps its data inside it")
-                                .arg(target.label, quoted(*target.keptFor)));
+                                .arg(target.label, notice_texts::quoted(*target.keptFor)));
             continue;
         }
         try {
@@ -169,7 +166,7 @@ QString ProfileRemoval::trashData(const Profile& profile) {
         }
     }
 
-    const QString name = quoted(profile.name);
+    const QString name = notice_texts::quoted(profile.name);
     if (!failures.isEmpty())
         return QStringLiteral("Removed %1, but some data could not be moved to the Trash: %2. Look in Finder: %3.")
             .arg(name, failures.join(QStringLiteral("; ")), paths::homeRelative(root));

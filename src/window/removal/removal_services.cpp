@@ -22,8 +22,18 @@ public:
 
 } // namespace
 
+EngineForRemoval::EngineForRemoval(Engine& engine, QObject* parent) : RemovalEngine(parent), m_engine(engine) {}
+
 bool EngineForRemoval::isRunning(const Profile& profile) const {
     return m_engine.isRunning(profile);
+}
+
+bool EngineForRemoval::isDesktopFolderInUse(const QString& desktopDir) const {
+    return m_engine.isDesktopFolderInUse(desktopDir);
+}
+
+void EngineForRemoval::post(const QString& notice) {
+    m_engine.setNotice(notice);
 }
 
 void EngineForRemoval::quit(const Profile& profile) {
@@ -32,14 +42,6 @@ void EngineForRemoval::quit(const Profile& profile) {
 
 void EngineForRemoval::refresh() {
     m_engine.refresh();
-}
-
-bool EngineForRemoval::isDesktopFolderInUse(const QString& path) const {
-    return m_engine.isDesktopFolderInUse(path);
-}
-
-void EngineForRemoval::postNotice(const QString& text) {
-    m_engine.setNotice(text);
 }
 
 ProfileTeardown& ProfileTeardown::system() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/profile_actions/engine_access.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,35 +11,32 @@ namespace quorvel {
 class Engine;
 struct Profile;
 
-// What removing a profile and deleting its source folder need of the engine: small enough for a test to fake.
-class RemovalEngine {
-public:
-    RemovalEngine() = default;
-    virtual ~RemovalEngine() = default;
-    RemovalEngine(const RemovalEngine&) = delete;
-    RemovalEngine& operator=(const RemovalEngine&) = delete;
+// What removing a profile needs of the engine beyond what the data actions need: asking a profile to quit and
+// looking again at what runs.
+class RemovalEngine : public EngineAccess {
+    Q_OBJECT
 
-    virtual bool isRunning(const Profile& profile) const = 0;
+public:
+    using EngineAccess::EngineAccess;
+
     // Asks the profile to quit; returns at once.
     virtual void quit(const Profile& profile) = 0;
     // Re-reads the running applications.
     virtual void refresh() = 0;
-    // Whether a running Claude uses the folder as its Desktop data folder.
-    virtual bool isDesktopFolderInUse(const QString& path) const = 0;
-    // The one-line message the main window shows.
-    virtual void postNotice(const QString& text) = 0;
 };
 
 // The shared engine as the removal sees it.
 class EngineForRemoval final : public RemovalEngine {
+    Q_OBJECT
+
 public:
-    explicit EngineForRemoval(Engine& engine) : m_engine(engine) {}
+    explicit EngineForRemoval(Engine& engine, QObject* parent = nullptr);
 
     bool isRunning(const Profile& profile) const override;
+    bool isDesktopFolderInUse(const QString& desktopDir) const override;
+    void post(const QString& notice) override;
     void quit(const Profile& profile) override;
     void refresh() override;
-    bool isDesktopFolderInUse(const QString& path) const override;
-    void postNotice(const QString& text) override;
 
 private:
     Engine& m_engine;

@@ -1,19 +1,16 @@
+#include "window/profile_actions/notice_texts.h"
 #include "window/removal/source_deletion.h"
 
 #include "platform/error.h"
 #include "platform/file_ops.h"
 #include "profiles/app_paths.h"
 #include "profiles/profile_store.h"
-#include "window/removal/removal_services.h"
+#include "window/profile_actions/engine_access.h"
 
 #include <QFileInfo>
 
 namespace quorvel {
 namespace {
-
-QString quoted(const QString& name) {
-    return u'“' + name + u'”';
-}
 
 bool sameOrNested(const QString& a, const QString& b) {
     return files::folderKey(a) == files::folderKey(b) || files::liesInside(a, b) || files::liesInside(b, a);
@@ -21,7 +18,7 @@ bool sameOrNested(const QString& a, const QString& b) {
 
 } // namespace
 
-SourceDeletion::SourceDeletion(ProfileStore& store, RemovalEngine& engine, Remover remover, QObject* parent)
+SourceDeletion::SourceDeletion(ProfileStore& store, EngineAccess& engine, Remover remover, QObject* parent)
     : QObject(parent), m_store(store), m_engine(engine),
       m_remover(remover ? std::move(remover) : Remover([](const QString& path) { files::removeItem(path); })) {}
 
@@ -45,7 +42,7 @@ AlertRequest SourceDeletion::firstAlert(const Profile& profile) {
     request.informativeText =
         QStringLiteral("This permanently deletes %1 and everything in it (chats, sign-in, settings). It does not go to "
                        "the Trash and cannot be reverted. %2 keeps its own separate copy.")
-            .arg(paths::homeRelative(profile.importedFrom.value_or(QString())), quoted(profile.name));
+            .arg(paths::homeRelative(profile.importedFrom.value_or(QString())), notice_texts::quoted(profile.name));
     request.buttons = {QStringLiteral("Continue"), QStringLiteral("Cancel")};
     request.defaultButton = -1;
     request.cancelButton = 1;
@@ -105,12 +102,12 @@ bool SourceDeletion::deleteSource(const QUuid& profileId, const QString& path) {
     m_store.save();
     setError({});
     if (link)
-        m_engine.postNotice(QStringLiteral("Removed the link %1. The folder it points to was not deleted. %2 keeps its "
-                                           "own copy.")
-                                .arg(paths::homeRelative(path), quoted(profile->name)));
+        m_engine.post(QStringLiteral("Removed the link %1. The folder it points to was not deleted. %2 keeps its "
+                                     "own copy.")
+                          .arg(paths::homeRelative(path), notice_texts::quoted(profile->name)));
     else
-        m_engine.postNotice(
-            QStringLiteral("Deleted the original source folder. %1 keeps its own copy.").arg(quoted(profile->name)));
+        m_engine.post(QStringLiteral("Deleted the original source folder. %1 keeps its own copy.")
+                          .arg(notice_texts::quoted(profile->name)));
     return true;
 }
 

@@ -12,7 +12,7 @@
 namespace quorvel {
 
 class ProfileStore;
-class RemovalEngine;
+class EngineAccess;
 struct Profile;
 
 // Deleting, for good, the Claude Desktop folder a profile was copied from, once the profile has its own copy. The
@@ -27,7 +27,7 @@ public:
     // Deletes an item for good: a whole folder tree, or a link alone. Throws Error with the reason.
     using Remover = std::function<void(const QString& path)>;
 
-    SourceDeletion(ProfileStore& store, RemovalEngine& engine, Remover remover = {}, QObject* parent = nullptr);
+    SourceDeletion(ProfileStore& store, EngineAccess& engine, Remover remover = {}, QObject* parent = nullptr);
 
     // What must be typed, exactly, before the folder can be deleted.
     static constexpr char confirmationWord[] = "DELETE";
@@ -59,7 +59,7 @@ private:
     void setError(const QString& error);
 
     ProfileStore& m_store;
-    RemovalEngine& m_engine;
+    EngineAccess& m_engine;
     Remover m_remover;
     QString m_error;
 };

@@ -21,8 +21,8 @@ public:
         if (onRefresh)
             onRefresh(refreshes);
     }
-    bool isDesktopFolderInUse(const QString& path) const override { return foldersInUse.contains(path); }
-    void postNotice(const QString& text) override { notices.append(text); }
+    bool isDesktopFolderInUse(const QString& desktopDir) const override { return foldersInUse.contains(desktopDir); }
+    void post(const QString& notice) override { notices.append(notice); }
 
     QSet<QUuid> running;
     QSet<QString> foldersInUse;

@@ -52,6 +52,7 @@ TEST_F(SourceDeletionTest, RefusesWhileAProfileOrARunningClaudeNeedsTheFolder) {
          },
          inPlace},
         {"the home folder itself", [&](Profile& copy, Profile&) { copy.importedFrom = home(); }, inPlace},
+        {"the root folder", [&](Profile& copy, Profile&) { copy.importedFrom = u"/"_s; }, inPlace},
         {"its own copy missing", [&](Profile& copy, Profile&) { files::removeItem(copy.desktopDir); }, copyMissing},
         {"its own copy missing and used in place",
          [&](Profile& copy, Profile& other) {
