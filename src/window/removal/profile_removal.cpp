@@ -1,3 +1,4 @@
+#include "window/profile_actions/engine_access.h"
 #include "window/profile_actions/notice_texts.h"
 #include "window/removal/profile_removal.h"
 
@@ -26,11 +27,11 @@ QString reasonOf(const Error& error, const QString& path) {
 
 } // namespace
 
-ProfileRemoval::ProfileRemoval(ProfileStore& store, CopyProgress& copyProgress, RemovalEngine& engine,
-                               ProfileTeardown& teardown, TimerScheduler& timers, RemovalTimings timings,
-                               QObject* parent)
-    : QObject(parent), m_store(store), m_copyProgress(copyProgress), m_engine(engine), m_teardown(teardown),
-      m_timers(timers), m_timings(timings) {}
+ProfileRemoval::ProfileRemoval(ProfileStore& store, CopyProgress& copyProgress, EngineAccess& engine,
+                               ProfileQuitter& quitter, ProfileTeardown& teardown, TimerScheduler& timers,
+                               RemovalTimings timings, QObject* parent)
+    : QObject(parent), m_store(store), m_copyProgress(copyProgress), m_engine(engine), m_quitter(quitter),
+      m_teardown(teardown), m_timers(timers), m_timings(timings) {}
 
 ProfileRemoval::~ProfileRemoval() = default;
 
@@ -77,7 +78,7 @@ void ProfileRemoval::remove(const QUuid& id, bool trash) {
         performRemove(*profile, trash);
         return;
     }
-    m_engine.quit(*profile);
+    m_quitter.quit(*profile);
     m_engine.post(QStringLiteral("Quitting %1 before removing…").arg(notice_texts::quoted(profile->name)));
     m_waits[id] = Wait{*profile, trash, 0, nullptr};
     emit waitingChanged();
@@ -109,7 +110,7 @@ void ProfileRemoval::checkQuit(const QUuid& id) {
         // The next look runs from the event loop, not from inside the timer that fires, which it replaces.
         wait.timer = m_timers.schedule(m_timings.quitCheckSeconds, [this, id] {
             QTimer::singleShot(0, this, [this, id] {
-                m_engine.refresh();
+                m_quitter.refresh();
                 checkQuit(id);
             });
         });

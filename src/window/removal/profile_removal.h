@@ -12,9 +12,10 @@
 namespace quorvel {
 
 class CopyProgress;
+class EngineAccess;
+class ProfileQuitter;
 class ProfileStore;
 class ProfileTeardown;
-class RemovalEngine;
 class ScheduledTimer;
 class TimerScheduler;
 
@@ -32,8 +33,9 @@ class ProfileRemoval final : public QObject {
     Q_OBJECT
 
 public:
-    ProfileRemoval(ProfileStore& store, CopyProgress& copyProgress, RemovalEngine& engine, ProfileTeardown& teardown,
-                   TimerScheduler& timers, RemovalTimings timings = {}, QObject* parent = nullptr);
+    ProfileRemoval(ProfileStore& store, CopyProgress& copyProgress, EngineAccess& engine, ProfileQuitter& quitter,
+                   ProfileTeardown& teardown, TimerScheduler& timers, RemovalTimings timings = {},
+                   QObject* parent = nullptr);
     ~ProfileRemoval() override;
 
     // Whether the confirmation offers to move the profile's data to the Trash: one of its folders is app-owned.
@@ -73,7 +75,8 @@ private:
 
     ProfileStore& m_store;
     CopyProgress& m_copyProgress;
-    RemovalEngine& m_engine;
+    EngineAccess& m_engine;
+    ProfileQuitter& m_quitter;
     ProfileTeardown& m_teardown;
     TimerScheduler& m_timers;
     const RemovalTimings m_timings;

@@ -22,25 +22,11 @@ public:
 
 } // namespace
 
-EngineForRemoval::EngineForRemoval(Engine& engine, QObject* parent) : RemovalEngine(parent), m_engine(engine) {}
-
-bool EngineForRemoval::isRunning(const Profile& profile) const {
-    return m_engine.isRunning(profile);
-}
-
-bool EngineForRemoval::isDesktopFolderInUse(const QString& desktopDir) const {
-    return m_engine.isDesktopFolderInUse(desktopDir);
-}
-
-void EngineForRemoval::post(const QString& notice) {
-    m_engine.setNotice(notice);
-}
-
-void EngineForRemoval::quit(const Profile& profile) {
+void EngineQuitter::quit(const Profile& profile) {
     m_engine.quit(profile);
 }
 
-void EngineForRemoval::refresh() {
+void EngineQuitter::refresh() {
     m_engine.refresh();
 }
 

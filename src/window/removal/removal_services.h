@@ -1,7 +1,5 @@
 #pragma once
 
-#include "window/profile_actions/engine_access.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,13 +9,14 @@ namespace quorvel {
 class Engine;
 struct Profile;
 
-// What removing a profile needs of the engine beyond what the data actions need: asking a profile to quit and
+// What removing a profile needs of the engine beyond the data actions' access to it: asking a profile to quit and
 // looking again at what runs.
-class RemovalEngine : public EngineAccess {
-    Q_OBJECT
-
+class ProfileQuitter {
 public:
-    using EngineAccess::EngineAccess;
+    ProfileQuitter() = default;
+    virtual ~ProfileQuitter() = default;
+    ProfileQuitter(const ProfileQuitter&) = delete;
+    ProfileQuitter& operator=(const ProfileQuitter&) = delete;
 
     // Asks the profile to quit; returns at once.
     virtual void quit(const Profile& profile) = 0;
@@ -25,16 +24,11 @@ public:
     virtual void refresh() = 0;
 };
 
-// The shared engine as the removal sees it.
-class EngineForRemoval final : public RemovalEngine {
-    Q_OBJECT
-
+// The shared engine as the removal asks it.
+class EngineQuitter final : public ProfileQuitter {
 public:
-    explicit EngineForRemoval(Engine& engine, QObject* parent = nullptr);
+    explicit EngineQuitter(Engine& engine) : m_engine(engine) {}
 
-    bool isRunning(const Profile& profile) const override;
-    bool isDesktopFolderInUse(const QString& desktopDir) const override;
-    void post(const QString& notice) override;
     void quit(const Profile& profile) override;
     void refresh() override;
 

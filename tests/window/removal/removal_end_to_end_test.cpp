@@ -9,6 +9,7 @@
 #include "runtime/app_copy/runtime_manager.h"
 #include "runtime/shell/shell_wrappers.h"
 #include "window/removal/profile_removal.h"
+#include "window/profile_actions/engine_access.h"
 #include "window/removal/removal_services.h"
 
 #include <QCryptographicHash>
@@ -85,7 +86,8 @@ TEST_F(RemovalEndToEnd, ARunningProfileQuitsFirstAndNothingOutsideItsFoldersIsTo
     makeLink(work.desktopDir, home() + u"/work desktop link"_s);
 
     Engine& engine = startEngine();
-    EngineForRemoval removalEngine(engine);
+    SharedEngineAccess access(engine);
+    EngineQuitter quitter(engine);
     const QString launcher = createLauncher(work);
     engine.open(work);
     const std::optional<RunningApplication> app = waitUntilRunning(work);
@@ -108,7 +110,7 @@ TEST_F(RemovalEndToEnd, ARunningProfileQuitsFirstAndNothingOutsideItsFoldersIsTo
     };
     const QStringList before = treeState(home(), changing);
 
-    ProfileRemoval removal(*store, progress, removalEngine, ProfileTeardown::system(), TimerScheduler::system(),
+    ProfileRemoval removal(*store, progress, access, quitter, ProfileTeardown::system(), TimerScheduler::system(),
                            RemovalTimings{60, 0.05});
     bool endedFirst = false;
     QObject::connect(&removal, &ProfileRemoval::removed, [&] { endedFirst = workspace->isTerminated(*app); });
@@ -134,7 +136,8 @@ TEST_F(RemovalEndToEnd, AProfileThatIgnoresTheQuitStaysWithItsData) {
     const Profile stubborn =
         addWithData(u"Stubborn"_s, {{QUuid::createUuid(), QString::fromLatin1(fixtureIgnoreTermVariable), u"1"_s}});
     Engine& engine = startEngine();
-    EngineForRemoval removalEngine(engine);
+    SharedEngineAccess access(engine);
+    EngineQuitter quitter(engine);
     engine.open(stubborn);
     const std::optional<RunningApplication> app = waitUntilRunning(stubborn);
     ASSERT_TRUE(app);
@@ -142,7 +145,7 @@ TEST_F(RemovalEndToEnd, AProfileThatIgnoresTheQuitStaysWithItsData) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return startsOf(stubborn).size() == 1; }, timeout));
     waitPastVerification();
 
-    ProfileRemoval removal(*store, progress, removalEngine, ProfileTeardown::system(), TimerScheduler::system(),
+    ProfileRemoval removal(*store, progress, access, quitter, ProfileTeardown::system(), TimerScheduler::system(),
                            RemovalTimings{5, 0.02});
     removal.remove(stubborn.id, true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !removal.isWaiting(stubborn.id); }, timeout));

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "profiles/profile.h"
+#include "window/profile_actions/engine_access.h"
 #include "window/removal/removal_services.h"
 
 #include <QSet>
@@ -12,7 +13,7 @@
 namespace quorvel::testsupport {
 
 // An engine that runs the profiles the test names. onRefresh lets a profile quit after some refreshes.
-class FakeRemovalEngine final : public RemovalEngine {
+class FakeRemovalEngine final : public EngineAccess, public ProfileQuitter {
 public:
     bool isRunning(const Profile& profile) const override { return running.contains(profile.id); }
     void quit(const Profile& profile) override { quits.append(profile.id); }

@@ -42,7 +42,7 @@ protected:
     FakeRemovalEngine engine;
     RecordingTeardown teardown;
     FakeTimerScheduler timers;
-    ProfileRemoval removal{store, progress, engine, teardown, timers};
+    ProfileRemoval removal{store, progress, engine, engine, teardown, timers};
 };
 
 // A profile "Copy" made by copying the Claude data folder `source`, which it remembers, and the deletion of that
