@@ -230,6 +230,13 @@ void ProfileData::copyData(const ImportCandidate& candidate, const QString& desk
         });
 }
 
+Profile ProfileData::createEmptyProfile(const QString& name, ProfileColor color, const QString& symbol) {
+    const ProfileStore::Folders folders = m_store.newFolders(name);
+    const Profile profile = newProfile(name, color, symbol, folders.desktopDir, folders.codeDir);
+    add(profile);
+    return profile;
+}
+
 Profile ProfileData::newProfile(const QString& name, ProfileColor color, const QString& symbol,
                                 const QString& desktopDir, const QString& codeDir) const {
     Profile profile;

@@ -54,6 +54,12 @@ public:
     void importCopy(const ImportCandidate& candidate, ProfileColor color, QObject* context,
                     std::function<void(const Profile&)> done, Failed failed);
 
+    // A new, empty profile of that name, colour and symbol with the Claude icon style: fresh folders for the name
+    // under the profiles folder are created and the profile is appended and saved. Throws code 3, creating nothing,
+    // when another profile uses one of the folders, or the file system's error when a folder cannot be made; the
+    // profile is not added then.
+    Profile createEmptyProfile(const QString& name, ProfileColor color, const QString& symbol);
+
     // Copies the candidate's two folders to the given paths, which must not exist yet, then points the copied
     // plugin lists at the new Code folder and, for Claude Code's default folder, brings along the home folder's
     // ".claude.json".

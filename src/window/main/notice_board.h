@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace quorvel {
+
+class Engine;
+
+// The one-line message to the user that any part may post and only the main window shows.
+class NoticeBoard : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Empty when there is none.
+    virtual QString notice() const = 0;
+    // Replaces the message; an empty text clears it.
+    virtual void setNotice(const QString& text) = 0;
+
+signals:
+    void noticeChanged();
+};
+
+// The engine's notice.
+class EngineNoticeBoard final : public NoticeBoard {
+    Q_OBJECT
+
+public:
+    explicit EngineNoticeBoard(Engine& engine, QObject* parent = nullptr);
+
+    QString notice() const override;
+    void setNotice(const QString& text) override;
+
+private:
+    Engine& m_engine;
+};
+
+} // namespace quorvel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace quorvel {
+
+class AccountEmails;
+class ProfileRunner;
+class RootView;
+class WindowRouter;
+struct RootViewParts;
+
+// The main window's content over the app's shared objects: the store, the engine (through the runner and its
+// notice), the account addresses, the user defaults and the desktop. Its Settings link opens the router's settings
+// window.
+std::unique_ptr<RootView> createMainWindowContent(ProfileRunner& runner, AccountEmails& emails, WindowRouter& router,
+                                                  RootViewParts parts);
+
+} // namespace quorvel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace quorvel {
+
+class NewProfileModel;
+
+// The sheet that creates a new, empty profile. Create is the default button; Escape cancels.
+class NewProfileSheet final : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit NewProfileSheet(NewProfileModel& model, QWidget* parent = nullptr);
+
+    QPushButton* createButton() const { return m_create; }
+
+private:
+    void follow();
+    void create();
+
+    NewProfileModel& m_model;
+    QComboBox* m_startFrom;
+    QWidget* m_copyOptions;
+    QCheckBox* m_copyPlugins;
+    QCheckBox* m_copyExtensions;
+    QLabel* m_error;
+    QPushButton* m_create;
+};
+
+} // namespace quorvel

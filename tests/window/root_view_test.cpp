@@ -1,0 +1,249 @@
+#include "window/main/root_view.h"
+
+#include "window/banner/compat_banner_model.h"
+#include "window/main/root_model.h"
+#include "window/sheets/edit_profile_sheet.h"
+#include "window/sheets/new_profile_sheet.h"
+#include "window_fixture.h"
+
+#include "review.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvel {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class RootViewTest : public testsupport::WindowFixture {
+protected:
+    std::unique_ptr<RootView> makeView(RootViewParts parts = {}) {
+        auto view = std::make_unique<RootView>(services(), std::move(parts));
+        view->resize(900, 600);
+        view->show();
+        return view;
+    }
+    template <typename T> T* find(QWidget& parent, const QString& name) {
+        T* found = parent.findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    static void settle() { QCoreApplication::processEvents(); }
+};
+
+TEST_F(RootViewTest, EmptyStateOffersANewProfile) {
+    auto view = makeView();
+    settle();
+    EXPECT_EQ(find<QLabel>(*view, u"emptyTitle"_s)->text(), u"No profiles yet"_s);
+    EXPECT_EQ(find<QListView>(*view, u"profileList"_s)->model()->rowCount(), 0);
+    testsupport::grabForReview(*view, u"main-window-empty.png"_s);
+
+    find<QPushButton>(*view, u"emptyNewProfile"_s)->click();
+    EXPECT_TRUE(view->model().showNew());
+    auto* sheet = qobject_cast<NewProfileSheet*>(view->newProfileSheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+
+    // Return with a blank name does nothing; with a name it creates, closes, and the new profile is selected.
+    QLineEdit* name = find<QLineEdit>(*sheet, u"nameField"_s);
+    QTest::keyClicks(name, u"   "_s);
+    EXPECT_FALSE(sheet->createButton()->isEnabled());
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(store.profiles().isEmpty());
+    QTest::keyClicks(name, u"Work"_s);
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_EQ(store.profiles().size(), 1);
+    EXPECT_EQ(store.profiles().constFirst().name, u"Work"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->newProfileSheet() == nullptr; }, 5000));
+    EXPECT_FALSE(view->model().showNew());
+    EXPECT_EQ(view->model().selection(), store.profiles().constFirst().id);
+    EXPECT_EQ(find<QLabel>(*view, u"profileName"_s)->text(), u"Work"_s);
+}
+
+TEST_F(RootViewTest, ThreeProfilesOneRunningOneWithAnAddress) {
+    const Profile work = addProfile(u"Work"_s, ProfileColor::orange, u"briefcase.fill"_s);
+    const Profile personal = addProfile(u"Personal"_s, ProfileColor::purple);
+    const Profile client = addProfile(u"Client Acme"_s, ProfileColor::teal, u"star.fill"_s);
+    runner.setRunning({work.id});
+    emails.found(personal.desktopDir, u"ann.lee@example.com"_s);
+    auto view = makeView();
+    settle();
+    EXPECT_EQ(view->model().selection(), work.id) << "the first profile is selected when the window opens";
+    auto* list = find<QListView>(*view, u"profileList"_s);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    testsupport::grabForReview(*view, u"main-window-three-profiles.png"_s);
+
+    // Clicking a row selects it and shows its page.
+    const QRect third = list->visualRect(list->model()->index(2, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
+    EXPECT_EQ(view->model().selection(), client.id);
+    EXPECT_EQ(find<QLabel>(*view, u"profileName"_s)->text(), u"Client Acme"_s);
+
+    // A profile removed elsewhere leaves the empty state until another row is chosen.
+    store.remove(client.id);
+    settle();
+    EXPECT_EQ(find<QLabel>(*view, u"emptyTitle"_s)->text(), u"Select a profile"_s);
+    EXPECT_TRUE(find<QWidget>(*view, u"emptyDetail"_s)->isVisible());
+}
+
+TEST_F(RootViewTest, TheNoticeCapsuleShowsAndDismisses) {
+    addProfile(u"Work"_s);
+    auto view = makeView();
+    notices.setNotice(u"Imported “Work” from ~/Library/Application Support/Claude-Work."_s);
+    settle();
+    auto* capsule = find<QWidget>(*view, u"noticeCapsule"_s);
+    EXPECT_TRUE(capsule->isVisible());
+    EXPECT_EQ(find<QLabel>(*view, u"noticeText"_s)->text(), notices.text);
+    testsupport::grabForReview(*view, u"main-window-notice.png"_s);
+    // The capsule lies over the window's bottom edge, inside it.
+    const QRect shown(capsule->mapTo(view.get(), QPoint()), capsule->size());
+    EXPECT_TRUE(view->rect().contains(shown));
+    EXPECT_GT(shown.top(), view->height() / 2);
+
+    find<QPushButton>(*view, u"noticeDismiss"_s)->click();
+    EXPECT_EQ(notices.text, QString());
+    EXPECT_FALSE(capsule->isVisible());
+
+    // Closing the window clears a notice it shows.
+    notices.setNotice(u"Copied text."_s);
+    view.reset();
+    EXPECT_EQ(notices.text, QString());
+}
+
+TEST_F(RootViewTest, TheVersionBannerWarnsUntilDismissed) {
+    addProfile(u"Work"_s);
+    installedClaude = u"5.1180.0"_s;
+    auto view = makeView();
+    settle();
+    auto* banner = find<QWidget>(*view, u"compatBanner"_s);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(find<QLabel>(*view, u"compatTitle"_s)->text(), u"Claude 5.1180.0 is older than Quorvel supports"_s);
+    EXPECT_FALSE(find<QPushButton>(*view, u"understandCompat"_s)->isVisible());
+    testsupport::grabForReview(*view, u"main-window-banner-older.png"_s);
+    find<QPushButton>(*view, u"getLatestClaude"_s)->click();
+    EXPECT_EQ(desktop.calls, QStringList{u"url https://claude.ai/download"_s});
+    EXPECT_TRUE(banner->isVisible());
+    find<QPushButton>(*view, u"dismissCompat"_s)->click();
+    EXPECT_FALSE(banner->isVisible());
+
+    installedClaude = u"5.1300.0"_s;
+    view->compat().refresh();
+    EXPECT_TRUE(banner->isVisible());
+    notices.setNotice(u"“Work” didn't quit. Save your work, quit it, then open it again."_s);
+    settle();
+    testsupport::grabForReview(*view, u"main-window-banner-newer-and-notice.png"_s);
+    find<QPushButton>(*view, u"understandCompat"_s)->click();
+    EXPECT_FALSE(banner->isVisible());
+}
+
+TEST_F(RootViewTest, RenameSheetOpensForTheRequestAndClearsItWhenItCloses) {
+    const Profile work = addProfile(u"Work"_s);
+    const Profile home = addProfile(u"Home"_s, ProfileColor::green, u"house.fill"_s);
+    runner.setRunning({home.id});
+    auto view = makeView();
+    settle();
+    view->model().selectAndRequestEdit(home);
+    auto* sheet = qobject_cast<EditProfileSheet*>(view->editProfileSheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(view->model().selection(), home.id);
+    EXPECT_TRUE(find<QWidget>(*sheet, u"runningNote"_s)->isVisible());
+    EXPECT_EQ(find<QLineEdit>(*sheet, u"nameField"_s)->text(), u"Home"_s);
+    find<QToolButton>(*sheet, u"dockIconBadge"_s)->click();
+    EXPECT_TRUE(find<QWidget>(*sheet, u"iconGroup"_s)->isVisible());
+    testsupport::grabForReview(*sheet, u"sheet-rename-and-icon.png"_s);
+
+    find<QPushButton>(*sheet, u"cancelButton"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editProfileSheet() == nullptr; }, 5000));
+    EXPECT_EQ(requests.editID(), std::nullopt);
+    EXPECT_EQ(*store.profile(home.id), home) << "Cancel leaves the profile as it was";
+    EXPECT_TRUE(calls.isEmpty());
+
+    // The same row again opens the sheet again; Save writes and closes.
+    view->model().selectAndRequestEdit(work);
+    sheet = qobject_cast<EditProfileSheet*>(view->editProfileSheet());
+    ASSERT_NE(sheet, nullptr);
+    QLineEdit* name = find<QLineEdit>(*sheet, u"nameField"_s);
+    name->selectAll();
+    QTest::keyClicks(name, u"Office "_s);
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editProfileSheet() == nullptr; }, 5000));
+    EXPECT_EQ(store.profile(work.id)->name, u"Office"_s);
+    EXPECT_EQ(calls, (QStringList{u"wrappers Office,Home"_s, u"edits Office closed"_s}));
+    EXPECT_EQ(requests.editID(), std::nullopt);
+}
+
+TEST_F(RootViewTest, NewProfileSheetWithTheBadgeChosen) {
+    addProfile(u"Work"_s);
+    auto view = makeView();
+    view->model().setShowNew(true);
+    auto* sheet = qobject_cast<NewProfileSheet*>(view->newProfileSheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(find<QWidget>(*sheet, u"colorGroup"_s)->isVisible());
+    EXPECT_FALSE(find<QWidget>(*sheet, u"copyPlugins"_s)->isVisible());
+    QTest::keyClicks(find<QLineEdit>(*sheet, u"nameField"_s), u"Client"_s);
+    find<QToolButton>(*sheet, u"dockIconBadge"_s)->click();
+    EXPECT_TRUE(find<QWidget>(*sheet, u"colorGroup"_s)->isVisible());
+    auto* startFrom = find<QComboBox>(*sheet, u"startFrom"_s);
+    EXPECT_EQ(startFrom->count(), 2);
+    EXPECT_EQ(startFrom->itemText(1), u"Copy setup from “Work”"_s);
+    startFrom->setCurrentIndex(1);
+    emit startFrom->activated(1);
+    EXPECT_TRUE(find<QWidget>(*sheet, u"copyPlugins"_s)->isVisible());
+    testsupport::grabForReview(*sheet, u"sheet-new-profile.png"_s);
+
+    // Escape cancels and creates nothing.
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->newProfileSheet() == nullptr; }, 5000));
+    EXPECT_FALSE(view->model().showNew());
+    EXPECT_EQ(store.profiles().size(), 1);
+}
+
+TEST_F(RootViewTest, PartsPlugIntoTheirPlaces) {
+    const Profile work = addProfile(u"Work"_s);
+    QList<QUuid> pages;
+    std::function<void()> goneCallback;
+    RootViewParts parts;
+    parts.page = [&](const QUuid& id, std::function<void()> onGone) {
+        pages.append(id);
+        goneCallback = onGone;
+        auto page = std::make_unique<QLabel>(u"page"_s);
+        page->setObjectName(u"pluggedPage"_s);
+        return page;
+    };
+    parts.importCard = [](RootModel&) {
+        auto card = std::make_unique<QLabel>(u"import card"_s);
+        card->setObjectName(u"pluggedImportCard"_s);
+        return card;
+    };
+    parts.moreAddEntries = [](QMenu& menu, RootModel&) { menu.addAction(u"Import Existing Claude Data (Copy)"_s); };
+    auto view = makeView(std::move(parts));
+    settle();
+    EXPECT_EQ(pages, QList<QUuid>{work.id});
+    EXPECT_TRUE(find<QWidget>(*view, u"pluggedPage"_s)->isVisible());
+    EXPECT_TRUE(find<QWidget>(*view, u"pluggedImportCard"_s)->isVisible());
+    QMenu menu;
+    view->sidebar().fillAddMenu(menu);
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_EQ(menu.actions().at(0)->text(), u"New Profile…"_s);
+    EXPECT_EQ(menu.actions().at(1)->text(), u"Import Existing Claude Data (Copy)"_s);
+
+    // The page removed its profile: nothing else is selected.
+    store.remove(work.id);
+    goneCallback();
+    EXPECT_EQ(view->model().selection(), std::nullopt);
+    EXPECT_EQ(find<QLabel>(*view, u"emptyTitle"_s)->text(), u"No profiles yet"_s);
+}
+
+} // namespace
+} // namespace quorvel
