@@ -37,7 +37,11 @@ protected:
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
     }
-    static void settle() { QCoreApplication::processEvents(); }
+    // Lets queued work and the removal of replaced pages happen.
+    static void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 TEST_F(RootViewTest, EmptyStateOffersANewProfile) {
@@ -87,6 +91,7 @@ TEST_F(RootViewTest, ThreeProfilesOneRunningOneWithAnAddress) {
     // Clicking a row selects it and shows its page.
     const QRect third = list->visualRect(list->model()->index(2, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
+    settle();
     EXPECT_EQ(view->model().selection(), client.id);
     EXPECT_EQ(find<QLabel>(*view, u"profileName"_s)->text(), u"Client Acme"_s);
 
@@ -105,11 +110,20 @@ TEST_F(RootViewTest, TheNoticeCapsuleShowsAndDismisses) {
     auto* capsule = find<QWidget>(*view, u"noticeCapsule"_s);
     EXPECT_TRUE(capsule->isVisible());
     EXPECT_EQ(find<QLabel>(*view, u"noticeText"_s)->text(), notices.text);
-    testsupport::grabForReview(*view, u"main-window-notice.png"_s);
+    const QImage image = testsupport::grabForReview(*view, u"main-window-notice.png"_s);
     // The capsule lies over the window's bottom edge, inside it.
     const QRect shown(capsule->mapTo(view.get(), QPoint()), capsule->size());
     EXPECT_TRUE(view->rect().contains(shown));
     EXPECT_GT(shown.top(), view->height() / 2);
+    // And it is drawn: the line of its text is not the bare window.
+    auto* text = find<QLabel>(*view, u"noticeText"_s);
+    const QRect line(text->mapTo(view.get(), QPoint()), text->size());
+    int inked = 0;
+    for (int x = line.left(); x < line.right(); ++x) {
+        if (!testsupport::near(image.pixel(x, line.center().y()), view->palette().color(QPalette::Window), 40))
+            ++inked;
+    }
+    EXPECT_GT(inked, 10);
 
     find<QPushButton>(*view, u"noticeDismiss"_s)->click();
     EXPECT_EQ(notices.text, QString());

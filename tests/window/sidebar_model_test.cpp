@@ -2,6 +2,7 @@
 
 #include "window_fixture.h"
 
+#include <QMimeData>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,25 @@ TEST_F(SidebarModelTest, DraggingARowSavesTheNewOrderAtOnce) {
     EXPECT_EQ(resets.count(), 0) << "a drag keeps the rows and their selection";
     EXPECT_FALSE(model.moveRows({}, 4, 1, {}, 0));
     EXPECT_FALSE(model.moveRows({}, 0, 1, {}, 5));
+}
+
+// What a drag carries between the list's rows also moves the row, whichever way the view hands the drop over.
+TEST_F(SidebarModelTest, ADroppedRowMovesToTheDropPosition) {
+    for (const QString& name : {u"A"_s, u"B"_s, u"C"_s})
+        addProfile(name);
+    SidebarModel model(store, runner, emails);
+    std::unique_ptr<QMimeData> dragged(model.mimeData({model.index(0)}));
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_TRUE(model.dropMimeData(dragged.get(), Qt::MoveAction, 2, 0, {}));
+    EXPECT_EQ(names(store.profiles()), (QStringList{u"B"_s, u"A"_s, u"C"_s}));
+    dragged.reset(model.mimeData({model.index(0)}));
+    EXPECT_TRUE(model.dropMimeData(dragged.get(), Qt::MoveAction, -1, -1, {}));
+    EXPECT_EQ(names(store.profiles()), (QStringList{u"A"_s, u"C"_s, u"B"_s}));
+    EXPECT_FALSE(model.dropMimeData(dragged.get(), Qt::CopyAction, 0, 0, {}));
+    QMimeData foreign;
+    foreign.setText(u"0"_s);
+    EXPECT_FALSE(model.dropMimeData(&foreign, Qt::MoveAction, 0, 0, {}));
+    EXPECT_EQ(names(store.profiles()), (QStringList{u"A"_s, u"C"_s, u"B"_s}));
 }
 
 // The store may have changed a profile since the list last drew: the drag moves it without undoing the change.

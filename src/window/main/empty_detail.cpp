@@ -26,7 +26,7 @@ EmptyDetail::EmptyDetail(RootModel& root, QWidget* parent)
         Tone::secondary, this);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setMaximumWidth(360);
+    text->setFixedWidth(360);
     auto* button = new QPushButton(u"New Profile"_s, this);
     button->setObjectName(u"emptyNewProfile"_s);
     button->setFont(window_style::headline(font()));

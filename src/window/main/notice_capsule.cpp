@@ -16,6 +16,7 @@ using namespace Qt::StringLiterals;
 
 constexpr int padding = 10;
 constexpr int bottomMargin = 12;
+constexpr int maxTextWidth = 520;
 
 } // namespace
 
@@ -70,6 +71,9 @@ void NoticeCapsule::paintEvent(QPaintEvent*) {
 void NoticeCapsule::follow() {
     const QString text = m_timeline.shownText();
     m_text->setText(text);
+    // One line while it fits; a long notice wraps inside the capsule's widest size.
+    const int oneLine = QFontMetrics(m_text->font()).horizontalAdvance(text) + 2;
+    m_text->setMinimumWidth(std::min(oneLine, maxTextWidth));
     setVisible(!text.isEmpty());
 }
 

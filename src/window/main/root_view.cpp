@@ -3,6 +3,7 @@
 #include "profiles/profile_store.h"
 #include "window/banner/compat_banner.h"
 #include "window/banner/compat_banner_model.h"
+#include "window/floating_card.h"
 #include "window/main/empty_detail.h"
 #include "window/main/notice_capsule.h"
 #include "window/main/notice_timeline.h"
@@ -108,19 +109,26 @@ bool RootView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RootView::placeBottomStack() {
-    m_bottomStack->layout()->activate();
-    const int width = std::min(this->width(), 640 + 32);
-    const int height = m_bottomStack->layout()->hasHeightForWidth() ? m_bottomStack->layout()->heightForWidth(width)
-                                                                    : m_bottomStack->sizeHint().height();
+    QLayout* cards = m_bottomStack->layout();
+    const QList<QWidget*> all = m_bottomStack->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    const bool anyShown =
+        std::any_of(all.begin(), all.end(), [this](QWidget* card) { return card->isVisibleTo(m_bottomStack); });
+    const int width = std::min(this->width(), FloatingCard::maxCardWidth + 32);
+    const int height = !anyShown                    ? 0
+                       : cards->hasHeightForWidth() ? cards->totalHeightForWidth(width)
+                                                    : cards->totalSizeHint().height();
     m_bottomStack->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
-    // Clicks between the cards reach the window below.
-    QRegion cardsRegion;
-    for (QWidget* card : m_bottomStack->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (card->isVisible())
-            cardsRegion += card->geometry();
+    cards->activate();
+    // Clicks between and beside the cards reach the window below.
+    QRegion shown;
+    for (QWidget* card : all) {
+        if (card->isVisibleTo(m_bottomStack))
+            shown += card->geometry();
     }
-    m_bottomStack->setMask(cardsRegion.isEmpty() ? QRegion(0, 0, 1, 1) : cardsRegion);
-    m_bottomStack->setVisible(!cardsRegion.isEmpty());
+    if (shown.isEmpty())
+        m_bottomStack->clearMask();
+    else
+        m_bottomStack->setMask(shown);
     m_bottomStack->raise();
 }
 

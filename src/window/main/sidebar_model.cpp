@@ -3,10 +3,14 @@
 #include "app/menu_bar/menu_bar_services.h"
 #include "profiles/profile_store.h"
 
+#include <QMimeData>
+
 namespace quorvel {
 namespace {
 
 using namespace Qt::StringLiterals;
+
+const QString rowMimeType = u"application/x-quorvel-sidebar-row"_s;
 
 QList<QUuid> idsOf(const QList<Profile>& profiles) {
     QList<QUuid> ids;
@@ -56,6 +60,30 @@ Qt::ItemFlags SidebarModel::flags(const QModelIndex& index) const {
 
 Qt::DropActions SidebarModel::supportedDropActions() const {
     return Qt::MoveAction;
+}
+
+QStringList SidebarModel::mimeTypes() const {
+    return {rowMimeType};
+}
+
+QMimeData* SidebarModel::mimeData(const QModelIndexList& indexes) const {
+    if (indexes.isEmpty() || !indexes.constFirst().isValid())
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setData(rowMimeType, QByteArray::number(indexes.constFirst().row()));
+    return data;
+}
+
+bool SidebarModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int, const QModelIndex& parent) {
+    if (action != Qt::MoveAction || !data || !data->hasFormat(rowMimeType))
+        return false;
+    bool ok = false;
+    const int from = data->data(rowMimeType).toInt(&ok);
+    if (!ok)
+        return false;
+    // Dropped onto a row means before it; below the last row means at the end.
+    const int to = row >= 0 ? row : parent.isValid() ? parent.row() : int(m_profiles.size());
+    return moveRows({}, from, 1, {}, to);
 }
 
 bool SidebarModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
