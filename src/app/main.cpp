@@ -1,7 +1,6 @@
 #include "app/hotkeys/hot_keys.h"
 #include "app/keep_awake/keep_awake.h"
 #include "app/menu_bar/account_info_emails.h"
-#include "app/scenes/root_view.h"
 #include "app/scenes/setup_window.h"
 #include "app/settings/settings_view.h"
 #include "app/shell/app_shell.h"
@@ -29,6 +28,8 @@
 #include "runtime/engine/engine.h"
 #include "runtime/shell/shell_wrappers.h"
 #include "runtime/shell/terminal_launcher.h"
+#include "window/main/root_view.h"
+#include "window/main_window_content.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -106,7 +107,7 @@ int main(int argc, char* argv[]) {
     AccountInfoEmails emails(AccountInfo::shared());
 
     WindowRouter router;
-    router.setMainContent([] { return std::make_unique<scenes::RootView>(ProfileStore::shared()); });
+    router.setMainContent([&] { return createMainWindowContent(runner, emails, router, {}); });
     router.setSetupContent([](std::optional<QUuid> profile) {
         return std::make_unique<scenes::SetupWindow>(profile, ProfileStore::shared());
     });
