@@ -3,7 +3,9 @@
 #include "app/shell/window_router.h"
 #include "platform/desktop_services.h"
 #include "platform/preferences_domain.h"
+#include "platform/prompter_hook.h"
 #include "platform/timer_scheduler.h"
+#include "profiles/data/copy_progress.h"
 #include "profiles/data/profile_data.h"
 #include "profiles/profile_store.h"
 #include "runtime/app_copy/app_copy_upkeep.h"
@@ -11,13 +13,55 @@
 #include "runtime/engine/engine.h"
 #include "runtime/shell/shell_wrappers.h"
 #include "runtime/shell/terminal_launcher.h"
+#include "window/import/copy_progress_card.h"
+#include "window/import/folder_panel.h"
+#include "window/import/import_controller.h"
+#include "window/import/import_menus.h"
+#include "window/import/suggestion_card.h"
+#include "window/profile_actions/engine_access.h"
 #include "window/main/notice_board.h"
+#include "window/main/root_model.h"
 #include "window/main/root_view.h"
 #include "window/ui_requests.h"
 
+#include <QMenu>
 #include <QPointer>
 
 namespace quorvel {
+namespace {
+
+// The import flows of one window: its suggestion card owns the controller, and the "+" menu reaches it through the
+// card while the window lives.
+void addImportParts(RootViewParts& parts, AccountEmails& emails) {
+    static SharedEngineAccess* const engine = new SharedEngineAccess(Engine::shared());
+    auto controller = std::make_shared<QPointer<ImportController>>();
+    if (!parts.importCard) {
+        parts.importCard = [controller, &emails](RootModel& root) -> std::unique_ptr<QWidget> {
+            auto* imports = new ImportController(ProfileStore::shared(), ProfileData::shared(), CopyProgress::shared(),
+                                                 *engine, emails, PrompterHook::shared(), folderPanel(nullptr));
+            auto card = std::make_unique<SuggestionCard>(*imports);
+            imports->setParent(card.get());
+            QObject::connect(imports, &ImportController::profileImported, &root,
+                             [&root](const QUuid& id) { root.setSelection(id); });
+            imports->refreshCandidates();
+            *controller = imports;
+            return card;
+        };
+    }
+    if (!parts.progressCard)
+        parts.progressCard = [](RootModel&) { return std::make_unique<CopyProgressCard>(CopyProgress::shared()); };
+    if (!parts.moreAddEntries) {
+        parts.moreAddEntries = [controller](QMenu& menu, RootModel&) {
+            if (!*controller)
+                return;
+            menu.addSeparator();
+            addImportMenus(menu, **controller);
+            addShowHiddenSuggestions(menu, **controller);
+        };
+    }
+}
+
+} // namespace
 
 std::unique_ptr<RootView> createMainWindowContent(ProfileRunner& runner, AccountEmails& emails, WindowRouter& router,
                                                   RootViewParts parts) {
@@ -47,6 +91,7 @@ std::unique_ptr<RootView> createMainWindowContent(ProfileRunner& runner, Account
         .applyEdits = [&store](const Profile& profile,
                                bool running) { RuntimeManager::applyEdits(profile, running, &store, {}, store); },
     };
+    addImportParts(parts, emails);
     return std::make_unique<RootView>(std::move(services), std::move(parts));
 }
 
