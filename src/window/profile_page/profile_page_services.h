@@ -1,0 +1,37 @@
+#pragma once
+
+#include "profiles/profile.h"
+#include "profiles/usage/token_usage.h"
+#include "runtime/engine/isolation_check.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+namespace quorvel {
+
+// The work the profile page hands to the rest of the system, one function each so that a test can record calls
+// or script results. `system()` gives the real ones.
+struct ProfilePageServices {
+    // Runs work off the main thread, then `then` on the context's thread; nothing once the context is gone.
+    std::function<void(QObject* context, std::function<void()> work, std::function<void()> then)> inBackground;
+    // Slow; run through inBackground.
+    std::function<qint64(const QString& folder)> folderSize;
+    std::function<TokenUsage::Totals(const QString& codeDir)> scanUsage;
+
+    std::function<QList<IsolationCheck::Item>(const Profile&)> checkIsolation;
+    std::function<void(const QList<Profile>&)> syncShellWrappers;
+    std::function<void(const Profile&)> openInTerminal;
+    // Creates the folder with its parents (a failure is ignored) and shows it in the file manager.
+    std::function<void(const QString& folder)> revealFolder;
+    std::function<void(const QString& text)> copyText;
+    std::function<bool(const QString& appPath)> isPinnedInDock;
+    std::function<bool(const Profile&)> hasLauncher;
+
+    static ProfilePageServices system();
+};
+
+} // namespace quorvel

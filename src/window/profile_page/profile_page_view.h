@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class AccountEmails;
+class AppearanceSection;
+class BehaviorSection;
+class EnvironmentSection;
+class FoldersSection;
+class GitIdentitySection;
+class IsolationSection;
+class ManageSection;
+class PageEngine;
+class PageHeader;
+class ProfilePageModel;
+class ShortcutsSection;
+class UsageSection;
+class VersionBanner;
+
+// One profile's page: a scrolling form of its sections, drawn afresh from the model on every change. Empty while
+// the store has no such profile.
+class ProfilePageView final : public QWidget {
+    Q_OBJECT
+
+public:
+    // The page of the profile over the app's shared objects; onGone runs once the page removed its profile.
+    ProfilePageView(const QUuid& profileId, std::function<void()> onGone, QWidget* parent = nullptr);
+    // A page over a model the caller owns.
+    explicit ProfilePageView(ProfilePageModel& model, QWidget* parent = nullptr);
+    ~ProfilePageView() override;
+
+    ProfilePageModel& model() const { return m_model; }
+
+    // The sections other parts of the app provide, each put at its place in the form; the page takes ownership.
+    void setSetupSection(QWidget* section);
+    void setDataSourceSection(QWidget* section);
+    void setDeleteSourceSection(QWidget* section);
+
+private:
+    struct Shared;
+    ProfilePageView(std::unique_ptr<Shared> shared, QWidget* parent);
+    void build();
+    void refresh();
+    void fillSlot(QWidget* slot, QWidget* section);
+
+    std::unique_ptr<Shared> m_shared;
+    ProfilePageModel& m_model;
+    QScrollArea* m_scroll = nullptr;
+    VersionBanner* m_banner = nullptr;
+    PageHeader* m_header = nullptr;
+    AppearanceSection* m_appearance = nullptr;
+    FoldersSection* m_folders = nullptr;
+    BehaviorSection* m_behavior = nullptr;
+    EnvironmentSection* m_environment = nullptr;
+    GitIdentitySection* m_git = nullptr;
+    QWidget* m_setupSlot = nullptr;
+    UsageSection* m_usage = nullptr;
+    IsolationSection* m_isolation = nullptr;
+    ShortcutsSection* m_shortcuts = nullptr;
+    QWidget* m_dataSourceSlot = nullptr;
+    ManageSection* m_manage = nullptr;
+    QWidget* m_deleteSourceSlot = nullptr;
+};
+
+} // namespace quorvel

@@ -1,0 +1,71 @@
+#include "profile_page/profile_page_fixture.h"
+
+#include "test_home.h"
+
+#include "runtime/app_copy/launcher_app.h"
+
+namespace quorvel::testsupport {
+
+ProfilePageFixture::ProfilePageFixture() {
+    const QString data = home() + QStringLiteral("/stores/") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    store = std::make_unique<ProfileStore>(data + QStringLiteral("/profiles.json"), data + QStringLiteral("/Profiles"),
+                                           clock, recorder.hooks);
+    applier = std::make_unique<ProfileEditApplier>(
+        *store, timers,
+        ProfileEditApplier::Steps{
+            .syncShellWrappers = [this](const QList<Profile>& profiles) { wrapperSyncs.append(profiles); },
+            .applyEdits =
+                [this](const Profile& profile, bool running) {
+                    applied.append({profile, running});
+                },
+            .isRunning = [this](const QUuid& id) { return engine.running.contains(id); },
+        });
+}
+
+ProfilePageFixture::~ProfilePageFixture() = default;
+
+Profile ProfilePageFixture::addProfile(const QString& name, const QList<EnvVar>& env) {
+    Profile profile;
+    profile.id = QUuid::createUuid();
+    profile.name = name;
+    const ProfileStore::Folders folders = store->newFolders(name);
+    profile.desktopDir = folders.desktopDir;
+    profile.codeDir = folders.codeDir;
+    profile.env = env;
+    QList<Profile> profiles = store->profiles();
+    profiles.append(profile);
+    store->setProfiles(profiles);
+    store->save();
+    return profile;
+}
+
+std::unique_ptr<ProfilePageModel> ProfilePageFixture::makeModel(const QUuid& id) {
+    ProfilePageServices services{
+        .inBackground = background.runner(),
+        .folderSize =
+            [this](const QString& folder) {
+                measured.append(folder);
+                return sizes.value(folder);
+            },
+        .scanUsage =
+            [this](const QString& codeDir) {
+                scanned.append(codeDir);
+                return usages.value(codeDir);
+            },
+        .checkIsolation =
+            [this](const Profile& profile) {
+                checked.append(profile);
+                return checkResult;
+            },
+        .syncShellWrappers = [this](const QList<Profile>& profiles) { wrapperSyncs.append(profiles); },
+        .openInTerminal = [this](const Profile& profile) { terminals.append(profile.name); },
+        .revealFolder = [this](const QString& folder) { revealed.append(folder); },
+        .copyText = [this](const QString& text) { copied.append(text); },
+        .isPinnedInDock = [this](const QString& app) { return pinned.contains(app); },
+        .hasLauncher = [this](const Profile&) { return launcherExists; },
+    };
+    return std::make_unique<ProfilePageModel>(
+        id, [this] { ++onGoneCalls; }, *store, engine, emails, requests, *applier, std::move(services));
+}
+
+} // namespace quorvel::testsupport
