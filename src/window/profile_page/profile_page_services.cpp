@@ -22,19 +22,16 @@ ProfilePageServices ProfilePageServices::system() {
         .checkIsolation = [](const Profile& profile) { return IsolationCheck::run(profile); },
         .syncShellWrappers = [](const QList<Profile>& profiles) { quorvel::syncShellWrappers(profiles); },
         .openInTerminal = [](const Profile& profile) { openClaudeCodeInTerminal(profile); },
-        .revealFolder =
-            [](const QString& folder) {
-                // A folder that cannot be created is still handed over; the file manager says what it finds.
-                try {
-                    files::createFolders(folder);
-                } catch (const std::exception&) {
-                }
-                DesktopServices::shared().openPath(folder);
-            },
+        .revealFolder = [](const QString& folder) { quorvel::revealFolder(folder, DesktopServices::shared()); },
         .copyText = [](const QString& text) { DesktopServices::shared().copyText(text); },
         .isPinnedInDock = [](const QString& app) { return quorvel::isPinnedInDock(app); },
         .hasLauncher = [](const Profile& profile) { return quorvel::hasLauncher(profile); },
     };
+}
+
+void revealFolder(const QString& folder, DesktopServices& desktop) {
+    files::tryCreateFolders(folder);
+    desktop.openPath(folder);
 }
 
 } // namespace quorvel

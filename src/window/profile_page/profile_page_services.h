@@ -34,4 +34,10 @@ struct ProfilePageServices {
     static ProfilePageServices system();
 };
 
+class DesktopServices;
+
+// Creates the folder with its missing parents, then opens it in the file manager; a folder that cannot be created
+// is handed over all the same, and the file manager says what it finds.
+void revealFolder(const QString& folder, DesktopServices& desktop);
+
 } // namespace quorvel

@@ -1,11 +1,14 @@
 #include "window/profile_page/profile_page_model.h"
 
 #include "profile_page/profile_page_fixture.h"
+#include "recording_desktop_services.h"
+#include "test_home.h"
 
 #include "profiles/app_paths.h"
 #include "runtime/app_copy/launcher_app.h"
 #include "runtime/app_copy/runtime_manager.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -447,6 +450,22 @@ TEST_F(ProfilePageModelTest, UsageLineGroupsDigitsOutputFirst) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(ProfilePageModel::usageLine(12345, 0), QStringLiteral("12,345 output · 0 input tokens"));
     QLocale::setDefault(QLocale::system());
+}
+
+} // namespace
+
+namespace {
+
+TEST(RevealFolderTest, CreatesTheMissingFolderWithItsParentsThenOpensIt) {
+    RecordingDesktopServices desktop;
+    const QString folder = home() + QStringLiteral("/Data Folders/deep/desktop");
+    revealFolder(folder, desktop);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    // A folder that cannot be made (a file stands in its way) is still handed over.
+    const QString blocked = home() + QStringLiteral("/file/desktop");
+    writeFile(home() + QStringLiteral("/file"));
+    revealFolder(blocked, desktop);
+    EXPECT_EQ(desktop.calls, (QStringList{QStringLiteral("open ") + folder, QStringLiteral("open ") + blocked}));
 }
 
 } // namespace
