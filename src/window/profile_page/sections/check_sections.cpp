@@ -14,13 +14,6 @@
 namespace quorvel {
 namespace {
 
-QVBoxLayout* wrap(QWidget* owner, QWidget* section) {
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(section);
-    return layout;
-}
-
 QWidget* checkLine(const IsolationCheck::Item& item, QWidget* parent) {
     auto* line = new QWidget(parent);
     line->setObjectName(QStringLiteral("checkLine:") + (item.ok ? QStringLiteral("ok") : QStringLiteral("failed")));
@@ -51,8 +44,7 @@ QWidget* checkLine(const IsolationCheck::Item& item, QWidget* parent) {
 
 UsageSection::UsageSection(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("usageSection"));
-    QVBoxLayout* content = nullptr;
-    wrap(this, page_form::section(QStringLiteral("Usage (logged by Claude Code)"), {}, content, this));
+    QVBoxLayout* content = page_form::section(*this, QStringLiteral("Usage (logged by Claude Code)"));
     m_busy = new QProgressBar(this);
     m_busy->setObjectName(QStringLiteral("usageBusy"));
     m_busy->setRange(0, 0);
@@ -82,8 +74,7 @@ void UsageSection::refresh() {
 
 IsolationSection::IsolationSection(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("isolationSection"));
-    QVBoxLayout* content = nullptr;
-    wrap(this, page_form::section(QStringLiteral("Isolation check"), {}, content, this));
+    QVBoxLayout* content = page_form::section(*this, QStringLiteral("Isolation check"));
     QPushButton* verify =
         page_form::symbolButton(QStringLiteral("Verify Isolation"), QStringLiteral("checkmark.shield"),
                                 QStringLiteral("verifyIsolationButton"), this);

@@ -18,13 +18,9 @@ constexpr int keyMaxWidth = 170;
 
 EnvironmentSection::EnvironmentSection(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("environmentSection"));
-    QVBoxLayout* content = nullptr;
-    QWidget* section = page_form::section(
-        QStringLiteral("Environment"),
-        QStringLiteral("Passed to this profile's Claude and Terminal only. Don't store secrets here."), content, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(section);
+    QVBoxLayout* content = page_form::section(
+        *this, QStringLiteral("Environment"),
+        QStringLiteral("Passed to this profile's Claude and Terminal only. Don't store secrets here."));
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(6);
     content->addLayout(m_rows);

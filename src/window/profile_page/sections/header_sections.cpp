@@ -141,11 +141,7 @@ void PageHeader::refresh() {
 
 ManageSection::ManageSection(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("manageSection"));
-    QVBoxLayout* content = nullptr;
-    QWidget* box = page_form::section(QStringLiteral("Manage"), {}, content, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(box);
+    QVBoxLayout* content = page_form::section(*this, QStringLiteral("Manage"));
 
     const auto add = [&](const QString& title, const QString& name) {
         QPushButton* button = page_form::symbolButton(title, {}, name, this);

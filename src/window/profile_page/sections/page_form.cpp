@@ -24,34 +24,33 @@ QColor warningOrange() {
     return QColor(230, 126, 0);
 }
 
-QWidget* section(const QString& title, const QString& footer, QVBoxLayout*& content, QWidget* parent) {
-    auto* holder = new QWidget(parent);
-    auto* layout = new QVBoxLayout(holder);
+QVBoxLayout* section(QWidget& owner, const QString& title, const QString& footer) {
+    auto* layout = new QVBoxLayout(&owner);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     if (!title.isEmpty()) {
         QLabel* heading =
-            window_style::makeLabel(title, window_style::headline(holder->font()), window_style::Tone::primary, holder);
+            window_style::makeLabel(title, window_style::headline(owner.font()), window_style::Tone::primary, &owner);
         heading->setObjectName(QStringLiteral("sectionTitle"));
         layout->addWidget(heading);
     }
-    auto* box = new QFrame(holder);
+    auto* box = new QFrame(&owner);
     box->setObjectName(QStringLiteral("sectionBox"));
     box->setFrameShape(QFrame::StyledPanel);
     box->setAutoFillBackground(true);
     QPalette palette = box->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Base));
     box->setPalette(palette);
-    content = new QVBoxLayout(box);
+    auto* content = new QVBoxLayout(box);
     content->setContentsMargins(12, 10, 12, 10);
     content->setSpacing(8);
     layout->addWidget(box);
     if (!footer.isEmpty()) {
-        QLabel* note = caption(footer, holder);
+        QLabel* note = caption(footer, &owner);
         note->setObjectName(QStringLiteral("sectionFooter"));
         layout->addWidget(note);
     }
-    return holder;
+    return content;
 }
 
 QLabel* caption(const QString& text, QWidget* parent) {

@@ -17,8 +17,9 @@ namespace quorvel::page_form {
 
 QColor warningOrange();
 
-// A grouped section: the title above a framed box (its layout is returned through `content`), the footer below.
-QWidget* section(const QString& title, const QString& footer, QVBoxLayout*& content, QWidget* parent);
+// Lays the widget out as a grouped section: the title above a framed box, the footer below. Gives the box's layout,
+// which takes the section's rows.
+QVBoxLayout* section(QWidget& owner, const QString& title, const QString& footer = {});
 
 // Caption text in the secondary colour, wrapped.
 QLabel* caption(const QString& text, QWidget* parent);

@@ -25,13 +25,6 @@ namespace {
 constexpr int styleSwitchWidth = 280;
 constexpr int notesMaxLines = 4;
 
-QVBoxLayout* wrap(QWidget* owner, QWidget* section) {
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(section);
-    return layout;
-}
-
 const QString badgeCaption = QStringLiteral("Dock and ⌘-Tab show your badge: a colored hat with your symbol or "
                                             "initial. Also used inside Quorvel and in the menu bar.");
 const QString claudeCaption = QStringLiteral("Dock and ⌘-Tab show Claude's own icon with the name above as the "
@@ -41,8 +34,7 @@ const QString claudeCaption = QStringLiteral("Dock and ⌘-Tab show Claude's own
 
 AppearanceSection::AppearanceSection(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("appearanceSection"));
-    QVBoxLayout* content = nullptr;
-    wrap(this, page_form::section(QStringLiteral("Appearance"), {}, content, this));
+    QVBoxLayout* content = page_form::section(*this, QStringLiteral("Appearance"));
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("nameField"));
@@ -128,8 +120,7 @@ void AppearanceSection::refresh() {
 
 FoldersSection::FoldersSection(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("foldersSection"));
-    QVBoxLayout* content = nullptr;
-    wrap(this, page_form::section(QStringLiteral("Isolation — private to this profile"), {}, content, this));
+    QVBoxLayout* content = page_form::section(*this, QStringLiteral("Isolation — private to this profile"));
     m_content = content->parentWidget();
     m_desktop = addRow(QStringLiteral("Claude Desktop"),
                        QStringLiteral("Sign-in, chats, projects, cookies, MCP connectors, storage"),
@@ -187,8 +178,7 @@ void FoldersSection::refresh() {
 
 BehaviorSection::BehaviorSection(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("behaviorSection"));
-    QVBoxLayout* content = nullptr;
-    wrap(this, page_form::section(QStringLiteral("Behavior"), {}, content, this));
+    QVBoxLayout* content = page_form::section(*this, QStringLiteral("Behavior"));
     m_openAtStart = new QCheckBox(QStringLiteral("Open when Quorvel starts"), this);
     m_openAtStart->setObjectName(QStringLiteral("openAtStartToggle"));
     content->addWidget(m_openAtStart);
@@ -230,12 +220,10 @@ void BehaviorSection::fitNotes() {
 
 GitIdentitySection::GitIdentitySection(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("gitIdentitySection"));
-    QVBoxLayout* content = nullptr;
-    wrap(this, page_form::section(QStringLiteral("Git identity"),
-                                  QStringLiteral("Commits made by Claude in this profile use this name and email "
-                                                 "instead of your global git identity. Leave empty to use the global "
-                                                 "one."),
-                                  content, this));
+    QVBoxLayout* content = page_form::section(
+        *this, QStringLiteral("Git identity"),
+        QStringLiteral("Commits made by Claude in this profile use this name and email instead of your global git "
+                       "identity. Leave empty to use the global one."));
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("gitNameField"));
     m_name->setPlaceholderText(QStringLiteral("Name"));

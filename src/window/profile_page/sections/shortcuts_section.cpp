@@ -13,11 +13,7 @@ namespace quorvel {
 
 ShortcutsSection::ShortcutsSection(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("shortcutsSection"));
-    QVBoxLayout* content = nullptr;
-    QWidget* section = page_form::section(QStringLiteral("Shortcuts"), {}, content, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(section);
+    QVBoxLayout* content = page_form::section(*this, QStringLiteral("Shortcuts"));
 
     auto* commandRow = new QWidget(this);
     auto* commandLayout = new QHBoxLayout(commandRow);
