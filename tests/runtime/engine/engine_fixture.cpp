@@ -1,5 +1,6 @@
 #include "engine_fixture.h"
 
+#include "stored_profile.h"
 #include "test_home.h"
 
 #include "profiles/app_paths.h"
@@ -50,18 +51,7 @@ EngineTest::~EngineTest() {
 }
 
 Profile EngineTest::addProfile(const QString& name, const QList<EnvVar>& env) {
-    const ProfileStore::Folders folders = store->newFolders(name);
-    Profile profile;
-    profile.id = QUuid::createUuid();
-    profile.name = name;
-    profile.desktopDir = folders.desktopDir;
-    profile.codeDir = folders.codeDir;
-    profile.env = env;
-    QList<Profile> profiles = store->profiles();
-    profiles.append(profile);
-    store->setProfiles(profiles);
-    store->save();
-    return profile;
+    return addStoredProfile(*store, name, env);
 }
 
 Engine& EngineTest::startEngine(EngineTimings engineTimings) {

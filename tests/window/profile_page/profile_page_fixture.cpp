@@ -1,8 +1,7 @@
 #include "profile_page/profile_page_fixture.h"
 
+#include "stored_profile.h"
 #include "test_home.h"
-
-#include "runtime/app_copy/launcher_app.h"
 
 namespace quorvel::testsupport {
 
@@ -25,18 +24,7 @@ ProfilePageFixture::ProfilePageFixture() {
 ProfilePageFixture::~ProfilePageFixture() = default;
 
 Profile ProfilePageFixture::addProfile(const QString& name, const QList<EnvVar>& env) {
-    Profile profile;
-    profile.id = QUuid::createUuid();
-    profile.name = name;
-    const ProfileStore::Folders folders = store->newFolders(name);
-    profile.desktopDir = folders.desktopDir;
-    profile.codeDir = folders.codeDir;
-    profile.env = env;
-    QList<Profile> profiles = store->profiles();
-    profiles.append(profile);
-    store->setProfiles(profiles);
-    store->save();
-    return profile;
+    return addStoredProfile(*store, name, env);
 }
 
 std::unique_ptr<ProfilePageModel> ProfilePageFixture::makeModel(const QUuid& id) {
