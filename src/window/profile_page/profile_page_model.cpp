@@ -2,10 +2,7 @@
 
 #include "app/menu_bar/menu_bar_services.h"
 #include "platform/number_format.h"
-#include "profiles/app_paths.h"
 #include "profiles/profile_store.h"
-#include "runtime/app_copy/launcher_app.h"
-#include "runtime/app_copy/runtime_manager.h"
 #include "runtime/shell/shell_wrappers.h"
 #include "window/profile_page/page_engine.h"
 #include "window/profile_page/profile_edit_applier.h"
@@ -362,18 +359,7 @@ void ProfilePageModel::copyShellCommand() {
 
 QStringList ProfilePageModel::dockEntries() const {
     const std::optional<Profile> shown = profile();
-    if (!shown)
-        return {};
-    QStringList entries;
-    const QString copy = RuntimeManager::copyAppPath(*shown);
-    if (m_services.isPinnedInDock(copy))
-        entries.append(copy);
-    if (m_services.hasLauncher(*shown)) {
-        const QString launcher = launcherPath(*shown);
-        if (m_services.isPinnedInDock(launcher))
-            entries.append(launcher);
-    }
-    return entries;
+    return shown ? m_services.dockEntries(*shown) : QStringList();
 }
 
 QString ProfilePageModel::launcherTitle() const {

@@ -5,9 +5,9 @@
 #include "platform/file_ops.h"
 #include "profiles/data/folder_sizes.h"
 #include "runtime/app_copy/launcher_app.h"
-#include "runtime/dock/dock_pinning.h"
 #include "runtime/shell/shell_wrappers.h"
 #include "runtime/shell/terminal_launcher.h"
+#include "window/profile_actions/dock_actions.h"
 
 namespace quorvel {
 
@@ -24,7 +24,7 @@ ProfilePageServices ProfilePageServices::system() {
         .openInTerminal = [](const Profile& profile) { openClaudeCodeInTerminal(profile); },
         .revealFolder = [](const QString& folder) { quorvel::revealFolder(folder, DesktopServices::shared()); },
         .copyText = [](const QString& text) { DesktopServices::shared().copyText(text); },
-        .isPinnedInDock = [](const QString& app) { return quorvel::isPinnedInDock(app); },
+        .dockEntries = [](const Profile& profile) { return quorvel::dockEntries(profile); },
         .hasLauncher = [](const Profile& profile) { return quorvel::hasLauncher(profile); },
     };
 }

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -28,7 +29,8 @@ struct ProfilePageServices {
     // Creates the folder with its parents (a failure is ignored) and shows it in the file manager.
     std::function<void(const QString& folder)> revealFolder;
     std::function<void(const QString& text)> copyText;
-    std::function<bool(const QString& appPath)> isPinnedInDock;
+    // The profile's app copy and launcher app, each only while it is a Dock tile.
+    std::function<QStringList(const Profile&)> dockEntries;
     std::function<bool(const Profile&)> hasLauncher;
 
     static ProfilePageServices system();

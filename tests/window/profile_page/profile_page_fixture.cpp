@@ -49,7 +49,7 @@ std::unique_ptr<ProfilePageModel> ProfilePageFixture::makeModel(const QUuid& id)
         .openInTerminal = [this](const Profile& profile) { terminals.append(profile.name); },
         .revealFolder = [this](const QString& folder) { revealed.append(folder); },
         .copyText = [this](const QString& text) { copied.append(text); },
-        .isPinnedInDock = [this](const QString& app) { return pinned.contains(app); },
+        .dockEntries = [this](const Profile&) { return dockEntries; },
         .hasLauncher = [this](const Profile&) { return launcherExists; },
     };
     return std::make_unique<ProfilePageModel>(

@@ -104,7 +104,7 @@ struct ProfilePageFixture {
     QMap<QString, qint64> sizes;
     QMap<QString, TokenUsage::Totals> usages;
     QList<IsolationCheck::Item> checkResult;
-    QStringList pinned;
+    QStringList dockEntries;
     bool launcherExists = false;
     int onGoneCalls = 0;
 

@@ -5,8 +5,6 @@
 #include "test_home.h"
 
 #include "profiles/app_paths.h"
-#include "runtime/app_copy/launcher_app.h"
-#include "runtime/app_copy/runtime_manager.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -364,7 +362,7 @@ TEST_F(ProfilePageModelTest, RemoveRequestOpensThisPagesConfirmationOnly) {
     EXPECT_FALSE(model->confirmDelete());
 }
 
-TEST_F(ProfilePageModelTest, ShortcutsNameTheCommandDockEntriesAndLauncher) {
+TEST_F(ProfilePageModelTest, ShortcutsNameTheCommandAndLauncherAndOfferTheOtherProfiles) {
     const Profile work = addProfile(QStringLiteral("Work"));
     const auto model = makeModel(work.id);
     EXPECT_EQ(model->shellCommand(), QStringLiteral("claude-work"));
@@ -374,35 +372,11 @@ TEST_F(ProfilePageModelTest, ShortcutsNameTheCommandDockEntriesAndLauncher) {
     addProfile(QStringLiteral("work"));
     EXPECT_EQ(model->shellCommand(), QStringLiteral("claude-work-") + paths::shortId(work.id));
 
-    const QString copy = RuntimeManager::copyAppPath(work);
-    const QString launcher = launcherPath(work);
-    struct Case {
-        bool copyPinned;
-        bool hasLauncher;
-        bool launcherPinned;
-        QStringList entries;
-        QString launcherTitle;
-    };
     const QString create = QStringLiteral("Create Dock / Spotlight Launcher");
     const QString update = QStringLiteral("Update Dock / Spotlight Launcher");
-    const QList<Case> cases{
-        {false, false, false, {}, create},
-        {true, false, false, {copy}, create},
-        {false, true, false, {}, update},
-        // A pinned launcher counts only while the profile has one.
-        {false, false, true, {}, create},
-        {true, true, true, {copy, launcher}, update},
-    };
-    for (const Case& c : cases) {
-        pinned.clear();
-        if (c.copyPinned)
-            pinned.append(copy);
-        if (c.launcherPinned)
-            pinned.append(launcher);
-        launcherExists = c.hasLauncher;
-        EXPECT_EQ(model->dockEntries(), c.entries);
-        EXPECT_EQ(model->launcherTitle(), c.launcherTitle);
-    }
+    EXPECT_EQ(model->launcherTitle(), create);
+    launcherExists = true;
+    EXPECT_EQ(model->launcherTitle(), update);
     launcherExists = false;
     model->setLauncherMade(true);
     EXPECT_EQ(model->launcherTitle(), update);

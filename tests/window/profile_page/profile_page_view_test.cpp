@@ -149,6 +149,18 @@ TEST_F(ProfilePageViewTest, RunningProfileWithUsageAndSizes) {
     EXPECT_TRUE(child<QPushButton>(view, QStringLiteral("launcherButton"))->isEnabled());
     review(view, QStringLiteral("profile-page-running.png"));
 
+    // The Dock button offers what the Dock holds; a Dock action's tick redraws it at once.
+    dockEntries = {QStringLiteral("/Applications/Claude Client Work.app")};
+    model->raiseDockTick();
+    QPushButton* dock = child<QPushButton>(view, QStringLiteral("dockButton"));
+    EXPECT_EQ(dock->text(), QStringLiteral("Remove from Dock"));
+    QSignalSpy removeFromDock(model.get(), &ProfilePageModel::removeFromDockRequested);
+    dock->click();
+    EXPECT_EQ(removeFromDock.size(), 1);
+    dockEntries.clear();
+    model->raiseDockTick();
+    EXPECT_EQ(dock->text(), QStringLiteral("Add to Dock"));
+
     // The copy-from menus list the other profiles; choosing one asks for the copy into this profile.
     QSignalSpy setup(model.get(), &ProfilePageModel::copySetupRequested);
     QMenu* menu = child<QPushButton>(view, QStringLiteral("copySetupMenu"))->menu();
