@@ -132,21 +132,24 @@ QWidget* AgentsPane::buildListColumn() {
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(8, 0, 8, 6);
     toolbar->setSpacing(6);
-    auto* add = new QPushButton(QStringLiteral("New"), column);
-    add->setObjectName(QStringLiteral("new"));
-    setupui::setSymbol(*add, QStringLiteral("plus"), 12);
-    connect(add, &QPushButton::clicked, this, &AgentsPane::createNew);
+    // Small buttons at their natural size, so all three fit the narrowest list.
+    auto smallButton = [column](const QString& name, const QString& text, const QString& symbol) {
+        auto* button = new QToolButton(column);
+        button->setObjectName(name);
+        button->setText(text);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setFont(setupui::scaledFont(0.9));
+        setupui::setSymbol(*button, symbol, 12);
+        return button;
+    };
+    auto* add = smallButton(QStringLiteral("new"), QStringLiteral("New"), QStringLiteral("plus"));
+    connect(add, &QToolButton::clicked, this, &AgentsPane::createNew);
     toolbar->addWidget(add);
-    auto* import = new QPushButton(QStringLiteral("Import…"), column);
-    import->setObjectName(QStringLiteral("import"));
-    setupui::setSymbol(*import, QStringLiteral("square.and.arrow.down"), 12);
-    connect(import, &QPushButton::clicked, this, &AgentsPane::importFiles);
+    auto* import =
+        smallButton(QStringLiteral("import"), QStringLiteral("Import…"), QStringLiteral("square.and.arrow.down"));
+    connect(import, &QToolButton::clicked, this, &AgentsPane::importFiles);
     toolbar->addWidget(import);
-    m_pull = new QToolButton(column);
-    m_pull->setObjectName(QStringLiteral("pull"));
-    m_pull->setText(QStringLiteral("Pull from…"));
-    m_pull->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setupui::setSymbol(*m_pull, QStringLiteral("arrow.down.circle"), 12);
+    m_pull = smallButton(QStringLiteral("pull"), QStringLiteral("Pull from…"), QStringLiteral("arrow.down.circle"));
     m_pull->setPopupMode(QToolButton::InstantPopup);
     m_pull->setToolTip(
         QStringLiteral("Copy every %1 from another profile (existing ones are kept)").arg(m_editor->noun()));
@@ -175,7 +178,7 @@ QWidget* AgentsPane::buildListColumn() {
     empty->setObjectName(QStringLiteral("empty"));
     connect(empty, &EmptyPane::actionTriggered, this, &AgentsPane::createNew);
     m_empty = empty;
-    layout->addWidget(m_empty, 3);
+    layout->addWidget(m_empty, 1);
     return column;
 }
 
@@ -268,7 +271,9 @@ void AgentsPane::fillList() {
         entry->setSelected(item.url == m_editor->selection());
     }
     m_count->setText(QString::number(m_editor->items().size()));
+    // With no file at all the placeholder takes the list's place; a search that hides every row keeps the list.
     m_empty->setVisible(m_editor->items().isEmpty());
+    m_list->setVisible(!m_editor->items().isEmpty());
 }
 
 void AgentsPane::rowPicked() {

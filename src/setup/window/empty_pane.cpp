@@ -29,12 +29,11 @@ EmptyPane::EmptyPane(const QString& icon, const QString& title, const QString& m
     heading->setAlignment(Qt::AlignCenter);
     layout->addWidget(heading);
 
-    auto* text = setupui::captionLabel(message, this);
-    text->setObjectName(QStringLiteral("message"));
-    text->setFont(setupui::scaledFont(0.95));
-    text->setAlignment(Qt::AlignCenter);
-    text->setMaximumWidth(340);
-    layout->addWidget(text, 0, Qt::AlignHCenter);
+    m_message = setupui::captionLabel(message, this);
+    m_message->setObjectName(QStringLiteral("message"));
+    m_message->setFont(setupui::scaledFont(0.95));
+    m_message->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_message, 0, Qt::AlignHCenter);
 
     if (actionTitle) {
         layout->addSpacing(4);
@@ -45,6 +44,16 @@ EmptyPane::EmptyPane(const QString& icon, const QString& title, const QString& m
         layout->addWidget(button, 0, Qt::AlignHCenter);
     }
     layout->addStretch(1);
+}
+
+void EmptyPane::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A wrapped label asks for the size of its widest form; in a narrow column it needs more lines than that, so it
+    // gets the width there is (at most 340) and the height its lines need at that width.
+    const QMargins margins = layout()->contentsMargins();
+    const int width = std::max(40, std::min(340, this->width() - margins.left() - margins.right()));
+    m_message->setFixedWidth(width);
+    m_message->setMinimumHeight(m_message->heightForWidth(width));
 }
 
 } // namespace quorvel

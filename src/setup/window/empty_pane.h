@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+
 #include <optional>
 
 namespace quorvel {
@@ -19,6 +21,12 @@ public:
 signals:
     // The button was pressed.
     void actionTriggered();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* m_message;
 };
 
 } // namespace quorvel

@@ -26,14 +26,14 @@ SetupSection::SetupSection(const Profile& profile, QWidget* parent)
       m_counter(new SetupCounter(countItems, this)) {
     setObjectName(QStringLiteral("setupSection"));
     auto* form = new QFormLayout(this);
-    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     m_agents = countLabel(QStringLiteral("agents"), this);
     m_commands = countLabel(QStringLiteral("commands"), this);
     m_mcp = countLabel(QStringLiteral("mcp"), this);
     form->addRow(QStringLiteral("Agents"), m_agents);
     form->addRow(QStringLiteral("Commands"), m_commands);
     form->addRow(QStringLiteral("MCP servers (Claude Code)"), m_mcp);
-    auto* open = new QPushButton(QStringLiteral("Manage Agents, MCP, CLAUDE.md & Settings…"), this);
+    auto* open = new QPushButton(QStringLiteral("Manage Agents, MCP, CLAUDE.md && Settings…"), this);
     open->setObjectName(QStringLiteral("manage"));
     setupui::setSymbol(*open, QStringLiteral("slider.horizontal.3"), 14);
     connect(open, &QPushButton::clicked, this, [this] { emit openSetupRequested(m_profile.id); });

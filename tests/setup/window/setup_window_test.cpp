@@ -2,6 +2,7 @@
 
 #include "profiles/profile_store.h"
 #include "setup/agents/agents_editor.h"
+#include "setup/config/config_file.h"
 #include "setup/mcp/mcp_config.h"
 #include "setup/mcp/mcp_editor.h"
 #include "setup/mcp/mcp_target.h"
@@ -24,10 +25,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
@@ -236,6 +239,51 @@ TEST_F(SetupWindowTest, TheAgentsListAsksBeforeLeavingUnsavedEdits) {
     EXPECT_EQ(panels.asked.last(), u"name New agent"_s);
     EXPECT_EQ(list->count(), 3);
     EXPECT_EQ(child<QLabel>(pane, u"fileName"_s)->text(), u"doc-writer.md"_s);
+}
+
+TEST_F(SetupWindowTest, EmptyFoldersShowTheirPlaceholders) {
+    const Profile fresh = addProfile(u"Fresh"_s);
+    MCPPane mcp(fresh, services);
+    mcp.resize(960, 500);
+    mcp.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child<QLabel>(mcp, u"count"_s)->text(), u"0 servers"_s);
+    EXPECT_TRUE(child<QWidget>(mcp, u"emptyList"_s)->isVisible());
+    EXPECT_TRUE(child<QWidget>(mcp, u"startWithPreset"_s)->isVisible());
+    testsupport::grabForReview(mcp, u"setup-mcp-empty.png"_s);
+
+    AgentsPane agents(fresh, SetupKind::commands, services);
+    agents.resize(960, 500);
+    agents.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(child<QWidget>(agents, u"empty"_s)->isVisible());
+    EXPECT_EQ(child<QLabel>(agents, u"noSelection"_s)->text(), u"Select a command to view or edit it"_s);
+    testsupport::grabForReview(agents, u"setup-commands-empty.png"_s);
+}
+
+TEST_F(SetupWindowTest, SettingsAreCheckedBeforeSavingButCopiedAsTyped) {
+    const Profile hobby = addProfile(u"Hobby"_s);
+    ConfigFilePane pane(work, ConfigFile::settings(), services);
+    pane.resize(960, 500);
+    pane.show();
+    auto* editor = child<QPlainTextEdit>(pane, u"editor"_s);
+    editor->setPlainText(u"{\"model\": "_s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(child<QWidget>(pane, u"validation"_s)->isVisible());
+    EXPECT_FALSE(child<QPushButton>(pane, u"save"_s)->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(pane, u"revert"_s)->isEnabled());
+    testsupport::grabForReview(pane, u"setup-settings-invalid.png"_s);
+
+    prompter.answers = {0};
+    QMenu* menu = child<QToolButton>(pane, u"share"_s)->menu();
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().first()->text(), u"Copy to Hobby…"_s);
+    menu->actions().first()->trigger();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().message, u"Replace Hobby's settings.json?"_s);
+    EXPECT_EQ(readFile(hobby.codeDir + u"/settings.json"_s), "{\"model\": ");
+    EXPECT_EQ(child<QLabel>(pane, u"statusMessage"_s)->text(), u"Copied to Hobby."_s);
+    EXPECT_EQ(readFile(work.codeDir + u"/settings.json"_s), "{\n  \"model\": \"opus\"\n}\n");
 }
 
 TEST_F(SetupWindowTest, TheSummaryCountsFollowFilesAddedWhenAWindowIsActivated) {
