@@ -5,6 +5,7 @@
 #include "platform/text.h"
 #include "profiles/app_paths.h"
 #include "profiles/profile_store.h"
+#include "setup/code_folder_profiles.h"
 #include "setup/agents/file_names.h"
 #include "setup/agents/file_templates.h"
 #include "setup/agents/file_transfer.h"
@@ -79,12 +80,7 @@ QStringList AgentsEditor::warnings() const {
 }
 
 QList<Profile> AgentsEditor::otherProfiles() const {
-    const QString own = files::folderKey(m_profile.codeDir);
-    QList<Profile> result;
-    for (const Profile& profile : m_store.profiles())
-        if (files::folderKey(profile.codeDir) != own)
-            result.append(profile);
-    return result;
+    return profilesWithOtherCodeFolder(m_store.profiles(), m_profile);
 }
 
 AgentsEditor::SelectOutcome AgentsEditor::select(const std::optional<QString>& path) {

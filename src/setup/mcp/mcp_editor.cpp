@@ -24,7 +24,8 @@ void sortNames(QStringList& names) {
                      [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
 }
 
-QList<MCPRow>& rowsOf(MCPDraft& draft, MCPEditor::RowList list) {
+// For a draft and a const draft alike.
+template <typename Draft> auto& rowsOf(Draft& draft, MCPEditor::RowList list) {
     switch (list) {
     case MCPEditor::RowList::args:
         return draft.args;
@@ -115,6 +116,26 @@ void MCPEditor::updateDraft(const std::function<void(MCPDraft&)>& change) {
     MCPDraft draft = m_draft;
     change(draft);
     changeDraft(draft);
+}
+
+const QList<MCPRow>& MCPEditor::rows(RowList list) const {
+    return rowsOf(m_draft, list);
+}
+
+void MCPEditor::setRowName(RowList list, const QUuid& row, const QString& name) {
+    updateDraft([&](MCPDraft& draft) {
+        for (MCPRow& candidate : rowsOf(draft, list))
+            if (candidate.id == row)
+                candidate.a = name;
+    });
+}
+
+void MCPEditor::setRowValue(RowList list, const QUuid& row, const QString& value) {
+    updateDraft([&](MCPDraft& draft) {
+        for (MCPRow& candidate : rowsOf(draft, list))
+            if (candidate.id == row)
+                candidate.b = value;
+    });
 }
 
 void MCPEditor::addRow(RowList list) {

@@ -66,8 +66,12 @@ public:
     const MCPDraft& draft() const { return m_draft; }
     // Changes the draft in place; the raw JSON follows when the server object changed.
     void updateDraft(const std::function<void(MCPDraft&)>& change);
+    const QList<MCPRow>& rows(RowList list) const;
     void addRow(RowList list);
     void removeRow(RowList list, const QUuid& row);
+    // The argument, variable or header name (a) or value (b) of the row with that id.
+    void setRowName(RowList list, const QUuid& row, const QString& name);
+    void setRowValue(RowList list, const QUuid& row, const QString& value);
     // The kinds the Type picker offers: Claude Desktop starts commands only.
     QList<MCPDraft::Kind> kindChoices() const;
     QStringList problems() const;

@@ -76,15 +76,7 @@ AgentsPane::AgentsPane(const Profile& profile, SetupKind kind, const SetupServic
     split->setSizes({280, 680});
     layout->addWidget(split, 1);
 
-    m_status = new QWidget(this);
-    auto* statusLayout = new QVBoxLayout(m_status);
-    statusLayout->setContentsMargins(0, 0, 0, 0);
-    statusLayout->setSpacing(0);
-    statusLayout->addWidget(setupui::divider(m_status));
-    m_message = setupui::captionLabel(QString(), m_status);
-    m_message->setObjectName(QStringLiteral("statusMessage"));
-    m_message->setContentsMargins(8, 8, 8, 8);
-    statusLayout->addWidget(m_message);
+    m_status = new setupui::StatusLine(QString(), this);
     layout->addWidget(m_status);
 
     connect(m_editor, &AgentsEditor::listChanged, this, &AgentsPane::fillList);
@@ -151,9 +143,9 @@ QWidget* AgentsPane::buildListColumn() {
     toolbar->addWidget(import);
     m_pull = smallButton(QStringLiteral("pull"), QStringLiteral("Pull from…"), QStringLiteral("arrow.down.circle"));
     m_pull->setPopupMode(QToolButton::InstantPopup);
+    m_pull->setMenu(new QMenu(m_pull));
     m_pull->setToolTip(
         QStringLiteral("Copy every %1 from another profile (existing ones are kept)").arg(m_editor->noun()));
-    m_pull->setMenu(new QMenu(m_pull));
     connect(m_pull->menu(), &QMenu::aboutToShow, this, &AgentsPane::fillPullMenu);
     toolbar->addWidget(m_pull);
     toolbar->addStretch(1);
@@ -217,19 +209,12 @@ QWidget* AgentsPane::buildDetail() {
     titleBlock->addWidget(m_path);
     header->addLayout(titleBlock, 1);
 
-    m_share = new QToolButton(m_editorPage);
-    m_share->setObjectName(QStringLiteral("share"));
-    m_share->setText(QStringLiteral("Share"));
-    m_share->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setupui::setSymbol(*m_share, QStringLiteral("square.and.arrow.up"), 14);
-    m_share->setPopupMode(QToolButton::InstantPopup);
-    m_share->setMenu(new QMenu(m_share));
+    m_share = setupui::menuButton(QStringLiteral("share"), QStringLiteral("Share"),
+                                  QStringLiteral("square.and.arrow.up"), m_editorPage);
     connect(m_share->menu(), &QMenu::aboutToShow, this, &AgentsPane::fillShareMenu);
     header->addWidget(m_share);
-    auto* trash = new QToolButton(m_editorPage);
-    trash->setObjectName(QStringLiteral("trash"));
-    trash->setToolTip(QStringLiteral("Move to Trash"));
-    setupui::setSymbol(*trash, QStringLiteral("trash"), 14);
+    auto* trash = setupui::symbolButton(QStringLiteral("trash"), QStringLiteral("trash"),
+                                        QStringLiteral("Move to Trash"), m_editorPage);
     connect(trash, &QToolButton::clicked, this, &AgentsPane::askToTrash);
     header->addWidget(trash);
     m_revert = new QPushButton(QStringLiteral("Revert"), m_editorPage);
@@ -323,17 +308,13 @@ void AgentsPane::refresh() {
 
     const QStringList warnings = m_editor->warnings();
     QLayout* warningLayout = m_warnings->layout();
-    while (QLayoutItem* old = warningLayout->takeAt(0)) {
-        delete old->widget();
-        delete old;
-    }
+    setupui::clearLayout(*warningLayout);
     for (const QString& warning : warnings)
         warningLayout->addWidget(setupui::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), warning,
                                                       setupui::warningColor(), m_warnings));
     m_warnings->setVisible(!warnings.isEmpty());
 
-    m_status->setVisible(m_editor->message().has_value());
-    m_message->setText(m_editor->message().value_or(QString()));
+    m_status->setMessage(m_editor->message());
 }
 
 void AgentsPane::fillPullMenu() {

@@ -20,6 +20,7 @@ class AgentsEditor;
 namespace setupui {
 class DirtyDot;
 class ElidedLabel;
+class StatusLine;
 } // namespace setupui
 
 // The agents or the commands of one profile: the searchable list of files with New, Import… and Pull from…, and the
@@ -68,8 +69,7 @@ private:
     QPushButton* m_save;
     QWidget* m_warnings;
     QPlainTextEdit* m_text;
-    QWidget* m_status;
-    QLabel* m_message;
+    setupui::StatusLine* m_status;
 };
 
 } // namespace quorvel

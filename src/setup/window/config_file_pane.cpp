@@ -42,15 +42,9 @@ ConfigFilePane::ConfigFilePane(const Profile& profile, const ConfigFile& file, c
     titleBlock->addWidget(setupui::pathLabel(m_editor->displayPath(), this));
     header->addLayout(titleBlock, 1);
 
-    m_share = new QToolButton(this);
-    m_share->setObjectName(QStringLiteral("share"));
-    m_share->setText(QStringLiteral("Share"));
-    m_share->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setupui::setSymbol(*m_share, QStringLiteral("square.and.arrow.up"), 14);
-    m_share->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(m_share);
-    m_share->setMenu(menu);
-    connect(menu, &QMenu::aboutToShow, this, &ConfigFilePane::fillShareMenu);
+    m_share = setupui::menuButton(QStringLiteral("share"), QStringLiteral("Share"),
+                                  QStringLiteral("square.and.arrow.up"), this);
+    connect(m_share->menu(), &QMenu::aboutToShow, this, &ConfigFilePane::fillShareMenu);
     m_revert = new QPushButton(QStringLiteral("Revert"), this);
     m_revert->setObjectName(QStringLiteral("revert"));
     m_save = setupui::saveButton(this);
@@ -78,15 +72,7 @@ ConfigFilePane::ConfigFilePane(const Profile& profile, const ConfigFile& file, c
     m_text->setPlainText(m_editor->text());
     layout->addWidget(m_text, 1);
 
-    m_status = new QWidget(this);
-    auto* statusLayout = new QVBoxLayout(m_status);
-    statusLayout->setContentsMargins(0, 0, 0, 0);
-    statusLayout->setSpacing(0);
-    statusLayout->addWidget(setupui::divider(m_status));
-    m_message = setupui::captionLabel(QString(), m_status);
-    m_message->setObjectName(QStringLiteral("statusMessage"));
-    m_message->setContentsMargins(8, 8, 8, 8);
-    statusLayout->addWidget(m_message);
+    m_status = new setupui::StatusLine(QString(), this);
     layout->addWidget(m_status);
 
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] { m_editor->setText(m_text->toPlainText()); });
@@ -116,8 +102,7 @@ void ConfigFilePane::refresh() {
     m_validation->findChild<QLabel*>(QStringLiteral("text"))
         ->setText(QStringLiteral("Invalid JSON: ") + error.value_or(QString()));
 
-    m_status->setVisible(m_editor->message().has_value());
-    m_message->setText(m_editor->message().value_or(QString()));
+    m_status->setMessage(m_editor->message());
 }
 
 void ConfigFilePane::fillShareMenu() {

@@ -16,7 +16,8 @@ namespace quorvel {
 class ConfigFileEditor;
 namespace setupui {
 class DirtyDot;
-}
+class StatusLine;
+} // namespace setupui
 
 // The editor of one whole config file of a profile ("CLAUDE.md" or "settings.json"): a plain text editor with the
 // file's state, its JSON check, Save and Revert, and a Share menu that copies the text to another profile.
@@ -44,8 +45,7 @@ private:
     QPushButton* m_save;
     QWidget* m_validation;
     QPlainTextEdit* m_text;
-    QWidget* m_status;
-    QLabel* m_message;
+    setupui::StatusLine* m_status;
 };
 
 } // namespace quorvel

@@ -18,22 +18,6 @@
 namespace quorvel {
 namespace {
 
-QList<MCPRow>& rowsOf(MCPDraft& draft, MCPEditor::RowList list) {
-    switch (list) {
-    case MCPEditor::RowList::args:
-        return draft.args;
-    case MCPEditor::RowList::env:
-        return draft.env;
-    case MCPEditor::RowList::headers:
-        break;
-    }
-    return draft.headers;
-}
-
-const QList<MCPRow>& rowsOf(const MCPDraft& draft, MCPEditor::RowList list) {
-    return rowsOf(const_cast<MCPDraft&>(draft), list);
-}
-
 struct RowSettings {
     QString namePlaceholder;
     bool hasValue;
@@ -212,7 +196,7 @@ QWidget* MCPEditorForm::rowsSection(MCPEditor::RowList list, const QString& titl
     layout->setSpacing(6);
     if (top)
         layout->addWidget(top);
-    const QList<MCPRow>& rows = rowsOf(m_editor.draft(), list);
+    const QList<MCPRow>& rows = m_editor.rows(list);
     if (rows.isEmpty()) {
         auto* empty = setupui::captionLabel(settings.empty, box);
         empty->setObjectName(settings.name + QStringLiteral("Empty"));
@@ -245,25 +229,15 @@ QWidget* MCPEditorForm::keyValueRow(MCPEditor::RowList list, const MCPRow& row) 
 
     auto* name = monospaceField(row.a, settings.namePlaceholder, widget);
     name->setObjectName(QStringLiteral("a"));
-    connect(name, &QLineEdit::textEdited, this, [this, list, id](const QString& text) {
-        m_editor.updateDraft([&](MCPDraft& d) {
-            for (MCPRow& candidate : rowsOf(d, list))
-                if (candidate.id == id)
-                    candidate.a = text;
-        });
-    });
+    connect(name, &QLineEdit::textEdited, this,
+            [this, list, id](const QString& text) { m_editor.setRowName(list, id, text); });
     layout->addWidget(name, settings.hasValue ? 0 : 1);
     if (settings.hasValue) {
         name->setMaximumWidth(190);
         auto* value = monospaceField(row.b, QStringLiteral("value"), widget);
         value->setObjectName(QStringLiteral("b"));
-        connect(value, &QLineEdit::textEdited, this, [this, list, id](const QString& text) {
-            m_editor.updateDraft([&](MCPDraft& d) {
-                for (MCPRow& candidate : rowsOf(d, list))
-                    if (candidate.id == id)
-                        candidate.b = text;
-            });
-        });
+        connect(value, &QLineEdit::textEdited, this,
+                [this, list, id](const QString& text) { m_editor.setRowValue(list, id, text); });
         m_valueFields.append({list, id, value});
         layout->addWidget(value, 1);
     }
@@ -335,12 +309,11 @@ void MCPEditorForm::refresh() {
     for (const QPointer<QCheckBox>& toggle : m_revealToggles)
         if (toggle && toggle->isChecked() != m_editor.reveal())
             toggle->setChecked(m_editor.reveal());
-    const MCPDraft& draft = m_editor.draft();
     for (const ValueField& value : m_valueFields) {
         if (!value.field)
             continue;
         QString name;
-        for (const MCPRow& row : rowsOf(draft, value.list))
+        for (const MCPRow& row : m_editor.rows(value.list))
             if (row.id == value.row)
                 name = row.a;
         value.field->setEchoMode(m_editor.masks(value.list, name) ? QLineEdit::Password : QLineEdit::Normal);
@@ -359,10 +332,7 @@ void MCPEditorForm::refreshProblems() {
     if (problems == m_shownProblems)
         return;
     m_shownProblems = problems;
-    while (QLayoutItem* item = m_problemsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    setupui::clearLayout(*m_problemsLayout);
     for (const QString& problem : problems)
         m_problemsLayout->addWidget(setupui::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), problem,
                                                          setupui::warningColor(), m_problems));

@@ -89,17 +89,7 @@ MCPPane::MCPPane(const Profile& profile, const SetupServices& services, QWidget*
     split->setSizes({280, 680});
     layout->addWidget(split, 1);
 
-    m_status = new QWidget(this);
-    auto* statusLayout = new QVBoxLayout(m_status);
-    statusLayout->setContentsMargins(0, 0, 0, 0);
-    statusLayout->setSpacing(0);
-    statusLayout->addWidget(setupui::divider(m_status));
-    auto* statusRow =
-        setupui::symbolLabel(QStringLiteral("info.circle"), QString(), setupui::secondaryColor(*this), m_status);
-    statusRow->setContentsMargins(8, 8, 8, 8);
-    m_message = statusRow->findChild<QLabel*>(QStringLiteral("text"));
-    m_message->setObjectName(QStringLiteral("statusMessage"));
-    statusLayout->addWidget(statusRow);
+    m_status = new setupui::StatusLine(QStringLiteral("info.circle"), this);
     layout->addWidget(m_status);
 
     connect(m_editor, &MCPEditor::listChanged, this, &MCPPane::fillList);
@@ -191,19 +181,12 @@ QWidget* MCPPane::buildDetail() {
     m_dot = new setupui::DirtyDot(8, m_editorPage);
     header->addWidget(m_dot);
     header->addStretch(1);
-    m_copy = new QToolButton(m_editorPage);
-    m_copy->setObjectName(QStringLiteral("copy"));
-    m_copy->setText(QStringLiteral("Copy to Profile"));
-    m_copy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setupui::setSymbol(*m_copy, QStringLiteral("square.and.arrow.up"), 14);
-    m_copy->setPopupMode(QToolButton::InstantPopup);
-    m_copy->setMenu(new QMenu(m_copy));
+    m_copy = setupui::menuButton(QStringLiteral("copy"), QStringLiteral("Copy to Profile"),
+                                 QStringLiteral("square.and.arrow.up"), m_editorPage);
     connect(m_copy->menu(), &QMenu::aboutToShow, this, &MCPPane::fillCopyMenu);
     header->addWidget(m_copy);
-    auto* remove = new QToolButton(m_editorPage);
-    remove->setObjectName(QStringLiteral("remove"));
-    remove->setToolTip(QStringLiteral("Remove server"));
-    setupui::setSymbol(*remove, QStringLiteral("trash"), 14);
+    auto* remove = setupui::symbolButton(QStringLiteral("remove"), QStringLiteral("trash"),
+                                         QStringLiteral("Remove server"), m_editorPage);
     connect(remove, &QToolButton::clicked, this, &MCPPane::askToRemove);
     header->addWidget(remove);
     m_revert = new QPushButton(QStringLiteral("Revert"), m_editorPage);
@@ -273,8 +256,7 @@ void MCPPane::refresh() {
     m_copy->setEnabled(m_editor->canCopy());
     m_revert->setEnabled(m_editor->isDirty());
     m_save->setEnabled(m_editor->canSave());
-    m_status->setVisible(m_editor->message().has_value());
-    m_message->setText(m_editor->message().value_or(QString()));
+    m_status->setMessage(m_editor->message());
 }
 
 void MCPPane::fillCopyMenu() {

@@ -21,6 +21,7 @@ class SegmentedPicker;
 namespace setupui {
 class DirtyDot;
 class ElidedLabel;
+class StatusLine;
 } // namespace setupui
 
 // The MCP servers of one profile for Claude Code or Claude Desktop: the list of the chosen file with its presets,
@@ -64,8 +65,7 @@ private:
     QPushButton* m_revert;
     QPushButton* m_save;
     MCPEditorForm* m_form;
-    QWidget* m_status;
-    QLabel* m_message;
+    setupui::StatusLine* m_status;
     QPointer<AddMCPSheet> m_sheet;
 };
 

@@ -9,8 +9,11 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace quorvel::setupui {
 
@@ -77,7 +80,7 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, const QColor& c
     layout->setSpacing(4);
     auto* icon = new QLabel(row);
     icon->setPixmap(symbolIcon(symbol, 12, color).pixmap(12, 12));
-    icon->setAlignment(Qt::AlignTop);
+    icon->setVisible(!symbol.isEmpty());
     auto* label = new QLabel(text, row);
     label->setObjectName(QStringLiteral("text"));
     label->setFont(scaledFont(0.85));
@@ -103,6 +106,50 @@ QPushButton* saveButton(QWidget* parent) {
 
 void setSymbol(QAbstractButton& button, const QString& symbol, qreal side) {
     button.setIcon(symbolIcon(symbol, side, button.palette().color(QPalette::ButtonText)));
+}
+
+QToolButton* menuButton(const QString& objectName, const QString& text, const QString& symbol, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setSymbol(*button, symbol, 14);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(new QMenu(button));
+    return button;
+}
+
+QToolButton* symbolButton(const QString& objectName, const QString& symbol, const QString& help, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setToolTip(help);
+    setSymbol(*button, symbol, 14);
+    return button;
+}
+
+void clearLayout(QLayout& layout) {
+    while (QLayoutItem* item = layout.takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+StatusLine::StatusLine(const QString& symbol, QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(divider(this));
+    QWidget* line = symbolLabel(symbol, QString(), secondaryColor(*this), this);
+    line->setContentsMargins(8, 8, 8, 8);
+    m_label = line->findChild<QLabel*>(QStringLiteral("text"));
+    m_label->setObjectName(QStringLiteral("statusMessage"));
+    layout->addWidget(line);
+    hide();
+}
+
+void StatusLine::setMessage(const std::optional<QString>& message) {
+    m_label->setText(message.value_or(QString()));
+    setVisible(message.has_value());
 }
 
 DirtyDot::DirtyDot(int diameter, QWidget* parent) : QWidget(parent), m_diameter(diameter) {

@@ -6,7 +6,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class QAbstractButton;
+class QLayout;
+class QToolButton;
 class QFrame;
 class QPushButton;
 
@@ -31,6 +35,27 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, const QColor& c
 QPushButton* saveButton(QWidget* parent = nullptr);
 // Gives the button the symbol as its icon, drawn in the button's text colour.
 void setSymbol(QAbstractButton& button, const QString& symbol, qreal side = 16);
+// A button at its natural size that opens its own (empty) menu, labelled with the text and the symbol.
+QToolButton* menuButton(const QString& objectName, const QString& text, const QString& symbol,
+                        QWidget* parent = nullptr);
+// A button that shows only the symbol, with the help text.
+QToolButton* symbolButton(const QString& objectName, const QString& symbol, const QString& help,
+                          QWidget* parent = nullptr);
+// Removes every item of the layout and deletes its widgets.
+void clearLayout(QLayout& layout);
+
+// The status line at the bottom of a pane: a divider and one caption, shown only while there is a message.
+class StatusLine final : public QWidget {
+    Q_OBJECT
+
+public:
+    // symbol: shown before the message; empty for none.
+    explicit StatusLine(const QString& symbol = QString(), QWidget* parent = nullptr);
+    void setMessage(const std::optional<QString>& message);
+
+private:
+    QLabel* m_label;
+};
 
 // The round orange dot beside the title of an editor with unsaved changes.
 class DirtyDot final : public QWidget {
