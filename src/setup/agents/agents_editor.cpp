@@ -25,6 +25,10 @@ QString counted(int count, const QString& noun) {
 
 } // namespace
 
+int toolCount(const QString& tools) {
+    return int(tools.split(u',', Qt::SkipEmptyParts).size());
+}
+
 AgentsEditor::AgentsEditor(Profile profile, SetupKind kind, ProfileStore& store, QObject* parent)
     : QObject(parent), m_profile(std::move(profile)), m_kind(kind), m_store(store) {
     connect(&m_store, &ProfileStore::profilesChanged, this, &AgentsEditor::stateChanged);

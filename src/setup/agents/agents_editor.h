@@ -15,6 +15,10 @@ namespace quorvel {
 
 class ProfileStore;
 
+// The number a row's tools badge shows: the pieces of the tools text between commas that are not empty, blanks
+// counting as text.
+int toolCount(const QString& tools);
+
 // The state behind the agents or commands editor of one profile: the listed files, the search, the selected file
 // with the text being typed and the text as stored, and the status line. Nothing reaches the disk until Save or an
 // explicit action. Every file operation runs at once, on the caller's thread.

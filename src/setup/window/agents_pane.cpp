@@ -47,7 +47,7 @@ QWidget* fileRow(const AgentFile& item, SetupKind kind, QWidget* parent) {
         setupui::captionLabel(item.description.isEmpty() ? QFileInfo(item.url).fileName() : item.description, row);
     subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
     layout->addWidget(subtitle);
-    const qsizetype tools = item.tools.split(u',', Qt::SkipEmptyParts).size();
+    const int tools = toolCount(item.tools);
     if (!item.model.isEmpty() || tools > 0) {
         auto* badges = new QHBoxLayout;
         badges->setSpacing(4);

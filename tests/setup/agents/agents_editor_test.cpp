@@ -190,6 +190,18 @@ TEST_F(AgentsEditorTest, ImportPullAndExportSayWhatTheyDid) {
     EXPECT_TRUE(editor.message()->startsWith(u"Couldn't export: "_s)) << editor.message()->toStdString();
 }
 
+TEST(AgentsToolCount, CountsThePiecesBetweenCommasThatAreNotEmpty) {
+    struct Case {
+        QString tools;
+        int count;
+    };
+    const QList<Case> cases{
+        {u""_s, 0}, {u"Read"_s, 1}, {u"Read, Grep, Glob"_s, 3}, {u"Read,,Grep,"_s, 2}, {u" ,Read"_s, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(toolCount(c.tools), c.count) << c.tools.toStdString();
+}
+
 TEST_F(AgentsEditorTest, CommandsHaveTheirOwnFolderAndNoun) {
     writeFile(work.codeDir + u"/commands/review.md"_s, "Review the diff.");
     AgentsEditor editor(work, SetupKind::commands, store);
