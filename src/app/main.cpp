@@ -2,7 +2,6 @@
 #include "app/keep_awake/keep_awake.h"
 #include "app/menu_bar/account_info_emails.h"
 #include "app/scenes/root_view.h"
-#include "app/scenes/setup_window.h"
 #include "app/settings/settings_view.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/dialog_prompter.h"
@@ -29,6 +28,7 @@
 #include "runtime/engine/engine.h"
 #include "runtime/shell/shell_wrappers.h"
 #include "runtime/shell/terminal_launcher.h"
+#include "setup/window/setup_window.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -107,9 +107,8 @@ int main(int argc, char* argv[]) {
 
     WindowRouter router;
     router.setMainContent([] { return std::make_unique<scenes::RootView>(ProfileStore::shared()); });
-    router.setSetupContent([](std::optional<QUuid> profile) {
-        return std::make_unique<scenes::SetupWindow>(profile, ProfileStore::shared());
-    });
+    router.setSetupContent(
+        [](std::optional<QUuid> profile) { return std::make_unique<SetupWindow>(profile, ProfileStore::shared()); });
     router.setSettingsContent([&engine] { return makeSettingsView(engine); });
     AppShell shell({ProfileStore::shared(), runner, keepAwake, emails,
                     [](const Profile& profile) { openClaudeCodeInTerminal(profile); },

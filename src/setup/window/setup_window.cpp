@@ -31,6 +31,10 @@ SetupWindow::SetupWindow(std::optional<QUuid> id, const SetupServices& services,
 
 SetupWindow::~SetupWindow() = default;
 
+SetupSheet* SetupWindow::sheet() const {
+    return m_sheet;
+}
+
 void SetupWindow::build() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -28,7 +28,7 @@ public:
     ~SetupWindow() override;
 
     // The sheet while the profile exists; null otherwise.
-    SetupSheet* sheet() const { return m_sheet; }
+    SetupSheet* sheet() const;
 
 private:
     struct OwnServices;

@@ -1,5 +1,6 @@
 #include "setup/window/setup_window.h"
 
+#include "app/shell/window_router.h"
 #include "profiles/profile_store.h"
 #include "setup/agents/agents_editor.h"
 #include "setup/config/config_file.h"
@@ -99,6 +100,23 @@ TEST_F(SetupWindowTest, TheTitleFollowsTheProfileAndTheWindowOutlivesIt) {
     SetupWindow orphan(std::nullopt, services);
     EXPECT_FALSE(orphan.sheet());
     EXPECT_EQ(orphan.windowTitle(), u"Claude setup"_s);
+}
+
+TEST_F(SetupWindowTest, TheRouterKeepsOneWindowPerProfileAtItsDefaultSize) {
+    WindowRouter router;
+    router.setSetupContent([this](std::optional<QUuid> id) { return std::make_unique<SetupWindow>(id, services); });
+    ASSERT_TRUE(router.openSetup(work.id));
+    QWidget* window = router.window(u"setup/"_s + work.id.toString(QUuid::WithoutBraces));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), u"Claude setup · Work"_s);
+    EXPECT_EQ(window->size(), QSize(960, 560));
+    ASSERT_TRUE(router.openSetup(work.id));
+    EXPECT_EQ(router.window(u"setup/"_s + work.id.toString(QUuid::WithoutBraces)), window);
+
+    // Done closes the window, which the router then builds anew.
+    click(child<QPushButton>(*window, u"done"_s));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(router.window(u"setup/"_s + work.id.toString(QUuid::WithoutBraces)));
 }
 
 TEST_F(SetupWindowTest, EveryTabBuildsAFreshPaneAndDropsUnsavedText) {
