@@ -1,7 +1,6 @@
 #include "app/hotkeys/hot_keys.h"
 #include "app/keep_awake/keep_awake.h"
 #include "app/menu_bar/account_info_emails.h"
-#include "app/scenes/setup_window.h"
 #include "app/settings/settings_view.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/dialog_prompter.h"
@@ -28,7 +27,7 @@
 #include "runtime/engine/engine.h"
 #include "runtime/shell/shell_wrappers.h"
 #include "runtime/shell/terminal_launcher.h"
-#include "window/main/root_view.h"
+#include "setup/window/setup_window.h"
 #include "window/main_window_content.h"
 
 #include <QApplication>
@@ -108,9 +107,8 @@ int main(int argc, char* argv[]) {
 
     WindowRouter router;
     router.setMainContent([&] { return createMainWindowContent(runner, emails, router, {}); });
-    router.setSetupContent([](std::optional<QUuid> profile) {
-        return std::make_unique<scenes::SetupWindow>(profile, ProfileStore::shared());
-    });
+    router.setSetupContent(
+        [](std::optional<QUuid> profile) { return std::make_unique<SetupWindow>(profile, ProfileStore::shared()); });
     router.setSettingsContent([&engine] { return makeSettingsView(engine); });
     AppShell shell({ProfileStore::shared(), runner, keepAwake, emails,
                     [](const Profile& profile) { openClaudeCodeInTerminal(profile); },

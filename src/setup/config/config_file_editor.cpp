@@ -4,6 +4,7 @@
 #include "platform/file_ops.h"
 #include "profiles/app_paths.h"
 #include "profiles/profile_store.h"
+#include "setup/code_folder_profiles.h"
 #include "setup/config/write_with_backup.h"
 
 #include <QFileInfo>
@@ -50,12 +51,7 @@ bool ConfigFileEditor::canSave() const {
 }
 
 QList<Profile> ConfigFileEditor::otherProfiles() const {
-    const QString own = files::folderKey(m_profile.codeDir);
-    QList<Profile> result;
-    for (const Profile& profile : m_store.profiles())
-        if (files::folderKey(profile.codeDir) != own)
-            result.append(profile);
-    return result;
+    return profilesWithOtherCodeFolder(m_store.profiles(), m_profile);
 }
 
 void ConfigFileEditor::load() {

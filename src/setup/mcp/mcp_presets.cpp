@@ -75,4 +75,11 @@ const QList<MCPPreset>& MCPPreset::all() {
     return presets;
 }
 
+QList<MCPPreset> MCPPreset::offeredFor(MCPTarget target) {
+    QList<MCPPreset> presets = all();
+    if (target == MCPTarget::desktop)
+        presets.removeIf([](const MCPPreset& preset) { return preset.dict.contains(QStringLiteral("url")); });
+    return presets;
+}
+
 } // namespace quorvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "setup/mcp/mcp_target.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -19,6 +21,9 @@ struct MCPPreset {
 
     // The nine presets in display order.
     static const QList<MCPPreset>& all();
+    // The presets offered for the target: all of them, without the remote ones for Claude Desktop, which starts
+    // commands only.
+    static QList<MCPPreset> offeredFor(MCPTarget target);
 };
 
 } // namespace quorvel

@@ -1,0 +1,397 @@
+#include "setup/mcp/mcp_editor.h"
+
+#include "platform/error.h"
+#include "platform/text.h"
+#include "profiles/app_paths.h"
+#include "profiles/profile_store.h"
+#include "setup/mcp/mcp_config.h"
+#include "setup/mcp/mcp_server_info.h"
+
+#include <QCollator>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <algorithm>
+#include <utility>
+
+namespace quorvel {
+namespace {
+
+void sortNames(QStringList& names) {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(),
+                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+}
+
+// For a draft and a const draft alike.
+template <typename Draft> auto& rowsOf(Draft& draft, MCPEditor::RowList list) {
+    switch (list) {
+    case MCPEditor::RowList::args:
+        return draft.args;
+    case MCPEditor::RowList::env:
+        return draft.env;
+    case MCPEditor::RowList::headers:
+        break;
+    }
+    return draft.headers;
+}
+
+QString joined(const QList<Profile>& profiles) {
+    QStringList names;
+    for (const Profile& profile : profiles)
+        names.append(profile.name);
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+MCPEditor::MCPEditor(Profile profile, ProfileStore& store, QObject* parent)
+    : QObject(parent), m_profile(std::move(profile)), m_store(store) {
+    connect(&m_store, &ProfileStore::profilesChanged, this, &MCPEditor::stateChanged);
+    reload();
+}
+
+void MCPEditor::setProfile(const Profile& profile) {
+    m_profile = profile;
+    emit stateChanged();
+}
+
+void MCPEditor::setTarget(MCPTarget target) {
+    if (target == m_target)
+        return;
+    m_target = target;
+    m_selection.reset();
+    m_unsaved = false;
+    reload();
+}
+
+QString MCPEditor::configPath() const {
+    return mcpConfigURL(m_profile, m_target);
+}
+
+QString MCPEditor::displayPath() const {
+    return paths::homeRelative(configPath());
+}
+
+QStringList MCPEditor::serverNames() const {
+    QStringList names = m_servers.keys();
+    sortNames(names);
+    return names;
+}
+
+QStringList MCPEditor::listedNames() const {
+    QStringList names = m_servers.keys();
+    if (m_unsaved)
+        names.append(*m_selection);
+    sortNames(names);
+    return names;
+}
+
+QJsonValue MCPEditor::listedServer(const QString& key) const {
+    if (m_unsaved && key == *m_selection)
+        return m_draft.json();
+    return m_servers.value(key);
+}
+
+void MCPEditor::select(const std::optional<QString>& key) {
+    if (key == m_selection)
+        return;
+    const bool hadUnsaved = m_unsaved;
+    m_selection = key;
+    m_unsaved = false;
+    loadSelection();
+    if (hadUnsaved)
+        emit listChanged();
+}
+
+void MCPEditor::setName(const QString& name) {
+    if (name == m_name)
+        return;
+    m_name = name;
+    emit stateChanged();
+}
+
+void MCPEditor::updateDraft(const std::function<void(MCPDraft&)>& change) {
+    MCPDraft draft = m_draft;
+    change(draft);
+    changeDraft(draft);
+}
+
+const QList<MCPRow>& MCPEditor::rows(RowList list) const {
+    return rowsOf(m_draft, list);
+}
+
+void MCPEditor::setRowName(RowList list, const QUuid& row, const QString& name) {
+    updateDraft([&](MCPDraft& draft) {
+        for (MCPRow& candidate : rowsOf(draft, list))
+            if (candidate.id == row)
+                candidate.a = name;
+    });
+}
+
+void MCPEditor::setRowValue(RowList list, const QUuid& row, const QString& value) {
+    updateDraft([&](MCPDraft& draft) {
+        for (MCPRow& candidate : rowsOf(draft, list))
+            if (candidate.id == row)
+                candidate.b = value;
+    });
+}
+
+void MCPEditor::addRow(RowList list) {
+    updateDraft([list](MCPDraft& draft) { rowsOf(draft, list).append(MCPRow{}); });
+}
+
+void MCPEditor::removeRow(RowList list, const QUuid& row) {
+    updateDraft([list, row](MCPDraft& draft) {
+        rowsOf(draft, list).removeIf([&](const MCPRow& candidate) { return candidate.id == row; });
+    });
+}
+
+QList<MCPDraft::Kind> MCPEditor::kindChoices() const {
+    if (m_target == MCPTarget::desktop)
+        return {MCPDraft::Kind::stdio};
+    return allMCPKinds();
+}
+
+QStringList MCPEditor::problems() const {
+    return m_draft.problems(m_target);
+}
+
+void MCPEditor::setReveal(bool reveal) {
+    if (reveal == m_reveal)
+        return;
+    m_reveal = reveal;
+    emit stateChanged();
+}
+
+bool MCPEditor::masks(RowList list, const QString& rowName) const {
+    return list != RowList::args && !m_reveal && isSensitiveName(rowName);
+}
+
+void MCPEditor::setRawText(const QString& text) {
+    if (text == m_rawText)
+        return;
+    m_rawText = text;
+    emit stateChanged();
+}
+
+void MCPEditor::applyRawJSON() {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(m_rawText.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        m_rawError = error.errorString();
+    } else if (!document.isObject()) {
+        m_rawError = QStringLiteral("A server must be a JSON object.");
+    } else {
+        m_rawError.reset();
+        changeDraft(MCPDraft::fromJSON(document.object()));
+        emit editorLoaded();
+    }
+    emit stateChanged();
+}
+
+bool MCPEditor::isDirty() const {
+    return m_selection && signature() != m_savedSig;
+}
+
+std::optional<QString> MCPEditor::nameProblem() const {
+    const QString candidate = text::trimBlanks(m_name);
+    if (candidate.isEmpty())
+        return QStringLiteral("Give the server a name.");
+    if (candidate == m_selection)
+        return std::nullopt;
+    if (m_servers.contains(candidate))
+        return QStringLiteral("Another server is already called “%1”.").arg(candidate);
+    return std::nullopt;
+}
+
+bool MCPEditor::canSave() const {
+    if (!m_selection || !isDirty() || nameProblem())
+        return false;
+    if (m_draft.kind == MCPDraft::Kind::stdio)
+        return !text::trimBlanks(m_draft.command).isEmpty();
+    return !m_draft.url.isEmpty();
+}
+
+QList<Profile> MCPEditor::otherProfiles() const {
+    QList<Profile> others = m_store.profiles();
+    others.removeIf([&](const Profile& other) { return other.id == m_profile.id; });
+    return others;
+}
+
+bool MCPEditor::canCopy() const {
+    return m_selection && !m_unsaved && !isDirty() && !otherProfiles().isEmpty();
+}
+
+void MCPEditor::reload() {
+    m_servers = readMCPConfig(configPath()).servers;
+    emit listChanged();
+    if (m_unsaved || (m_selection && m_servers.contains(*m_selection))) {
+        loadSelection();
+        return;
+    }
+    const QStringList names = serverNames();
+    m_selection = names.isEmpty() ? std::nullopt : std::optional<QString>(names.first());
+    loadSelection();
+}
+
+void MCPEditor::revert() {
+    loadSelection();
+}
+
+void MCPEditor::save() {
+    if (!m_selection || !canSave())
+        return;
+    const QString old = *m_selection;
+    const QString name = text::trimBlanks(m_name);
+    QJsonObject servers = m_servers;
+    if (name != old)
+        servers.remove(old);
+    servers.insert(name, m_draft.json());
+    try {
+        writeMCPServers(configPath(), servers);
+    } catch (const Error& error) {
+        setMessage(QStringLiteral("Couldn't save: ") + error.message());
+        return;
+    }
+    m_servers = servers;
+    m_selection = name;
+    m_unsaved = false;
+    m_name = name;
+    m_savedSig = signature();
+    emit listChanged();
+    setMessage(QStringLiteral("Saved “%1”. Applies the next time %2 starts.").arg(name, rawValue(m_target)));
+}
+
+void MCPEditor::addPreset(const MCPPreset& preset) {
+    QString key = preset.key;
+    for (int n = 2; m_servers.contains(key); ++n)
+        key = preset.key + u'-' + QString::number(n);
+    m_selection = key;
+    m_unsaved = true;
+    m_unsavedObject = preset.dict;
+    loadSelection();
+    emit listChanged();
+    setMessage(QStringLiteral("Added “%1”, not saved yet. %2")
+                   .arg(key, preset.todo ? *preset.todo + QStringLiteral(" Then Save to write it.")
+                                         : QStringLiteral("Review the details, then Save to write it.")));
+}
+
+void MCPEditor::removeSelected() {
+    if (!m_selection)
+        return;
+    const QString old = *m_selection;
+    if (!m_unsaved) {
+        QJsonObject servers = m_servers;
+        servers.remove(old);
+        try {
+            writeMCPServers(configPath(), servers);
+        } catch (const Error& error) {
+            setMessage(QStringLiteral("Couldn't remove: ") + error.message());
+            return;
+        }
+        m_servers = servers;
+    }
+    m_unsaved = false;
+    const QStringList names = serverNames();
+    m_selection = names.isEmpty() ? std::nullopt : std::optional<QString>(names.first());
+    loadSelection();
+    emit listChanged();
+    setMessage(QStringLiteral("Removed “%1”.").arg(old));
+}
+
+QString MCPEditor::removeTitle() const {
+    return QStringLiteral("Remove “%1” from %2?").arg(m_selection.value_or(QString()), rawValue(m_target));
+}
+
+void MCPEditor::requestCopy(const QList<Profile>& to) {
+    if (!m_selection)
+        return;
+    m_copyRequest = CopyRequest{*m_selection, to};
+    emit stateChanged();
+}
+
+QString MCPEditor::copyTitle() const {
+    if (!m_copyRequest)
+        return {};
+    return QStringLiteral("Copy “%1” to %2?").arg(m_copyRequest->server, joined(m_copyRequest->to));
+}
+
+void MCPEditor::performCopy() {
+    const std::optional<CopyRequest> request = std::exchange(m_copyRequest, std::nullopt);
+    if (!request || !m_servers.contains(request->server)) {
+        emit stateChanged();
+        return;
+    }
+    const QJsonValue server = m_servers.value(request->server);
+    QList<Profile> copied;
+    for (const Profile& other : request->to) {
+        const QString path = mcpConfigURL(other, m_target);
+        QJsonObject servers = readMCPConfig(path).servers;
+        servers.insert(request->server, server);
+        try {
+            writeMCPServers(path, servers);
+        } catch (const Error&) {
+            continue;
+        }
+        copied.append(other);
+    }
+    setMessage(copied.isEmpty() ? QStringLiteral("Couldn't copy.")
+                                : QStringLiteral("Copied “%1” to %2.").arg(request->server, joined(copied)));
+}
+
+void MCPEditor::cancelCopy() {
+    if (!m_copyRequest)
+        return;
+    m_copyRequest.reset();
+    emit stateChanged();
+}
+
+QString MCPEditor::footer() const {
+    return QStringLiteral("Changes apply the next time %1 starts. Quit it in Quorvel first if it's running, since it "
+                          "can rewrite this file when it closes.")
+        .arg(rawValue(m_target));
+}
+
+QString MCPEditor::signature() const {
+    return m_name + QChar(0) + prettyJSONText(m_draft.json());
+}
+
+void MCPEditor::loadSelection() {
+    const QJsonValue value =
+        m_unsaved ? QJsonValue(m_unsavedObject) : (m_selection ? m_servers.value(*m_selection) : QJsonValue());
+    if (m_selection && value.isObject()) {
+        m_name = *m_selection;
+        m_draft = MCPDraft::fromJSON(value.toObject());
+        m_rawText = prettyJSONText(m_draft.json());
+        m_rawError.reset();
+        // An added preset is not in the file yet, so it stays unsaved until Save writes it.
+        m_savedSig = m_unsaved ? QString() : signature();
+    } else {
+        m_name.clear();
+        m_draft = MCPDraft();
+        m_savedSig.clear();
+        m_rawText.clear();
+    }
+    emit editorLoaded();
+    emit stateChanged();
+}
+
+void MCPEditor::changeDraft(const MCPDraft& draft) {
+    const QString before = prettyJSONText(m_draft.json());
+    m_draft = draft;
+    const QString after = prettyJSONText(m_draft.json());
+    if (after != before) {
+        m_rawText = after;
+        m_rawError.reset();
+    }
+    emit stateChanged();
+}
+
+void MCPEditor::setMessage(const QString& message) {
+    m_message = message;
+    emit stateChanged();
+}
+
+} // namespace quorvel
