@@ -28,6 +28,7 @@
 #include "runtime/shell/shell_wrappers.h"
 #include "runtime/shell/terminal_launcher.h"
 #include "setup/window/setup_window.h"
+#include "window/main/root_view.h"
 #include "window/main_window_content.h"
 
 #include <QApplication>

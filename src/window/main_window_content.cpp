@@ -22,6 +22,8 @@
 #include "window/main/notice_board.h"
 #include "window/main/root_model.h"
 #include "window/main/root_view.h"
+#include "window/profile_page/profile_page_view.h"
+#include "window/profile_page_content.h"
 #include "window/ui_requests.h"
 
 #include <QMenu>
@@ -33,12 +35,12 @@ namespace {
 // The import flows of one window: its suggestion card owns the controller, and the "+" menu reaches it through the
 // card while the window lives.
 void addImportParts(RootViewParts& parts, AccountEmails& emails) {
-    static SharedEngineAccess* const engine = new SharedEngineAccess(Engine::shared());
     auto controller = std::make_shared<QPointer<ImportController>>();
     if (!parts.importCard) {
         parts.importCard = [controller, &emails](RootModel& root) -> std::unique_ptr<QWidget> {
             auto* imports = new ImportController(ProfileStore::shared(), ProfileData::shared(), CopyProgress::shared(),
-                                                 *engine, emails, PrompterHook::shared(), folderPanel(nullptr));
+                                                 SharedEngineAccess::shared(), emails, PrompterHook::shared(),
+                                                 folderPanel(nullptr));
             auto card = std::make_unique<SuggestionCard>(*imports);
             imports->setParent(card.get());
             QObject::connect(imports, &ImportController::profileImported, &root,
@@ -92,6 +94,11 @@ std::unique_ptr<RootView> createMainWindowContent(ProfileRunner& runner, Account
                                bool running) { RuntimeManager::applyEdits(profile, running, &store, {}, store); },
     };
     addImportParts(parts, emails);
+    if (!parts.page) {
+        parts.page = [&router](const QUuid& id, std::function<void()> onGone) -> std::unique_ptr<QWidget> {
+            return createProfilePage(id, std::move(onGone), router);
+        };
+    }
     return std::make_unique<RootView>(std::move(services), std::move(parts));
 }
 

@@ -47,11 +47,6 @@ DockEnvironment DockEnvironment::forApp() {
 DockActions::DockActions(EngineAccess& engine, DockEnvironment environment, QObject* parent)
     : QObject(parent), m_engine(engine), m_environment(std::move(environment)) {}
 
-QString DockActions::launcherButtonTitle(const Profile& profile) const {
-    return m_launcherMade || hasLauncher(profile) ? u"Update Dock / Spotlight Launcher"_s
-                                                  : u"Create Dock / Spotlight Launcher"_s;
-}
-
 void DockActions::addToDock(const Profile& profile) {
     const std::optional<QString> claudeApp =
         m_environment.useProfileIcons() ? m_environment.claudeApp() : std::optional<QString>();

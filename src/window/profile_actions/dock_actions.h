@@ -44,9 +44,6 @@ public:
     // Grows after every change of the Dock made here, so that the page looks at the Dock entries again.
     int dockTick() const { return m_dockTick; }
 
-    // "Create Dock / Spotlight Launcher", or "Update …" once the profile has a launcher.
-    QString launcherButtonTitle(const Profile& profile) const;
-
     // Pins the profile's own app copy when per-profile icons are on and Claude is installed, else its launcher.
     void addToDock(const Profile& profile);
     // Unpins the profile's entries one by one.

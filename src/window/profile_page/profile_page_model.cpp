@@ -218,6 +218,7 @@ void ProfilePageModel::measureSizes(const Profile& profile) {
                         return;
                     m_codeSize = *code;
                     emit changed();
+                    emit sizesMeasured();
                 });
         });
 }

@@ -143,6 +143,8 @@ public:
 signals:
     // Anything the page shows changed.
     void changed();
+    // Both folder sizes are in, after a measuring that was not overtaken by another.
+    void sizesMeasured();
 
     // The remove confirmation is to be shown for the profile.
     void removeRequested(const quorvel::Profile& profile);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profiles/profile.h"
+#include "window/removal/delete_source_sheet.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,7 +11,6 @@ class QPushButton;
 
 namespace quorvel {
 
-class DeleteSourceSheet;
 class ProfileStore;
 class Prompter;
 class EngineAccess;

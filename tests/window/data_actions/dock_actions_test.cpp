@@ -207,7 +207,6 @@ TEST_F(DockActionsTest, RemovingTakesOutTheCopyAndTheLauncherOneWriteEach) {
 
 TEST_F(DockActionsTest, ALauncherIsWrittenAndShownWithoutTouchingTheDock) {
     writeDock({foreignTile(safari, u"Safari"_s)});
-    EXPECT_EQ(actions.launcherButtonTitle(profile), u"Create Dock / Spotlight Launcher"_s);
 
     actions.createLauncher(profile);
 
@@ -215,13 +214,8 @@ TEST_F(DockActionsTest, ALauncherIsWrittenAndShownWithoutTouchingTheDock) {
     EXPECT_EQ(revealed, QStringList{paths::launchersURL() + u"/Claude Work-Home.app"_s});
     EXPECT_TRUE(hasLauncher(profile));
     EXPECT_TRUE(actions.launcherMade());
-    EXPECT_EQ(actions.launcherButtonTitle(profile), u"Update Dock / Spotlight Launcher"_s);
     EXPECT_EQ(actions.dockTick(), 0);
     EXPECT_EQ(writes, 0);
-
-    // Gone again, the launcher no longer sets the title; this page having written one still does.
-    removeLauncher(profile);
-    EXPECT_EQ(actions.launcherButtonTitle(profile), u"Update Dock / Spotlight Launcher"_s);
 }
 
 TEST_F(DockActionsTest, ALauncherThatCannotBeWrittenIsReported) {
