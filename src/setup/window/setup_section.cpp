@@ -22,10 +22,10 @@ QLabel* countLabel(const QString& objectName, QWidget* parent) {
 } // namespace
 
 SetupSection::SetupSection(const Profile& profile, QWidget* parent)
-    : QGroupBox(QStringLiteral("Claude setup"), parent), m_profile(profile),
-      m_counter(new SetupCounter(countItems, this)) {
+    : QWidget(parent), m_profile(profile), m_counter(new SetupCounter(countItems, this)) {
     setObjectName(QStringLiteral("setupSection"));
     auto* form = new QFormLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     m_agents = countLabel(QStringLiteral("agents"), this);
     m_commands = countLabel(QStringLiteral("commands"), this);
@@ -56,7 +56,7 @@ void SetupSection::setProfile(const Profile& profile) {
 }
 
 void SetupSection::showEvent(QShowEvent* event) {
-    QGroupBox::showEvent(event);
+    QWidget::showEvent(event);
     if (!m_shown) {
         m_shown = true;
         m_counter->recount(m_profile);

@@ -2,7 +2,7 @@
 
 #include "profiles/profile.h"
 
-#include <QGroupBox>
+#include <QWidget>
 #include <QUuid>
 
 class QLabel;
@@ -11,11 +11,11 @@ namespace quorvel {
 
 class SetupCounter;
 
-// The "Claude setup" section of a profile page: how many agents, commands and Claude Code MCP servers the profile
-// has, and the button that opens its setup window. The counts are made in the background when the section is first
-// shown, when the profile's Claude Code folder changes, and whenever a window of the app is activated, so coming
+// The rows of the "Claude setup" section of a profile page: how many agents, commands and Claude Code MCP servers the
+// profile has, and the button that opens its setup window. The counts are made in the background when the section is
+// first shown, when the profile's Claude Code folder changes, and whenever a window of the app is activated, so coming
 // back from the setup window shows what was added there.
-class SetupSection final : public QGroupBox {
+class SetupSection final : public QWidget {
     Q_OBJECT
 
 public:

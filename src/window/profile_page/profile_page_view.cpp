@@ -9,6 +9,7 @@
 #include "window/profile_page/profile_page_model.h"
 #include "window/profile_page/sections/check_sections.h"
 #include "window/profile_page/sections/environment_section.h"
+#include "window/profile_page/sections/page_form.h"
 #include "window/profile_page/sections/header_sections.h"
 #include "window/profile_page/sections/settings_sections.h"
 #include "window/profile_page/sections/shortcuts_section.h"
@@ -66,16 +67,17 @@ void ProfilePageView::build() {
     auto* centre = new QHBoxLayout(form);
     auto* column = new QWidget(form);
     column->setMaximumWidth(formWidth);
-    centre->addWidget(column, 1);
+    // At the top at its natural height: a window taller than the form leaves the room below it.
+    centre->addWidget(column, 1, Qt::AlignTop);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(18);
+    // A page taller than the window scrolls rather than squeezing its sections below their natural height.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     const auto slot = [column](const QString& name) {
         auto* holder = new QWidget(column);
         holder->setObjectName(name);
-        auto* slotLayout = new QVBoxLayout(holder);
-        slotLayout->setContentsMargins(0, 0, 0, 0);
         holder->hide();
         return holder;
     };
@@ -124,22 +126,29 @@ void ProfilePageView::refresh() {
     m_manage->refresh();
 }
 
-void ProfilePageView::fillSlot(QWidget* slot, QWidget* section) {
+void ProfilePageView::fillSlot(QWidget* slot, QWidget* section, const QString& title) {
+    QVBoxLayout* layout = nullptr;
+    if (title.isEmpty()) {
+        layout = new QVBoxLayout(slot);
+        layout->setContentsMargins(0, 0, 0, 0);
+    } else {
+        layout = page_form::section(*slot, title);
+    }
     section->setParent(slot);
-    slot->layout()->addWidget(section);
+    layout->addWidget(section);
     slot->show();
 }
 
 void ProfilePageView::setSetupSection(QWidget* section) {
-    fillSlot(m_setupSlot, section);
+    fillSlot(m_setupSlot, section, QStringLiteral("Claude setup"));
 }
 
 void ProfilePageView::setDataSourceSection(QWidget* section) {
-    fillSlot(m_dataSourceSlot, section);
+    fillSlot(m_dataSourceSlot, section, QStringLiteral("Data source"));
 }
 
 void ProfilePageView::setDeleteSourceSection(QWidget* section) {
-    fillSlot(m_deleteSourceSlot, section);
+    fillSlot(m_deleteSourceSlot, section, {});
 }
 
 } // namespace quorvel

@@ -40,7 +40,8 @@ public:
 
     ProfilePageModel& model() const { return m_model; }
 
-    // The sections other parts of the app provide, each put at its place in the form; the page takes ownership.
+    // The sections other parts of the app provide, each put at its place in the form; the page takes ownership. The
+    // setup summary and the data source come as their rows, and the page frames them under its own headings.
     void setSetupSection(QWidget* section);
     void setDataSourceSection(QWidget* section);
     void setDeleteSourceSection(QWidget* section);
@@ -50,7 +51,8 @@ private:
     ProfilePageView(std::unique_ptr<Shared> shared, QWidget* parent);
     void build();
     void refresh();
-    void fillSlot(QWidget* slot, QWidget* section);
+    // Puts the section in its slot, under a section heading and frame of the page's own when a title is given.
+    void fillSlot(QWidget* slot, QWidget* section, const QString& title);
 
     std::unique_ptr<Shared> m_shared;
     ProfilePageModel& m_model;
