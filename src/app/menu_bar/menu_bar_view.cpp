@@ -5,6 +5,7 @@
 #include "app/menu_bar/menu_bar_model.h"
 #include "app/menu_bar/menu_bar_row.h"
 #include "app/menu_bar/menu_bar_style.h"
+#include "app/style/divider.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,18 +20,6 @@ namespace quorvel {
 namespace {
 
 constexpr int windowWidth = 320;
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette palette = line->palette();
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(0.15f);
-    palette.setColor(QPalette::WindowText, color);
-    line->setPalette(palette);
-    return line;
-}
 
 // The small green dot before the running count.
 class CaptionDot final : public QWidget {

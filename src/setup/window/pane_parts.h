@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/style/divider.h"
+
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -28,7 +30,7 @@ QFont scaledFont(qreal factor, QFont::Weight weight = QFont::Normal, bool monosp
 // A one-line caption in the secondary colour.
 QLabel* captionLabel(const QString& text, QWidget* parent = nullptr);
 // A thin horizontal line between two parts of a pane.
-QFrame* divider(QWidget* parent = nullptr);
+using quorvel::divider;
 // The symbol followed by the text, both in the colour; the text wraps.
 QWidget* symbolLabel(const QString& symbol, const QString& text, const QColor& color, QWidget* parent = nullptr);
 // The "Save" button: the emphasised one, Ctrl+S while it is enabled.
