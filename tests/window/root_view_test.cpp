@@ -197,6 +197,27 @@ TEST_F(RootViewTest, RenameSheetOpensForTheRequestAndClearsItWhenItCloses) {
     EXPECT_EQ(requests.editID(), std::nullopt);
 }
 
+// Typing goes into the name as soon as either sheet opens, though other controls come first in their tab order.
+TEST_F(RootViewTest, BothSheetsOpenWithTheKeysInTheNameField) {
+    const Profile work = addProfile(u"Work"_s);
+    auto view = makeView();
+    settle();
+    view->model().setShowNew(true);
+    QWidget* sheet = view->newProfileSheet();
+    ASSERT_NE(sheet, nullptr);
+    // The widget that takes the keys once the sheet is the active window.
+    EXPECT_EQ(sheet->focusWidget(), find<QLineEdit>(*sheet, u"nameField"_s));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->newProfileSheet() == nullptr; }, 5000));
+
+    view->model().selectAndRequestEdit(work);
+    sheet = view->editProfileSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->focusWidget(), find<QLineEdit>(*sheet, u"nameField"_s));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editProfileSheet() == nullptr; }, 5000));
+}
+
 TEST_F(RootViewTest, NewProfileSheetWithTheBadgeChosen) {
     addProfile(u"Work"_s);
     auto view = makeView();

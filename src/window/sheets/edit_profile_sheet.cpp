@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -52,6 +53,8 @@ EditProfileSheet::EditProfileSheet(EditProfileModel& model, QWidget* parent)
     column->addWidget(editor);
     column->addWidget(m_runningNote);
     column->addLayout(buttons);
+    // The sheet opens with the name field taking the keys, ahead of the controls built before it.
+    editor->nameField()->setFocus();
 
     connect(&m_model, &EditProfileModel::changed, this, &EditProfileSheet::follow);
     follow();

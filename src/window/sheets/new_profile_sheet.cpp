@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -86,6 +87,8 @@ NewProfileSheet::NewProfileSheet(NewProfileModel& model, QWidget* parent)
     column->addWidget(m_copyOptions);
     column->addWidget(m_error);
     column->addLayout(buttons);
+    // The sheet opens with the name field taking the keys, ahead of the controls built before it.
+    editor->nameField()->setFocus();
 
     connect(&m_model, &NewProfileModel::changed, this, &NewProfileSheet::follow);
     follow();
