@@ -113,9 +113,14 @@ QRect windowGeometry(const QByteArray& display, const QByteArray& window) {
                  size.captured(2).toInt());
 }
 
+struct AppWindow {
+    QByteArray id;
+    QRect geometry;
+};
+
 // The visible windows of the app, largest first.
-QList<QRect> appWindows(const QByteArray& display) {
-    QList<QRect> windows;
+QList<AppWindow> appWindows(const QByteArray& display) {
+    QList<AppWindow> windows;
     const QByteArray ids = testsupport::runXTool(display, QStringLiteral("xdotool"),
                                                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                   QStringLiteral("--classname"), QStringLiteral("quorvel")});
@@ -123,11 +128,12 @@ QList<QRect> appWindows(const QByteArray& display) {
         if (!id.trimmed().isEmpty()) {
             const QRect rect = windowGeometry(display, id.trimmed());
             if (rect.isValid())
-                windows.append(rect);
+                windows.append({id.trimmed(), rect});
         }
     }
-    std::sort(windows.begin(), windows.end(),
-              [](const QRect& a, const QRect& b) { return a.width() * a.height() > b.width() * b.height(); });
+    std::sort(windows.begin(), windows.end(), [](const AppWindow& a, const AppWindow& b) {
+        return a.geometry.width() * a.geometry.height() > b.geometry.width() * b.geometry.height();
+    });
     return windows;
 }
 
@@ -162,6 +168,37 @@ QList<Profile> prepareHome() {
     return profiles;
 }
 
+// Presses keys on the display: they go to the window that has the keyboard.
+void pressKeys(const QByteArray& display, const QStringList& keys) {
+    testsupport::runXTool(display, QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
+}
+
+// Gives a window the keyboard and waits until the server has done so.
+void focusWindow(const QByteArray& display, const QByteArray& window) {
+    testsupport::runXTool(display, QStringLiteral("xdotool"),
+                          {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
+}
+
+// The visible windows whose title matches the pattern.
+QList<QByteArray> windowsNamed(const QByteArray& display, const QString& pattern) {
+    QList<QByteArray> windows;
+    const QByteArray ids = testsupport::runXTool(
+        display, QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern});
+    for (const QByteArray& id : ids.split('\n')) {
+        if (!id.trimmed().isEmpty())
+            windows.append(id.trimmed());
+    }
+    return windows;
+}
+
+// The profiles in the home's profiles file, as the app stored them.
+QList<Profile> storedProfiles() {
+    testsupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
+    testsupport::HookRecorder recorder;
+    return ProfileStore(paths::profilesFileURL(), paths::profilesRootURL(), clock, recorder.hooks).profiles();
+}
+
 // The environment of a desktop session that has no display, for the programs the test starts.
 QProcessEnvironment withoutDisplay() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -172,60 +209,91 @@ QProcessEnvironment withoutDisplay() {
     return env;
 }
 
-TEST(AppEndToEnd, StartedWithoutADisplayItRunsInTheTrayOpensProfilesAndQuitsThemOnSigterm) {
-    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+// The app started as a user starts it, with the README's start script on a machine without a display, and its
+// menu-bar window opened from the tray. The test is the subreaper of everything it starts and ends it all.
+class AppEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
+
+    // Starts the script and waits for the virtual X server it says it started.
+    void startApp() {
+        start.setProcessEnvironment(withoutDisplay());
+        start.start(QStringLiteral("bash"), {QStringLiteral(QUORVEL_SCRIPTS_DIR "/start.sh")});
+        ASSERT_TRUE(start.waitForStarted(10000));
+        QByteArray said;
+        const QRegularExpression announcement(QStringLiteral("virtual X server (:\\d+)"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                said += start.readAllStandardError();
+                const QRegularExpressionMatch match = announcement.match(QString::fromUtf8(said));
+                if (match.hasMatch())
+                    display = match.captured(1).toLatin1();
+                return !display.isEmpty() || start.state() == QProcess::NotRunning;
+            },
+            20000))
+            << said.constData();
+        ASSERT_FALSE(display.isEmpty()) << said.constData();
+    }
+
+    // Waits for the tray host to dock the app's item, a small window of the app at the top right, and clicks it:
+    // the menu-bar window shows under it.
+    void openMenuBarWindow() {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const AppWindow& window : appWindows(display)) {
+                    if (window.geometry.width() <= 64 && window.geometry.top() < 30)
+                        item = window.geometry;
+                }
+                return item.isValid();
+            },
+            30000))
+            << "no tray item appeared";
+        click(display, item.center());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QList<AppWindow> windows = appWindows(display);
+                if (!windows.isEmpty() && windows.first().geometry.width() >= 320) {
+                    popupWindow = windows.first().id;
+                    popup = windows.first().geometry;
+                }
+                return popup.isValid();
+            },
+            10000))
+            << "the click showed no menu-bar window";
+        EXPECT_GE(popup.top(), item.bottom());
+    }
+
+    // Waits for a visible window titled by the pattern, other than those given; empty when none came.
+    QByteArray waitForWindow(const QString& pattern, const QList<QByteArray>& besides = {}) {
+        QByteArray found;
+        QTest::qWaitFor(
+            [&] {
+                for (const QByteArray& window : windowsNamed(display, pattern)) {
+                    if (!besides.contains(window))
+                        found = window;
+                }
+                return !found.isEmpty();
+            },
+            20000);
+        return found;
+    }
+
     EndEverything ending;
+    QProcess start;
+    QByteArray display;
+    QRect item;
+    QRect popup;
+    QByteArray popupWindow;
+};
+
+TEST_F(AppEndToEnd, StartedWithoutADisplayItRunsInTheTrayOpensProfilesAndQuitsThemOnSigterm) {
     const QList<Profile> profiles = prepareHome();
     const Profile& work = profiles[0];
     const Profile& homeProfile = profiles[1];
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    ASSERT_NO_FATAL_FAILURE(openMenuBarWindow());
 
-    QProcess start;
-    start.setProcessEnvironment(withoutDisplay());
-    start.start(QStringLiteral("bash"), {QStringLiteral(QUORVEL_SCRIPTS_DIR "/start.sh")});
-    ASSERT_TRUE(start.waitForStarted(10000));
-
-    // The script says it started a virtual X server, and which.
-    QByteArray said;
-    QByteArray display;
-    const QRegularExpression announcement(QStringLiteral("virtual X server (:\\d+)"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            said += start.readAllStandardError();
-            const QRegularExpressionMatch match = announcement.match(QString::fromUtf8(said));
-            if (match.hasMatch())
-                display = match.captured(1).toLatin1();
-            return !display.isEmpty() || start.state() == QProcess::NotRunning;
-        },
-        20000))
-        << said.constData();
-    ASSERT_FALSE(display.isEmpty()) << said.constData();
-
-    // The tray host docks the app's item: a small window of the app at the top right.
-    QRect item;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (const QRect& window : appWindows(display)) {
-                if (window.width() <= 64 && window.top() < 30)
-                    item = window;
-            }
-            return item.isValid();
-        },
-        30000))
-        << "no tray item appeared";
-
-    // A click shows the menu-bar window under it; a click on the first row opens that profile.
-    click(display, item.center());
-    QRect popup;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QList<QRect> windows = appWindows(display);
-            if (!windows.isEmpty() && windows.first().width() >= 320)
-                popup = windows.first();
-            return popup.isValid();
-        },
-        10000))
-        << "the click showed no menu-bar window";
-    EXPECT_GE(popup.top(), item.bottom());
+    // A click on the first row opens that profile.
     click(display, QPoint(popup.left() + 120, popup.top() + 64));
     qint32 workPid = 0;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (workPid = processOfProfile(work)) != 0; }, 20000))
@@ -262,6 +330,64 @@ TEST(AppEndToEnd, StartedWithoutADisplayItRunsInTheTrayOpensProfilesAndQuitsThem
         << "a profile kept running after the app quit";
     reapEnded();
     EXPECT_TRUE(childrenOf(::getpid()).isEmpty()) << "a process was left behind";
+}
+
+// A newcomer: Claude installed, no profile and no setting yet. Everything goes through the keyboard, whose focus
+// order is fixed, rather than through clicks at places that depend on the fonts.
+TEST_F(AppEndToEnd, ANewcomerCreatesAProfileInTheMainWindowAndOpensItFromTheSidebar) {
+    testsupport::makeFixtureApp(home() + QStringLiteral("/Applications"));
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    ASSERT_NO_FATAL_FAILURE(openMenuBarWindow());
+
+    // "Manage Profiles…" is third from the end of the menu-bar window's keyboard order, after Settings and Quit.
+    // The tray item bears the app's name too.
+    const QList<QByteArray> named = windowsNamed(display, QStringLiteral("^Quorvel$"));
+    focusWindow(display, popupWindow);
+    pressKeys(display, {QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"),
+                        QStringLiteral("space")});
+    const QByteArray mainWindow = waitForWindow(QStringLiteral("^Quorvel$"), named);
+    ASSERT_FALSE(mainWindow.isEmpty()) << "\"Manage Profiles…\" opened no main window";
+    EXPECT_GE(windowGeometry(display, mainWindow).width(), 760);
+
+    // With no profile the profile list has the focus; next comes the sidebar's Add menu, whose first entry is
+    // "New Profile…".
+    focusWindow(display, mainWindow);
+    pressKeys(display,
+              {QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("Down"), QStringLiteral("Return")});
+    const QByteArray sheet = waitForWindow(QStringLiteral("^New Profile$"));
+    ASSERT_FALSE(sheet.isEmpty()) << "the Add menu opened no new-profile sheet";
+
+    // The name field has the focus and Create is the default button.
+    focusWindow(display, sheet);
+    testsupport::runXTool(display, QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("Work")});
+    pressKeys(display, {QStringLiteral("Return")});
+    QList<Profile> stored;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(stored = storedProfiles()).isEmpty(); }, 20000))
+        << "the sheet stored no profile";
+    ASSERT_EQ(stored.size(), 1);
+    const Profile work = stored.constFirst();
+    EXPECT_EQ(work.name, QStringLiteral("Work"));
+    EXPECT_TRUE(work.desktopDir.startsWith(paths::profilesRootURL())) << work.desktopDir.toStdString();
+
+    // The new profile is selected in the list; back from the Add menu, the list is one step back in the keyboard
+    // order, and its menu key shows the selected row's menu, whose first entry is "Open".
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return windowsNamed(display, QStringLiteral("^New Profile$")).isEmpty(); }, 10000))
+        << "the sheet stayed open";
+    focusWindow(display, mainWindow);
+    pressKeys(display,
+              {QStringLiteral("shift+Tab"), QStringLiteral("Menu"), QStringLiteral("Down"), QStringLiteral("Return")});
+
+    // The first open explains the permission prompts; its default button opens the profile.
+    const QByteArray explanation = waitForWindow(QStringLiteral("^Quorvel$"), named + QList{mainWindow});
+    ASSERT_FALSE(explanation.isEmpty()) << "the first open explained nothing";
+    focusWindow(display, explanation);
+    pressKeys(display, {QStringLiteral("Return")});
+    qint32 pid = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (pid = processOfProfile(work)) != 0; }, 30000))
+        << "the sidebar did not open the new profile";
+    EXPECT_EQ(storedProfiles().size(), 1);
+    EXPECT_EQ(start.state(), QProcess::Running);
 }
 
 } // namespace
