@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorvel {
 namespace {
 
@@ -216,6 +218,28 @@ TEST_F(RootViewTest, BothSheetsOpenWithTheKeysInTheNameField) {
     EXPECT_EQ(sheet->focusWidget(), find<QLineEdit>(*sheet, u"nameField"_s));
     QTest::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->editProfileSheet() == nullptr; }, 5000));
+}
+
+TEST_F(RootViewTest, TheKeysMoveThroughTheNewProfileSheetFromTopToBottom) {
+    addProfile(u"Work"_s);
+    auto view = makeView();
+    view->model().setShowNew(true);
+    QWidget* sheet = view->newProfileSheet();
+    ASSERT_NE(sheet, nullptr);
+    // The controls Tab reaches, from the name field on, in their order.
+    QWidget* name = find<QLineEdit>(*sheet, u"nameField"_s);
+    QList<QWidget*> order{name};
+    for (QWidget* next = name->nextInFocusChain(); next != name; next = next->nextInFocusChain()) {
+        if (next->focusPolicy() & Qt::TabFocus && sheet->isAncestorOf(next))
+            order.append(next);
+    }
+    const auto at = [&](const QString& objectName) { return order.indexOf(find<QWidget>(*sheet, objectName)); };
+    const QList<qsizetype> bottom{at(u"startFrom"_s), at(u"copyPlugins"_s), at(u"copyExtensions"_s),
+                                  at(u"cancelButton"_s), at(u"createButton"_s)};
+    EXPECT_EQ(bottom.constFirst(), order.size() - 5) << "the draft's fields come first";
+    EXPECT_TRUE(std::is_sorted(bottom.begin(), bottom.end()));
+    EXPECT_GT(at(u"dockIconBadge"_s), 0);
+    EXPECT_LT(at(u"dockIconBadge"_s), bottom.constFirst());
 }
 
 TEST_F(RootViewTest, NewProfileSheetWithTheBadgeChosen) {

@@ -21,7 +21,13 @@ using window_style::Tone;
 } // namespace
 
 NewProfileSheet::NewProfileSheet(NewProfileModel& model, QWidget* parent)
-    : QDialog(parent), m_model(model), m_startFrom(new QComboBox(this)), m_copyOptions(new QWidget(this)),
+    : QDialog(parent), m_model(model),
+      m_editor(new DraftEditor(m_model.draft(),
+                               {u"New Profile"_s,
+                                u"A fully separate Claude: its own sign-in, chats, agents, memory and storage."_s,
+                                u"Name (e.g. Work, Client, Personal)"_s},
+                               this)),
+      m_startFrom(new QComboBox(this)), m_copyOptions(new QWidget(this)),
       m_copyPlugins(new QCheckBox(u"Also copy plugins and marketplaces"_s, m_copyOptions)),
       m_copyExtensions(new QCheckBox(u"Also copy Desktop extensions"_s, m_copyOptions)),
       m_error(window_style::makeLabel(QString(), window_style::callout(font()), Tone::primary, this)),
@@ -29,12 +35,6 @@ NewProfileSheet::NewProfileSheet(NewProfileModel& model, QWidget* parent)
     setObjectName(u"newProfileSheet"_s);
     setWindowTitle(u"New Profile"_s);
     setFixedWidth(440);
-
-    auto* editor = new DraftEditor(m_model.draft(),
-                                   {u"New Profile"_s,
-                                    u"A fully separate Claude: its own sign-in, chats, agents, memory and storage."_s,
-                                    u"Name (e.g. Work, Client, Personal)"_s},
-                                   this);
 
     m_startFrom->setObjectName(u"startFrom"_s);
     auto* startRow = new QHBoxLayout;
@@ -74,6 +74,8 @@ NewProfileSheet::NewProfileSheet(NewProfileModel& model, QWidget* parent)
     m_create->setObjectName(u"createButton"_s);
     m_create->setDefault(true);
     connect(m_create, &QPushButton::clicked, this, &NewProfileSheet::create);
+    setTabOrder(m_copyExtensions, cancel);
+    setTabOrder(cancel, m_create);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancel);
@@ -82,13 +84,13 @@ NewProfileSheet::NewProfileSheet(NewProfileModel& model, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(16);
-    column->addWidget(editor);
+    column->addWidget(m_editor);
     column->addLayout(startRow);
     column->addWidget(m_copyOptions);
     column->addWidget(m_error);
     column->addLayout(buttons);
-    // The sheet opens with the name field taking the keys, ahead of the controls built before it.
-    editor->nameField()->setFocus();
+    // The sheet opens with the name field taking the keys.
+    m_editor->nameField()->setFocus();
 
     connect(&m_model, &NewProfileModel::changed, this, &NewProfileSheet::follow);
     follow();

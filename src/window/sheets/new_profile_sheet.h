@@ -9,6 +9,7 @@ class QPushButton;
 
 namespace quorvel {
 
+class DraftEditor;
 class NewProfileModel;
 
 // The sheet that creates a new, empty profile. Create is the default button; Escape cancels.
@@ -25,6 +26,9 @@ private:
     void create();
 
     NewProfileModel& m_model;
+    // Built first, so that the keys move through the sheet from the top: the draft's fields, where to start from,
+    // the copy options, then the buttons.
+    DraftEditor* m_editor;
     QComboBox* m_startFrom;
     QWidget* m_copyOptions;
     QCheckBox* m_copyPlugins;
