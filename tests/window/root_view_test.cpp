@@ -1,6 +1,8 @@
 #include "window/main/root_view.h"
 
+#include "window/banner/compat_banner.h"
 #include "window/banner/compat_banner_model.h"
+#include "window/card_motion.h"
 #include "window/main/root_model.h"
 #include "window/sheets/edit_profile_sheet.h"
 #include "window/sheets/new_profile_sheet.h"
@@ -25,6 +27,12 @@ namespace quorvel {
 namespace {
 
 using namespace Qt::StringLiterals;
+
+QColor blend(const QColor& under, const QColor& over, qreal opacity) {
+    return QColor::fromRgbF(under.redF() * (1 - opacity) + over.redF() * opacity,
+                            under.greenF() * (1 - opacity) + over.greenF() * opacity,
+                            under.blueF() * (1 - opacity) + over.blueF() * opacity);
+}
 
 class RootViewTest : public testsupport::WindowFixture {
 protected:
@@ -151,7 +159,7 @@ TEST_F(RootViewTest, TheVersionBannerWarnsUntilDismissed) {
     EXPECT_EQ(desktop.calls, QStringList{u"url https://claude.ai/download"_s});
     EXPECT_TRUE(banner->isVisible());
     find<QPushButton>(*view, u"dismissCompat"_s)->click();
-    EXPECT_FALSE(banner->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isHidden(); }));
 
     installedClaude = u"5.1300.0"_s;
     view->compat().refresh();
@@ -160,7 +168,118 @@ TEST_F(RootViewTest, TheVersionBannerWarnsUntilDismissed) {
     settle();
     testsupport::grabForReview(*view, u"main-window-banner-newer-and-notice.png"_s);
     find<QPushButton>(*view, u"understandCompat"_s)->click();
-    EXPECT_FALSE(banner->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isHidden(); }));
+}
+
+// The banner rises from the bottom edge of its place while fading in, then sits there drawn by itself; dismissed,
+// it sinks and fades, and once gone takes neither room nor clicks in the stack.
+TEST_F(RootViewTest, TheBannerMovesInAndOutOfTheBottomStack) {
+    addProfile(u"Work"_s);
+    auto view = makeView();
+    settle();
+    auto* banner = find<QWidget>(*view, u"compatBanner"_s);
+    auto* stack = find<QWidget>(*view, u"bottomStack"_s);
+    ASSERT_TRUE(banner->isHidden());
+    EXPECT_EQ(stack->height(), 0);
+    const QColor wash = blend(banner->palette().color(QPalette::Window), CompatBanner::tint(), 0.14);
+    // Inside the panel's upper left corner, clear of its content.
+    const auto panelCorner = [&](const QImage& image) {
+        return image.pixel(banner->mapTo(view.get(), QPoint(16 + 6, 4 + 6)));
+    };
+
+    installedClaude = u"5.1180.0"_s;
+    view->compat().refresh();
+    CardMotion* motion = CardMotion::of(*banner);
+    ASSERT_NE(motion, nullptr);
+    ASSERT_TRUE(motion->isMoving());
+    motion->animation().pause();
+    motion->animation().setCurrentTime(CardMotion::durationMs / 2);
+    settle();
+    // Eased out: past half way at half the time.
+    EXPECT_GT(motion->progress(), 0.6);
+    EXPECT_LT(motion->progress(), 1.0);
+    const QImage entering = testsupport::grabForReview(*view, u"main-window-banner-entering.png"_s);
+    settle();
+    // It holds its place from the start, so the stack does not jump when it lands.
+    const QRect place = banner->geometry();
+    EXPECT_FALSE(stack->mask().intersected(place).isEmpty());
+    EXPECT_FALSE(testsupport::near(panelCorner(entering), wash, 3));
+
+    motion->animation().resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !motion->isMoving(); }));
+    settle();
+    EXPECT_EQ(motion->progress(), 1.0);
+    EXPECT_EQ(banner->graphicsEffect(), nullptr);
+    EXPECT_EQ(banner->geometry(), place);
+    EXPECT_EQ(stack->geometry().bottom(), view->rect().bottom());
+    EXPECT_EQ(stack->mask(), QRegion(place));
+    const QImage atRest = testsupport::grabForReview(*view, u"main-window-banner-at-rest.png"_s);
+    EXPECT_TRUE(testsupport::near(panelCorner(atRest), wash, 3));
+
+    find<QPushButton>(*view, u"dismissCompat"_s)->click();
+    EXPECT_TRUE(motion->isMoving());
+    EXPECT_FALSE(banner->isHidden());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isHidden(); }));
+    settle();
+    EXPECT_EQ(motion->progress(), 0.0);
+    EXPECT_EQ(banner->graphicsEffect(), nullptr);
+    EXPECT_EQ(stack->height(), 0);
+}
+
+// A card sent the other way midway turns back from where it is and ends where it was sent last.
+TEST_F(RootViewTest, ACardTurnedBackMidwayEndsWhereItWasSentLast) {
+    addProfile(u"Work"_s);
+    auto view = makeView();
+    settle();
+    auto* banner = find<QWidget>(*view, u"compatBanner"_s);
+
+    // Dismissed while still coming in: it goes back down without a jump and ends hidden.
+    installedClaude = u"5.1180.0"_s;
+    view->compat().refresh();
+    CardMotion* motion = CardMotion::of(*banner);
+    ASSERT_NE(motion, nullptr);
+    motion->animation().setCurrentTime(CardMotion::durationMs / 3);
+    const qreal reached = motion->progress();
+    ASSERT_GT(reached, 0.0);
+    find<QPushButton>(*view, u"dismissCompat"_s)->click();
+    EXPECT_TRUE(motion->isMoving());
+    EXPECT_DOUBLE_EQ(motion->progress(), reached);
+    EXPECT_LT(motion->animation().endValue().toReal(), reached);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !motion->isMoving(); }));
+    EXPECT_TRUE(banner->isHidden());
+    EXPECT_EQ(motion->progress(), 0.0);
+
+    // Brought back while leaving: it rises again from where it is and ends shown.
+    installedClaude = u"5.1300.0"_s;
+    view->compat().refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !motion->isMoving(); }));
+    find<QPushButton>(*view, u"understandCompat"_s)->click();
+    motion->animation().setCurrentTime(CardMotion::durationMs / 3);
+    installedClaude = u"5.1400.0"_s;
+    view->compat().refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !motion->isMoving(); }));
+    settle();
+    EXPECT_FALSE(banner->isHidden());
+    EXPECT_EQ(motion->progress(), 1.0);
+    EXPECT_EQ(banner->graphicsEffect(), nullptr);
+    EXPECT_EQ(find<QLabel>(*view, u"compatTitle"_s)->text(), u"Claude 5.1400.0 isn't verified with this Quorvel yet"_s);
+}
+
+// Off screen there is nothing to watch: the card shows and hides at once.
+TEST_F(RootViewTest, ACardOfAWindowOffScreenShowsAndHidesAtOnce) {
+    addProfile(u"Work"_s);
+    RootView view(services());
+    auto* banner = find<QWidget>(view, u"compatBanner"_s);
+    installedClaude = u"5.1180.0"_s;
+    view.compat().refresh();
+    EXPECT_FALSE(banner->isHidden());
+    const CardMotion* motion = CardMotion::of(*banner);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_FALSE(motion->isMoving());
+    EXPECT_EQ(banner->graphicsEffect(), nullptr);
+    view.compat().dismiss(view.compat().banner()->key);
+    EXPECT_TRUE(banner->isHidden());
+    EXPECT_FALSE(motion->isMoving());
 }
 
 TEST_F(RootViewTest, RenameSheetOpensForTheRequestAndClearsItWhenItCloses) {

@@ -2,6 +2,7 @@
 
 #include "app/badge/symbol_image.h"
 #include "window/banner/compat_banner_model.h"
+#include "window/card_motion.h"
 #include "window/floating_card.h"
 #include "window/window_style.h"
 
@@ -92,7 +93,8 @@ CompatBanner::CompatBanner(CompatBannerModel& model, QWidget* parent)
 
 void CompatBanner::follow() {
     const auto banner = m_model.banner();
-    setVisible(banner.has_value());
+    CardMotion::setShown(*this, banner.has_value());
+    // A banner on its way out keeps its texts.
     if (!banner)
         return;
     m_title->setText(banner->title);

@@ -1,6 +1,7 @@
 #include "window/import/suggestion_card.h"
 
 #include "app/badge/symbol_image.h"
+#include "window/card_motion.h"
 #include "window/floating_card.h"
 #include "window/import/import_controller.h"
 #include "window/window_style.h"
@@ -67,6 +68,11 @@ SuggestionCard::SuggestionCard(ImportController& controller, QWidget* parent)
 }
 
 void SuggestionCard::rebuildRows() {
+    // A card on its way out leaves with the rows it had.
+    if (!m_controller.showsSuggestions()) {
+        CardMotion::setShown(*this, false);
+        return;
+    }
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QWidget* row = item->widget())
             row->deleteLater();
@@ -107,7 +113,7 @@ void SuggestionCard::rebuildRows() {
                 [this, candidate] { m_controller.startImport(candidate, false); });
         m_rows->addWidget(row);
     }
-    setVisible(m_controller.showsSuggestions());
+    CardMotion::setShown(*this, true);
 }
 
 } // namespace quorvel

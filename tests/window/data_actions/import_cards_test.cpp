@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace quorvel;
@@ -100,7 +102,8 @@ TEST_F(SuggestionCardTest, OffersEachVisibleCandidateAndLeavesWithTheLast) {
     prompter.answers = {0};
     card.findChild<QToolButton*>(u"closeSuggestions"_s)->click();
     ASSERT_EQ(prompter.asked.size(), 1);
-    EXPECT_TRUE(card.isHidden());
+    EXPECT_EQ(card.findChildren<QPushButton*>(u"useInPlace"_s).size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.isHidden(); }));
 }
 
 TEST_F(SuggestionCardTest, ThePlusMenuOffersBothImportsAndBringsHiddenSuggestionsBack) {
