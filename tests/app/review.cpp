@@ -28,6 +28,12 @@ QImage grabForReview(QWidget& widget, const QString& name) {
     return plain;
 }
 
+QColor blend(const QColor& under, const QColor& over, qreal opacity) {
+    return QColor::fromRgbF(under.redF() * (1 - opacity) + over.redF() * opacity,
+                            under.greenF() * (1 - opacity) + over.greenF() * opacity,
+                            under.blueF() * (1 - opacity) + over.blueF() * opacity);
+}
+
 bool near(QRgb pixel, const QColor& expected, int tolerance) {
     return std::abs(qRed(pixel) - expected.red()) <= tolerance &&
            std::abs(qGreen(pixel) - expected.green()) <= tolerance &&

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 
@@ -12,6 +13,9 @@ void saveForReview(const QImage& image, const QString& name);
 
 // Lays the widget out, shows it offscreen and saves what it draws at two pixels per point; returns the image at one.
 QImage grabForReview(QWidget& widget, const QString& name);
+
+// The colour over drawn at the opacity on top of under.
+QColor blend(const QColor& under, const QColor& over, qreal opacity);
 
 // Whether the pixel is within tolerance of the colour in each channel, alpha included.
 bool near(QRgb pixel, const QColor& expected, int tolerance = 8);

@@ -10,12 +10,6 @@
 namespace quorvel {
 namespace {
 
-QColor blend(const QColor& under, const QColor& over, qreal opacity) {
-    return QColor::fromRgbF(under.redF() * (1 - opacity) + over.redF() * opacity,
-                            under.greenF() * (1 - opacity) + over.greenF() * opacity,
-                            under.blueF() * (1 - opacity) + over.blueF() * opacity);
-}
-
 // The panel is the window's colour washed with the tint and outlined in it, inset from the edges, with a darker
 // shadow below it and nothing drawn in the margins beside it.
 TEST(FloatingCard, DrawsAWashedOutlinedPanelWithAShadowBelow) {
@@ -27,8 +21,9 @@ TEST(FloatingCard, DrawsAWashedOutlinedPanelWithAShadowBelow) {
     const QColor window = card.palette().color(QPalette::Window);
     const int bottom = image.height() - 12; // the panel's lower edge, above its 12 points of margin
 
-    EXPECT_TRUE(testsupport::near(image.pixel(16 + 8, bottom - 8), blend(window, tint, 0.14), 3));
-    EXPECT_TRUE(testsupport::near(image.pixel(image.width() / 2, 4), blend(blend(window, tint, 0.14), tint, 0.6), 40));
+    EXPECT_TRUE(testsupport::near(image.pixel(16 + 8, bottom - 8), testsupport::blend(window, tint, 0.14), 3));
+    EXPECT_TRUE(testsupport::near(image.pixel(image.width() / 2, 4),
+                                  testsupport::blend(testsupport::blend(window, tint, 0.14), tint, 0.6), 40));
     EXPECT_TRUE(testsupport::near(image.pixel(3, 30), window, 2));
     const QColor shadow = image.pixelColor(image.width() / 2, bottom + 3);
     EXPECT_LT(shadow.lightness(), window.lightness() - 10);

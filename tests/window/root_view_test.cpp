@@ -28,12 +28,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QColor blend(const QColor& under, const QColor& over, qreal opacity) {
-    return QColor::fromRgbF(under.redF() * (1 - opacity) + over.redF() * opacity,
-                            under.greenF() * (1 - opacity) + over.greenF() * opacity,
-                            under.blueF() * (1 - opacity) + over.blueF() * opacity);
-}
-
 class RootViewTest : public testsupport::WindowFixture {
 protected:
     std::unique_ptr<RootView> makeView(RootViewParts parts = {}) {
@@ -181,7 +175,7 @@ TEST_F(RootViewTest, TheBannerMovesInAndOutOfTheBottomStack) {
     auto* stack = find<QWidget>(*view, u"bottomStack"_s);
     ASSERT_TRUE(banner->isHidden());
     EXPECT_EQ(stack->height(), 0);
-    const QColor wash = blend(banner->palette().color(QPalette::Window), CompatBanner::tint(), 0.14);
+    const QColor wash = testsupport::blend(banner->palette().color(QPalette::Window), CompatBanner::tint(), 0.14);
     // Inside the panel's upper left corner, clear of its content.
     const auto panelCorner = [&](const QImage& image) {
         return image.pixel(banner->mapTo(view.get(), QPoint(16 + 6, 4 + 6)));
