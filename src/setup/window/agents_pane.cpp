@@ -217,8 +217,7 @@ QWidget* AgentsPane::buildDetail() {
                                         QStringLiteral("Move to Trash"), m_editorPage);
     connect(trash, &QToolButton::clicked, this, &AgentsPane::askToTrash);
     header->addWidget(trash);
-    m_revert = new QPushButton(QStringLiteral("Revert"), m_editorPage);
-    m_revert->setObjectName(QStringLiteral("revert"));
+    m_revert = setupui::revertButton(m_editorPage);
     connect(m_revert, &QPushButton::clicked, m_editor, &AgentsEditor::revert);
     header->addWidget(m_revert);
     m_save = setupui::saveButton(m_editorPage);

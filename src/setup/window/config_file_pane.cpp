@@ -45,8 +45,7 @@ ConfigFilePane::ConfigFilePane(const Profile& profile, const ConfigFile& file, c
     m_share = setupui::menuButton(QStringLiteral("share"), QStringLiteral("Share"),
                                   QStringLiteral("square.and.arrow.up"), this);
     connect(m_share->menu(), &QMenu::aboutToShow, this, &ConfigFilePane::fillShareMenu);
-    m_revert = new QPushButton(QStringLiteral("Revert"), this);
-    m_revert->setObjectName(QStringLiteral("revert"));
+    m_revert = setupui::revertButton(this);
     m_save = setupui::saveButton(this);
     header->addWidget(m_share);
     header->addWidget(m_revert);

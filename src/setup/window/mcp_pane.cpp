@@ -189,8 +189,7 @@ QWidget* MCPPane::buildDetail() {
                                          QStringLiteral("Remove server"), m_editorPage);
     connect(remove, &QToolButton::clicked, this, &MCPPane::askToRemove);
     header->addWidget(remove);
-    m_revert = new QPushButton(QStringLiteral("Revert"), m_editorPage);
-    m_revert->setObjectName(QStringLiteral("revert"));
+    m_revert = setupui::revertButton(m_editorPage);
     connect(m_revert, &QPushButton::clicked, m_editor, &MCPEditor::revert);
     header->addWidget(m_revert);
     m_save = setupui::saveButton(m_editorPage);

@@ -92,6 +92,12 @@ QPushButton* saveButton(QWidget* parent) {
     return button;
 }
 
+QPushButton* revertButton(QWidget* parent) {
+    auto* button = new QPushButton(QStringLiteral("Revert"), parent);
+    button->setObjectName(QStringLiteral("revert"));
+    return button;
+}
+
 void setSymbol(QAbstractButton& button, const QString& symbol, qreal side) {
     button.setIcon(symbolIcon(symbol, side, button.palette().color(QPalette::ButtonText)));
 }

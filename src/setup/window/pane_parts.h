@@ -35,6 +35,8 @@ using quorvel::divider;
 QWidget* symbolLabel(const QString& symbol, const QString& text, const QColor& color, QWidget* parent = nullptr);
 // The "Save" button: the emphasised one, Ctrl+S while it is enabled.
 QPushButton* saveButton(QWidget* parent = nullptr);
+// The "Revert" button beside it, back to the text or server last loaded or saved.
+QPushButton* revertButton(QWidget* parent = nullptr);
 // Gives the button the symbol as its icon, drawn in the button's text colour.
 void setSymbol(QAbstractButton& button, const QString& symbol, qreal side = 16);
 // A button at its natural size that opens its own (empty) menu, labelled with the text and the symbol.
