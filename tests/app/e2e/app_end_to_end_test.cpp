@@ -5,6 +5,7 @@
 #include "fake_clock.h"
 #include "fixture_app.h"
 #include "hook_recorder.h"
+#include "stored_profile.h"
 #include "test_home.h"
 #include "tray_host.h"
 
@@ -149,18 +150,8 @@ QList<Profile> prepareHome() {
     testsupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
     testsupport::HookRecorder recorder;
     ProfileStore store(paths::profilesFileURL(), paths::profilesRootURL(), clock, recorder.hooks);
-    QList<Profile> profiles;
-    for (const QString& name : {QStringLiteral("Work"), QStringLiteral("Home")}) {
-        const ProfileStore::Folders folders = store.newFolders(name);
-        Profile profile;
-        profile.id = QUuid::createUuid();
-        profile.name = name;
-        profile.desktopDir = folders.desktopDir;
-        profile.codeDir = folders.codeDir;
-        profiles.append(profile);
-    }
-    store.setProfiles(profiles);
-    store.save();
+    const QList<Profile> profiles{testsupport::addStoredProfile(store, QStringLiteral("Work")),
+                                  testsupport::addStoredProfile(store, QStringLiteral("Home"))};
     PreferencesDomain defaults(QString::fromLatin1(PreferencesDomain::appDomain));
     defaults.setBool(QStringLiteral("quitProfilesWithApp"), true);
     defaults.setBool(QStringLiteral("useProfileIcons"), false);
