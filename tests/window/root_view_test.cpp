@@ -6,6 +6,7 @@
 #include "window/main/root_model.h"
 #include "window/sheets/edit_profile_sheet.h"
 #include "window/sheets/new_profile_sheet.h"
+#include "placeholder_page.h"
 #include "window_fixture.h"
 
 #include "review.h"
@@ -31,6 +32,11 @@ using namespace Qt::StringLiterals;
 class RootViewTest : public testsupport::WindowFixture {
 protected:
     std::unique_ptr<RootView> makeView(RootViewParts parts = {}) {
+        if (!parts.page) {
+            parts.page = [this](const QUuid& id, std::function<void()>) {
+                return std::make_unique<testsupport::PlaceholderPage>(store, id);
+            };
+        }
         auto view = std::make_unique<RootView>(services(), std::move(parts));
         view->resize(900, 600);
         view->show();

@@ -7,7 +7,6 @@
 #include "window/main/empty_detail.h"
 #include "window/main/notice_capsule.h"
 #include "window/main/notice_timeline.h"
-#include "window/main/profile_page_placeholder.h"
 #include "window/main/root_model.h"
 #include "window/main/sidebar_model.h"
 #include "window/sheets/edit_profile_model.h"
@@ -155,8 +154,7 @@ void RootView::showDetail() {
         if (root)
             root->profileGone();
     };
-    std::unique_ptr<QWidget> page =
-        m_parts.page ? m_parts.page(id, onGone) : std::make_unique<ProfilePagePlaceholder>(m_services.store, id);
+    std::unique_ptr<QWidget> page = m_parts.page ? m_parts.page(id, onGone) : std::make_unique<QWidget>();
     m_page = page.release();
     m_pageID = id;
     m_detail->addWidget(m_page);

@@ -1,4 +1,4 @@
-#include "window/main/profile_page_placeholder.h"
+#include "placeholder_page.h"
 
 #include "app/badge/profile_badge.h"
 #include "profiles/app_paths.h"
@@ -9,21 +9,21 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace quorvel {
+namespace quorvel::testsupport {
 
 using namespace Qt::StringLiterals;
 using window_style::Tone;
 
-ProfilePagePlaceholder::ProfilePagePlaceholder(ProfileStore& store, const QUuid& profileID, QWidget* parent)
+PlaceholderPage::PlaceholderPage(ProfileStore& store, const QUuid& profileID, QWidget* parent)
     : QWidget(parent), m_store(store), m_profileID(profileID) {
     setObjectName(u"profilePage"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
-    connect(&m_store, &ProfileStore::profilesChanged, this, &ProfilePagePlaceholder::follow);
+    connect(&m_store, &ProfileStore::profilesChanged, this, &PlaceholderPage::follow);
     follow();
 }
 
-void ProfilePagePlaceholder::follow() {
+void PlaceholderPage::follow() {
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
@@ -53,4 +53,4 @@ void ProfilePagePlaceholder::follow() {
     column->addStretch();
 }
 
-} // namespace quorvel
+} // namespace quorvel::testsupport
