@@ -11,6 +11,7 @@
 #include "app/startup/app_delegate.h"
 #include "app/updates/update_manager.h"
 #include "platform/clock.h"
+#include "platform/desktop_services.h"
 #include "platform/error.h"
 #include "platform/prompter_hook.h"
 #include "platform/quit_signals.h"
@@ -32,7 +33,6 @@
 #include "window/main_window_content.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 
 #include <cstdio>
 
@@ -61,7 +61,7 @@ std::unique_ptr<QWidget> makeSettingsView(Engine& engine) {
         .restartDock = &restartDock,
         .installedVersion = &Compat::installedVersion,
         .installedDisplay = &Compat::installedDisplay,
-        .openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); },
+        .openURL = [](const QUrl& url) { DesktopServices::shared().openUrl(url); },
         .binFolder = paths::binURL(),
         .homeFolder = paths::homeURL(),
     });
