@@ -1,4 +1,4 @@
-#include "app/shell/hand_over_message.h"
+#include "services/single_instance/hand_over_message.h"
 
 #include <cstddef>
 #include <cstdint>

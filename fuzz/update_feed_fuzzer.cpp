@@ -1,5 +1,5 @@
-#include "app/updates/update_feed.h"
 #include "platform/error.h"
+#include "services/updates/update_feed.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,15 +1,7 @@
-#include "app/hotkeys/hot_keys.h"
-#include "app/keep_awake/keep_awake.h"
-#include "app/menu_bar/account_info_emails.h"
-#include "app/settings/settings_view.h"
 #include "app/shell/app_shell.h"
-#include "app/shell/dialog_prompter.h"
-#include "app/shell/engine_runner.h"
-#include "app/shell/keep_awake_control.h"
-#include "app/shell/single_instance.h"
 #include "app/shell/window_router.h"
 #include "app/startup/app_delegate.h"
-#include "app/updates/update_manager.h"
+#include "app/wiring/main_window_content.h"
 #include "platform/clock.h"
 #include "platform/desktop_services.h"
 #include "platform/error.h"
@@ -28,9 +20,18 @@
 #include "runtime/engine/engine.h"
 #include "runtime/shell/shell_wrappers.h"
 #include "runtime/shell/terminal_launcher.h"
-#include "setup/window/setup_window.h"
-#include "window/main/root_view.h"
-#include "window/main_window_content.h"
+#include "services/hotkeys/hot_keys.h"
+#include "services/keep_awake/keep_awake.h"
+#include "services/profile_services/account_info_emails.h"
+#include "services/profile_services/engine_runner.h"
+#include "services/profile_services/keep_awake_control.h"
+#include "services/single_instance/single_instance.h"
+#include "services/updates/update_manager.h"
+#include "ui/dialogs/dialog_prompter.h"
+#include "ui/dialogs/open_sheets.h"
+#include "windows/main/root_view.h"
+#include "windows/settings/settings_view.h"
+#include "windows/setup/setup_window.h"
 
 #include <QApplication>
 
@@ -124,7 +125,8 @@ int main(int argc, char* argv[]) {
                 .startEngine = [&engine] { engine.start(); },
                 .startSync = [] { CloudSync::shared().start(); },
                 .applyHotKeys = [] { HotKeys::shared().setEnabled(AppSettings::shared().profileShortcuts()); },
-                .createUpdateManager = [] { UpdateManager::shared(); },
+                .createUpdateManager =
+                    [] { QObject::connect(&UpdateManager::shared(), &UpdateManager::relaunchPending, &endOpenSheets); },
                 .syncShellWrappers = [] { syncShellWrappers(ProfileStore::shared().profiles()); },
             },
         .handleURL = [&engine](const QString& url) { engine.handleURL(url); },

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/menu_bar/menu_bar_services.h"
+#include "services/profile_services/profile_services.h"
 
 #include <QMap>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "app/shell/app_shell.h"
 
-#include "app/menu_bar/menu_bar_view.h"
 #include "app/shell/menu_bar_item.h"
 #include "app/shell/menu_bar_popup.h"
 #include "app/shell/window_router.h"
+#include "windows/menu_bar/menu_bar_view.h"
 
 namespace quorvel {
 

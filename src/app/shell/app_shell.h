@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/menu_bar/menu_bar_model.h"
+#include "windows/menu_bar/menu_bar_model.h"
 
 #include <QObject>
 

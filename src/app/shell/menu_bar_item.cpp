@@ -1,8 +1,8 @@
 #include "app/shell/menu_bar_item.h"
 
-#include "app/menu_bar/menu_bar_services.h"
 #include "app/shell/menu_bar_label.h"
 #include "app/shell/menu_bar_popup.h"
+#include "services/profile_services/profile_services.h"
 
 #include <QIcon>
 #include <QPixmap>

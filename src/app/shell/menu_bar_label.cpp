@@ -1,7 +1,7 @@
 #include "app/shell/menu_bar_label.h"
 
-#include "app/badge/symbol_image.h"
 #include "runtime/app_copy/profile_icon.h"
+#include "ui/badge/symbol_image.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "app/shell/single_instance.h"
+#include "services/single_instance/single_instance.h"
 
 #include <QFile>
 #include <QFileInfo>

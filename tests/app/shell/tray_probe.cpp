@@ -4,13 +4,13 @@
 // "hidden" each time it closes, and "action <call>" for each call the window makes on the engine.
 #include "fake_menu_bar_services.h"
 
-#include "app/menu_bar/menu_bar_model.h"
-#include "app/menu_bar/menu_bar_view.h"
 #include "app/shell/menu_bar_item.h"
 #include "app/shell/menu_bar_popup.h"
 #include "platform/clock.h"
 #include "profiles/hooks.h"
 #include "profiles/profile_store.h"
+#include "windows/menu_bar/menu_bar_model.h"
+#include "windows/menu_bar/menu_bar_view.h"
 
 #include <QApplication>
 #include <QDir>

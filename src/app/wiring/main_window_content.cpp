@@ -1,0 +1,105 @@
+#include "app/wiring/main_window_content.h"
+
+#include "app/shell/window_router.h"
+#include "app/wiring/profile_page_content.h"
+#include "platform/desktop_services.h"
+#include "platform/preferences_domain.h"
+#include "platform/prompter_hook.h"
+#include "platform/timer_scheduler.h"
+#include "profiles/data/copy_progress.h"
+#include "profiles/data/profile_data.h"
+#include "profiles/profile_store.h"
+#include "runtime/app_copy/app_copy_upkeep.h"
+#include "runtime/claude/compat.h"
+#include "runtime/engine/engine.h"
+#include "runtime/shell/shell_wrappers.h"
+#include "runtime/shell/terminal_launcher.h"
+#include "ui/requests/ui_requests.h"
+#include "windows/main/import/copy_progress_card.h"
+#include "windows/main/import/folder_panel.h"
+#include "windows/main/import/import_controller.h"
+#include "windows/main/import/import_menus.h"
+#include "windows/main/import/suggestion_card.h"
+#include "windows/main/notice_board.h"
+#include "windows/main/profile_actions/engine_access.h"
+#include "windows/main/root_model.h"
+#include "windows/main/root_view.h"
+#include "windows/profile_page/profile_page_view.h"
+
+#include <QMenu>
+#include <QPointer>
+
+namespace quorvel {
+namespace {
+
+// The import flows of one window: its suggestion card owns the controller, and the "+" menu reaches it through the
+// card while the window lives.
+void addImportParts(RootViewParts& parts, AccountEmails& emails) {
+    auto controller = std::make_shared<QPointer<ImportController>>();
+    if (!parts.importCard) {
+        parts.importCard = [controller, &emails](RootModel& root) -> std::unique_ptr<QWidget> {
+            auto* imports = new ImportController(ProfileStore::shared(), ProfileData::shared(), CopyProgress::shared(),
+                                                 SharedEngineAccess::shared(), emails, PrompterHook::shared(),
+                                                 folderPanel(nullptr));
+            auto card = std::make_unique<SuggestionCard>(*imports);
+            imports->setParent(card.get());
+            QObject::connect(imports, &ImportController::profileImported, &root,
+                             [&root](const QUuid& id) { root.setSelection(id); });
+            imports->refreshCandidates();
+            *controller = imports;
+            return card;
+        };
+    }
+    if (!parts.progressCard)
+        parts.progressCard = [](RootModel&) { return std::make_unique<CopyProgressCard>(CopyProgress::shared()); };
+    if (!parts.moreAddEntries) {
+        parts.moreAddEntries = [controller](QMenu& menu, RootModel&) {
+            if (!*controller)
+                return;
+            menu.addSeparator();
+            addImportMenus(menu, **controller);
+            addShowHiddenSuggestions(menu, **controller);
+        };
+    }
+}
+
+} // namespace
+
+std::unique_ptr<RootView> createMainWindowContent(ProfileRunner& runner, AccountEmails& emails, WindowRouter& router,
+                                                  RootViewParts parts) {
+    ProfileStore& store = ProfileStore::shared();
+    // The engine's notice as the window sees it, kept as long as the app runs: the window comes and goes.
+    static EngineNoticeBoard* const notices = new EngineNoticeBoard(Engine::shared());
+    RootViewServices services{
+        .store = store,
+        .data = ProfileData::shared(),
+        .runner = runner,
+        .emails = emails,
+        .notices = *notices,
+        .requests = UIRequests::shared(),
+        .defaults = PreferencesDomain::standardUserDefaults(),
+        .desktop = DesktopServices::shared(),
+        .timers = TimerScheduler::system(),
+        .openInTerminal = [](const Profile& profile) { openClaudeCodeInTerminal(profile); },
+        .openSettings =
+            [router = QPointer<WindowRouter>(&router)] {
+                if (router)
+                    router->openSettings();
+            },
+        .installedClaudeVersion = &Compat::installedVersion,
+        .syncShellWrappers = &syncShellWrappers,
+        // The edits go on after the sheet and the window have gone: the store, which lives as long as the app,
+        // holds them.
+        .applyEdits = [&store](const Profile& profile,
+                               bool running) { RuntimeManager::applyEdits(profile, running, &store, {}, store); },
+    };
+    addImportParts(parts, emails);
+    if (!parts.page) {
+        parts.page = [&router](const QUuid& id, std::function<void()> onGone) -> std::unique_ptr<QWidget> {
+            return createProfilePage(id, std::move(onGone), router);
+        };
+    }
+    return std::make_unique<RootView>(std::move(services), std::move(parts));
+}
+
+} // namespace quorvel

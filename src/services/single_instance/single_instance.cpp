@@ -1,0 +1,137 @@
+#include "services/single_instance/single_instance.h"
+
+#include "platform/error.h"
+#include "services/single_instance/hand_over_message.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
+
+namespace quorvel {
+namespace {
+
+constexpr char acknowledgement = '\x01';
+// The running instance takes the lock before it listens; a start in between retries for a moment.
+constexpr int connectAttempts = 20;
+constexpr int connectRetryMs = 100;
+
+bool sameUser(QLocalSocket* socket) {
+    const std::optional<unsigned> peer = localPeerUserId(int(socket->socketDescriptor()));
+    return peer && *peer == currentUserId();
+}
+
+} // namespace
+
+QString SingleInstance::defaultSocketPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/quorvel.sock");
+}
+
+SingleInstance::SingleInstance(QString socketPath, QObject* parent)
+    : QObject(parent), m_socketPath(std::move(socketPath)) {}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::claim() {
+    m_lock = InstanceLock::tryAcquire(m_socketPath + QStringLiteral(".lock"));
+    if (!m_lock)
+        return false;
+    // Holding the lock, any socket file there was left by an instance that ended without removing it.
+    QLocalServer::removeServer(m_socketPath);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_socketPath))
+        throw FileError(m_socketPath, m_server->errorString());
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    return true;
+}
+
+void SingleInstance::accept() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!sameUser(socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // A peer that never finishes its message is dropped.
+        QTimer::singleShot(handOverTimeoutMs, socket, &QLocalSocket::abort);
+        auto received = std::make_shared<QByteArray>();
+        const auto read = [this, socket, received] {
+            if (!socket->isOpen())
+                return;
+            received->append(socket->readAll());
+            const HandOverDecoding decoding = decodeHandOver(*received);
+            if (decoding.state == HandOverDecoding::State::incomplete)
+                return;
+            if (decoding.state == HandOverDecoding::State::complete) {
+                emit argumentsReceived(decoding.arguments);
+                socket->write(&acknowledgement, 1);
+                socket->flush();
+            }
+            socket->disconnectFromServer();
+        };
+        connect(socket, &QLocalSocket::readyRead, this, read);
+        if (socket->bytesAvailable() > 0)
+            read();
+    }
+}
+
+void SingleInstance::handOver(const QStringList& arguments) {
+    m_handOverMessage = encodeHandOver(arguments);
+    m_connectAttempts = 0;
+    m_handOverDone = false;
+    QTimer::singleShot(handOverTimeoutMs, this, [this] { finishHandOver(false); });
+    connectForHandOver();
+}
+
+void SingleInstance::connectForHandOver() {
+    if (m_handOverSocket)
+        m_handOverSocket->deleteLater();
+    auto* socket = new QLocalSocket(this);
+    m_handOverSocket = socket;
+    ++m_connectAttempts;
+    connect(socket, &QLocalSocket::connected, this, [this, socket] {
+        if (!sameUser(socket)) {
+            finishHandOver(false);
+            return;
+        }
+        socket->write(m_handOverMessage);
+    });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        if (socket->isOpen() && socket->readAll().contains(acknowledgement))
+            finishHandOver(true);
+    });
+    connect(socket, &QLocalSocket::errorOccurred, this, [this, socket](QLocalSocket::LocalSocketError error) {
+        if (m_handOverDone || socket != m_handOverSocket)
+            return;
+        const bool notListeningYet =
+            error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError;
+        if (notListeningYet && m_connectAttempts < connectAttempts)
+            QTimer::singleShot(connectRetryMs, this, [this] {
+                if (!m_handOverDone)
+                    connectForHandOver();
+            });
+        else if (error != QLocalSocket::PeerClosedError)
+            finishHandOver(false);
+    });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        if (socket == m_handOverSocket)
+            finishHandOver(socket->isOpen() && socket->readAll().contains(acknowledgement));
+    });
+    socket->connectToServer(m_socketPath);
+}
+
+void SingleInstance::finishHandOver(bool delivered) {
+    if (m_handOverDone)
+        return;
+    m_handOverDone = true;
+    // Closed on the next turn of the loop: this may run inside one of the socket's own signals.
+    if (m_handOverSocket)
+        QTimer::singleShot(0, m_handOverSocket, &QLocalSocket::abort);
+    emit handedOver(delivered);
+}
+
+} // namespace quorvel

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "services/updates/update_configuration.h"
+#include "services/updates/updater.h"
+
+#include <QDateTime>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace quorvel {
+
+class ScheduledTimer;
+class TimerScheduler;
+
+// The app's side of its updater: decides once, at creation, whether the update configuration in the app's
+// information property list is complete, creates and starts the updater only then, mirrors three of its values for
+// the settings window and answers its questions. Unconfigured, it does nothing and the mirrors stay false, false
+// and none.
+class UpdateManager final : public QObject, private UpdaterDelegate {
+    Q_OBJECT
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
+    Q_PROPERTY(bool automaticallyChecksForUpdates READ automaticallyChecksForUpdates NOTIFY
+                   automaticallyChecksForUpdatesChanged)
+    // Invalid while there has been no check.
+    Q_PROPERTY(QDateTime lastUpdateCheckDate READ lastUpdateCheckDate NOTIFY lastUpdateCheckDateChanged)
+
+public:
+    // Creates the updater for a complete configuration, with the manager as its delegate.
+    using UpdaterFactory =
+        std::function<std::unique_ptr<Updater>(UpdaterDelegate& delegate, const UpdateConfiguration& configuration)>;
+
+    static constexpr double relaunchDelaySeconds = 4.0;
+
+    // The manager of the running app, over its own information property list and bundle.
+    static UpdateManager& shared();
+
+    // infoPath is the app's information property list; terminate asks the app to quit the normal way.
+    UpdateManager(QString infoPath, const UpdaterFactory& makeUpdater, TimerScheduler& timers,
+                  std::function<void()> terminate, QObject* parent = nullptr);
+    ~UpdateManager() override;
+
+    bool isConfigured() const { return m_isConfigured; }
+    bool canCheckForUpdates() const { return m_canCheckForUpdates; }
+    bool automaticallyChecksForUpdates() const { return m_automaticallyChecksForUpdates; }
+    QDateTime lastUpdateCheckDate() const { return m_lastUpdateCheckDate; }
+    // The app's short version, "?" when its property list has none.
+    QString appVersion() const { return m_appVersion; }
+
+    // A check the user asked for; nothing without an updater.
+    void checkNow();
+    // Sets the updater's setting; the mirror follows when the updater reports it. Nothing without an updater.
+    void setAutomaticChecks(bool on);
+
+    // Answers to the updater.
+    std::optional<QString> configuredFeedURL() override;
+    void refreshLastCheckDate() override;
+    // Announces the relaunch, so the windows can end their open sheets, and asks the app to quit 4.0 s later.
+    void prepareForRelaunch() override;
+    bool shouldShowScheduledUpdate(bool immediateFocus) override { return immediateFocus; }
+    bool supportsGentleScheduledUpdateReminders() const { return true; }
+
+signals:
+    void canCheckForUpdatesChanged();
+    void automaticallyChecksForUpdatesChanged();
+    void lastUpdateCheckDateChanged();
+    // The app quits for the new version soon: whatever a user has open must end now.
+    void relaunchPending();
+
+private:
+    void setCanCheckForUpdates(bool can);
+    void setAutomaticallyChecksForUpdates(bool on);
+    void setLastUpdateCheckDate(const QDateTime& date);
+
+    QString m_infoPath;
+    TimerScheduler& m_timers;
+    std::function<void()> m_terminate;
+    bool m_canCheckForUpdates = false;
+    bool m_automaticallyChecksForUpdates = false;
+    QDateTime m_lastUpdateCheckDate;
+    bool m_isConfigured = false;
+    QString m_appVersion;
+    std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<ScheduledTimer> m_termination;
+};
+
+} // namespace quorvel

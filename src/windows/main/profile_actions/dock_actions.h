@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace quorvel {
+
+class EngineAccess;
+struct Profile;
+
+// What the Dock actions ask of the rest of the app besides the Dock and launcher services themselves.
+struct DockEnvironment {
+    // The "per-profile icons" switch: pin the profile's own app copy rather than its launcher.
+    std::function<bool()> useProfileIcons;
+    // The installed Claude app, or none.
+    std::function<std::optional<QString>()> claudeApp;
+    // Shows the item selected in a file manager window.
+    std::function<void(const QString& path)> reveal;
+
+    // The app's: the shared settings, the Claude app found on this machine, the desktop's file manager.
+    static DockEnvironment forApp();
+};
+
+// The profile page's Dock and launcher actions. Each runs on the main thread at the click, on the profile value the
+// page shows, and tells the user the outcome through the engine's notice.
+class DockActions final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool launcherMade READ launcherMade NOTIFY launcherMadeChanged)
+    Q_PROPERTY(int dockTick READ dockTick NOTIFY dockTickChanged)
+
+public:
+    DockActions(EngineAccess& engine, DockEnvironment environment, QObject* parent = nullptr);
+
+    // A launcher was written from here; it stays so for the life of this object.
+    bool launcherMade() const { return m_launcherMade; }
+    // Grows after every change of the Dock made here, so that the page looks at the Dock entries again.
+    int dockTick() const { return m_dockTick; }
+
+    // Pins the profile's own app copy when per-profile icons are on and Claude is installed, else its launcher.
+    void addToDock(const Profile& profile);
+    // Unpins the profile's entries one by one.
+    void removeFromDock(const Profile& profile);
+    // Writes (or rewrites) the profile's launcher app and shows it in the file manager.
+    void createLauncher(const Profile& profile);
+
+signals:
+    void launcherMadeChanged();
+    void dockTickChanged();
+
+private:
+    // Pins the app copy, in place of the launcher's tile when that is pinned; throws when the copy cannot be made.
+    bool pinAppCopy(const Profile& profile, const QString& claudeApp);
+    void raiseDockTick();
+
+    EngineAccess& m_engine;
+    DockEnvironment m_environment;
+    bool m_launcherMade = false;
+    int m_dockTick = 0;
+};
+
+} // namespace quorvel

@@ -1,0 +1,72 @@
+#include "windows/main/sidebar_row_delegate.h"
+
+#include "ui/badge/profile_badge.h"
+#include "ui/style/window_style.h"
+#include "windows/main/sidebar_model.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace quorvel {
+namespace {
+
+constexpr int horizontalPadding = 10;
+constexpr int verticalPadding = 6;
+constexpr int spacing = 10;
+
+} // namespace
+
+SidebarRowDelegate::SidebarRowDelegate(SidebarModel& rows, QObject* parent)
+    : QStyledItemDelegate(parent), m_rows(rows) {}
+
+void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    background.icon = QIcon();
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+
+    const bool selected = option.state & QStyle::State_Selected;
+    QPalette palette = option.palette;
+    const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    QColor faded = text;
+    faded.setAlphaF(selected ? 0.8f : 0.55f);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const BadgeLook look = m_rows.badgeAt(index.row());
+    const QRect row = option.rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+    const QPointF badgeOrigin(row.left(), row.center().y() - look.size / 2.0 + 0.5);
+    paintProfileBadge(*painter, badgeOrigin, look, palette);
+
+    const int textLeft = row.left() + int(look.size) + spacing;
+    const QRect textRect(textLeft, row.top(), row.right() - textLeft, row.height());
+    const QFont nameFont = window_style::medium(option.font);
+    const QFont statusFont = window_style::caption(option.font);
+    const QFontMetrics nameMetrics(nameFont);
+    const QFontMetrics statusMetrics(statusFont);
+    const int block = nameMetrics.height() + 1 + statusMetrics.height();
+    const int top = textRect.top() + (textRect.height() - block) / 2;
+
+    painter->setFont(nameFont);
+    painter->setPen(text);
+    painter->drawText(QRect(textLeft, top, textRect.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width()));
+    painter->setFont(statusFont);
+    painter->setPen(faded);
+    painter->drawText(
+        QRect(textLeft, top + nameMetrics.height() + 1, textRect.width(), statusMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        statusMetrics.elidedText(index.data(SidebarModel::StatusRole).toString(), Qt::ElideRight, textRect.width()));
+    painter->restore();
+}
+
+QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    const int text = QFontMetrics(window_style::medium(option.font)).height() + 1 +
+                     QFontMetrics(window_style::caption(option.font)).height();
+    const int content = std::max(int(SidebarModel::badgeSize + 2 * runningDotOverhang()), text);
+    return {200, content + 2 * verticalPadding};
+}
+
+} // namespace quorvel

@@ -1,0 +1,37 @@
+#include "windows/profile_page/profile_page_services.h"
+
+#include "platform/background.h"
+#include "platform/desktop_services.h"
+#include "platform/file_ops.h"
+#include "profiles/data/folder_sizes.h"
+#include "runtime/app_copy/launcher_app.h"
+#include "runtime/dock/profile_dock_entries.h"
+#include "runtime/shell/shell_wrappers.h"
+#include "runtime/shell/terminal_launcher.h"
+
+namespace quorvel {
+
+ProfilePageServices ProfilePageServices::system() {
+    return {
+        .inBackground =
+            [](QObject* context, std::function<void()> work, std::function<void()> then) {
+                runInBackgroundThenAlways(context, std::move(work), std::move(then));
+            },
+        .folderSize = [](const QString& folder) { return quorvel::folderSize(folder); },
+        .scanUsage = [](const QString& codeDir) { return TokenUsage::scan(codeDir); },
+        .checkIsolation = [](const Profile& profile) { return IsolationCheck::run(profile); },
+        .syncShellWrappers = [](const QList<Profile>& profiles) { quorvel::syncShellWrappers(profiles); },
+        .openInTerminal = [](const Profile& profile) { openClaudeCodeInTerminal(profile); },
+        .revealFolder = [](const QString& folder) { quorvel::revealFolder(folder, DesktopServices::shared()); },
+        .copyText = [](const QString& text) { DesktopServices::shared().copyText(text); },
+        .dockEntries = [](const Profile& profile) { return quorvel::dockEntries(profile); },
+        .hasLauncher = [](const Profile& profile) { return quorvel::hasLauncher(profile); },
+    };
+}
+
+void revealFolder(const QString& folder, DesktopServices& desktop) {
+    files::tryCreateFolders(folder);
+    desktop.openPath(folder);
+}
+
+} // namespace quorvel

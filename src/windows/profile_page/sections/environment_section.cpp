@@ -1,0 +1,93 @@
+#include "windows/profile_page/sections/environment_section.h"
+
+#include "windows/profile_page/profile_page_model.h"
+#include "windows/profile_page/sections/page_form.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+namespace {
+
+constexpr int keyMaxWidth = 170;
+
+} // namespace
+
+EnvironmentSection::EnvironmentSection(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
+    setObjectName(QStringLiteral("environmentSection"));
+    QVBoxLayout* content = page_form::section(
+        *this, QStringLiteral("Environment"),
+        QStringLiteral("Passed to this profile's Claude and Terminal only. Don't store secrets here."));
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(6);
+    content->addLayout(m_rows);
+    QPushButton* add = page_form::symbolButton(QStringLiteral("Add Variable"), QStringLiteral("plus"),
+                                               QStringLiteral("addVariableButton"), this);
+    content->addWidget(add, 0, Qt::AlignLeft);
+    connect(add, &QPushButton::clicked, &m_model, &ProfilePageModel::addEnvVar);
+}
+
+EnvironmentSection::Row EnvironmentSection::makeRow(const QUuid& id) {
+    auto* widget = new QWidget(this);
+    widget->setObjectName(QStringLiteral("envRow:") + id.toString(QUuid::WithoutBraces));
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QFont mono = font();
+    mono.setFamily(page_form::monospaceFamily());
+    auto* key = new QLineEdit(widget);
+    key->setObjectName(QStringLiteral("envKey"));
+    key->setPlaceholderText(QStringLiteral("NAME"));
+    key->setMaximumWidth(keyMaxWidth);
+    key->setFont(mono);
+    auto* value = new QLineEdit(widget);
+    value->setObjectName(QStringLiteral("envValue"));
+    value->setPlaceholderText(QStringLiteral("value"));
+    value->setFont(mono);
+    auto* remove = new QToolButton(widget);
+    remove->setObjectName(QStringLiteral("envRemove"));
+    remove->setAutoRaise(true);
+    remove->setToolTip(QStringLiteral("Remove"));
+    page_form::setButtonSymbol(*remove, QStringLiteral("minus.circle"));
+    layout->addWidget(key);
+    layout->addWidget(value, 1);
+    layout->addWidget(remove);
+
+    connect(key, &QLineEdit::textEdited, &m_model, [this, id](const QString& text) { m_model.setEnvKey(id, text); });
+    connect(value, &QLineEdit::textEdited, &m_model,
+            [this, id](const QString& text) { m_model.setEnvValue(id, text); });
+    // The row goes with the store's change that follows, once the click has returned.
+    connect(remove, &QToolButton::clicked, &m_model, [this, id] { m_model.removeEnvVar(id); });
+    return {id, widget, key, value};
+}
+
+void EnvironmentSection::refresh() {
+    const std::optional<Profile> profile = m_model.profile();
+    if (!profile)
+        return;
+    QList<Row> rows;
+    for (const EnvVar& var : profile->env) {
+        const auto existing =
+            std::find_if(m_shown.begin(), m_shown.end(), [&](const Row& row) { return row.id == var.id; });
+        Row row = existing != m_shown.end() ? *existing : makeRow(var.id);
+        if (existing != m_shown.end())
+            m_shown.erase(existing);
+        page_form::setTextIfDifferent(*row.key, var.key);
+        page_form::setTextIfDifferent(*row.value, var.value);
+        rows.append(row);
+    }
+    for (const Row& gone : std::as_const(m_shown)) {
+        gone.widget->hide();
+        gone.widget->deleteLater();
+    }
+    // Kept rows stay the same widgets; only their places are set again.
+    for (qsizetype at = 0; at < rows.size(); ++at) {
+        m_rows->removeWidget(rows[at].widget);
+        m_rows->insertWidget(static_cast<int>(at), rows[at].widget);
+    }
+    m_shown = rows;
+}
+
+} // namespace quorvel

@@ -1,0 +1,170 @@
+#include "windows/profile_page/sections/header_sections.h"
+
+#include "ui/badge/profile_badge.h"
+#include "ui/badge/symbol_image.h"
+#include "ui/style/menu_bar_style.h"
+#include "ui/style/window_style.h"
+#include "windows/profile_page/profile_page_model.h"
+#include "windows/profile_page/sections/page_form.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+namespace {
+
+constexpr int badgeSize = 64;
+
+QString buttonName(HeaderAction action) {
+    switch (action) {
+    case HeaderAction::bringToFront:
+        return QStringLiteral("bringToFrontButton");
+    case HeaderAction::quit:
+        return QStringLiteral("quitButton");
+    case HeaderAction::open:
+        return QStringLiteral("openButton");
+    case HeaderAction::openInTerminal:
+        return QStringLiteral("terminalButton");
+    }
+    return {};
+}
+
+} // namespace
+
+VersionBanner::VersionBanner(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
+    setObjectName(QStringLiteral("versionBanner"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(symbolIcon(QStringLiteral("arrow.triangle.2.circlepath"), 16, palette().color(QPalette::WindowText))
+                        .pixmap(16, 16));
+    layout->addWidget(icon);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Claude was updated. This profile is still on the older version."), this));
+    layout->addStretch(1);
+    QPushButton* restart = page_form::symbolButton(QStringLiteral("Restart to Update"), {},
+                                                   QStringLiteral("restartToUpdateButton"), this, true);
+    layout->addWidget(restart);
+    connect(restart, &QPushButton::clicked, &m_model, &ProfilePageModel::restart);
+}
+
+void VersionBanner::refresh() {
+    setVisible(m_model.isOutdated());
+}
+
+PageHeader::PageHeader(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
+    setObjectName(QStringLiteral("pageHeader"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(16);
+    BadgeLook look;
+    look.size = badgeSize;
+    m_badge = new ProfileBadge(look, this);
+    m_badge->setObjectName(QStringLiteral("headerBadge"));
+    top->addWidget(m_badge, 0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    m_name = window_style::makeLabel({}, window_style::title2(font()), window_style::Tone::primary, this);
+    m_name->setObjectName(QStringLiteral("headerName"));
+    column->addWidget(m_name);
+    m_email = window_style::makeLabel({}, window_style::callout(font()), window_style::Tone::secondary, this);
+    m_email->setObjectName(QStringLiteral("headerEmail"));
+    m_email->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(m_email);
+    auto* status = new QHBoxLayout;
+    status->setSpacing(4);
+    m_statusDot = new QLabel(this);
+    m_status = window_style::makeLabel({}, window_style::callout(font()), window_style::Tone::primary, this);
+    m_status->setObjectName(QStringLiteral("headerStatus"));
+    status->addWidget(m_statusDot);
+    status->addWidget(m_status);
+    status->addStretch(1);
+    column->addLayout(status);
+    top->addLayout(column, 1);
+    layout->addLayout(top);
+
+    m_buttonRow = new QWidget(this);
+    auto* buttons = new QHBoxLayout(m_buttonRow);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addStretch(1);
+    layout->addWidget(m_buttonRow);
+}
+
+void PageHeader::refresh() {
+    const std::optional<Profile> profile = m_model.profile();
+    if (!profile)
+        return;
+    const bool running = m_model.isRunning();
+    m_badge->setLook(BadgeLook::of(*profile, badgeSize, running));
+    m_name->setText(profile->name);
+    const std::optional<QString> email = m_model.email();
+    m_email->setText(email.value_or(QString()));
+    m_email->setVisible(email.has_value());
+
+    const QColor statusColor = running ? menu_bar_style::runningGreen() : window_style::secondary(palette());
+    m_statusDot->setPixmap(
+        symbolIcon(running ? QStringLiteral("circle.fill") : QStringLiteral("circle"), 10, statusColor).pixmap(10, 10));
+    m_status->setText(running ? QStringLiteral("Running") : QStringLiteral("Not running"));
+    QPalette statusPalette = m_status->palette();
+    statusPalette.setColor(QPalette::WindowText, statusColor);
+    m_status->setPalette(statusPalette);
+
+    const QList<HeaderButton> specs = m_model.headerButtons();
+    if (specs == m_shown)
+        return;
+    m_shown = specs;
+    // A click may be what changed the state, so the clicked button goes only once its signal has returned.
+    for (QPushButton* button : std::as_const(m_buttons)) {
+        button->setObjectName(QString());
+        button->hide();
+        button->deleteLater();
+    }
+    m_buttons.clear();
+    auto* layout = static_cast<QHBoxLayout*>(m_buttonRow->layout());
+    int at = 0;
+    for (const HeaderButton& spec : specs) {
+        QPushButton* button =
+            page_form::symbolButton(spec.title, {}, buttonName(spec.action), m_buttonRow, spec.prominent);
+        button->setEnabled(spec.enabled);
+        button->setMinimumHeight(30);
+        page_form::setButtonSymbol(*button, spec.symbol);
+        connect(button, &QPushButton::clicked, &m_model, [this, action = spec.action] { m_model.trigger(action); });
+        layout->insertWidget(at++, button);
+        m_buttons.append(button);
+    }
+}
+
+ManageSection::ManageSection(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
+    setObjectName(QStringLiteral("manageSection"));
+    QVBoxLayout* content = page_form::section(*this, QStringLiteral("Manage"));
+
+    const auto add = [&](const QString& title, const QString& name) {
+        QPushButton* button = page_form::symbolButton(title, {}, name, this);
+        content->addWidget(button, 0, Qt::AlignLeft);
+        return button;
+    };
+    QPushButton* showDesktop =
+        add(QStringLiteral("Show Desktop Data in Finder"), QStringLiteral("showDesktopDataButton"));
+    QPushButton* showCode =
+        add(QStringLiteral("Show Claude Code Data in Finder"), QStringLiteral("showCodeDataButton"));
+    m_forceQuit = add(QStringLiteral("Force Quit"), QStringLiteral("forceQuitButton"));
+    page_form::setDestructive(*m_forceQuit);
+    QPushButton* remove = add(QStringLiteral("Remove Profile…"), QStringLiteral("removeProfileButton"));
+    page_form::setDestructive(*remove);
+
+    connect(showDesktop, &QPushButton::clicked, &m_model, &ProfilePageModel::revealDesktopData);
+    connect(showCode, &QPushButton::clicked, &m_model, &ProfilePageModel::revealCodeData);
+    connect(m_forceQuit, &QPushButton::clicked, &m_model, &ProfilePageModel::forceQuit);
+    connect(remove, &QPushButton::clicked, &m_model, &ProfilePageModel::requestRemove);
+}
+
+void ManageSection::refresh() {
+    m_forceQuit->setVisible(m_model.showsForceQuit());
+}
+
+} // namespace quorvel

@@ -1,0 +1,123 @@
+#include "windows/profile_page/sections/page_form.h"
+
+#include "ui/badge/symbol_image.h"
+#include "ui/style/window_style.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvel::page_form {
+namespace {
+
+constexpr int labelWidth = 110;
+constexpr int symbolSide = 14;
+
+} // namespace
+
+QColor warningOrange() {
+    return QColor(230, 126, 0);
+}
+
+QVBoxLayout* section(QWidget& owner, const QString& title, const QString& footer) {
+    auto* layout = new QVBoxLayout(&owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    if (!title.isEmpty()) {
+        QLabel* heading =
+            window_style::makeLabel(title, window_style::headline(owner.font()), window_style::Tone::primary, &owner);
+        heading->setObjectName(QStringLiteral("sectionTitle"));
+        layout->addWidget(heading);
+    }
+    auto* box = new QFrame(&owner);
+    box->setObjectName(QStringLiteral("sectionBox"));
+    box->setFrameShape(QFrame::StyledPanel);
+    box->setAutoFillBackground(true);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+    box->setPalette(palette);
+    auto* content = new QVBoxLayout(box);
+    content->setContentsMargins(12, 10, 12, 10);
+    content->setSpacing(8);
+    layout->addWidget(box);
+    if (!footer.isEmpty()) {
+        QLabel* note = caption(footer, &owner);
+        note->setObjectName(QStringLiteral("sectionFooter"));
+        layout->addWidget(note);
+    }
+    return content;
+}
+
+QLabel* caption(const QString& text, QWidget* parent) {
+    QLabel* label =
+        window_style::makeLabel(text, window_style::caption(parent->font()), window_style::Tone::secondary, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget* labelledRow(const QString& label, QWidget* content, QWidget* parent, bool labelAtTop) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(label, row);
+    title->setFixedWidth(labelWidth);
+    layout->addWidget(title, 0, labelAtTop ? Qt::AlignTop : Qt::AlignVCenter);
+    const bool fixedWidth = content->minimumWidth() == content->maximumWidth();
+    layout->addWidget(content, fixedWidth ? 0 : 1);
+    if (fixedWidth)
+        layout->addStretch(1);
+    return row;
+}
+
+QPushButton* symbolButton(const QString& title, const QString& symbol, const QString& name, QWidget* parent,
+                          bool prominent) {
+    auto* button = new QPushButton(title, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setIconSize(QSize(symbolSide, symbolSide));
+    setProminent(*button, prominent);
+    if (!symbol.isEmpty())
+        setButtonSymbol(*button, symbol);
+    return button;
+}
+
+void setButtonSymbol(QAbstractButton& button, const QString& symbol) {
+    const QPalette::ColorGroup group = button.isEnabled() ? QPalette::Active : QPalette::Disabled;
+    button.setIcon(symbolIcon(symbol, symbolSide, button.palette().color(group, QPalette::ButtonText)));
+}
+
+void setProminent(QPushButton& button, bool prominent) {
+    QPalette palette = button.parentWidget() ? button.parentWidget()->palette() : QPalette();
+    if (prominent) {
+        palette.setColor(QPalette::Button, palette.color(QPalette::Highlight));
+        palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
+    }
+    button.setPalette(palette);
+}
+
+void setDestructive(QPushButton& button) {
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::ButtonText, QColor(200, 40, 40));
+    button.setPalette(palette);
+}
+
+void setTextIfDifferent(QLineEdit& field, const QString& text) {
+    if (field.text() != text)
+        field.setText(text);
+}
+
+void setTextIfDifferent(QPlainTextEdit& field, const QString& text) {
+    if (field.toPlainText() != text)
+        field.setPlainText(text);
+}
+
+QString monospaceFamily() {
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
+
+} // namespace quorvel::page_form

@@ -1,0 +1,251 @@
+#include "services/updates/bundle_updater.h"
+
+#include "fake_clock.h"
+#include "fake_timer_scheduler.h"
+#include "https_test_server.h"
+#include "platform/preferences_domain.h"
+#include "platform/property_list.h"
+#include "services/updates/update_signature.h"
+#include "test_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace quorvel {
+namespace {
+
+using namespace Qt::StringLiterals;
+using testsupport::FakeClock;
+using testsupport::FakeTimerScheduler;
+using testsupport::home;
+using testsupport::HttpsTestServer;
+
+QByteArray runScript(const QString& name, const QStringList& arguments) {
+    QProcess script;
+    script.start(u"bash"_s, QStringList{QStringLiteral(QUORVEL_SCRIPTS_DIR) + u'/' + name} + arguments);
+    EXPECT_TRUE(script.waitForFinished(60000));
+    EXPECT_EQ(script.exitCode(), 0) << name.toStdString() << ": " << script.readAllStandardError().toStdString();
+    return script.readAllStandardOutput().trimmed();
+}
+
+// An app bundle with a version, a program and a marker file that tells builds apart.
+void makeBundle(const QString& path, const QString& version, const QString& marker) {
+    testsupport::writeFile(path + u"/Contents/MacOS/quorvel"_s, "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(path + u"/Contents/MacOS/quorvel"_s,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+    testsupport::writeFile(path + u"/Contents/Resources/"_s + marker, marker.toUtf8());
+    plist::writeFile(path + u"/Contents/Info.plist"_s,
+                     QVariantMap{{u"CFBundleShortVersionString"_s, version}, {u"CFBundleExecutable"_s, u"quorvel"_s}},
+                     plist::Format::Xml);
+}
+
+QString bundleVersion(const QString& path) {
+    return plist::readDictionary(path + u"/Contents/Info.plist"_s)
+        .value_or(QVariantMap())
+        .value(u"CFBundleShortVersionString"_s)
+        .toString();
+}
+
+class RecordingDelegate final : public UpdaterDelegate {
+public:
+    std::optional<QString> configuredFeedURL() override { return feed; }
+    void refreshLastCheckDate() override { ++cyclesEnded; }
+    void prepareForRelaunch() override { ++relaunchesPrepared; }
+    bool shouldShowScheduledUpdate(bool immediateFocus) override { return immediateFocus; }
+
+    QString feed;
+    int cyclesEnded = 0;
+    int relaunchesPrepared = 0;
+};
+
+// A signed release served over https, and an installed build of version 1.0.0 that the updater may replace.
+class BundleUpdaterTest : public ::testing::Test {
+public:
+    BundleUpdaterTest() : clock(QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC)) {
+        const QString keys = testsupport::makeFolder(home() + u"/keys"_s);
+        publicKey = *decodeUpdatePublicKey(QString::fromLatin1(runScript(u"update-keygen.sh"_s, {keys + u"/a.pem"_s})));
+        otherKeyPath = keys + u"/b.pem"_s;
+        runScript(u"update-keygen.sh"_s, {otherKeyPath});
+        keyPath = keys + u"/a.pem"_s;
+    }
+
+    // Packs and signs a build of that version; returns the feed, which lies at /feed.json.
+    QJsonObject release(const QString& version, const QString& key, const QString& folder = u"release"_s) {
+        const QString app = home() + u'/' + folder + u"/Quorvel.app"_s;
+        makeBundle(app, version, u"new.txt"_s);
+        const QString out = home() + u'/' + folder + u"/out"_s;
+        runScript(u"update-sign.sh"_s, {key, app, server.url(u"/files"_s).toString(), out});
+        const QByteArray feed = testsupport::readFile(out + u"/feed.json"_s);
+        archive = testsupport::readFile(out + u"/Quorvel-"_s + version + u".tar.gz"_s);
+        server.serve(u"/files/Quorvel-"_s + version + u".tar.gz"_s, archive);
+        server.serve(u"/feed.json"_s, feed);
+        delegate.feed = server.url(u"/feed.json"_s).toString();
+        return QJsonDocument::fromJson(feed).object();
+    }
+
+    std::unique_ptr<BundleUpdater> makeUpdater() {
+        makeBundle(installed, u"1.0.0"_s, u"old.txt"_s);
+        return std::make_unique<BundleUpdater>(BundleUpdater::Setup{
+            .delegate = delegate,
+            .publicKey = publicKey,
+            .currentVersion = u"1.0.0"_s,
+            .bundlePath = installed,
+            .defaults = defaults,
+            .clock = clock,
+            .timers = timers,
+            .relaunch = [this](const QString& executable) { relaunched.append(executable); },
+            .inImmediateFocus = [] { return true; },
+        });
+    }
+
+    // Runs one check the user asked for; returns its error message.
+    QString check(BundleUpdater& updater) {
+        QSignalSpy finished(&updater, &Updater::cycleFinished);
+        updater.checkForUpdates();
+        // A feed address that is refused ends the cycle at once.
+        if (finished.isEmpty()) {
+            EXPECT_FALSE(updater.canCheckForUpdates());
+            EXPECT_TRUE(finished.wait(60000));
+        }
+        EXPECT_TRUE(updater.canCheckForUpdates());
+        return finished.isEmpty() ? u"no end"_s : finished.first().first().toString();
+    }
+
+    void expectOldBuildIntact() {
+        EXPECT_EQ(bundleVersion(installed), u"1.0.0"_s);
+        EXPECT_TRUE(QFile::exists(installed + u"/Contents/Resources/old.txt"_s));
+        EXPECT_FALSE(QFile::exists(installed + u"/Contents/Resources/new.txt"_s));
+        EXPECT_EQ(QDir(home() + u"/Apps"_s).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{u"Quorvel.app"_s});
+        EXPECT_TRUE(relaunched.isEmpty());
+        EXPECT_EQ(delegate.relaunchesPrepared, 0);
+    }
+
+    HttpsTestServer server;
+    FakeClock clock;
+    FakeTimerScheduler timers;
+    PreferencesDomain defaults{u"com.quorvel.test"_s, home() + u"/Preferences"_s};
+    RecordingDelegate delegate;
+    QByteArray publicKey;
+    QString keyPath;
+    QString otherKeyPath;
+    QByteArray archive;
+    QString installed = home() + u"/Apps/Quorvel.app"_s;
+    QStringList relaunched;
+};
+
+TEST_F(BundleUpdaterTest, AFeedThatIsNotNewerDownloadsNothing) {
+    release(u"1.0.0"_s, keyPath);
+    const auto updater = makeUpdater();
+    EXPECT_FALSE(updater->lastUpdateCheckDate().has_value());
+    EXPECT_EQ(check(*updater), QString());
+    EXPECT_EQ(server.requests(), QStringList{u"/feed.json"_s});
+    expectOldBuildIntact();
+    EXPECT_EQ(updater->lastUpdateCheckDate(), clock.now());
+    EXPECT_EQ(delegate.cyclesEnded, 1);
+}
+
+TEST_F(BundleUpdaterTest, ANewerSignedBuildReplacesTheBundleAndTheRelaunchIsAnnounced) {
+    release(u"2.0.0"_s, keyPath);
+    const auto updater = makeUpdater();
+    EXPECT_EQ(check(*updater), QString());
+    EXPECT_EQ(server.requests(), (QStringList{u"/feed.json"_s, u"/files/Quorvel-2.0.0.tar.gz"_s}));
+    EXPECT_EQ(bundleVersion(installed), u"2.0.0"_s);
+    EXPECT_TRUE(QFile::exists(installed + u"/Contents/Resources/new.txt"_s));
+    EXPECT_FALSE(QFile::exists(installed + u"/Contents/Resources/old.txt"_s));
+    EXPECT_TRUE(QFileInfo(installed + u"/Contents/MacOS/quorvel"_s).isExecutable());
+    // The old build and the unpacked archive are gone.
+    EXPECT_EQ(QDir(home() + u"/Apps"_s).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"Quorvel.app"_s});
+    EXPECT_EQ(relaunched, QStringList{installed + u"/Contents/MacOS/quorvel"_s});
+    EXPECT_EQ(delegate.relaunchesPrepared, 1);
+}
+
+TEST_F(BundleUpdaterTest, RefusedUpdatesInstallNothingAndLeaveTheRunningBuildWhole) {
+    struct Case {
+        const char* name;
+        std::function<void(BundleUpdaterTest&)> arrange;
+        QString error;
+        QStringList requests;
+    };
+    const std::vector<Case> cases{
+        {"signed with another key",
+         [](BundleUpdaterTest& t) { t.release(u"2.0.0"_s, t.otherKeyPath); },
+         u"signature is not valid"_s,
+         {u"/feed.json"_s, u"/files/Quorvel-2.0.0.tar.gz"_s}},
+        {"plain http feed",
+         [](BundleUpdaterTest& t) {
+             t.release(u"2.0.0"_s, t.keyPath);
+             t.delegate.feed = t.server.url(u"/feed.json"_s, u"http"_s).toString();
+         },
+         u"https"_s,
+         {}},
+        {"truncated download",
+         [](BundleUpdaterTest& t) {
+             t.release(u"2.0.0"_s, t.keyPath);
+             t.server.serve(u"/files/Quorvel-2.0.0.tar.gz"_s, t.archive, t.archive.size() / 2);
+         },
+         u"download"_s,
+         {u"/feed.json"_s, u"/files/Quorvel-2.0.0.tar.gz"_s}},
+        {"archive of another version than the feed says",
+         [](BundleUpdaterTest& t) {
+             QJsonObject feed = t.release(u"1.5.0"_s, t.keyPath);
+             feed[u"version"_s] = u"3.0.0"_s;
+             t.server.serve(u"/feed.json"_s, QJsonDocument(feed).toJson());
+         },
+         u"not the version"_s,
+         {u"/feed.json"_s, u"/files/Quorvel-1.5.0.tar.gz"_s}},
+        {"feed that is not one",
+         [](BundleUpdaterTest& t) {
+             t.server.serve(u"/feed.json"_s, "<html>moved</html>");
+             t.delegate.feed = t.server.url(u"/feed.json"_s).toString();
+         },
+         u"not valid"_s,
+         {u"/feed.json"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int requestsBefore = int(server.requests().size());
+        c.arrange(*this);
+        const auto updater = makeUpdater();
+        const QString error = check(*updater);
+        EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
+        EXPECT_EQ(server.requests().mid(requestsBefore), c.requests);
+        expectOldBuildIntact();
+        QDir(installed).removeRecursively();
+    }
+}
+
+TEST_F(BundleUpdaterTest, AutomaticChecksFollowTheSettingAndRunDaily) {
+    release(u"1.0.0"_s, keyPath);
+    const auto updater = makeUpdater();
+    QSignalSpy setting(updater.get(), &Updater::automaticallyChecksForUpdatesChanged);
+    EXPECT_FALSE(updater->automaticallyChecksForUpdates());
+    EXPECT_EQ(timers.pending(), 0);
+
+    updater->setAutomaticallyChecksForUpdates(true);
+    EXPECT_TRUE(updater->automaticallyChecksForUpdates());
+    EXPECT_EQ(setting.size(), 1);
+    ASSERT_EQ(timers.pending(), 1);
+    EXPECT_EQ(timers.intervals().last(), 60.0);
+
+    QSignalSpy finished(updater.get(), &Updater::cycleFinished);
+    ASSERT_TRUE(timers.fireLatest());
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(server.requests(), QStringList{u"/feed.json"_s});
+    ASSERT_EQ(timers.pending(), 1);
+    EXPECT_EQ(timers.intervals().last(), BundleUpdater::checkIntervalSeconds);
+
+    updater->setAutomaticallyChecksForUpdates(false);
+    EXPECT_EQ(timers.pending(), 0);
+    EXPECT_FALSE(defaults.boolValue(u"updates.automaticChecks"_s));
+}
+
+} // namespace
+} // namespace quorvel

@@ -1,0 +1,156 @@
+#include "services/updates/update_manager.h"
+
+#include "fake_timer_scheduler.h"
+#include "fake_updater.h"
+#include "platform/main_bundle.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quorvel {
+namespace {
+
+using namespace Qt::StringLiterals;
+using testsupport::FakeTimerScheduler;
+using testsupport::ManagedFakeUpdater;
+using testsupport::writeInfo;
+
+const QString feedKey = u"QuorvelUpdateFeedURL"_s;
+const QString keyKey = u"QuorvelUpdatePublicKey"_s;
+const QString versionKey = u"CFBundleShortVersionString"_s;
+const QString goodFeed = u"https://updates.example.org/feed.json"_s;
+const QString goodKey = u"x6O//W/SrX3meboXxUb7MnFkNlUuv3wHsmoVwCKoMlY="_s;
+
+TEST(UpdateManager, TheConfigurationIsCompleteOnlyWithARealFeedAndKey) {
+    struct Case {
+        const char* name;
+        QVariantMap info;
+        bool configured;
+        QString version;
+    };
+    const std::vector<Case> cases{
+        {"complete", {{feedKey, goodFeed}, {keyKey, goodKey}, {versionKey, u"1.2.0"_s}}, true, u"1.2.0"_s},
+        {"empty feed", {{feedKey, u""_s}, {keyKey, goodKey}}, false, u"?"_s},
+        {"feed of the placeholder domain",
+         {{feedKey, u"https://updates.quorvel.invalid/feed.json"_s}, {keyKey, goodKey}},
+         false,
+         u"?"_s},
+        {"no key", {{feedKey, goodFeed}, {versionKey, u"1.2.0"_s}}, false, u"1.2.0"_s},
+        {"placeholder key", {{feedKey, goodFeed}, {keyKey, u"PLACEHOLDER"_s}}, false, u"?"_s},
+        {"key that is not text", {{feedKey, goodFeed}, {keyKey, 42}}, false, u"?"_s},
+        {"feed that is not text", {{feedKey, QVariantList{goodFeed}}, {keyKey, goodKey}}, false, u"?"_s},
+        {"version that is not text", {{feedKey, goodFeed}, {keyKey, goodKey}, {versionKey, 3}}, true, u"?"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTimerScheduler timers;
+        ManagedFakeUpdater made({.can = true, .automatic = true, .last = QDateTime::currentDateTimeUtc()});
+        int terminations = 0;
+        UpdateManager manager(writeInfo(c.info), made.factory(), timers, [&] { ++terminations; });
+        EXPECT_EQ(manager.isConfigured(), c.configured);
+        EXPECT_EQ(made.updater != nullptr, c.configured);
+        EXPECT_EQ(manager.appVersion(), c.version);
+        EXPECT_EQ(manager.canCheckForUpdates(), c.configured);
+        EXPECT_EQ(manager.automaticallyChecksForUpdates(), c.configured);
+        EXPECT_EQ(manager.lastUpdateCheckDate().isValid(), c.configured);
+        // Without an updater the actions do nothing.
+        manager.checkNow();
+        manager.setAutomaticChecks(false);
+        if (made.updater) {
+            EXPECT_EQ(made.updater->checks, 1);
+            EXPECT_EQ(made.updater->automaticRequests, QList<bool>{false});
+            EXPECT_EQ(made.publicKey, goodKey);
+        }
+    }
+
+    FakeTimerScheduler timers;
+    ManagedFakeUpdater made;
+    UpdateManager withoutFile(testsupport::home() + u"/none/Info.plist"_s, made.factory(), timers, [] {});
+    EXPECT_FALSE(withoutFile.isConfigured());
+    EXPECT_EQ(withoutFile.appVersion(), u"?"_s);
+}
+
+TEST(UpdateManager, TheAppFindsTheInformationPropertyListTheBuildWrites) {
+    // The test programs lie beside the app's executable, outside any bundle, as in a development build.
+    const QString path = mainBundleInfoPath();
+    const auto info = plist::readDictionary(path);
+    ASSERT_TRUE(info.has_value()) << path.toStdString();
+    EXPECT_EQ(info->value(u"CFBundleExecutable"_s).toString(), u"quorvel"_s);
+    EXPECT_TRUE(info->value(feedKey).typeId() == QMetaType::QString);
+    EXPECT_TRUE(info->value(keyKey).typeId() == QMetaType::QString);
+    EXPECT_NE(appVersionString(*info), u"?"_s);
+}
+
+TEST(UpdateManager, TheMirrorsFollowTheUpdaterOnly) {
+    FakeTimerScheduler timers;
+    ManagedFakeUpdater made;
+    UpdateManager manager(writeInfo({{feedKey, goodFeed}, {keyKey, goodKey}}), made.factory(), timers, [] {});
+    ASSERT_NE(made.updater, nullptr);
+    EXPECT_TRUE(manager.canCheckForUpdates());
+    EXPECT_FALSE(manager.automaticallyChecksForUpdates());
+    EXPECT_FALSE(manager.lastUpdateCheckDate().isValid());
+
+    QSignalSpy canChanges(&manager, &UpdateManager::canCheckForUpdatesChanged);
+    QSignalSpy automaticChanges(&manager, &UpdateManager::automaticallyChecksForUpdatesChanged);
+    QSignalSpy dateChanges(&manager, &UpdateManager::lastUpdateCheckDateChanged);
+
+    manager.setAutomaticChecks(true);
+    EXPECT_EQ(made.updater->automaticRequests, QList<bool>{true});
+    EXPECT_FALSE(manager.automaticallyChecksForUpdates()) << "the mirror moved before the updater reported";
+    made.updater->reportAutomatic(true);
+    EXPECT_TRUE(manager.automaticallyChecksForUpdates());
+    EXPECT_EQ(automaticChanges.size(), 1);
+
+    made.updater->reportCanCheck(false);
+    EXPECT_FALSE(manager.canCheckForUpdates());
+    const QDateTime checked = QDateTime::currentDateTimeUtc();
+    made.updater->last = checked;
+    made.updater->reportCanCheck(true);
+    EXPECT_TRUE(manager.canCheckForUpdates());
+    EXPECT_EQ(manager.lastUpdateCheckDate(), checked);
+    EXPECT_EQ(canChanges.size(), 2);
+    EXPECT_EQ(dateChanges.size(), 1);
+
+    // The end of a cycle refreshes the date whatever the result.
+    made.updater->last = checked.addSecs(60);
+    made.delegate->refreshLastCheckDate();
+    EXPECT_EQ(manager.lastUpdateCheckDate(), checked.addSecs(60));
+}
+
+TEST(UpdateManager, TheFeedAddressIsReadAfreshAndTheAnswersAreFixed) {
+    FakeTimerScheduler timers;
+    ManagedFakeUpdater made;
+    const QString info = writeInfo({{feedKey, goodFeed}, {keyKey, goodKey}});
+    UpdateManager manager(info, made.factory(), timers, [] {});
+    ASSERT_NE(made.delegate, nullptr);
+    EXPECT_EQ(made.delegate->configuredFeedURL(), goodFeed);
+    writeInfo({{feedKey, u"https://mirror.example.org/feed.json"_s}, {keyKey, goodKey}});
+    EXPECT_EQ(made.delegate->configuredFeedURL(), u"https://mirror.example.org/feed.json"_s);
+    writeInfo({{feedKey, 7}, {keyKey, goodKey}});
+    EXPECT_EQ(made.delegate->configuredFeedURL(), std::nullopt);
+
+    EXPECT_TRUE(manager.supportsGentleScheduledUpdateReminders());
+    EXPECT_TRUE(made.delegate->shouldShowScheduledUpdate(true));
+    EXPECT_FALSE(made.delegate->shouldShowScheduledUpdate(false));
+}
+
+TEST(UpdateManager, ARelaunchIsAnnouncedAndQuitsFourSecondsLater) {
+    FakeTimerScheduler timers;
+    ManagedFakeUpdater made;
+    int terminations = 0;
+    UpdateManager manager(writeInfo({{feedKey, goodFeed}, {keyKey, goodKey}}), made.factory(), timers,
+                          [&] { ++terminations; });
+    QSignalSpy pending(&manager, &UpdateManager::relaunchPending);
+
+    made.delegate->prepareForRelaunch();
+    EXPECT_EQ(pending.size(), 1);
+    EXPECT_EQ(terminations, 0);
+    EXPECT_EQ(timers.intervals(), QList<double>{4.0});
+    ASSERT_TRUE(timers.fireLatest());
+    EXPECT_EQ(terminations, 1);
+}
+
+} // namespace
+} // namespace quorvel

@@ -1,0 +1,234 @@
+#include "platform/file_ops.h"
+#include "profiles/app_paths.h"
+#include "runtime/app_copy/app_copy_upkeep.h"
+#include "runtime/app_copy/launcher_app.h"
+#include "runtime/app_copy/runtime_manager.h"
+#include "runtime/dock/dock_list.h"
+#include "runtime/dock/dock_tiles.h"
+#include "runtime/dock/profile_dock_entries.h"
+#include "windows/main/profile_actions/dock_actions.h"
+
+#include "dock_fixture.h"
+#include "fake_engine_access.h"
+#include "fixture_app.h"
+#include "test_home.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+using testsupport::home;
+
+namespace {
+
+// A tile as the Dock has it: where it points, its label and the bundle identifier it carries.
+struct Tile {
+    QString path;
+    QString label;
+    QString identifier;
+    friend bool operator==(const Tile&, const Tile&) = default;
+};
+
+void PrintTo(const Tile& tile, std::ostream* out) {
+    *out << tile.path.toStdString() << " [" << tile.label.toStdString() << "] " << tile.identifier.toStdString();
+}
+
+class DockActionsTest : public DockTest {
+public:
+    testsupport::FakeEngineAccess engine;
+    bool icons = true;
+    std::optional<QString> claude;
+    QStringList revealed;
+    DockActions actions{engine,
+                        {.useProfileIcons = [this] { return icons; },
+                         .claudeApp = [this] { return claude; },
+                         .reveal = [this](const QString& path) { revealed.append(path); }}};
+    int writes = 0;
+    Profile profile;
+    QString installed;
+    QString safari = u"/Applications/Safari.app"_s;
+    QString notes = u"/Applications/Notes.app"_s;
+
+    void SetUp() override {
+        DockTest::SetUp();
+        setDockReadBackHook([this] { ++writes; });
+        installed = testsupport::makeFixtureApp(home() + u"/Installed"_s);
+        profile.id = QUuid::createUuid();
+        profile.name = u"Work/Home"_s;
+        profile.desktopDir = home() + u"/work/desktop"_s;
+        profile.codeDir = home() + u"/work/code"_s;
+    }
+
+    QString copy() const { return RuntimeManager::copyAppPath(profile); }
+    QString launcher() const { return launcherPath(profile); }
+
+    static QList<Tile> tilesOnDisk() {
+        QList<Tile> tiles;
+        for (const QVariant& tile : dockOnDisk()) {
+            const QVariantMap data = tile.toMap().value(u"tile-data"_s).toMap();
+            tiles.append({normalizedDockPath(dockTilePath(tile).value_or(QString())),
+                          data.value(u"file-label"_s).toString(), data.value(u"bundle-identifier"_s).toString()});
+        }
+        return tiles;
+    }
+    Tile foreign(const QString& path) const { return {normalizedDockPath(path), QFileInfo(path).baseName(), {}}; }
+};
+
+TEST_F(DockActionsTest, AddingPinsTheAppCopyOrTheLauncherAsTheSwitchAndClaudeSay) {
+    const QString copyAdded = u"Added “Work/Home” to the Dock. It opens this profile and shows as one Dock icon while "
+                              u"running. Keep Quorvel running."_s;
+    const QString launcherAdded =
+        u"Added “Work/Home” launcher to the Dock (turn on profile icons in Settings for a single Dock icon)."_s;
+    const QString unreadable = u"Quorvel could not read your Dock safely, so it changed nothing. Drag the app into the "
+                               u"Dock yourself, or try again."_s;
+    struct Case {
+        const char* what;
+        bool icons;
+        bool claude;
+        // Sets the Dock and the profile's apps up; gives the tiles expected afterwards.
+        std::function<QList<Tile>(DockActionsTest&)> arrange;
+        QString notice;
+        int writes;
+    };
+    const QString copyId = u"com.quorvel.profile."_s + paths::shortId(profile.id);
+    const Case cases[] = {
+        {"icons on, Claude installed", true, true,
+         [&](DockActionsTest& t) {
+             writeDock({foreignTile(safari, u"Safari"_s)});
+             return QList<Tile>{t.foreign(safari), {normalizedDockPath(t.copy()), u"Claude Work/Home"_s, copyId}};
+         },
+         copyAdded, 1},
+        {"icons off", false, true,
+         [&](DockActionsTest& t) {
+             writeDock({foreignTile(safari, u"Safari"_s)});
+             return QList<Tile>{t.foreign(safari), {normalizedDockPath(t.launcher()), u"Claude Work/Home"_s, {}}};
+         },
+         launcherAdded, 1},
+        {"icons on, no Claude installed", true, false,
+         [&](DockActionsTest& t) {
+             writeDock({foreignTile(safari, u"Safari"_s)});
+             return QList<Tile>{t.foreign(safari), {normalizedDockPath(t.launcher()), u"Claude Work/Home"_s, {}}};
+         },
+         launcherAdded, 1},
+        {"the launcher's tile gives its place to the copy", true, true,
+         [&](DockActionsTest& t) {
+             createLauncher(t.profile);
+             writeDock({foreignTile(safari, u"Safari"_s), foreignTile(t.launcher(), u"Old label"_s),
+                        foreignTile(notes, u"Notes"_s)});
+             return QList<Tile>{
+                 t.foreign(safari), {normalizedDockPath(t.copy()), u"Claude Work/Home"_s, copyId}, t.foreign(notes)};
+         },
+         copyAdded, 1},
+        {"a launcher pinned under an earlier name stays; the copy is added", true, true,
+         [&](DockActionsTest& t) {
+             createLauncher(t.profile);
+             const QString earlier = paths::launchersURL() + u"/Claude Old.app"_s;
+             files::moveItem(t.launcher(), earlier);
+             writeDock({foreignTile(earlier, u"Claude Old"_s)});
+             return QList<Tile>{t.foreign(earlier), {normalizedDockPath(t.copy()), u"Claude Work/Home"_s, copyId}};
+         },
+         copyAdded, 1},
+        {"the copy already pinned: nothing written", true, true,
+         [&](DockActionsTest& t) {
+             writeDock({foreignTile(safari, u"Safari"_s), foreignTile(t.copy(), u"Claude Work/Home"_s)});
+             return QList<Tile>{t.foreign(safari), {normalizedDockPath(t.copy()), u"Claude Work/Home"_s, {}}};
+         },
+         copyAdded, 0},
+        {"a Dock whose list reads empty", true, true,
+         [&](DockActionsTest&) {
+             writeDock({});
+             return QList<Tile>{};
+         },
+         unreadable, 0},
+        {"a Dock file that is not a property list", false, true,
+         [&](DockActionsTest&) {
+             testsupport::writeFile(dockPlistPath(), "not a property list");
+             return QList<Tile>{};
+         },
+         unreadable, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files::tryRemoveItem(paths::launchersURL());
+        files::tryRemoveItem(paths::runtimesURL());
+        icons = c.icons;
+        claude = c.claude ? std::optional<QString>(installed) : std::nullopt;
+        const QList<Tile> expected = c.arrange(*this);
+        writes = 0;
+        engine.notices.clear();
+        const int tick = actions.dockTick();
+
+        actions.addToDock(profile);
+
+        EXPECT_EQ(engine.notices, QStringList{c.notice});
+        EXPECT_EQ(tilesOnDisk(), expected);
+        EXPECT_EQ(writes, c.writes);
+        EXPECT_EQ(actions.dockTick(), tick + 1);
+        EXPECT_FALSE(actions.launcherMade());
+    }
+}
+
+TEST_F(DockActionsTest, AnAppCopyThatCannotBeMadeChangesNothing) {
+    writeDock({foreignTile(safari, u"Safari"_s)});
+    claude = home() + u"/Nowhere/Claude.app"_s;
+
+    actions.addToDock(profile);
+
+    ASSERT_EQ(engine.notices.size(), 1);
+    EXPECT_TRUE(engine.notices[0].startsWith(u"Couldn't add to Dock: "_s)) << engine.notices[0].toStdString();
+    EXPECT_GT(engine.notices[0].size(), u"Couldn't add to Dock: "_s.size());
+    EXPECT_EQ(actions.dockTick(), 0);
+    EXPECT_EQ(tilesOnDisk(), QList<Tile>{foreign(safari)});
+}
+
+TEST_F(DockActionsTest, RemovingTakesOutTheCopyAndTheLauncherOneWriteEach) {
+    createLauncher(profile);
+    RuntimeManager::ensureRuntime(profile, installed, false);
+    writeDock({foreignTile(copy(), u"Claude Work/Home"_s), foreignTile(safari, u"Safari"_s),
+               foreignTile(launcher(), u"Claude Work/Home"_s)});
+    EXPECT_EQ(dockEntries(profile), (QStringList{copy(), launcher()}));
+
+    actions.removeFromDock(profile);
+
+    EXPECT_EQ(tilesOnDisk(), QList<Tile>{foreign(safari)});
+    EXPECT_EQ(writes, 2);
+    EXPECT_TRUE(dockEntries(profile).isEmpty());
+    EXPECT_EQ(actions.dockTick(), 1);
+    EXPECT_EQ(engine.notices, QStringList{u"Removed “Work/Home” from the Dock."_s});
+
+    actions.removeFromDock(profile);
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(actions.dockTick(), 2);
+    EXPECT_EQ(engine.lastNotice(), u"Removed “Work/Home” from the Dock."_s);
+}
+
+TEST_F(DockActionsTest, ALauncherIsWrittenAndShownWithoutTouchingTheDock) {
+    writeDock({foreignTile(safari, u"Safari"_s)});
+
+    actions.createLauncher(profile);
+
+    EXPECT_EQ(engine.notices, QStringList{u"Launcher created. Drag it to your Dock."_s});
+    EXPECT_EQ(revealed, QStringList{paths::launchersURL() + u"/Claude Work-Home.app"_s});
+    EXPECT_TRUE(hasLauncher(profile));
+    EXPECT_TRUE(actions.launcherMade());
+    EXPECT_EQ(actions.dockTick(), 0);
+    EXPECT_EQ(writes, 0);
+}
+
+TEST_F(DockActionsTest, ALauncherThatCannotBeWrittenIsReported) {
+    // A file where the launchers folder belongs.
+    testsupport::writeFile(paths::launchersURL(), "in the way");
+
+    actions.createLauncher(profile);
+
+    ASSERT_EQ(engine.notices.size(), 1);
+    EXPECT_TRUE(engine.notices[0].startsWith(u"Couldn't create launcher: "_s)) << engine.notices[0].toStdString();
+    EXPECT_FALSE(actions.launcherMade());
+    EXPECT_TRUE(revealed.isEmpty());
+}
+
+} // namespace

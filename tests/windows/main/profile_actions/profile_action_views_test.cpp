@@ -1,0 +1,93 @@
+#include "windows/main/profile_actions/copy_from_actions.h"
+#include "windows/main/profile_actions/copy_from_menus.h"
+#include "windows/main/profile_actions/data_source_actions.h"
+#include "windows/main/profile_actions/data_source_section.h"
+
+#include "data_fixture.h"
+#include "fake_engine_access.h"
+#include "fake_prompter.h"
+#include "review.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+using testsupport::home;
+
+namespace {
+
+class ProfileActionViewsTest : public testsupport::DataFixture {
+protected:
+    CopyRunner runner{progress};
+    ProfileData data{store, runner, clock};
+    testsupport::FakeEngineAccess engine;
+    testsupport::FakePrompter prompter;
+    Profile work = addProfile(u"Work"_s, u"work"_s);
+    Profile home2 = addProfile(u"Home"_s, u"home"_s);
+
+    static QStringList titles(const QMenu& menu) {
+        QStringList result;
+        for (const QAction* action : menu.actions())
+            result.append(action->text());
+        return result;
+    }
+};
+
+TEST_F(ProfileActionViewsTest, TheDataSourceSectionFollowsTheProfileAndConfirmsTheChoice) {
+    const QString appSupport = home() + u"/Library/Application Support"_s;
+    makeCandidate(u"Team"_s, appSupport + u"/Claude-Team"_s, home() + u"/.claude-team"_s);
+    DataSourceActions actions(
+        store, data, progress, engine, prompter, [](const QString&) { return std::nullopt; },
+        [](const Profile&, std::function<void()> done) { done(); });
+    DataSourceSection section(actions, store);
+    auto* copiedFrom = section.findChild<QLabel*>(u"copiedFrom"_s);
+    auto* replace = section.findChild<QToolButton*>(u"replaceData"_s);
+    ASSERT_TRUE(copiedFrom && replace);
+
+    section.showProfile(work.id, false);
+    EXPECT_TRUE(copiedFrom->parentWidget()->isHidden());
+    EXPECT_TRUE(replace->isEnabled());
+
+    work.importedFrom = appSupport + u"/Claude-Team"_s;
+    store.update(work);
+    section.showProfile(work.id, true);
+    EXPECT_FALSE(copiedFrom->parentWidget()->isHidden());
+    EXPECT_EQ(copiedFrom->text(), u"~/Library/Application Support/Claude-Team"_s);
+    EXPECT_FALSE(replace->isEnabled());
+    section.resize(420, section.sizeHint().height());
+    testsupport::grabForReview(section, u"data-source-section.png"_s);
+
+    section.showProfile(work.id, false);
+    emit replace->menu()->aboutToShow();
+    EXPECT_EQ(titles(*replace->menu()), QStringList{u"Team (original source)"_s});
+    prompter.answers = {1};
+    replace->menu()->actions().first()->trigger();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].message, u"Replace “Work” data with “Team”?"_s);
+    EXPECT_FALSE(progress.isCopying());
+}
+
+TEST_F(ProfileActionViewsTest, CopyFromMenusListTheOtherProfilesAndRunTheirCopy) {
+    testsupport::writeFile(home2.codeDir + u"/CLAUDE.md"_s, "home notes");
+    CopyFromActions actions(store, data, progress, engine, [](const Profile&, std::function<void()> done) { done(); });
+    QMenu menu;
+    fillCopyFromMenu(menu, actions, CopyFromKind::setup, work);
+    EXPECT_EQ(menu.title(), u"Copy Setup From…"_s);
+    EXPECT_EQ(titles(menu), QStringList{u"Home"_s});
+
+    menu.actions().first()->trigger();
+    EXPECT_EQ(engine.notices, QStringList{u"Copied 1 item from “Home”."_s});
+    EXPECT_EQ(testsupport::readFile(work.codeDir + u"/CLAUDE.md"_s), "home notes");
+
+    for (const CopyFromKind kind :
+         {CopyFromKind::plugins, CopyFromKind::extensions, CopyFromKind::setup, CopyFromKind::sessions}) {
+        EXPECT_TRUE(copyFromEnabled(kind, false));
+        EXPECT_EQ(copyFromEnabled(kind, true), kind == CopyFromKind::setup);
+    }
+}
+
+} // namespace

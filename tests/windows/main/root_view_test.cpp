@@ -1,0 +1,427 @@
+#include "windows/main/root_view.h"
+
+#include "placeholder_page.h"
+#include "ui/cards/card_motion.h"
+#include "window_fixture.h"
+#include "windows/main/banner/compat_banner.h"
+#include "windows/main/banner/compat_banner_model.h"
+#include "windows/main/root_model.h"
+#include "windows/main/sheets/edit_profile_sheet.h"
+#include "windows/main/sheets/new_profile_sheet.h"
+
+#include "review.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace quorvel {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class RootViewTest : public testsupport::WindowFixture {
+protected:
+    std::unique_ptr<RootView> makeView(RootViewParts parts = {}) {
+        if (!parts.page) {
+            parts.page = [this](const QUuid& id, std::function<void()>) {
+                return std::make_unique<testsupport::PlaceholderPage>(store, id);
+            };
+        }
+        auto view = std::make_unique<RootView>(services(), std::move(parts));
+        view->resize(900, 600);
+        view->show();
+        return view;
+    }
+    template <typename T> T* find(QWidget& parent, const QString& name) {
+        T* found = parent.findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    // Lets queued work and the removal of replaced pages happen.
+    static void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(RootViewTest, EmptyStateOffersANewProfile) {
+    auto view = makeView();
+    settle();
+    EXPECT_EQ(find<QLabel>(*view, u"emptyTitle"_s)->text(), u"No profiles yet"_s);
+    EXPECT_EQ(find<QListView>(*view, u"profileList"_s)->model()->rowCount(), 0);
+    testsupport::grabForReview(*view, u"main-window-empty.png"_s);
+
+    find<QPushButton>(*view, u"emptyNewProfile"_s)->click();
+    EXPECT_TRUE(view->model().showNew());
+    auto* sheet = qobject_cast<NewProfileSheet*>(view->newProfileSheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+
+    // Return with a blank name does nothing; with a name it creates, closes, and the new profile is selected.
+    QLineEdit* name = find<QLineEdit>(*sheet, u"nameField"_s);
+    QTest::keyClicks(name, u"   "_s);
+    EXPECT_FALSE(sheet->createButton()->isEnabled());
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(store.profiles().isEmpty());
+    QTest::keyClicks(name, u"Work"_s);
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_EQ(store.profiles().size(), 1);
+    EXPECT_EQ(store.profiles().constFirst().name, u"Work"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->newProfileSheet() == nullptr; }, 5000));
+    EXPECT_FALSE(view->model().showNew());
+    EXPECT_EQ(view->model().selection(), store.profiles().constFirst().id);
+    EXPECT_EQ(find<QLabel>(*view, u"profileName"_s)->text(), u"Work"_s);
+}
+
+TEST_F(RootViewTest, ThreeProfilesOneRunningOneWithAnAddress) {
+    const Profile work = addProfile(u"Work"_s, ProfileColor::orange, u"briefcase.fill"_s);
+    const Profile personal = addProfile(u"Personal"_s, ProfileColor::purple);
+    const Profile client = addProfile(u"Client Acme"_s, ProfileColor::teal, u"star.fill"_s);
+    runner.setRunning({work.id});
+    emails.found(personal.desktopDir, u"ann.lee@example.com"_s);
+    auto view = makeView();
+    settle();
+    EXPECT_EQ(view->model().selection(), work.id) << "the first profile is selected when the window opens";
+    auto* list = find<QListView>(*view, u"profileList"_s);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    testsupport::grabForReview(*view, u"main-window-three-profiles.png"_s);
+
+    // Clicking a row selects it and shows its page.
+    const QRect third = list->visualRect(list->model()->index(2, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
+    settle();
+    EXPECT_EQ(view->model().selection(), client.id);
+    EXPECT_EQ(find<QLabel>(*view, u"profileName"_s)->text(), u"Client Acme"_s);
+
+    // A profile removed elsewhere leaves the empty state until another row is chosen.
+    store.remove(client.id);
+    settle();
+    EXPECT_EQ(find<QLabel>(*view, u"emptyTitle"_s)->text(), u"Select a profile"_s);
+    EXPECT_TRUE(find<QWidget>(*view, u"emptyDetail"_s)->isVisible());
+}
+
+TEST_F(RootViewTest, TheNoticeCapsuleShowsAndDismisses) {
+    addProfile(u"Work"_s);
+    auto view = makeView();
+    notices.setNotice(u"Imported “Work” from ~/Library/Application Support/Claude-Work."_s);
+    settle();
+    auto* capsule = find<QWidget>(*view, u"noticeCapsule"_s);
+    EXPECT_TRUE(capsule->isVisible());
+    EXPECT_EQ(find<QLabel>(*view, u"noticeText"_s)->text(), notices.text);
+    const QImage image = testsupport::grabForReview(*view, u"main-window-notice.png"_s);
+    // The capsule lies over the window's bottom edge, inside it.
+    const QRect shown(capsule->mapTo(view.get(), QPoint()), capsule->size());
+    EXPECT_TRUE(view->rect().contains(shown));
+    EXPECT_GT(shown.top(), view->height() / 2);
+    // And it is drawn: the line of its text is not the bare window.
+    auto* text = find<QLabel>(*view, u"noticeText"_s);
+    const QRect line(text->mapTo(view.get(), QPoint()), text->size());
+    int inked = 0;
+    for (int x = line.left(); x < line.right(); ++x) {
+        if (!testsupport::near(image.pixel(x, line.center().y()), view->palette().color(QPalette::Window), 40))
+            ++inked;
+    }
+    EXPECT_GT(inked, 10);
+
+    find<QPushButton>(*view, u"noticeDismiss"_s)->click();
+    EXPECT_EQ(notices.text, QString());
+    EXPECT_FALSE(capsule->isVisible());
+
+    // Closing the window clears a notice it shows.
+    notices.setNotice(u"Copied text."_s);
+    view.reset();
+    EXPECT_EQ(notices.text, QString());
+}
+
+TEST_F(RootViewTest, TheVersionBannerWarnsUntilDismissed) {
+    addProfile(u"Work"_s);
+    installedClaude = u"5.1180.0"_s;
+    auto view = makeView();
+    settle();
+    auto* banner = find<QWidget>(*view, u"compatBanner"_s);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(find<QLabel>(*view, u"compatTitle"_s)->text(), u"Claude 5.1180.0 is older than Quorvel supports"_s);
+    EXPECT_FALSE(find<QPushButton>(*view, u"understandCompat"_s)->isVisible());
+    testsupport::grabForReview(*view, u"main-window-banner-older.png"_s);
+    find<QPushButton>(*view, u"getLatestClaude"_s)->click();
+    EXPECT_EQ(desktop.calls, QStringList{u"url https://claude.ai/download"_s});
+    EXPECT_TRUE(banner->isVisible());
+    find<QPushButton>(*view, u"dismissCompat"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isHidden(); }));
+
+    installedClaude = u"5.1300.0"_s;
+    view->compat().refresh();
+    EXPECT_TRUE(banner->isVisible());
+    notices.setNotice(u"“Work” didn't quit. Save your work, quit it, then open it again."_s);
+    settle();
+    testsupport::grabForReview(*view, u"main-window-banner-newer-and-notice.png"_s);
+    find<QPushButton>(*view, u"understandCompat"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isHidden(); }));
+}
+
+// The banner rises from the bottom edge of its place while fading in, then sits there drawn by itself; dismissed,
+// it sinks and fades, and once gone takes neither room nor clicks in the stack.
+TEST_F(RootViewTest, TheBannerMovesInAndOutOfTheBottomStack) {
+    addProfile(u"Work"_s);
+    auto view = makeView();
+    settle();
+    auto* banner = find<QWidget>(*view, u"compatBanner"_s);
+    auto* stack = find<QWidget>(*view, u"bottomStack"_s);
+    ASSERT_TRUE(banner->isHidden());
+    EXPECT_EQ(stack->height(), 0);
+    const QColor wash = testsupport::blend(banner->palette().color(QPalette::Window), CompatBanner::tint(), 0.14);
+    // Inside the panel's upper left corner, clear of its content.
+    const auto panelCorner = [&](const QImage& image) {
+        return image.pixel(banner->mapTo(view.get(), QPoint(16 + 6, 4 + 6)));
+    };
+
+    installedClaude = u"5.1180.0"_s;
+    view->compat().refresh();
+    CardMotion* motion = CardMotion::of(*banner);
+    ASSERT_NE(motion, nullptr);
+    ASSERT_TRUE(motion->isMoving());
+    motion->animation().pause();
+    motion->animation().setCurrentTime(CardMotion::durationMs / 2);
+    settle();
+    // Eased out: past half way at half the time.
+    EXPECT_GT(motion->progress(), 0.6);
+    EXPECT_LT(motion->progress(), 1.0);
+    const QImage entering = testsupport::grabForReview(*view, u"main-window-banner-entering.png"_s);
+    settle();
+    // It holds its place from the start, so the stack does not jump when it lands.
+    const QRect place = banner->geometry();
+    EXPECT_FALSE(stack->mask().intersected(place).isEmpty());
+    EXPECT_FALSE(testsupport::near(panelCorner(entering), wash, 3));
+
+    motion->animation().resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !motion->isMoving(); }));
+    settle();
+    EXPECT_EQ(motion->progress(), 1.0);
+    EXPECT_EQ(banner->graphicsEffect(), nullptr);
+    EXPECT_EQ(banner->geometry(), place);
+    EXPECT_EQ(stack->geometry().bottom(), view->rect().bottom());
+    EXPECT_EQ(stack->mask(), QRegion(place));
+    const QImage atRest = testsupport::grabForReview(*view, u"main-window-banner-at-rest.png"_s);
+    EXPECT_TRUE(testsupport::near(panelCorner(atRest), wash, 3));
+
+    find<QPushButton>(*view, u"dismissCompat"_s)->click();
+    EXPECT_TRUE(motion->isMoving());
+    EXPECT_FALSE(banner->isHidden());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isHidden(); }));
+    settle();
+    EXPECT_EQ(motion->progress(), 0.0);
+    EXPECT_EQ(banner->graphicsEffect(), nullptr);
+    EXPECT_EQ(stack->height(), 0);
+}
+
+// A card sent the other way midway turns back from where it is and ends where it was sent last.
+TEST_F(RootViewTest, ACardTurnedBackMidwayEndsWhereItWasSentLast) {
+    addProfile(u"Work"_s);
+    auto view = makeView();
+    settle();
+    auto* banner = find<QWidget>(*view, u"compatBanner"_s);
+
+    // Dismissed while still coming in: it goes back down without a jump and ends hidden.
+    installedClaude = u"5.1180.0"_s;
+    view->compat().refresh();
+    CardMotion* motion = CardMotion::of(*banner);
+    ASSERT_NE(motion, nullptr);
+    motion->animation().setCurrentTime(CardMotion::durationMs / 3);
+    const qreal reached = motion->progress();
+    ASSERT_GT(reached, 0.0);
+    find<QPushButton>(*view, u"dismissCompat"_s)->click();
+    EXPECT_TRUE(motion->isMoving());
+    EXPECT_DOUBLE_EQ(motion->progress(), reached);
+    EXPECT_LT(motion->animation().endValue().toReal(), reached);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !motion->isMoving(); }));
+    EXPECT_TRUE(banner->isHidden());
+    EXPECT_EQ(motion->progress(), 0.0);
+
+    // Brought back while leaving: it rises again from where it is and ends shown.
+    installedClaude = u"5.1300.0"_s;
+    view->compat().refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !motion->isMoving(); }));
+    find<QPushButton>(*view, u"understandCompat"_s)->click();
+    motion->animation().setCurrentTime(CardMotion::durationMs / 3);
+    installedClaude = u"5.1400.0"_s;
+    view->compat().refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !motion->isMoving(); }));
+    settle();
+    EXPECT_FALSE(banner->isHidden());
+    EXPECT_EQ(motion->progress(), 1.0);
+    EXPECT_EQ(banner->graphicsEffect(), nullptr);
+    EXPECT_EQ(find<QLabel>(*view, u"compatTitle"_s)->text(), u"Claude 5.1400.0 isn't verified with this Quorvel yet"_s);
+}
+
+// Off screen there is nothing to watch: the card shows and hides at once.
+TEST_F(RootViewTest, ACardOfAWindowOffScreenShowsAndHidesAtOnce) {
+    addProfile(u"Work"_s);
+    RootView view(services());
+    auto* banner = find<QWidget>(view, u"compatBanner"_s);
+    installedClaude = u"5.1180.0"_s;
+    view.compat().refresh();
+    EXPECT_FALSE(banner->isHidden());
+    const CardMotion* motion = CardMotion::of(*banner);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_FALSE(motion->isMoving());
+    EXPECT_EQ(banner->graphicsEffect(), nullptr);
+    view.compat().dismiss(view.compat().banner()->key);
+    EXPECT_TRUE(banner->isHidden());
+    EXPECT_FALSE(motion->isMoving());
+}
+
+TEST_F(RootViewTest, RenameSheetOpensForTheRequestAndClearsItWhenItCloses) {
+    const Profile work = addProfile(u"Work"_s);
+    const Profile home = addProfile(u"Home"_s, ProfileColor::green, u"house.fill"_s);
+    runner.setRunning({home.id});
+    auto view = makeView();
+    settle();
+    view->model().selectAndRequestEdit(home);
+    auto* sheet = qobject_cast<EditProfileSheet*>(view->editProfileSheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(view->model().selection(), home.id);
+    EXPECT_TRUE(find<QWidget>(*sheet, u"runningNote"_s)->isVisible());
+    EXPECT_EQ(find<QLineEdit>(*sheet, u"nameField"_s)->text(), u"Home"_s);
+    find<QToolButton>(*sheet, u"dockIconBadge"_s)->click();
+    EXPECT_TRUE(find<QWidget>(*sheet, u"iconGroup"_s)->isVisible());
+    testsupport::grabForReview(*sheet, u"sheet-rename-and-icon.png"_s);
+
+    find<QPushButton>(*sheet, u"cancelButton"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editProfileSheet() == nullptr; }, 5000));
+    EXPECT_EQ(requests.editID(), std::nullopt);
+    EXPECT_EQ(*store.profile(home.id), home) << "Cancel leaves the profile as it was";
+    EXPECT_TRUE(calls.isEmpty());
+
+    // The same row again opens the sheet again; Save writes and closes.
+    view->model().selectAndRequestEdit(work);
+    sheet = qobject_cast<EditProfileSheet*>(view->editProfileSheet());
+    ASSERT_NE(sheet, nullptr);
+    QLineEdit* name = find<QLineEdit>(*sheet, u"nameField"_s);
+    name->selectAll();
+    QTest::keyClicks(name, u"Office "_s);
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editProfileSheet() == nullptr; }, 5000));
+    EXPECT_EQ(store.profile(work.id)->name, u"Office"_s);
+    EXPECT_EQ(calls, (QStringList{u"wrappers Office,Home"_s, u"edits Office closed"_s}));
+    EXPECT_EQ(requests.editID(), std::nullopt);
+}
+
+// Typing goes into the name as soon as either sheet opens, though other controls come first in their tab order.
+TEST_F(RootViewTest, BothSheetsOpenWithTheKeysInTheNameField) {
+    const Profile work = addProfile(u"Work"_s);
+    auto view = makeView();
+    settle();
+    view->model().setShowNew(true);
+    QWidget* sheet = view->newProfileSheet();
+    ASSERT_NE(sheet, nullptr);
+    // The widget that takes the keys once the sheet is the active window.
+    EXPECT_EQ(sheet->focusWidget(), find<QLineEdit>(*sheet, u"nameField"_s));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->newProfileSheet() == nullptr; }, 5000));
+
+    view->model().selectAndRequestEdit(work);
+    sheet = view->editProfileSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->focusWidget(), find<QLineEdit>(*sheet, u"nameField"_s));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editProfileSheet() == nullptr; }, 5000));
+}
+
+TEST_F(RootViewTest, TheKeysMoveThroughTheNewProfileSheetFromTopToBottom) {
+    addProfile(u"Work"_s);
+    auto view = makeView();
+    view->model().setShowNew(true);
+    QWidget* sheet = view->newProfileSheet();
+    ASSERT_NE(sheet, nullptr);
+    // The controls Tab reaches, from the name field on, in their order.
+    QWidget* name = find<QLineEdit>(*sheet, u"nameField"_s);
+    QList<QWidget*> order{name};
+    for (QWidget* next = name->nextInFocusChain(); next != name; next = next->nextInFocusChain()) {
+        if (next->focusPolicy() & Qt::TabFocus && sheet->isAncestorOf(next))
+            order.append(next);
+    }
+    const auto at = [&](const QString& objectName) { return order.indexOf(find<QWidget>(*sheet, objectName)); };
+    const QList<qsizetype> bottom{at(u"startFrom"_s), at(u"copyPlugins"_s), at(u"copyExtensions"_s),
+                                  at(u"cancelButton"_s), at(u"createButton"_s)};
+    EXPECT_EQ(bottom.constFirst(), order.size() - 5) << "the draft's fields come first";
+    EXPECT_TRUE(std::is_sorted(bottom.begin(), bottom.end()));
+    EXPECT_GT(at(u"dockIconBadge"_s), 0);
+    EXPECT_LT(at(u"dockIconBadge"_s), bottom.constFirst());
+}
+
+TEST_F(RootViewTest, NewProfileSheetWithTheBadgeChosen) {
+    addProfile(u"Work"_s);
+    auto view = makeView();
+    view->model().setShowNew(true);
+    auto* sheet = qobject_cast<NewProfileSheet*>(view->newProfileSheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(find<QWidget>(*sheet, u"colorGroup"_s)->isVisible());
+    EXPECT_FALSE(find<QWidget>(*sheet, u"copyPlugins"_s)->isVisible());
+    QTest::keyClicks(find<QLineEdit>(*sheet, u"nameField"_s), u"Client"_s);
+    find<QToolButton>(*sheet, u"dockIconBadge"_s)->click();
+    EXPECT_TRUE(find<QWidget>(*sheet, u"colorGroup"_s)->isVisible());
+    auto* startFrom = find<QComboBox>(*sheet, u"startFrom"_s);
+    EXPECT_EQ(startFrom->count(), 2);
+    EXPECT_EQ(startFrom->itemText(1), u"Copy setup from “Work”"_s);
+    startFrom->setCurrentIndex(1);
+    emit startFrom->activated(1);
+    EXPECT_TRUE(find<QWidget>(*sheet, u"copyPlugins"_s)->isVisible());
+    testsupport::grabForReview(*sheet, u"sheet-new-profile.png"_s);
+
+    // Escape cancels and creates nothing.
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->newProfileSheet() == nullptr; }, 5000));
+    EXPECT_FALSE(view->model().showNew());
+    EXPECT_EQ(store.profiles().size(), 1);
+}
+
+TEST_F(RootViewTest, PartsPlugIntoTheirPlaces) {
+    const Profile work = addProfile(u"Work"_s);
+    QList<QUuid> pages;
+    std::function<void()> goneCallback;
+    RootViewParts parts;
+    parts.page = [&](const QUuid& id, std::function<void()> onGone) {
+        pages.append(id);
+        goneCallback = onGone;
+        auto page = std::make_unique<QLabel>(u"page"_s);
+        page->setObjectName(u"pluggedPage"_s);
+        return page;
+    };
+    parts.importCard = [](RootModel&) {
+        auto card = std::make_unique<QLabel>(u"import card"_s);
+        card->setObjectName(u"pluggedImportCard"_s);
+        return card;
+    };
+    parts.moreAddEntries = [](QMenu& menu, RootModel&) { menu.addAction(u"Import Existing Claude Data (Copy)"_s); };
+    auto view = makeView(std::move(parts));
+    settle();
+    EXPECT_EQ(pages, QList<QUuid>{work.id});
+    EXPECT_TRUE(find<QWidget>(*view, u"pluggedPage"_s)->isVisible());
+    EXPECT_TRUE(find<QWidget>(*view, u"pluggedImportCard"_s)->isVisible());
+    QMenu menu;
+    view->sidebar().fillAddMenu(menu);
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_EQ(menu.actions().at(0)->text(), u"New Profile…"_s);
+    EXPECT_EQ(menu.actions().at(1)->text(), u"Import Existing Claude Data (Copy)"_s);
+
+    // The page removed its profile: nothing else is selected.
+    store.remove(work.id);
+    goneCallback();
+    EXPECT_EQ(view->model().selection(), std::nullopt);
+    EXPECT_EQ(find<QLabel>(*view, u"emptyTitle"_s)->text(), u"No profiles yet"_s);
+}
+
+} // namespace
+} // namespace quorvel

@@ -1,0 +1,257 @@
+#include "windows/profile_page/profile_page_view.h"
+
+#include "profile_page/profile_page_fixture.h"
+#include "review.h"
+
+#include "profiles/app_paths.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace quorvel::testsupport;
+
+namespace {
+
+template <typename T> T* child(QWidget& parent, const QString& name) {
+    T* found = parent.findChild<T*>(name);
+    EXPECT_TRUE(found) << name.toStdString();
+    return found;
+}
+
+bool shown(QWidget& page, const QString& name) {
+    QWidget* widget = page.findChild<QWidget*>(name);
+    return widget && widget->isVisibleTo(&page);
+}
+
+QStringList visibleButtonTitles(QWidget& parent) {
+    QStringList titles;
+    for (QPushButton* button : parent.findChildren<QPushButton*>()) {
+        if (button->isVisibleTo(&parent))
+            titles.append(button->text());
+    }
+    return titles;
+}
+
+class ProfilePageViewTest : public ::testing::Test, protected ProfilePageFixture {
+protected:
+    ProfilePageViewTest() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    ~ProfilePageViewTest() override { QLocale::setDefault(QLocale::system()); }
+
+    // Saves the whole form, not just what the scroll area shows.
+    void review(ProfilePageView& view, const QString& name) {
+        QWidget* form = child<QWidget>(view, QStringLiteral("profileForm"));
+        form->setFixedWidth(620);
+        // Rows added since the last turn of the event loop are shown and laid out first.
+        QCoreApplication::sendPostedEvents();
+        grabForReview(*form, name);
+    }
+};
+
+TEST_F(ProfilePageViewTest, StoppedProfile) {
+    const Profile work =
+        addProfile(QStringLiteral("Work"), {EnvVar{.key = QStringLiteral("LANG"), .value = QStringLiteral("C")}});
+    const auto model = makeModel(work.id);
+    ProfilePageView view(*model);
+    view.resize(640, 800);
+    view.show();
+
+    // While measuring: "…" and the busy bar only.
+    EXPECT_EQ(child<QLabel>(view, QStringLiteral("desktopFolderSize"))->text(), QStringLiteral("…"));
+    EXPECT_TRUE(shown(view, QStringLiteral("usageBusy")));
+    EXPECT_FALSE(shown(view, QStringLiteral("usageToday")));
+    background.drain();
+    EXPECT_FALSE(shown(view, QStringLiteral("usageBusy")));
+    EXPECT_EQ(child<QLabel>(view, QStringLiteral("usageToday"))->text(), QStringLiteral("0 output · 0 input tokens"));
+
+    EXPECT_EQ(child<QLabel>(view, QStringLiteral("headerStatus"))->text(), QStringLiteral("Not running"));
+    EXPECT_FALSE(shown(view, QStringLiteral("headerEmail")));
+    EXPECT_FALSE(shown(view, QStringLiteral("versionBanner")));
+    EXPECT_FALSE(shown(view, QStringLiteral("runningIconHint")));
+    EXPECT_FALSE(shown(view, QStringLiteral("forceQuitButton")));
+    EXPECT_FALSE(shown(view, QStringLiteral("quitButton")));
+    QPushButton* open = child<QPushButton>(view, QStringLiteral("openButton"));
+    EXPECT_EQ(open->text(), QStringLiteral("Open Claude"));
+    EXPECT_TRUE(open->isEnabled());
+    EXPECT_EQ(child<QLabel>(view, QStringLiteral("desktopFolderPath"))->text(), paths::homeRelative(work.desktopDir));
+    EXPECT_TRUE(child<QLabel>(view, QStringLiteral("desktopFolderPath"))->text().startsWith(u'~'));
+    EXPECT_EQ(child<QLabel>(view, QStringLiteral("shellCommand"))->text(), QStringLiteral("claude-work"));
+    EXPECT_EQ(child<QPushButton>(view, QStringLiteral("dockButton"))->text(), QStringLiteral("Add to Dock"));
+    for (const char* name :
+         {"copyPluginsMenu", "copyExtensionsMenu", "copySetupMenu", "copySessionsMenu", "duplicateButton"})
+        EXPECT_TRUE(child<QPushButton>(view, QString::fromLatin1(name))->isEnabled()) << name;
+    // The badge style shows the colour and symbol rows; Claude's own icon hides them.
+    EXPECT_TRUE(shown(view, QStringLiteral("colorDot:orange")));
+    review(view, QStringLiteral("profile-page-stopped.png"));
+
+    child<QPushButton>(view, QStringLiteral("dockIcon:claude"))->click();
+    EXPECT_EQ(store->profile(work.id)->dockIcon, DockIconStyle::claude);
+    EXPECT_FALSE(shown(view, QStringLiteral("colorDot:orange")));
+    EXPECT_TRUE(child<QLabel>(view, QStringLiteral("dockIconCaption"))
+                    ->text()
+                    .startsWith(QStringLiteral("Dock and ⌘-Tab show Claude's own icon")));
+
+    open->click();
+    EXPECT_EQ(engine.calls, QStringList{QStringLiteral("open Work")});
+    engine.set({}, {work.id});
+    QPushButton* starting = child<QPushButton>(view, QStringLiteral("openButton"));
+    EXPECT_EQ(starting->text(), QStringLiteral("Starting…"));
+    EXPECT_FALSE(starting->isEnabled());
+}
+
+TEST_F(ProfilePageViewTest, RunningProfileWithUsageAndSizes) {
+    Profile work = addProfile(QStringLiteral("Client Work"));
+    work.symbol = QStringLiteral("briefcase.fill");
+    work.color = ProfileColor::blue;
+    work.notes = QStringLiteral("Only for the client's repositories.");
+    work.env = {EnvVar{.key = QStringLiteral("HTTPS_PROXY"), .value = QStringLiteral("http://proxy:3128")}};
+    store->update(work);
+    addProfile(QStringLiteral("Personal"));
+    emails.found(work.desktopDir, QStringLiteral("ada@example.org"));
+    sizes = {{work.desktopDir, 1'234'567'890}, {work.codeDir, 45'678'901}};
+    usages = {{work.codeDir, {12'345, 1'234'567, 98'765, 9'876'543}}};
+    engine.set({work.id}, {}, {work.id});
+    const auto model = makeModel(work.id);
+    model->setGitName(QStringLiteral("Ada Lovelace"));
+    ProfilePageView view(*model);
+    view.resize(640, 800);
+    view.show();
+    background.drain();
+
+    EXPECT_TRUE(shown(view, QStringLiteral("versionBanner")));
+    EXPECT_EQ(child<QLabel>(view, QStringLiteral("headerStatus"))->text(), QStringLiteral("Running"));
+    EXPECT_EQ(child<QLabel>(view, QStringLiteral("headerEmail"))->text(), QStringLiteral("ada@example.org"));
+    EXPECT_TRUE(shown(view, QStringLiteral("bringToFrontButton")));
+    EXPECT_TRUE(shown(view, QStringLiteral("quitButton")));
+    EXPECT_FALSE(shown(view, QStringLiteral("openButton")));
+    EXPECT_TRUE(shown(view, QStringLiteral("forceQuitButton")));
+    EXPECT_TRUE(shown(view, QStringLiteral("runningIconHint")));
+    EXPECT_EQ(child<QLabel>(view, QStringLiteral("usageToday"))->text(),
+              QStringLiteral("12,345 output · 1,234,567 input tokens"));
+    EXPECT_EQ(child<QLabel>(view, QStringLiteral("usageWeek"))->text(),
+              QStringLiteral("98,765 output · 9,876,543 input tokens"));
+    EXPECT_NE(child<QLabel>(view, QStringLiteral("desktopFolderSize"))->text(), QStringLiteral("…"));
+    EXPECT_NE(child<QLabel>(view, QStringLiteral("codeFolderSize"))->text(), QStringLiteral("…"));
+    EXPECT_EQ(child<QLineEdit>(view, QStringLiteral("gitNameField"))->text(), QStringLiteral("Ada Lovelace"));
+    for (const char* name : {"copyPluginsMenu", "copyExtensionsMenu", "copySessionsMenu", "duplicateButton"})
+        EXPECT_FALSE(child<QPushButton>(view, QString::fromLatin1(name))->isEnabled()) << name;
+    EXPECT_TRUE(child<QPushButton>(view, QStringLiteral("copySetupMenu"))->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(view, QStringLiteral("dockButton"))->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(view, QStringLiteral("launcherButton"))->isEnabled());
+    review(view, QStringLiteral("profile-page-running.png"));
+
+    // The Dock button offers what the Dock holds; a Dock action's tick redraws it at once.
+    dockEntries = {QStringLiteral("/Applications/Claude Client Work.app")};
+    model->raiseDockTick();
+    QPushButton* dock = child<QPushButton>(view, QStringLiteral("dockButton"));
+    EXPECT_EQ(dock->text(), QStringLiteral("Remove from Dock"));
+    QSignalSpy removeFromDock(model.get(), &ProfilePageModel::removeFromDockRequested);
+    dock->click();
+    EXPECT_EQ(removeFromDock.size(), 1);
+    dockEntries.clear();
+    model->raiseDockTick();
+    EXPECT_EQ(dock->text(), QStringLiteral("Add to Dock"));
+
+    // The copy-from menus list the other profiles; choosing one asks for the copy into this profile.
+    QSignalSpy setup(model.get(), &ProfilePageModel::copySetupRequested);
+    QMenu* menu = child<QPushButton>(view, QStringLiteral("copySetupMenu"))->menu();
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Personal"));
+    menu->actions()[0]->trigger();
+    ASSERT_EQ(setup.size(), 1);
+    EXPECT_EQ(setup[0][1].value<Profile>().id, work.id);
+
+    child<QPushButton>(view, QStringLiteral("quitButton"))->click();
+    child<QPushButton>(view, QStringLiteral("restartToUpdateButton"))->click();
+    child<QPushButton>(view, QStringLiteral("forceQuitButton"))->click();
+    EXPECT_EQ(engine.calls, (QStringList{QStringLiteral("quit Client Work"), QStringLiteral("restart Client Work"),
+                                         QStringLiteral("forceQuit Client Work")}));
+}
+
+TEST_F(ProfilePageViewTest, IsolationCheckWithOneFailingLine) {
+    const Profile work = addProfile(QStringLiteral("Work"));
+    const auto model = makeModel(work.id);
+    ProfilePageView view(*model);
+    view.resize(640, 800);
+    view.show();
+    background.drain();
+    checkResult = {
+        {.ok = true,
+         .title = QStringLiteral("Folders are unique"),
+         .detail = QStringLiteral("No other profile uses either folder.")},
+        {.ok = false,
+         .title = QStringLiteral("Folders are not nested"),
+         .detail = QStringLiteral("Inside “Outer”'s folder.")},
+        {.ok = true, .title = QStringLiteral("Desktop folder writable"), .detail = QStringLiteral("~/inner")},
+    };
+    EXPECT_TRUE(view.findChildren<QWidget*>(QStringLiteral("checkLine:ok")).isEmpty());
+    child<QPushButton>(view, QStringLiteral("verifyIsolationButton"))->click();
+    EXPECT_EQ(view.findChildren<QWidget*>(QStringLiteral("checkLine:ok")).size(), 2);
+    const QList<QWidget*> failed = view.findChildren<QWidget*>(QStringLiteral("checkLine:failed"));
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed[0]->findChild<QLabel*>(QStringLiteral("checkTitle"))->text(),
+              QStringLiteral("Folders are not nested"));
+    EXPECT_EQ(failed[0]->findChild<QLabel*>(QStringLiteral("checkDetail"))->text(),
+              QStringLiteral("Inside “Outer”'s folder."));
+    review(view, QStringLiteral("profile-page-isolation-check.png"));
+}
+
+TEST_F(ProfilePageViewTest, TypingKeepsTheCursorWhileEveryKeystrokeIsSaved) {
+    const Profile work =
+        addProfile(QStringLiteral("Work"), {EnvVar{.key = QStringLiteral("A"), .value = QStringLiteral("1")}});
+    const auto model = makeModel(work.id);
+    ProfilePageView view(*model);
+    view.show();
+
+    QLineEdit* name = child<QLineEdit>(view, QStringLiteral("nameField"));
+    name->setCursorPosition(2);
+    QTest::keyClicks(name, QStringLiteral("xy"));
+    EXPECT_EQ(store->profile(work.id)->name, QStringLiteral("Woxyrk"));
+    EXPECT_EQ(name->cursorPosition(), 4);
+
+    child<QPushButton>(view, QStringLiteral("addVariableButton"))->click();
+    const QList<EnvVar> env = store->profile(work.id)->env;
+    ASSERT_EQ(env.size(), 2);
+    QWidget* row = child<QWidget>(view, QStringLiteral("envRow:") + env[1].id.toString(QUuid::WithoutBraces));
+    QLineEdit* key = row->findChild<QLineEdit*>(QStringLiteral("envKey"));
+    QTest::keyClicks(key, QStringLiteral("LANG"));
+    EXPECT_EQ(store->profile(work.id)->env[1].key, QStringLiteral("LANG"));
+    // The same field took every keystroke: the row was kept, not rebuilt.
+    EXPECT_EQ(row->findChild<QLineEdit*>(QStringLiteral("envKey")), key);
+    EXPECT_EQ(key->cursorPosition(), 4);
+
+    // Removing the first row leaves the second one the same widget.
+    QWidget* first = child<QWidget>(view, QStringLiteral("envRow:") + env[0].id.toString(QUuid::WithoutBraces));
+    first->findChild<QToolButton*>(QStringLiteral("envRemove"))->click();
+    EXPECT_EQ(store->profile(work.id)->env.size(), 1);
+    EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("envRow:") + env[1].id.toString(QUuid::WithoutBraces)), row);
+    EXPECT_FALSE(first->isVisibleTo(&view));
+
+    QTest::keyClicks(child<QLineEdit>(view, QStringLiteral("gitEmailField")), QStringLiteral("a@b"));
+    EXPECT_EQ(model->gitEmail(), QStringLiteral("a@b"));
+
+    // Everything but the git fields and the removal went through one pending apply.
+    ASSERT_TRUE(timers.fireLatest());
+    EXPECT_EQ(applied.size(), 1);
+    EXPECT_EQ(applied[0].first.name, QStringLiteral("Woxyrk"));
+}
+
+TEST_F(ProfilePageViewTest, MissingProfileShowsNothing) {
+    const auto model = makeModel(QUuid::createUuid());
+    ProfilePageView view(*model);
+    view.show();
+    EXPECT_FALSE(shown(view, QStringLiteral("profilePageScroll")));
+    EXPECT_TRUE(visibleButtonTitles(view).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,379 @@
+#include "windows/settings/settings_view.h"
+
+#include "platform/preferences_domain.h"
+#include "profiles/app_settings.h"
+#include "profiles/hooks.h"
+#include "profiles/profile_store.h"
+#include "profiles/sync/cloud_sync.h"
+#include "runtime/dock/dock_backups.h"
+#include "services/updates/update_manager.h"
+#include "windows/settings/shell_line.h"
+
+#include "fake_clock.h"
+#include "fake_key_value_store.h"
+#include "fake_login_item.h"
+#include "fake_timer_scheduler.h"
+#include "recording_activation_policy.h"
+#include "review.h"
+#include "test_home.h"
+#include "updates/fake_updater.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+namespace quorvel {
+namespace {
+
+using testsupport::home;
+
+// The shared objects of a settings window, each of the test's own, with the outside calls recorded.
+struct SettingsFixture {
+    SettingsFixture()
+        : defaults(QString::fromLatin1(PreferencesDomain::appDomain), home() + QStringLiteral("/Preferences")),
+          store(home() + QStringLiteral("/Quorvel/profiles.json"), home() + QStringLiteral("/Quorvel/Profiles"), clock,
+                hooks),
+          settings(defaults, loginItem, activationPolicy, hooks),
+          sync(kv, defaults, store, settings, hooks, clock, home() + QStringLiteral("/Quorvel/Icons")),
+          updates(testsupport::writeInfo({{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("0.1.0")}}),
+                  updater.factory(), timers, [] {}) {}
+
+    SettingsServices services() {
+        return SettingsServices{
+            .settings = settings,
+            .cloud = sync,
+            .updates = updates,
+            .clock = clock,
+            .setRouteSignInLinks =
+                [this](bool on) {
+                    routeCalls.append(on);
+                    if (!refuseSignInLinks)
+                        settings.setRouteSignInLinks(on);
+                },
+            .hasDockBackup = &hasDockBackup,
+            .restoreLatestDockBackup = [this] { actions.append(QStringLiteral("restore dock")); },
+            .restartDock = [this] { actions.append(QStringLiteral("restart dock")); },
+            .installedVersion = [this] { return installedVersion; },
+            .installedDisplay = [this] { return installedDisplay; },
+            .openURL = [this](const QUrl& url) { actions.append(QStringLiteral("open ") + url.toString()); },
+            .binFolder = home() + QStringLiteral("/Library/Application Support/Quorvel/bin"),
+            .homeFolder = home(),
+        };
+    }
+
+    testsupport::FakeClock clock{QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC)};
+    Hooks hooks;
+    PreferencesDomain defaults;
+    ProfileStore store;
+    testsupport::FakeLoginItem loginItem;
+    testsupport::RecordingActivationPolicy activationPolicy;
+    AppSettings settings;
+    testsupport::FakeKeyValueStore kv;
+    CloudSync sync;
+    testsupport::FakeTimerScheduler timers;
+    testsupport::ManagedFakeUpdater updater;
+    UpdateManager updates;
+    std::optional<QString> installedVersion = QStringLiteral("5.1231.2");
+    std::optional<QString> installedDisplay = QStringLiteral("5.1231.2 (build 27)");
+    bool refuseSignInLinks = false;
+    QList<bool> routeCalls;
+    QStringList actions;
+};
+
+template <typename T> T* child(QWidget& view, const char* name) {
+    T* found = view.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_TRUE(found) << name;
+    return found;
+}
+
+// Shows the tab and saves what the window draws.
+void screenshot(SettingsView& view, int tab, const QString& name) {
+    view.setCurrentIndex(tab);
+    view.show();
+    QCoreApplication::processEvents();
+    testsupport::saveForReview(view.grab().toImage(), name);
+}
+
+TEST(SettingsView, TabsInOrderWithTheirSectionsInAFixedFrame) {
+    SettingsFixture f;
+    SettingsView view(f.services());
+    EXPECT_EQ(view.size(), QSize(540, 460));
+    ASSERT_EQ(view.count(), 3);
+    EXPECT_EQ(view.tabText(0), QStringLiteral("General"));
+    EXPECT_EQ(view.tabText(1), QStringLiteral("Claude"));
+    EXPECT_EQ(view.tabText(2), QStringLiteral("iCloud"));
+    const auto headers = [&view](int tab) {
+        QStringList texts;
+        for (const QLabel* label : view.widget(tab)->findChildren<QLabel*>())
+            if (label->objectName().endsWith(QStringLiteral("Header")))
+                texts.append(label->text());
+        return texts;
+    };
+    EXPECT_EQ(headers(0), (QStringList{QStringLiteral("General"), QStringLiteral("Shortcuts"), QStringLiteral("Icons"),
+                                       QStringLiteral("Quorvel Updates")}));
+    EXPECT_EQ(headers(1),
+              (QStringList{QStringLiteral("Updates"), QStringLiteral("Sign-in"), QStringLiteral("Shell commands")}));
+    EXPECT_EQ(headers(2), QStringList{QStringLiteral("iCloud")});
+}
+
+TEST(SettingsView, GeneralSwitchesWriteTheSettingsAndShowWhatTheSystemDid) {
+    SettingsFixture f;
+    SettingsView view(f.services());
+    auto* showInDock = child<QCheckBox>(view, "showInDock");
+    auto* quitProfiles = child<QCheckBox>(view, "quitProfilesWithApp");
+    auto* shortcuts = child<QCheckBox>(view, "profileShortcuts");
+    auto* profileIcons = child<QCheckBox>(view, "useProfileIcons");
+    auto* launchAtLogin = child<QCheckBox>(view, "launchAtLogin");
+    ASSERT_TRUE(showInDock && quitProfiles && shortcuts && profileIcons && launchAtLogin);
+    EXPECT_EQ(showInDock->isChecked(), f.settings.showInDock());
+    EXPECT_EQ(profileIcons->isChecked(), f.settings.useProfileIcons());
+
+    quitProfiles->click();
+    EXPECT_TRUE(f.settings.quitProfilesWithApp());
+    shortcuts->click();
+    EXPECT_TRUE(f.settings.profileShortcuts());
+    showInDock->click();
+    EXPECT_FALSE(f.settings.showInDock());
+    EXPECT_EQ(f.activationPolicy.policies.last(), ActivationPolicy::Policy::accessory);
+    // A change made elsewhere (sync, another window) shows at once.
+    f.settings.setUseProfileIcons(!f.settings.useProfileIcons());
+    EXPECT_EQ(profileIcons->isChecked(), f.settings.useProfileIcons());
+
+    // The system refuses the login item: the switch goes back to off.
+    f.loginItem.fail = true;
+    launchAtLogin->click();
+    EXPECT_EQ(f.loginItem.calls, QStringList{QStringLiteral("register")});
+    EXPECT_FALSE(f.settings.launchAtLogin());
+    EXPECT_FALSE(launchAtLogin->isChecked());
+    // Waiting for the user's approval is not on either.
+    f.loginItem.fail = false;
+    f.loginItem.current = LoginItem::Status::requiresApproval;
+    launchAtLogin->click();
+    EXPECT_FALSE(launchAtLogin->isChecked());
+    f.loginItem.current = LoginItem::Status::notRegistered;
+    launchAtLogin->click();
+    EXPECT_TRUE(launchAtLogin->isChecked());
+}
+
+TEST(SettingsView, DockButtonsAndTheRestoreButtonOnceABackupExists) {
+    SettingsFixture f;
+    SettingsView view(f.services());
+    auto* restore = child<QPushButton>(view, "restoreDock");
+    auto* refresh = child<QPushButton>(view, "refreshDock");
+    ASSERT_TRUE(restore && refresh);
+    EXPECT_TRUE(restore->isHidden());
+    screenshot(view, 0, QStringLiteral("settings-general.png"));
+
+    backupDockApps({QVariantMap{{QStringLiteral("tile-type"), QStringLiteral("file-tile")}}});
+    ASSERT_TRUE(hasDockBackup());
+    // The window asks again at its next drawing, which any change of the shared objects causes.
+    f.settings.setQuitProfilesWithApp(!f.settings.quitProfilesWithApp());
+    EXPECT_FALSE(restore->isHidden());
+    EXPECT_EQ(restore->toolTip(), QStringLiteral("Quorvel saves a copy of your pinned Dock apps before it changes "
+                                                 "them. This puts the newest copy back and restarts the Dock."));
+    restore->click();
+    refresh->click();
+    EXPECT_EQ(f.actions, (QStringList{QStringLiteral("restore dock"), QStringLiteral("restart dock")}));
+    screenshot(view, 0, QStringLiteral("settings-general-dock-backup.png"));
+}
+
+TEST(SettingsView, InstalledClaudeAndTheCompatibilityNote) {
+    struct Case {
+        const char* what;
+        std::optional<QString> version;
+        std::optional<QString> display;
+        QString shown;
+        // Empty: no note.
+        QString symbol;
+        QString textStart;
+        QString textEnd;
+    };
+    const QString newerEnd = QStringLiteral("Updating is at your own risk; otherwise wait for the Quorvel update.");
+    const QString olderEnd = QStringLiteral("Update Claude to the latest version (claude.ai/download), then Quorvel "
+                                            "refreshes your profiles.");
+    for (const Case& c : {
+             Case{"none installed", std::nullopt, std::nullopt, QStringLiteral("Not found"), {}, {}, {}},
+             Case{"tested version",
+                  QStringLiteral("5.1231.2"),
+                  QStringLiteral("5.1231.2 (build 27)"),
+                  QStringLiteral("5.1231.2 (build 27)"),
+                  {},
+                  {},
+                  {}},
+             Case{"tested version, extra zero",
+                  QStringLiteral("5.1231.2.0"),
+                  QStringLiteral("5.1231.2.0"),
+                  QStringLiteral("5.1231.2.0"),
+                  {},
+                  {},
+                  {}},
+             Case{"newer", QStringLiteral("5.1232"), QStringLiteral("5.1232 (build 3)"),
+                  QStringLiteral("5.1232 (build 3)"), QStringLiteral("exclamationmark.triangle.fill"),
+                  QStringLiteral("Claude 5.1232 is newer than the 5.1231.2 Quorvel was tested with. Claude was updated "
+                                 "to a version newer"),
+                  newerEnd},
+             Case{"older", QStringLiteral("5.1200.1"), QStringLiteral("5.1200.1"), QStringLiteral("5.1200.1"),
+                  QStringLiteral("arrow.down.circle.fill"),
+                  QStringLiteral("Claude 5.1200.1 is older than the 5.1231.2 Quorvel was tested with. Your Claude is "
+                                 "older than the version"),
+                  olderEnd},
+         }) {
+        SettingsFixture f;
+        f.installedVersion = c.version;
+        f.installedDisplay = c.display;
+        SettingsView view(f.services());
+        auto* installed = child<QLabel>(view, "installedClaude");
+        auto* note = child<QWidget>(view, "compatNote");
+        auto* text = child<QLabel>(view, "compatNoteText");
+        auto* symbol = child<QLabel>(view, "compatNoteSymbol");
+        ASSERT_TRUE(installed && note && text && symbol);
+        EXPECT_EQ(installed->text(), c.shown) << c.what;
+        EXPECT_EQ(note->isHidden(), c.symbol.isEmpty()) << c.what;
+        if (!c.symbol.isEmpty()) {
+            EXPECT_EQ(symbol->property("symbol").toString(), c.symbol) << c.what;
+            EXPECT_TRUE(text->text().startsWith(c.textStart)) << c.what << ": " << text->text().toStdString();
+            EXPECT_TRUE(text->text().endsWith(c.textEnd)) << c.what << ": " << text->text().toStdString();
+            EXPECT_EQ(text->palette().color(QPalette::WindowText).hue(), QColor(230, 126, 0).hue()) << c.what;
+            screenshot(view, 1, QStringLiteral("settings-claude-%1.png").arg(QString::fromLatin1(c.what)));
+        }
+        // The download button stays whatever is installed.
+        auto* download = child<QPushButton>(view, "getLatestClaude");
+        ASSERT_TRUE(download);
+        download->click();
+        EXPECT_EQ(f.actions, QStringList{QStringLiteral("open https://claude.ai/download")}) << c.what;
+    }
+}
+
+TEST(SettingsView, ANewlyInstalledClaudeShowsAtTheNextDrawing) {
+    SettingsFixture f;
+    SettingsView view(f.services());
+    auto* note = child<QWidget>(view, "compatNote");
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isHidden());
+    f.installedVersion = QStringLiteral("6.0");
+    f.installedDisplay = QStringLiteral("6.0");
+    // The engine publishes a change (a profile opened): the owner redraws the window.
+    view.refresh();
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(child<QLabel>(view, "installedClaude")->text(), QStringLiteral("6.0"));
+}
+
+TEST(SettingsView, SignInSwitchGoesThroughTheEngineAndShowsTheSetting) {
+    SettingsFixture f;
+    f.settings.setRouteSignInLinks(false);
+    SettingsView view(f.services());
+    auto* signIn = child<QCheckBox>(view, "routeSignInLinks");
+    ASSERT_TRUE(signIn);
+    EXPECT_FALSE(signIn->isChecked());
+    signIn->click();
+    EXPECT_TRUE(signIn->isChecked());
+    signIn->click();
+    EXPECT_FALSE(signIn->isChecked());
+    EXPECT_EQ(f.routeCalls, (QList<bool>{true, false}));
+    // When the switch does not change, the box shows that and not the click.
+    f.refuseSignInLinks = true;
+    signIn->click();
+    EXPECT_FALSE(signIn->isChecked());
+    EXPECT_EQ(f.routeCalls, (QList<bool>{true, false, true}));
+}
+
+TEST(SettingsView, ShellLineShownAndCopiedExactly) {
+    SettingsFixture f;
+    SettingsView view(f.services());
+    auto* line = child<QLabel>(view, "shellLine");
+    auto* copy = child<QPushButton>(view, "copyShellLine");
+    ASSERT_TRUE(line && copy);
+    const QString expected = QStringLiteral("export PATH=\"$HOME/Library/Application Support/Quorvel/bin:$PATH\"");
+    EXPECT_EQ(line->text(), expected);
+    EXPECT_TRUE(line->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(copy->text(), QStringLiteral("Copy"));
+    QApplication::clipboard()->setText(QStringLiteral("something else"));
+    copy->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), expected);
+    EXPECT_EQ(copy->text(), QStringLiteral("Copied"));
+    // It stays "Copied" for as long as the window lives.
+    view.refresh();
+    EXPECT_EQ(copy->text(), QStringLiteral("Copied"));
+    screenshot(view, 1, QStringLiteral("settings-claude-copied.png"));
+}
+
+TEST(ShellLine, OnlyALeadingHomeFollowedByASlashBecomesHome) {
+    struct Case {
+        const char* what;
+        QString bin;
+        QString home;
+        QString line;
+    };
+    for (const Case& c : {
+             Case{"usual folders", QStringLiteral("/home/ann/Library/Application Support/Quorvel/bin"),
+                  QStringLiteral("/home/ann"),
+                  QStringLiteral("export PATH=\"$HOME/Library/Application Support/Quorvel/bin:$PATH\"")},
+             Case{"home path again further on", QStringLiteral("/home/ann/x/home/ann/bin"), QStringLiteral("/home/ann"),
+                  QStringLiteral("export PATH=\"$HOME/x/home/ann/bin:$PATH\"")},
+             Case{"home path inside, not leading", QStringLiteral("/data/home/ann/bin"), QStringLiteral("/home/ann"),
+                  QStringLiteral("export PATH=\"/data/home/ann/bin:$PATH\"")},
+             Case{"sibling that begins like the home", QStringLiteral("/home/ann2/bin"), QStringLiteral("/home/ann"),
+                  QStringLiteral("export PATH=\"/home/ann2/bin:$PATH\"")},
+             Case{"home given with a slash", QStringLiteral("/home/ann/bin"), QStringLiteral("/home/ann/"),
+                  QStringLiteral("export PATH=\"$HOME/bin:$PATH\"")},
+         })
+        EXPECT_EQ(shellLine(c.bin, c.home), c.line) << c.what;
+}
+
+TEST(SettingsView, SyncRowFollowsTheSwitch) {
+    SettingsFixture f;
+    f.kv.account = true;
+    f.sync.setEnabled(false);
+    SettingsView view(f.services());
+    auto* enabled = child<QCheckBox>(view, "cloudSyncEnabled");
+    auto* row = child<QWidget>(view, "cloudStatusRow");
+    auto* status = child<QLabel>(view, "cloudStatus");
+    auto* last = child<QLabel>(view, "cloudLastSync");
+    auto* syncNow = child<QPushButton>(view, "cloudSyncNow");
+    ASSERT_TRUE(enabled && row && status && last && syncNow);
+    EXPECT_FALSE(enabled->isChecked());
+    EXPECT_TRUE(row->isHidden());
+    screenshot(view, 2, QStringLiteral("settings-icloud-off.png"));
+
+    // Turning it on syncs at once; the row shows the status and the time of that sync.
+    enabled->click();
+    EXPECT_TRUE(f.sync.enabled());
+    EXPECT_FALSE(row->isHidden());
+    EXPECT_EQ(status->text(), f.sync.status());
+    EXPECT_FALSE(status->text().isEmpty());
+    ASSERT_TRUE(f.sync.lastSync().isValid());
+    EXPECT_FALSE(last->isHidden());
+    EXPECT_EQ(last->text(), QStringLiteral("just now"));
+    const int before = f.kv.synchronizations;
+    syncNow->click();
+    EXPECT_GT(f.kv.synchronizations, before);
+    screenshot(view, 2, QStringLiteral("settings-icloud-on.png"));
+
+    enabled->click();
+    EXPECT_FALSE(f.sync.enabled());
+    EXPECT_TRUE(row->isHidden());
+}
+
+TEST(SettingsView, SyncOnWithoutASyncShowsTheStatusWithoutATime) {
+    SettingsFixture f;
+    // Without an account nothing syncs.
+    f.kv.account = false;
+    f.sync.setEnabled(true);
+    SettingsView view(f.services());
+    auto* row = child<QWidget>(view, "cloudStatusRow");
+    auto* status = child<QLabel>(view, "cloudStatus");
+    auto* last = child<QLabel>(view, "cloudLastSync");
+    ASSERT_TRUE(row && status && last);
+    EXPECT_FALSE(row->isHidden());
+    EXPECT_EQ(status->text(), f.sync.status());
+    EXPECT_FALSE(f.sync.lastSync().isValid());
+    EXPECT_TRUE(last->isHidden());
+}
+
+} // namespace
+} // namespace quorvel

@@ -1,0 +1,310 @@
+#include "windows/setup/setup_window.h"
+
+#include "profiles/profile_store.h"
+#include "setup/agents/agents_editor.h"
+#include "setup/config/config_file.h"
+#include "setup/mcp/mcp_config.h"
+#include "setup/mcp/mcp_editor.h"
+#include "setup/mcp/mcp_target.h"
+#include "setup/summary/setup_counts.h"
+#include "ui/segmented_picker/segmented_picker.h"
+#include "windows/setup/add_mcp_sheet.h"
+#include "windows/setup/agents_pane.h"
+#include "windows/setup/config_file_pane.h"
+#include "windows/setup/mcp_pane.h"
+#include "windows/setup/setup_section.h"
+#include "windows/setup/setup_sheet.h"
+
+#include "review.h"
+#include "setup_window_fixture.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+template <typename T> T* child(QWidget& parent, const QString& name) {
+    T* found = parent.findChild<T*>(name);
+    EXPECT_TRUE(found) << name.toStdString();
+    return found;
+}
+
+void click(QWidget* button) {
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+class SetupWindowTest : public testsupport::SetupWindowFixture {
+protected:
+    Profile work = addProfile(u"Work"_s);
+
+    void SetUp() override {
+        writeFile(work.codeDir + u"/agents/reviewer.md"_s,
+                  "---\nname: reviewer\ndescription: Reviews the diff for bugs and style\nmodel: sonnet\ntools: Read, "
+                  "Grep, Glob\n---\nYou review code.\n");
+        writeFile(work.codeDir + u"/agents/planner.md"_s, "---\nname: planner\n---\nPlans.\n");
+        writeFile(work.codeDir + u"/commands/ship.md"_s,
+                  "---\ndescription: Build, test and push\n---\nRun the build, the tests, then push.\n");
+        writeFile(work.codeDir + u"/CLAUDE.md"_s, "# Work\n\nUse British spelling.\n");
+        writeFile(work.codeDir + u"/settings.json"_s, "{\n  \"model\": \"opus\"\n}\n");
+        writeFile(mcpConfigURL(work, MCPTarget::code),
+                  R"({"mcpServers": {"github": {"type": "http", "url": "https://api.example.com/mcp/",
+                      "headers": {"Authorization": "Bearer secret"}},
+                      "filesystem": {"command": "npx", "args": ["-y", "server-filesystem", "/tmp"],
+                      "env": {"API_KEY": "hidden", "PORT": "8080"}}}})");
+    }
+
+    SetupSheet* sheetOf(SetupWindow& window) {
+        EXPECT_TRUE(window.sheet());
+        return window.sheet();
+    }
+};
+
+TEST_F(SetupWindowTest, TheTitleFollowsTheProfileAndTheWindowOutlivesIt) {
+    SetupWindow window(work.id, services);
+    EXPECT_EQ(window.windowTitle(), u"Claude setup · Work"_s);
+    SetupSheet* sheet = sheetOf(window);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->tab(), SetupTab::agents);
+    QWidget* pane = sheet->pane();
+
+    Profile renamed = work;
+    renamed.name = u"Office"_s;
+    store.update(renamed);
+    EXPECT_EQ(window.windowTitle(), u"Claude setup · Office"_s);
+    EXPECT_EQ(child<QLabel>(*sheet, u"name"_s)->text(), u"Office"_s);
+    EXPECT_EQ(sheet->pane(), pane) << "a rename keeps the open pane";
+
+    store.remove(work.id);
+    EXPECT_EQ(window.windowTitle(), u"Claude setup"_s);
+    EXPECT_FALSE(window.sheet());
+    EXPECT_FALSE(child<QLabel>(window, u"notFound"_s)->isHidden());
+
+    SetupWindow orphan(std::nullopt, services);
+    EXPECT_FALSE(orphan.sheet());
+    EXPECT_EQ(orphan.windowTitle(), u"Claude setup"_s);
+}
+
+TEST_F(SetupWindowTest, EveryTabBuildsAFreshPaneAndDropsUnsavedText) {
+    SetupWindow window(work.id, services);
+    window.resize(960, 560);
+    window.show();
+    SetupSheet* sheet = sheetOf(window);
+    ASSERT_TRUE(sheet);
+    auto* picker = child<SegmentedPicker>(*sheet, u"tabs"_s);
+    ASSERT_EQ(picker->count(), 5);
+
+    auto* agents = qobject_cast<AgentsPane*>(sheet->pane());
+    ASSERT_TRUE(agents);
+    agents->editor().setText(u"unsaved"_s);
+    click(picker->segment(1));
+    EXPECT_EQ(sheet->tab(), SetupTab::commands);
+    click(picker->segment(0));
+    auto* fresh = qobject_cast<AgentsPane*>(sheet->pane());
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, agents);
+    EXPECT_FALSE(fresh->editor().isDirty());
+    EXPECT_EQ(readFile(work.codeDir + u"/agents/planner.md"_s), "---\nname: planner\n---\nPlans.\n");
+
+    // One screenshot per tab for a person to look at.
+    for (int i = 0; i < picker->count(); ++i) {
+        click(picker->segment(i));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(sheet->pane()->objectName(), rawValue(allSetupTabs().at(i)) + work.id.toString(QUuid::WithoutBraces));
+        testsupport::grabForReview(window, u"setup-tab-%1.png"_s.arg(i + 1));
+    }
+    ASSERT_TRUE(qobject_cast<ConfigFilePane*>(sheet->pane()));
+
+    QSignalSpy done(sheet, &SetupSheet::doneRequested);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(SetupWindowTest, ServersAddedInThePaneReachOnlyThatProfilesFile) {
+    const Profile home = addProfile(u"Home"_s);
+    MCPPane pane(work, services);
+    pane.resize(960, 500);
+    pane.show();
+
+    AddMCPSheet* sheet = pane.showAddSheet();
+    ASSERT_TRUE(sheet);
+    testsupport::grabForReview(*sheet, u"setup-add-mcp.png"_s);
+    click(child<QAbstractButton>(*sheet, u"memory"_s));
+    EXPECT_EQ(pane.editor().unsavedServer(), u"memory"_s);
+    EXPECT_FALSE(QJsonDocument::fromJson(readFile(mcpConfigURL(work, MCPTarget::code)))
+                     .object()
+                     .value(u"mcpServers"_s)
+                     .toObject()
+                     .contains(u"memory"_s))
+        << "a picked preset is not written before Save";
+
+    auto* save = child<QPushButton>(pane, u"save"_s);
+    ASSERT_TRUE(save->isEnabled());
+    click(save);
+    const QJsonObject servers = QJsonDocument::fromJson(readFile(mcpConfigURL(work, MCPTarget::code)))
+                                    .object()
+                                    .value(u"mcpServers"_s)
+                                    .toObject();
+    EXPECT_EQ(servers.keys(), (QStringList{u"filesystem"_s, u"github"_s, u"memory"_s}));
+    EXPECT_FALSE(testsupport::home().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(mcpConfigURL(home, MCPTarget::code)));
+    EXPECT_FALSE(QFileInfo::exists(mcpConfigURL(work, MCPTarget::desktop)));
+    EXPECT_EQ(child<QListWidget>(pane, u"servers"_s)->count(), 3);
+    EXPECT_EQ(child<QLabel>(pane, u"count"_s)->text(), u"3 servers"_s);
+}
+
+TEST_F(SetupWindowTest, TheFormMasksSensitiveValuesUntilTheyAreShown) {
+    MCPPane pane(work, services);
+    pane.resize(960, 700);
+    pane.show();
+    ASSERT_EQ(pane.editor().selection(), u"filesystem"_s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    auto valueOf = [&](const QString& name) -> QLineEdit* {
+        for (QWidget* row : pane.findChildren<QWidget*>(u"envRow"_s))
+            if (row->isVisible() && row->findChild<QLineEdit*>(u"a"_s)->text() == name)
+                return row->findChild<QLineEdit*>(u"b"_s);
+        ADD_FAILURE() << name.toStdString();
+        return nullptr;
+    };
+    ASSERT_TRUE(valueOf(u"API_KEY"_s));
+    EXPECT_EQ(valueOf(u"API_KEY"_s)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(valueOf(u"PORT"_s)->echoMode(), QLineEdit::Normal);
+    testsupport::grabForReview(pane, u"setup-mcp-form.png"_s);
+
+    // Typing a sensitive name masks the value at once.
+    QLineEdit* portName = nullptr;
+    for (QLineEdit* field : pane.findChildren<QLineEdit*>(u"a"_s))
+        if (field->isVisible() && field->text() == u"PORT")
+            portName = field;
+    ASSERT_TRUE(portName);
+    QTest::keyClicks(portName, u"_TOKEN"_s);
+    EXPECT_EQ(valueOf(u"PORT_TOKEN"_s)->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(pane.editor().isDirty());
+
+    child<QCheckBox>(pane, u"envReveal"_s)->setChecked(true);
+    EXPECT_EQ(valueOf(u"API_KEY"_s)->echoMode(), QLineEdit::Normal);
+    EXPECT_TRUE(child<QPlainTextEdit>(pane, u"rawText"_s)->toPlainText().contains(u"hidden"_s));
+}
+
+TEST_F(SetupWindowTest, TheAgentsListAsksBeforeLeavingUnsavedEdits) {
+    AgentsPane pane(work, SetupKind::agents, services);
+    pane.resize(960, 500);
+    pane.show();
+    auto* list = child<QListWidget>(pane, u"files"_s);
+    ASSERT_EQ(list->count(), 2);
+    ASSERT_TRUE(list->item(0)->isSelected());
+
+    QTest::keyClicks(child<QPlainTextEdit>(pane, u"editor"_s), u"more"_s);
+    EXPECT_TRUE(pane.editor().isDirty());
+    prompter.answers = {2};
+    list->item(1)->setSelected(true);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().message, u"You have unsaved changes"_s);
+    EXPECT_TRUE(list->item(0)->isSelected()) << "Keep Editing keeps the old row";
+    EXPECT_FALSE(list->item(1)->isSelected());
+    EXPECT_TRUE(pane.editor().isDirty());
+
+    prompter.answers = {1};
+    list->item(1)->setSelected(true);
+    EXPECT_TRUE(list->item(1)->isSelected());
+    EXPECT_EQ(child<QLabel>(pane, u"fileName"_s)->text(), u"reviewer.md"_s);
+
+    panels.saveLocation = testsupport::home() + u"/exported.md"_s;
+    pane.exportFile();
+    EXPECT_EQ(panels.asked.last(), u"save reviewer.md"_s);
+    EXPECT_EQ(child<QLabel>(pane, u"statusMessage"_s)->text(), u"Exported to ~/exported.md."_s);
+
+    panels.name = u"Doc Writer"_s;
+    pane.createNew();
+    EXPECT_EQ(panels.asked.last(), u"name New agent"_s);
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(child<QLabel>(pane, u"fileName"_s)->text(), u"doc-writer.md"_s);
+}
+
+TEST_F(SetupWindowTest, EmptyFoldersShowTheirPlaceholders) {
+    const Profile fresh = addProfile(u"Fresh"_s);
+    MCPPane mcp(fresh, services);
+    mcp.resize(960, 500);
+    mcp.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child<QLabel>(mcp, u"count"_s)->text(), u"0 servers"_s);
+    EXPECT_TRUE(child<QWidget>(mcp, u"emptyList"_s)->isVisible());
+    EXPECT_TRUE(child<QWidget>(mcp, u"startWithPreset"_s)->isVisible());
+    testsupport::grabForReview(mcp, u"setup-mcp-empty.png"_s);
+
+    AgentsPane agents(fresh, SetupKind::commands, services);
+    agents.resize(960, 500);
+    agents.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(child<QWidget>(agents, u"empty"_s)->isVisible());
+    EXPECT_EQ(child<QLabel>(agents, u"noSelection"_s)->text(), u"Select a command to view or edit it"_s);
+    testsupport::grabForReview(agents, u"setup-commands-empty.png"_s);
+}
+
+TEST_F(SetupWindowTest, SettingsAreCheckedBeforeSavingButCopiedAsTyped) {
+    const Profile hobby = addProfile(u"Hobby"_s);
+    ConfigFilePane pane(work, ConfigFile::settings(), services);
+    pane.resize(960, 500);
+    pane.show();
+    auto* editor = child<QPlainTextEdit>(pane, u"editor"_s);
+    editor->setPlainText(u"{\"model\": "_s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(child<QWidget>(pane, u"validation"_s)->isVisible());
+    EXPECT_FALSE(child<QPushButton>(pane, u"save"_s)->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(pane, u"revert"_s)->isEnabled());
+    testsupport::grabForReview(pane, u"setup-settings-invalid.png"_s);
+
+    prompter.answers = {0};
+    QMenu* menu = child<QToolButton>(pane, u"share"_s)->menu();
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().first()->text(), u"Copy to Hobby…"_s);
+    menu->actions().first()->trigger();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().message, u"Replace Hobby's settings.json?"_s);
+    EXPECT_EQ(readFile(hobby.codeDir + u"/settings.json"_s), "{\"model\": ");
+    EXPECT_EQ(child<QLabel>(pane, u"statusMessage"_s)->text(), u"Copied to Hobby."_s);
+    EXPECT_EQ(readFile(work.codeDir + u"/settings.json"_s), "{\n  \"model\": \"opus\"\n}\n");
+}
+
+TEST_F(SetupWindowTest, TheSummaryCountsFollowFilesAddedWhenAWindowIsActivated) {
+    QWidget page;
+    auto* section = new SetupSection(work, &page);
+    QSignalSpy requested(section, &SetupSection::openSetupRequested);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child<QLabel>(*section, u"agents"_s)->text() == u"2"; }));
+    EXPECT_EQ(child<QLabel>(*section, u"commands"_s)->text(), u"1"_s);
+    EXPECT_EQ(child<QLabel>(*section, u"mcp"_s)->text(), u"2"_s);
+    testsupport::grabForReview(page, u"setup-section.png"_s);
+
+    click(child<QPushButton>(*section, u"manage"_s));
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.first().first().toUuid(), work.id);
+
+    writeFile(work.codeDir + u"/agents/new.md"_s, "---\nname: new\n---\n");
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child<QLabel>(*section, u"agents"_s)->text() == u"3"; }));
+}
+
+} // namespace
