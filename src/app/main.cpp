@@ -20,12 +20,14 @@
 #include "profiles/app_paths.h"
 #include "profiles/app_settings.h"
 #include "profiles/hooks.h"
+#include "profiles/private_folders.h"
 #include "profiles/profile_store.h"
 #include "profiles/sync/cloud_sync.h"
 #include "runtime/claude/compat.h"
 #include "runtime/dock/dock_backups.h"
 #include "runtime/dock/dock_restart.h"
 #include "runtime/engine/engine.h"
+#include "runtime/links/app_links.h"
 #include "runtime/shell/shell_wrappers.h"
 #include "runtime/shell/terminal_launcher.h"
 #include "setup/window/setup_window.h"
@@ -120,8 +122,10 @@ int main(int argc, char* argv[]) {
     AppDelegate delegate({
         .startup =
             {
+                .securePrivateFolders = &securePrivateFolders,
                 .applyActivationPolicy = [] { AppSettings::shared().applyActivationPolicy(); },
                 .startEngine = [&engine] { engine.start(); },
+                .claimAppLinks = &claimAppLinks,
                 .startSync = [] { CloudSync::shared().start(); },
                 .applyHotKeys = [] { HotKeys::shared().setEnabled(AppSettings::shared().profileShortcuts()); },
                 .createUpdateManager = [] { UpdateManager::shared(); },

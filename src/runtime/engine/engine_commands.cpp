@@ -3,6 +3,7 @@
 #include "platform/polling.h"
 #include "platform/workspace.h"
 #include "profiles/profile_store.h"
+#include "runtime/links/app_links.h"
 #include "runtime/links/claude_links.h"
 
 #include <QRegularExpression>
@@ -94,7 +95,7 @@ void Engine::handleURL(const QString& text) {
         forwardSignInLink(text);
         return;
     }
-    if (scheme != QStringLiteral("quorvel"))
+    if (scheme != QLatin1StringView(appLinkScheme))
         return;
     const QUrlQuery query(url);
     const QString key = query.hasQueryItem(QStringLiteral("profile"))
