@@ -29,7 +29,6 @@
 #include "runtime/engine/engine.h"
 #include "runtime/links/app_links.h"
 #include "runtime/shell/shell_wrappers.h"
-#include "runtime/shell/terminal_launcher.h"
 #include "setup/window/setup_window.h"
 #include "window/main/root_view.h"
 #include "window/main_window_content.h"
@@ -114,7 +113,7 @@ int main(int argc, char* argv[]) {
         [](std::optional<QUuid> profile) { return std::make_unique<SetupWindow>(profile, ProfileStore::shared()); });
     router.setSettingsContent([&engine] { return makeSettingsView(engine); });
     AppShell shell({ProfileStore::shared(), runner, keepAwake, emails,
-                    [](const Profile& profile) { openClaudeCodeInTerminal(profile); },
+                    [&engine](const Profile& profile) { engine.openInTerminal(profile); },
                     [] { QCoreApplication::quit(); }},
                    router);
     shell.start();

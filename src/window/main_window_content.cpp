@@ -12,7 +12,6 @@
 #include "runtime/claude/compat.h"
 #include "runtime/engine/engine.h"
 #include "runtime/shell/shell_wrappers.h"
-#include "runtime/shell/terminal_launcher.h"
 #include "window/import/copy_progress_card.h"
 #include "window/import/folder_panel.h"
 #include "window/import/import_controller.h"
@@ -80,7 +79,7 @@ std::unique_ptr<RootView> createMainWindowContent(ProfileRunner& runner, Account
         .defaults = PreferencesDomain::standardUserDefaults(),
         .desktop = DesktopServices::shared(),
         .timers = TimerScheduler::system(),
-        .openInTerminal = [](const Profile& profile) { openClaudeCodeInTerminal(profile); },
+        .openInTerminal = [](const Profile& profile) { Engine::shared().openInTerminal(profile); },
         .openSettings =
             [router = QPointer<WindowRouter>(&router)] {
                 if (router)

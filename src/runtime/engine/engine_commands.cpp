@@ -5,6 +5,7 @@
 #include "profiles/profile_store.h"
 #include "runtime/links/app_links.h"
 #include "runtime/links/claude_links.h"
+#include "runtime/shell/terminal_launcher.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -84,6 +85,10 @@ void Engine::restart(const Profile& profile) {
                           QStringLiteral("” didn't quit. Save your work, quit it, then open it again."));
             }
         });
+}
+
+void Engine::openInTerminal(const Profile& profile) {
+    openClaudeCodeInTerminal(profile, m_store.profiles(), [this](const QString& notice) { setNotice(notice); });
 }
 
 void Engine::handleURL(const QString& text) {
