@@ -18,5 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QStringList defaults = desktop::defaultApplications(written, type);
     if (defaults.isEmpty() || defaults.first() != QStringLiteral("handler.desktop"))
         __builtin_trap();
+    // Any argument we write reads back as one word, unchanged.
+    const QString argument = QString::fromUtf8(content);
+    if (desktop::execWords(desktop::execArgument(argument)) != QStringList{argument})
+        __builtin_trap();
     return 0;
 }

@@ -12,12 +12,14 @@
 #include "profiles/app_paths.h"
 #include "profiles/app_settings.h"
 #include "profiles/hooks.h"
+#include "profiles/private_folders.h"
 #include "profiles/profile_store.h"
 #include "profiles/sync/cloud_sync.h"
 #include "runtime/claude/compat.h"
 #include "runtime/dock/dock_backups.h"
 #include "runtime/dock/dock_restart.h"
 #include "runtime/engine/engine.h"
+#include "runtime/links/app_links.h"
 #include "runtime/shell/shell_wrappers.h"
 #include "runtime/shell/terminal_launcher.h"
 #include "services/hotkeys/hot_keys.h"
@@ -113,7 +115,7 @@ int main(int argc, char* argv[]) {
         [](std::optional<QUuid> profile) { return std::make_unique<SetupWindow>(profile, ProfileStore::shared()); });
     router.setSettingsContent([&engine] { return makeSettingsView(engine); });
     AppShell shell({ProfileStore::shared(), runner, keepAwake, emails,
-                    [](const Profile& profile) { openClaudeCodeInTerminal(profile); },
+                    [&engine](const Profile& profile) { engine.openInTerminal(profile); },
                     [] { QCoreApplication::quit(); }},
                    router);
     shell.start();
@@ -121,8 +123,10 @@ int main(int argc, char* argv[]) {
     AppDelegate delegate({
         .startup =
             {
+                .securePrivateFolders = &securePrivateFolders,
                 .applyActivationPolicy = [] { AppSettings::shared().applyActivationPolicy(); },
                 .startEngine = [&engine] { engine.start(); },
+                .claimAppLinks = &claimAppLinks,
                 .startSync = [] { CloudSync::shared().start(); },
                 .applyHotKeys = [] { HotKeys::shared().setEnabled(AppSettings::shared().profileShortcuts()); },
                 .createUpdateManager =

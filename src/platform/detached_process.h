@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 namespace quorvel {
 
-// Starts a program that nobody waits for (a terminal window, say) with our own environment; it is reaped as it
-// ends, so it never lingers as a zombie. Throws Error with the system's reason when it cannot be started.
-void startDetached(const QString& program, const QStringList& arguments);
+// Starts a program that nobody waits for (a terminal window, say) with our own environment less the cleared
+// variables; it is reaped as it ends, so it never lingers as a zombie. Throws Error with the system's reason when it
+// cannot be started.
+void startDetached(const QString& program, const QStringList& arguments, const QSet<QString>& clearedVariables = {});
 
 } // namespace quorvel

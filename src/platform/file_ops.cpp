@@ -108,6 +108,34 @@ void createFolders(const QString& path) {
         throw FileError(path, errnoText(EEXIST));
 }
 
+void createPrivateFolder(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (!isFolder(path)) {
+        createFolders(QFileInfo(path).absolutePath());
+        // Made owner-only from the start: nobody else gets a moment to look in.
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            throw FileError(path, errnoText(errno));
+    }
+    tightenFolder(path);
+}
+
+void tightenFolder(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return;
+    if ((info.st_mode & 077) != 0)
+        setMode(path, info.st_mode & 07700);
+}
+
+bool tryCreatePrivateFolder(const QString& path) {
+    try {
+        createPrivateFolder(path);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 void copyItem(const QString& source, const QString& destination) {
     if (exists(destination, Links::DoNotFollow))
         throw FileError(destination, errnoText(EEXIST));

@@ -25,6 +25,14 @@ bool isExecutableFile(const QString& path);
 // Creates the folder and its missing parents; succeeds when the folder already exists.
 void createFolders(const QString& path);
 
+// Creates the folder, and its missing parents as createFolders does, readable by its owner only (0700): it holds
+// files that may carry secrets. An existing folder is tightened as by tightenFolder.
+void createPrivateFolder(const QString& path);
+
+// Takes the group's and others' permissions away from a folder (0755 becomes 0700); nothing when there is no folder
+// at the path (a symbolic link is not followed). Throws FileError when the mode cannot be changed.
+void tightenFolder(const QString& path);
+
 // Copies a file, folder (recursively) or symbolic link (as a link) to a destination that must not exist yet.
 // Permission bits are kept.
 void copyItem(const QString& source, const QString& destination);
@@ -47,6 +55,7 @@ void removeItem(const QString& path);
 
 // For clean-up whose failure the caller ignores: the same operations without throwing; true when they succeeded.
 bool tryCreateFolders(const QString& path);
+bool tryCreatePrivateFolder(const QString& path);
 bool tryRemoveItem(const QString& path);
 
 // Moves an item to the desktop's trash.

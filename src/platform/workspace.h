@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -12,11 +13,12 @@
 
 namespace quorvel {
 
-// How an app bundle is opened: always as a new instance, with these arguments (after the program name) and these
-// variables laid over the app's own environment.
+// How an app bundle is opened: always as a new instance, with these arguments (after the program name), and with
+// our own environment less the cleared variables and with these variables laid over it.
 struct OpenConfiguration {
     QStringList arguments;
     QMap<QString, QString> environment;
+    QSet<QString> clearedVariables;
 };
 
 // The applications running for this user, opening new ones, and the notices about them.
@@ -48,8 +50,8 @@ public:
     // Starts the bundle's executable as a new instance. Throws Error with the system's reason when it cannot
     // be started.
     virtual RunningApplication openApplication(const QString& bundlePath, const OpenConfiguration& configuration) = 0;
-    // Starts the running application's own executable once more, as a new instance of the same bundle. Throws
-    // Error when the application has ended or its executable cannot be started.
+    // Starts the running application's bundle once more, as a new instance. Throws Error when the application has
+    // ended or its bundle's executable cannot be started.
     virtual RunningApplication openAgain(const RunningApplication& app, const OpenConfiguration& configuration) = 0;
 
 signals:

@@ -118,6 +118,16 @@ QMap<QString, QString> Profile::environment() const {
     return result;
 }
 
+QSet<QString> profileVariableNames(const QList<Profile>& profiles) {
+    QSet<QString> names{QStringLiteral("CLAUDE_CONFIG_DIR")};
+    for (const Profile& profile : profiles) {
+        const QMap<QString, QString> environment = profile.environment();
+        for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+            names.insert(it.key());
+    }
+    return names;
+}
+
 std::optional<QString> Profile::customIconURL() const {
     if (!customIconStamp)
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -77,6 +78,11 @@ struct Profile {
 };
 // Covers every field, as equality does.
 size_t qHash(const Profile& profile, size_t seed = 0) noexcept;
+
+// What a process started for a profile must not inherit from our own environment: every variable any of the profiles
+// gives its processes, CLAUDE_CONFIG_DIR among them. The app may itself run with one profile's variables (started
+// from that profile's terminal), and another profile must never get them.
+QSet<QString> profileVariableNames(const QList<Profile>& profiles);
 
 // The text lower-cased, every user-perceived character that is neither a letter nor a number turned into "-", runs
 // of "-" collapsed and none at either end; empty when nothing is left. The stem of the names made for files.

@@ -79,7 +79,7 @@ void ProfileStore::remove(const QUuid& id) {
 
 void ProfileStore::save() {
     try {
-        files::createFolders(parentFolder(m_filePath));
+        files::createPrivateFolder(parentFolder(m_filePath));
     } catch (const Error&) {
         // The write below fails too and is ignored the same way.
     }

@@ -1,7 +1,14 @@
 #include "platform/url_schemes.h"
 
+#include "platform/file_ops.h"
+
 #include "fixture_app.h"
+#include "scoped_variable.h"
+#include "shell_run.h"
 #include "test_home.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +47,48 @@ TEST(UrlSchemes, TheDefaultAppIsTheBundleOfTheEntryTheListNames) {
     // A program that is not a bundle stands for itself.
     schemes::setDefaultApplication(QStringLiteral("/bin/true"), scheme);
     EXPECT_EQ(schemes::defaultApplication(scheme), QStringLiteral("/bin/true"));
+}
+
+TEST(UrlSchemes, TheGenericXdgOpenRunsTheEntriesWeWrite) {
+    // Outside a full desktop, xdg-open takes the first word of the Exec line as the program, quotes and all, and
+    // splits its folders on blanks: neither the program nor the data folders may hold a space for it. The test home
+    // holds one, so this test works in a folder of its own; what a quoted path looks like is covered by the unit
+    // test of the quoting.
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quorvel-xdg-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    ASSERT_FALSE(root.path().contains(u' '));
+    const QString data = makeFolder(root.path() + QStringLiteral("/data"));
+    const QString config = makeFolder(root.path() + QStringLiteral("/config"));
+    const QString links = root.path() + QStringLiteral("/links");
+    const QString app =
+        makeFixtureApp(root.path() + QStringLiteral("/Apps"), {.name = QStringLiteral("Quorvel"),
+                                                               .bundleIdentifier = QStringLiteral("com.quorvel.app"),
+                                                               .executableName = QStringLiteral("quorvel")});
+    const QString program = app + QStringLiteral("/Contents/MacOS/quorvel");
+    files::removeItem(program);
+    writeFile(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + links.toUtf8() + "'\n");
+    files::setMode(program, 0755);
+    {
+        const ScopedVariable dataHome("XDG_DATA_HOME", data);
+        const ScopedVariable configHome("XDG_CONFIG_HOME", config);
+        schemes::setDefaultApplication(app, QStringLiteral("claude"));
+        schemes::setDefaultApplication(app, QStringLiteral("quorvel"));
+    }
+
+    // No desktop environment: only a display, which the generic path wants before it reads the handlers.
+    const QMap<QString, QString> plainDesktop{
+        {QStringLiteral("HOME"), makeFolder(root.path() + QStringLiteral("/home"))},
+        {QStringLiteral("XDG_DATA_HOME"), data},
+        {QStringLiteral("XDG_CONFIG_HOME"), config},
+        {QStringLiteral("DISPLAY"), QStringLiteral(":93")},
+    };
+    const QStringList sent{QStringLiteral("claude://login/callback?code=a%20b&state=1"),
+                           QStringLiteral("quorvel://open?profile=aaaaaaaa")};
+    for (const QString& link : sent) {
+        const ShellResult result = runClean(QStringLiteral("/usr/bin/xdg-open"), {link}, plainDesktop);
+        EXPECT_EQ(result.exitCode, 0) << link.toStdString();
+    }
+    EXPECT_EQ(QString::fromUtf8(readFile(links)), sent.join(u'\n') + u'\n');
 }
 
 } // namespace

@@ -82,6 +82,18 @@ TEST(Spawn, LaysVariablesOverOurEnvironmentSkippingBadNames) {
     EXPECT_TRUE(environment.contains("QUORVEL_NEW="));
     for (const QByteArray& entry : environment)
         EXPECT_FALSE(entry.startsWith('=') || entry.startsWith("A=B")) << entry.constData();
+
+    // Cleared variables of ours are left out; one that is also laid over takes the new value.
+    ::setenv("QUORVEL_CLEARED", "secret", 1);
+    const QList<QByteArray> cleared = proc::overlaidEnvironment(
+        {{QStringLiteral("QUORVEL_REPLACED"), QStringLiteral("mine")}},
+        {QStringLiteral("QUORVEL_CLEARED"), QStringLiteral("QUORVEL_REPLACED"), QStringLiteral("QUORVEL_ABSENT")});
+    EXPECT_TRUE(cleared.contains("QUORVEL_KEPT=kept"));
+    EXPECT_TRUE(cleared.contains("QUORVEL_REPLACED=mine"));
+    for (const QByteArray& entry : cleared)
+        EXPECT_FALSE(entry.startsWith("QUORVEL_CLEARED=") || entry.startsWith("QUORVEL_ABSENT=") ||
+                     entry == "QUORVEL_REPLACED=old")
+            << entry.constData();
 }
 
 TEST(Spawn, ReportsTheExecErrorWithItsOwnText) {

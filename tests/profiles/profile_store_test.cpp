@@ -178,13 +178,16 @@ TEST_F(ProfileStoreTest, AnUnreadableFileThatCannotBeMovedIsCopiedAside) {
 }
 
 // Profile variables often hold access tokens.
-TEST_F(ProfileStoreTest, TheFileIsForItsOwnerOnly) {
+TEST_F(ProfileStoreTest, TheFileAndItsFolderAreForTheirOwnerOnly) {
     auto store = makeStore();
     store->save();
     EXPECT_EQ(files::mode(filePath), 0600u);
+    EXPECT_EQ(files::mode(dataFolder), 0700u);
     files::setMode(filePath, 0644);
+    files::setMode(dataFolder, 0755);
     store->save();
     EXPECT_EQ(files::mode(filePath), 0600u);
+    EXPECT_EQ(files::mode(dataFolder), 0700u);
 }
 
 TEST_F(ProfileStoreTest, AFileThatCannotBeOpenedIsSetAsideToo) {

@@ -10,8 +10,10 @@ void AppDelegate::applicationDidFinishLaunching() {
         this,
         [this] {
             const StartupSteps& steps = m_services.startup;
+            steps.securePrivateFolders();
             steps.applyActivationPolicy();
             steps.startEngine();
+            steps.claimAppLinks();
             steps.startSync();
             steps.applyHotKeys();
             steps.createUpdateManager();

@@ -9,9 +9,15 @@ namespace quorvel {
 
 // The calls the app makes once launching has finished, each into a shared object, in the order they run.
 struct StartupSteps {
+    // The data folder and the folders of the generated scripts become the owner's alone, before anything is
+    // written into them.
+    std::function<void()> securePrivateFolders;
     // Regular app with a Dock icon, or menu bar only, from the "Show in Dock" switch.
     std::function<void()> applyActivationPolicy;
     std::function<void()> startEngine;
+    // This bundle becomes the handler of the app's own links when another one is, so launchers reach the app after
+    // it was moved.
+    std::function<void()> claimAppLinks;
     // Does nothing while sync is off.
     std::function<void()> startSync;
     // Turns the global hot keys on or off from the shortcuts switch.

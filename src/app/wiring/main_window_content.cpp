@@ -80,7 +80,7 @@ std::unique_ptr<RootView> createMainWindowContent(ProfileRunner& runner, Account
         .defaults = PreferencesDomain::standardUserDefaults(),
         .desktop = DesktopServices::shared(),
         .timers = TimerScheduler::system(),
-        .openInTerminal = [](const Profile& profile) { openClaudeCodeInTerminal(profile); },
+        .openInTerminal = [](const Profile& profile) { Engine::shared().openInTerminal(profile); },
         .openSettings =
             [router = QPointer<WindowRouter>(&router)] {
                 if (router)

@@ -63,8 +63,8 @@ void ChildReaper::reap(qint32 pid) {
 
 namespace quorvel {
 
-void startDetached(const QString& program, const QStringList& arguments) {
-    proc::ChildReaper::shared().adopt(proc::spawn(program, arguments, proc::overlaidEnvironment({})));
+void startDetached(const QString& program, const QStringList& arguments, const QSet<QString>& clearedVariables) {
+    proc::ChildReaper::shared().adopt(proc::spawn(program, arguments, proc::overlaidEnvironment({}, clearedVariables)));
 }
 
 } // namespace quorvel

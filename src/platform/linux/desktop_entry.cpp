@@ -1,5 +1,7 @@
 #include "platform/linux/desktop_entry.h"
 
+#include <algorithm>
+
 namespace quorvel::desktop {
 namespace {
 
@@ -8,24 +10,50 @@ const QString defaultsGroup = QStringLiteral("[Default Applications]");
 } // namespace
 
 QString execArgument(const QString& argument) {
-    QString quoted;
-    for (const QChar c : argument) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        quoted += c;
+    // Quoting only where the rules require it keeps a plain path a plain word, which is all that the generic
+    // xdg-open (outside a full desktop) can run: it takes the first word of the line as it stands, quotes included.
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    const bool needsQuotes = argument.isEmpty() || std::any_of(argument.cbegin(), argument.cend(),
+                                                               [](QChar c) { return reserved.contains(c); });
+    QString word;
+    if (needsQuotes) {
+        word += u'"';
+        for (const QChar c : argument) {
+            if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+                word += u'\\';
+            word += c;
+        }
+        word += u'"';
+    } else {
+        word = argument;
     }
-    quoted = u'"' + quoted + u'"';
-    quoted.replace(u'\\', QStringLiteral("\\\\"));
-    quoted.replace(u'%', QStringLiteral("%%"));
-    return quoted;
+    // Then the escapes of a string value, so that no line break or carriage return ends the line early.
+    QString value;
+    for (const QChar c : word) {
+        if (c == u'\\')
+            value += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            value += QStringLiteral("\\n");
+        else if (c == u'\r')
+            value += QStringLiteral("\\r");
+        else if (c == u'\t')
+            value += QStringLiteral("\\t");
+        else if (c == u'%')
+            value += QStringLiteral("%%");
+        else
+            value += c;
+    }
+    return value;
 }
 
 QStringList execWords(const QString& exec) {
     // First the string-value escapes, then the Exec quoting.
     QString value;
     for (qsizetype index = 0; index < exec.size(); ++index) {
-        if (exec[index] == u'\\' && index + 1 < exec.size() && exec[index + 1] == u'\\') {
-            value += u'\\';
+        const QChar next = index + 1 < exec.size() ? exec[index + 1] : QChar();
+        const qsizetype escape = exec[index] == u'\\' ? QStringLiteral("\\ntrs").indexOf(next) : -1;
+        if (escape >= 0) {
+            value += QStringLiteral("\\\n\t\r ").at(escape);
             ++index;
         } else {
             value += exec[index];

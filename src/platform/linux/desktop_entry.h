@@ -8,11 +8,12 @@
 // Reading and writing freedesktop desktop entries and the "mimeapps.list" that names default apps.
 namespace quorvel::desktop {
 
-// One argument of an Exec line: quoted, with the characters the quoting reserves escaped, then escaped once more as
-// a desktop-entry string value, and "%" doubled so it is not taken for a field code.
+// One argument of an Exec line: as it stands when it holds none of the characters the quoting rules reserve, else
+// quoted with the characters special inside quotes escaped; then escaped as a desktop-entry string value (backslash,
+// line feed, carriage return, tab), and "%" doubled so it is not taken for a field code.
 QString execArgument(const QString& argument);
 
-// The words of an Exec line with their quoting and escapes undone; field codes are kept as they stand.
+// The words of an Exec line with their string escapes and quoting undone; field codes are kept as they stand.
 QStringList execWords(const QString& exec);
 
 // The keys of the "[Desktop Entry]" group.

@@ -117,20 +117,19 @@ RunningApplication LinuxWorkspace::openApplication(const QString& bundlePath, co
 }
 
 RunningApplication LinuxWorkspace::openAgain(const RunningApplication& app, const OpenConfiguration& configuration) {
-    // The executable is read while the process is pinned as the one of the snapshot.
-    const UniqueFd pidfd(int(::syscall(SYS_pidfd_open, app.processIdentifier, 0)));
-    const std::optional<QString> executable =
-        pidfd.isValid() && !isTerminated(app) ? proc::executable(app.processIdentifier) : std::nullopt;
-    if (!executable || !app.bundleURL)
+    if (!app.bundleURL || isTerminated(app))
         throw Error(ESRCH, QStringLiteral("The application has quit."));
-    return start(*executable, *app.bundleURL, configuration);
+    // The bundle's executable, not the process's own file: for an app that is a script, that file is the
+    // interpreter, which would take the arguments for its own.
+    return openApplication(*app.bundleURL, configuration);
 }
 
 RunningApplication LinuxWorkspace::start(const QString& executable, const QString& bundlePath,
                                          const OpenConfiguration& configuration) {
     emit willLaunchApplication(bundlePath);
     proc::SpawnedProcess spawned =
-        proc::spawn(executable, configuration.arguments, proc::overlaidEnvironment(configuration.environment));
+        proc::spawn(executable, configuration.arguments,
+                    proc::overlaidEnvironment(configuration.environment, configuration.clearedVariables));
 
     RunningApplication app;
     app.processIdentifier = spawned.pid;

@@ -61,17 +61,20 @@ std::vector<char*> pointersTo(std::vector<QByteArray>& strings) {
 
 } // namespace
 
-QList<QByteArray> overlaidEnvironment(const QMap<QString, QString>& variables) {
+QList<QByteArray> overlaidEnvironment(const QMap<QString, QString>& variables, const QSet<QString>& cleared) {
     QMap<QByteArray, QByteArray> overlay;
     for (auto it = variables.begin(); it != variables.end(); ++it) {
         if (!it.key().isEmpty() && !it.key().contains(u'='))
             overlay.insert(it.key().toUtf8(), it.value().toUtf8());
     }
+    QSet<QByteArray> left;
+    for (const QString& name : cleared)
+        left.insert(name.toUtf8());
     QList<QByteArray> result;
     for (char** entry = environ; entry && *entry; ++entry) {
         const QByteArray text(*entry);
         const QByteArray name = text.left(text.indexOf('='));
-        if (!overlay.contains(name))
+        if (!overlay.contains(name) && !left.contains(name))
             result.append(text);
     }
     for (auto it = overlay.begin(); it != overlay.end(); ++it)

@@ -3,6 +3,7 @@
 #include "platform/unique_fd.h"
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +16,9 @@ struct SpawnedProcess {
     UniqueFd pidfd;
 };
 
-// Our own environment with the given variables laid over it; names that are empty or hold "=" are skipped.
-QList<QByteArray> overlaidEnvironment(const QMap<QString, QString>& variables);
+// Our own environment without the cleared variables, with the given variables laid over it; names that are empty or
+// hold "=" are skipped.
+QList<QByteArray> overlaidEnvironment(const QMap<QString, QString>& variables, const QSet<QString>& cleared = {});
 
 // Starts the program with argv[0] set to its path, in a new session, with standard input and output on
 // /dev/null, no other descriptors and default signal handling. The caller must reap the child. Throws Error

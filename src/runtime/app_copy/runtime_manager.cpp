@@ -119,7 +119,9 @@ QString copyAppPath(const Profile& profile) {
 void build(const Profile& profile, const QString& installedApp) {
     const QString folder = copyFolder(profile);
     files::tryRemoveItem(folder);
-    files::createFolders(folder);
+    // The copy's folder holds its "profile.sh", which carries the profile's variables.
+    files::createPrivateFolder(paths::runtimesURL());
+    files::createPrivateFolder(folder);
     const QString copy = copyAppPath(profile);
     // The installed app may itself be a link (to wherever the app really lies): clone what it points at, never the
     // link, or every later write would land in the installed app.
@@ -156,7 +158,8 @@ void writeProfileConfig(const Profile& profile) {
     if (!files::isFolder(folder))
         return;
     try {
-        files::writeAtomically(folder + QStringLiteral("/profile.sh"), profileConfig(profile).toUtf8());
+        files::writeAtomically(folder + QStringLiteral("/profile.sh"), profileConfig(profile).toUtf8(),
+                               files::Access::OwnerOnly);
     } catch (const Error&) {
     }
 }

@@ -84,6 +84,8 @@ public:
     // Ends the profile's application at once; nothing when it does not run.
     void forceQuit(const Profile& profile);
     bool isRunning(const Profile& profile) const;
+    // Opens Claude Code for the profile in a terminal window; a terminal that cannot be started becomes the notice.
+    void openInTerminal(const Profile& profile);
 
     // A link the app received: "quorvel://open?profile=<key>", "quorvel://quit?profile=<key>" or a "claude" link;
     // links of other schemes are ignored.

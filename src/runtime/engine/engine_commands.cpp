@@ -3,7 +3,9 @@
 #include "platform/polling.h"
 #include "platform/workspace.h"
 #include "profiles/profile_store.h"
+#include "runtime/links/app_links.h"
 #include "runtime/links/claude_links.h"
+#include "runtime/shell/terminal_launcher.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -85,6 +87,10 @@ void Engine::restart(const Profile& profile) {
         });
 }
 
+void Engine::openInTerminal(const Profile& profile) {
+    openClaudeCodeInTerminal(profile, m_store.profiles(), [this](const QString& notice) { setNotice(notice); });
+}
+
 void Engine::handleURL(const QString& text) {
     const QUrl url(text);
     const QString scheme = url.scheme().toLower();
@@ -94,7 +100,7 @@ void Engine::handleURL(const QString& text) {
         forwardSignInLink(text);
         return;
     }
-    if (scheme != QStringLiteral("quorvel"))
+    if (scheme != QLatin1StringView(appLinkScheme))
         return;
     const QUrlQuery query(url);
     const QString key = query.hasQueryItem(QStringLiteral("profile"))

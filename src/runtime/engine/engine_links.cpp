@@ -3,6 +3,8 @@
 #include "platform/error.h"
 #include "platform/workspace.h"
 #include "profiles/app_settings.h"
+#include "profiles/profile.h"
+#include "profiles/profile_store.h"
 #include "runtime/claude/claude_locator.h"
 #include "runtime/engine/claude_instance.h"
 #include "runtime/links/claude_links.h"
@@ -16,10 +18,12 @@ void Engine::forwardSignInLink(const QString& url) {
         target = front->processIdentifier;
     else
         target = m_lastClaudePid;
+    // Whatever profile's variables our own environment holds reach no Claude through a link.
+    const QSet<QString> cleared = profileVariableNames(m_store.profiles());
     if (target) {
         const std::optional<RunningApplication> app = m_workspace.runningApplication(*target);
         if (app && !m_workspace.isTerminated(*app) && isClaudeInstance(*app) &&
-            sendGetURLEvent(m_workspace, url, *app)) {
+            sendGetURLEvent(m_workspace, url, *app, cleared)) {
             m_workspace.activate(*app);
             return;
         }
@@ -28,7 +32,7 @@ void Engine::forwardSignInLink(const QString& url) {
     if (!claude)
         return;
     try {
-        m_workspace.openApplication(*claude, {{url}, {}});
+        m_workspace.openApplication(*claude, {{url}, {}, cleared});
     } catch (const Error&) {
         // Nobody asked for a reply: a link that cannot be delivered is dropped.
     }

@@ -36,7 +36,8 @@ void restoreClaudeLinks() {
         setHandler(*claude);
 }
 
-bool sendGetURLEvent(Workspace& workspace, const QString& link, const RunningApplication& target) {
+bool sendGetURLEvent(Workspace& workspace, const QString& link, const RunningApplication& target,
+                     const QSet<QString>& clearedVariables) {
     const std::optional<ProcessArgsAndEnv> live = processArgsAndEnv(target.processIdentifier);
     if (!live)
         return false;
@@ -46,6 +47,7 @@ bool sendGetURLEvent(Workspace& workspace, const QString& link, const RunningApp
     configuration.arguments.append(link);
     // Should the instance be gone by the time the new start looks, the new one runs the profile as the old one did.
     configuration.environment = live->env;
+    configuration.clearedVariables = clearedVariables;
     try {
         workspace.openAgain(target, configuration);
     } catch (const Error&) {

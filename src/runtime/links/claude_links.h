@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 namespace quorvel {
@@ -20,8 +21,10 @@ void claimClaudeLinks();
 // Failures are dropped.
 void restoreClaudeLinks();
 
-// Hands the link to a running Claude instance: its executable is started again on the instance's data folder with
-// the link, which the running instance takes over. True when that start succeeded; the handling is not awaited.
-bool sendGetURLEvent(Workspace& workspace, const QString& link, const RunningApplication& target);
+// Hands the link to a running Claude instance: its bundle is started again on the instance's data folder with the
+// link, which the running instance takes over. The start gets the instance's own environment laid over ours less
+// the cleared variables. True when that start succeeded; the handling is not awaited.
+bool sendGetURLEvent(Workspace& workspace, const QString& link, const RunningApplication& target,
+                     const QSet<QString>& clearedVariables);
 
 } // namespace quorvel

@@ -35,7 +35,8 @@ QString shellWrapperScript(const Profile& profile) {
 
 void syncShellWrappers(const QList<Profile>& profiles) {
     const QString bin = paths::binURL();
-    files::tryCreateFolders(bin);
+    // The wrappers carry the profiles' variables.
+    files::tryCreatePrivateFolder(bin);
 
     QSet<QString> written;
     for (const Profile& profile : profiles) {
@@ -43,8 +44,8 @@ void syncShellWrappers(const QList<Profile>& profiles) {
         written.insert(name);
         const QString path = bin + u'/' + name;
         try {
-            files::writeAtomically(path, shellWrapperScript(profile).toUtf8());
-            files::setMode(path, 0755);
+            files::writeAtomically(path, shellWrapperScript(profile).toUtf8(), files::Access::OwnerOnly);
+            files::setMode(path, 0700);
         } catch (const Error&) {
         }
     }

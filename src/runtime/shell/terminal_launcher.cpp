@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+#include <cerrno>
+
 namespace quorvel {
 QString terminalScript(const Profile& profile, const std::optional<QString>& claudePath) {
     QString title = profile.name;
@@ -19,7 +21,8 @@ QString terminalScript(const Profile& profile, const std::optional<QString>& cla
     return QStringList{
                QStringLiteral("#!/bin/zsh -il"),
                exportLines(profile),
-               QStringLiteral("printf '\\033]0;Claude Code · ") + title + QStringLiteral("\\007'"),
+               // The name is an argument, never the format, so its percent signs and backslashes print as they stand.
+               QStringLiteral("printf '\\033]0;%s\\007' ") + shellQuote(QStringLiteral("Claude Code · ") + title),
                QStringLiteral("cd ") + shellQuote(paths::homeURL()),
                QStringLiteral("clear"),
                QStringLiteral("echo -E ") + shellQuote(QStringLiteral("Claude Code — profile: ") + profile.name),
@@ -30,22 +33,29 @@ QString terminalScript(const Profile& profile, const std::optional<QString>& cla
            u'\n';
 }
 
-void openClaudeCodeInTerminal(const Profile& profile) {
+void openClaudeCodeInTerminal(const Profile& profile, const QList<Profile>& profiles,
+                              const std::function<void(const QString&)>& postNotice) {
     files::tryCreateFolders(profile.codeDir);
-    files::tryCreateFolders(paths::terminalURL());
+    // The scripts carry the profile's variables.
+    files::tryCreatePrivateFolder(paths::terminalURL());
     const std::optional<QString> claude = claudeCLIPath();
     const QString script = paths::terminalURL() + u'/' + paths::shortId(profile.id) + QStringLiteral(".command");
     try {
-        files::writeAtomically(script, terminalScript(profile, claude).toUtf8());
-        files::setMode(script, 0755);
+        files::writeAtomically(script, terminalScript(profile, claude).toUtf8(), files::Access::OwnerOnly);
+        files::setMode(script, 0700);
     } catch (const Error&) {
         systemBeep();
         return;
     }
-    // Whether the terminal starts is not reported back, as with any request to open a file.
+    const QString terminal = tools::path(tools::Tool::terminal);
     try {
-        startDetached(tools::path(tools::Tool::terminal), {QStringLiteral("-e"), script});
-    } catch (const Error&) {
+        startDetached(terminal, {QStringLiteral("-e"), script}, profileVariableNames(profiles));
+    } catch (const Error& error) {
+        const QString reason = error.code() == ENOENT
+                                   ? QStringLiteral("no terminal program was found (%1).").arg(terminal)
+                                   : error.message();
+        postNotice(QStringLiteral("Couldn't open Claude Code for “") + profile.name +
+                   QStringLiteral("” in a terminal: ") + reason);
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
@@ -11,8 +13,11 @@ struct Profile;
 // The script a terminal window runs to open Claude Code for the profile in the home folder.
 QString terminalScript(const Profile& profile, const std::optional<QString>& claudePath);
 
-// Writes the profile's terminal script and has the desktop's terminal emulator run it; a failure to write the script
-// sounds the beep.
-void openClaudeCodeInTerminal(const Profile& profile);
+// Writes the profile's terminal script, readable by the owner only, and has the desktop's terminal emulator run it.
+// The terminal inherits our environment without any variable that a profile of the list defines, so the script's
+// exports are the only profile variables it has. A failure to write the script sounds the beep; a terminal that
+// cannot be started is told through postNotice.
+void openClaudeCodeInTerminal(const Profile& profile, const QList<Profile>& profiles,
+                              const std::function<void(const QString&)>& postNotice);
 
 } // namespace quorvel

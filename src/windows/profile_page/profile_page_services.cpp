@@ -6,8 +6,10 @@
 #include "profiles/data/folder_sizes.h"
 #include "runtime/app_copy/launcher_app.h"
 #include "runtime/dock/profile_dock_entries.h"
+#include "runtime/engine/engine.h"
 #include "runtime/shell/shell_wrappers.h"
 #include "runtime/shell/terminal_launcher.h"
+#include "windows/main/profile_actions/dock_actions.h"
 
 namespace quorvel {
 
@@ -21,7 +23,7 @@ ProfilePageServices ProfilePageServices::system() {
         .scanUsage = [](const QString& codeDir) { return TokenUsage::scan(codeDir); },
         .checkIsolation = [](const Profile& profile) { return IsolationCheck::run(profile); },
         .syncShellWrappers = [](const QList<Profile>& profiles) { quorvel::syncShellWrappers(profiles); },
-        .openInTerminal = [](const Profile& profile) { openClaudeCodeInTerminal(profile); },
+        .openInTerminal = [](const Profile& profile) { Engine::shared().openInTerminal(profile); },
         .revealFolder = [](const QString& folder) { quorvel::revealFolder(folder, DesktopServices::shared()); },
         .copyText = [](const QString& text) { DesktopServices::shared().copyText(text); },
         .dockEntries = [](const Profile& profile) { return quorvel::dockEntries(profile); },

@@ -15,8 +15,10 @@ struct RecordedDelegate {
         : delegate(AppDelegateServices{
               .startup =
                   {
+                      .securePrivateFolders = [this] { calls.append(QStringLiteral("private folders")); },
                       .applyActivationPolicy = [this] { calls.append(QStringLiteral("activation policy")); },
                       .startEngine = [this] { calls.append(QStringLiteral("engine start")); },
+                      .claimAppLinks = [this] { calls.append(QStringLiteral("app links")); },
                       .startSync = [this] { calls.append(QStringLiteral("sync start")); },
                       .applyHotKeys = [this] { calls.append(QStringLiteral("hot keys")); },
                       .createUpdateManager = [this] { calls.append(QStringLiteral("update manager")); },
@@ -38,8 +40,9 @@ struct RecordedDelegate {
 };
 
 const QStringList startupOrder{
-    QStringLiteral("activation policy"), QStringLiteral("engine start"),   QStringLiteral("sync start"),
-    QStringLiteral("hot keys"),          QStringLiteral("update manager"), QStringLiteral("shell wrappers"),
+    QStringLiteral("private folders"), QStringLiteral("activation policy"), QStringLiteral("engine start"),
+    QStringLiteral("app links"),       QStringLiteral("sync start"),        QStringLiteral("hot keys"),
+    QStringLiteral("update manager"),  QStringLiteral("shell wrappers"),
 };
 
 TEST(AppDelegate, StartupRunsEveryStepInOrderOnceTheLoopRunsThenTheLinksGivenAtStartInTheirOrder) {

@@ -70,6 +70,10 @@ TEST(AppCopyBuild, BuildsASealedCopyWithItsOwnIdentityAndLeavesClaudeAlone) {
     const QString script = copy + QStringLiteral("/Contents/MacOS/QuorvelLaunch");
     EXPECT_EQ(QString::fromUtf8(readFile(script)), RuntimeManager::launchScript(profile, QStringLiteral("Claude")));
     EXPECT_EQ(files::mode(script), 0755u);
+    // The copy's folder holds "profile.sh", with the profile's variables.
+    EXPECT_EQ(files::mode(RuntimeManager::copyFolder(profile)), 0700u);
+    EXPECT_EQ(files::mode(paths::runtimesURL()), 0700u);
+    EXPECT_EQ(files::mode(RuntimeManager::copyFolder(profile) + QStringLiteral("/profile.sh")), 0600u);
     EXPECT_TRUE(files::exists(copy + QStringLiteral("/Contents/Frameworks/Claude Framework.framework/Versions/Current"),
                               files::Links::DoNotFollow));
     EXPECT_EQ(copyFolderEntries(profile),

@@ -146,7 +146,7 @@ TEST(ProfileConfig, SourcedByZshGivesExactlyTheProfileEnvironment) {
     files::createFolders(RuntimeManager::copyFolder(profile));
     RuntimeManager::writeProfileConfig(profile);
     const QString config = RuntimeManager::copyFolder(profile) + QStringLiteral("/profile.sh");
-    EXPECT_EQ(files::mode(config) & 0111, 0u);
+    EXPECT_EQ(files::mode(config), 0600u);
 
     const testsupport::ShellResult result = testsupport::runClean(
         QStringLiteral("/usr/bin/zsh"),

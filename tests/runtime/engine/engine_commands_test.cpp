@@ -2,6 +2,7 @@
 #include "test_home.h"
 
 #include "platform/file_ops.h"
+#include "platform/tools.h"
 #include "profiles/app_paths.h"
 
 #include <QSignalSpy>
@@ -125,6 +126,17 @@ TEST_F(EngineTest, LinksOfTheAppsOwnSchemeOpenOrQuitTheNamedProfile) {
     EXPECT_EQ(engine.notice(), QString());
     EXPECT_TRUE(engine.pending().isEmpty());
     EXPECT_EQ(startsOf(profile).size(), 1);
+}
+
+TEST_F(EngineTest, ATerminalThatCannotBeStartedIsTheNotice) {
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    const QString terminal = home() + QStringLiteral("/no terminal here");
+    tools::setPath(tools::Tool::terminal, terminal);
+    Engine& engine = startEngine();
+    engine.openInTerminal(profile);
+    EXPECT_EQ(engine.notice(), QStringLiteral("Couldn't open Claude Code for “Work” in a terminal: no terminal program "
+                                              "was found (") +
+                                   terminal + QStringLiteral(")."));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "platform/url_schemes.h"
 #include "runtime/links/claude_links.h"
 
+#include "scoped_variable.h"
+
 #include <QTest>
 
 using namespace quorvel;
@@ -61,6 +63,60 @@ TEST_F(EngineTest, ASignInLinkReachesTheProfileInUseAndNoOther) {
     ASSERT_NE(shared, records.end());
     EXPECT_EQ(shared->args.mid(1), QStringList{link + QStringLiteral("3")});
     EXPECT_EQ(shared->dataDir, home() + QStringLiteral("/Library/Application Support/Claude"));
+}
+
+// As when the app was started from Work's "Claude Code in Terminal": our environment holds Work's variables.
+TEST_F(EngineTest, NoClaudeGetsAProfilesVariablesFromOurEnvironment) {
+    const Profile work =
+        addProfile(QStringLiteral("Work"),
+                   {{QUuid::createUuid(), QStringLiteral("ANTHROPIC_API_KEY"), QStringLiteral("work key")}});
+    const Profile play = addProfile(QStringLiteral("Play"));
+    const ScopedVariable key("ANTHROPIC_API_KEY", QStringLiteral("work key"));
+    const ScopedVariable folder("CLAUDE_CONFIG_DIR", work.codeDir);
+    const ScopedVariable name("QUORVEL_PROFILE", work.name);
+    const ScopedVariable unrelated("QUORVEL_TEST_UNRELATED", QStringLiteral("kept"));
+    const auto expectClean = [&](const QMap<QString, QString>& env, const std::optional<Profile>& profile) {
+        EXPECT_FALSE(env.contains(QStringLiteral("ANTHROPIC_API_KEY")));
+        EXPECT_EQ(env.value(QStringLiteral("CLAUDE_CONFIG_DIR")), profile ? profile->codeDir : QString());
+        EXPECT_EQ(env.value(QStringLiteral("QUORVEL_PROFILE")), profile ? profile->name : QString());
+        EXPECT_EQ(env.value(QStringLiteral("QUORVEL_TEST_UNRELATED")), QStringLiteral("kept"));
+    };
+
+    Engine& engine = startEngine();
+    engine.open(play);
+    const std::optional<RunningApplication> app = waitUntilRunning(play);
+    ASSERT_TRUE(app);
+    const std::optional<FixtureRecord> opened = waitForFixtureRecord(app->processIdentifier);
+    ASSERT_TRUE(opened);
+    expectClean(opened->env, play);
+
+    // The sign-in hand-over runs with Play's own environment.
+    windows->active = app->processIdentifier;
+    const QString link = QStringLiteral("claude://login/callback?code=1");
+    engine.handleURL(link);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (fixtureLinks(app->processIdentifier)) == (QStringList{link}); }, timeout));
+    const QList<FixtureRecord> starts = startsOf(play);
+    const auto handOver = std::find_if(starts.cbegin(), starts.cend(),
+                                       [](const FixtureRecord& record) { return record.handedOverTo.has_value(); });
+    ASSERT_NE(handOver, starts.cend());
+    expectClean(handOver->env, play);
+
+    // With no profile running, the shared Claude opens the link, with no profile's variables at all.
+    windows->active.reset();
+    engine.quitAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.running().isEmpty(); }, timeout));
+    engine.handleURL(link + QStringLiteral("2"));
+    std::optional<FixtureRecord> shared;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const FixtureRecord& record : fixtureRecords())
+                if (record.args.contains(link + QStringLiteral("2")))
+                    shared = record;
+            return shared.has_value();
+        },
+        timeout));
+    expectClean(shared->env, std::nullopt);
 }
 
 TEST_F(EngineTest, ASignInLinkWithNoClaudeAnywhereIsDropped) {

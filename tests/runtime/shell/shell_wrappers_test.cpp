@@ -55,7 +55,9 @@ TEST(ShellWrappers, SyncWritesOneScriptPerProfileAndDeletesStaleOnes) {
     syncShellWrappers({work, lower});
     EXPECT_EQ(binEntries(), (QStringList{QStringLiteral("claude-work-aaaaaaaa"), QStringLiteral("claude-work-bbbbbbbb"),
                                          QStringLiteral("other-tool")}));
-    EXPECT_EQ(files::mode(paths::binURL() + QStringLiteral("/claude-work-aaaaaaaa")), 0755u);
+    // They carry the profiles' variables: the owner's alone, and so is their folder, though it was open before.
+    EXPECT_EQ(files::mode(paths::binURL() + QStringLiteral("/claude-work-aaaaaaaa")), 0700u);
+    EXPECT_EQ(files::mode(paths::binURL()), 0700u);
 
     Profile renamed = work;
     renamed.name = QStringLiteral("Job");
@@ -71,7 +73,7 @@ TEST(ShellWrappers, SyncRefreshesProfileConfigOnlyOfExistingCopies) {
     const Profile without = makeProfile(QStringLiteral("Two"), idB);
     files::createFolders(RuntimeManager::copyAppPath(withCopy));
     syncShellWrappers({withCopy, without});
-    EXPECT_TRUE(files::exists(RuntimeManager::copyFolder(withCopy) + QStringLiteral("/profile.sh")));
+    EXPECT_EQ(files::mode(RuntimeManager::copyFolder(withCopy) + QStringLiteral("/profile.sh")), 0600u);
     EXPECT_FALSE(files::exists(RuntimeManager::copyFolder(without)));
 }
 

@@ -7,6 +7,7 @@
 #include "profiles/profile.h"
 #include "runtime/claude/claude_locator.h"
 
+#include "scoped_variable.h"
 #include "shell_run.h"
 #include "test_home.h"
 
@@ -34,7 +35,7 @@ TEST(TerminalScript, TitleDropsQuotesAndEverythingElseIsQuoted) {
     const QStringList lines = script.split(u'\n');
     ASSERT_GE(lines.size(), 8);
     EXPECT_EQ(lines.first(), QStringLiteral("#!/bin/zsh -il"));
-    EXPECT_TRUE(lines.contains(QStringLiteral("printf '\\033]0;Claude Code · Anns $HOME\\007'")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("printf '\\033]0;%s\\007' 'Claude Code · Anns $HOME'")));
     EXPECT_TRUE(lines.contains(QStringLiteral("cd '") + testsupport::home() + u'\''));
     EXPECT_TRUE(lines.contains(QStringLiteral("echo -E 'Claude Code — profile: Ann'\\''s $HOME'")));
     EXPECT_EQ(lines.at(lines.size() - 3), QStringLiteral("'claude'"));
@@ -45,6 +46,21 @@ TEST(TerminalScript, TitleDropsQuotesAndEverythingElseIsQuoted) {
                     .contains(QStringLiteral("\n'/opt/it'\\''s/claude'\n")));
 }
 
+TEST(TerminalScript, TheTitleShowsTheNameAsTypedAndEndsItsSequence) {
+    for (const QString& name :
+         {QStringLiteral("100% sure"), QStringLiteral("a\\cb \\n %s"), QStringLiteral("$HOME `id` $(id) \"x\"")}) {
+        const QStringList lines = terminalScript(makeProfile(name), std::nullopt).split(u'\n');
+        const auto title = std::find_if(lines.cbegin(), lines.cend(),
+                                        [](const QString& line) { return line.startsWith(QStringLiteral("printf ")); });
+        ASSERT_NE(title, lines.cend());
+        const testsupport::ShellResult result =
+            testsupport::runClean(QStringLiteral("/usr/bin/zsh"), {QStringLiteral("-fc"), *title});
+        EXPECT_EQ(result.exitCode, 0) << name.toStdString();
+        EXPECT_EQ(QString::fromUtf8(result.output), QStringLiteral("\033]0;Claude Code · ") + name + u'\a')
+            << name.toStdString();
+    }
+}
+
 TEST(TerminalLauncher, WritesTheScriptAndHandsItToTheTerminal) {
     const QString recorderFolder = testsupport::makeFolder(testsupport::home() + QStringLiteral("/rec"));
     tools::setPath(tools::Tool::terminal, testsupport::writeRecorder(recorderFolder));
@@ -53,12 +69,22 @@ TEST(TerminalLauncher, WritesTheScriptAndHandsItToTheTerminal) {
     files::setMode(claude, 0755);
     int beeps = 0;
     setSystemBeepHandler([&beeps] { ++beeps; });
+    // We run with another profile's key, as when started from that profile's terminal.
+    Profile other = makeProfile(QStringLiteral("Other"));
+    other.id = QUuid(QStringLiteral("BBBBBBBB-0000-4000-8000-000000000002"));
+    other.env = {{QUuid::createUuid(), QStringLiteral("ANTHROPIC_API_KEY"), QStringLiteral("other's key")}};
+    const testsupport::ScopedVariable key("ANTHROPIC_API_KEY", QStringLiteral("other's key"));
+    const testsupport::ScopedVariable folder("CLAUDE_CONFIG_DIR", other.codeDir);
+    const testsupport::ScopedVariable unrelated("QUORVEL_TEST_UNRELATED", QStringLiteral("kept"));
+    QStringList notices;
 
     const Profile profile = makeProfile(QStringLiteral("Work"));
-    openClaudeCodeInTerminal(profile);
+    openClaudeCodeInTerminal(profile, {profile, other}, [&notices](const QString& text) { notices.append(text); });
 
     const QString script = paths::terminalURL() + QStringLiteral("/aaaaaaaa.command");
-    EXPECT_EQ(files::mode(script), 0755u);
+    // It carries the profile's variables.
+    EXPECT_EQ(files::mode(script), 0700u);
+    EXPECT_EQ(files::mode(paths::terminalURL()), 0700u);
     EXPECT_TRUE(files::isFolder(profile.codeDir));
     // A `claude` installed on the machine comes before the one in the test home; either way the script names it.
     const std::optional<QString> found = claudeCLIPath();
@@ -68,6 +94,26 @@ TEST(TerminalLauncher, WritesTheScriptAndHandsItToTheTerminal) {
     const QString args = recorderFolder + QStringLiteral("/args");
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(args); }, 10000));
     EXPECT_EQ(testsupport::readFile(args), QByteArray("-e\0", 3) + script.toUtf8() + QByteArray("\0", 1));
+    const QMap<QString, QString> env =
+        testsupport::parseEnvironment(testsupport::readFile(recorderFolder + QStringLiteral("/env")));
+    EXPECT_FALSE(env.contains(QStringLiteral("ANTHROPIC_API_KEY")));
+    EXPECT_FALSE(env.contains(QStringLiteral("CLAUDE_CONFIG_DIR")));
+    EXPECT_EQ(env.value(QStringLiteral("QUORVEL_TEST_UNRELATED")), QStringLiteral("kept"));
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(notices.isEmpty());
+}
+
+TEST(TerminalLauncher, SaysSoWhenThereIsNoTerminalProgram) {
+    tools::setPath(tools::Tool::terminal, testsupport::home() + QStringLiteral("/no terminal here"));
+    int beeps = 0;
+    setSystemBeepHandler([&beeps] { ++beeps; });
+    QStringList notices;
+
+    const Profile profile = makeProfile(QStringLiteral("Work"));
+    openClaudeCodeInTerminal(profile, {profile}, [&notices](const QString& text) { notices.append(text); });
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Couldn't open Claude Code for “Work” in a terminal: no terminal "
+                                                  "program was found (") +
+                                   testsupport::home() + QStringLiteral("/no terminal here).")});
     EXPECT_EQ(beeps, 0);
 }
 
@@ -79,7 +125,8 @@ TEST(TerminalLauncher, BeepsWhenTheScriptCannotBeWritten) {
     int beeps = 0;
     setSystemBeepHandler([&beeps] { ++beeps; });
 
-    openClaudeCodeInTerminal(makeProfile(QStringLiteral("Work")));
+    const Profile profile = makeProfile(QStringLiteral("Work"));
+    openClaudeCodeInTerminal(profile, {profile}, [](const QString&) { ADD_FAILURE() << "no notice expected"; });
     EXPECT_EQ(beeps, 1);
     EXPECT_FALSE(QFile::exists(recorderFolder + QStringLiteral("/args")));
 }
