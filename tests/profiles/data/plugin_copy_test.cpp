@@ -91,6 +91,35 @@ TEST(MergePluginSettings, LeavesATargetFileThatIsNotAJsonObjectUntouched) {
     }
 }
 
+TEST(MergePluginSettings, LeavesATargetFileWithNumbersItCannotWriteBackUntouched) {
+    const Profile source = profileIn(u"source"_s);
+    writeSettings(source, {{u"enabledPlugins"_s, QJsonObject{{u"a"_s, true}}}});
+    const QByteArray content[] = {
+        "{\"big\": 12345678901234567890}",
+        "{\"precise\": 0.1000000000000000000001, \"enabledPlugins\": {}}",
+        "{\"deep\": {\"list\": [1, -98765432109876543210987]}}",
+    };
+    for (const QByteArray& text : content) {
+        const Profile target = profileIn(u"target"_s);
+        testsupport::writeFile(target.codeDir + u"/settings.json"_s, text);
+        mergePluginSettings(source, target);
+        EXPECT_EQ(testsupport::readFile(target.codeDir + u"/settings.json"_s), text) << text.toStdString();
+    }
+
+    // Numbers written another way but with a value a double holds are no reason to refuse.
+    const Profile target = profileIn(u"spelled"_s);
+    testsupport::writeFile(
+        target.codeDir + u"/settings.json"_s,
+        "{\"a\": 1.50, \"b\": 1e2, \"c\": -0.0, \"d\": 9007199254740993, \"e\": \"12345678901234567890\"}");
+    mergePluginSettings(source, target);
+    EXPECT_EQ(settingsOf(target), (QJsonObject{{u"a"_s, 1.5},
+                                               {u"b"_s, 100},
+                                               {u"c"_s, 0.0},
+                                               {u"d"_s, qint64(9007199254740993)},
+                                               {u"e"_s, u"12345678901234567890"_s},
+                                               {u"enabledPlugins"_s, QJsonObject{{u"a"_s, true}}}}));
+}
+
 TEST(CopyPlugins, CopiesIntoATargetWithoutPluginsAndPointsThePathsAtIt) {
     const Profile source = profileIn(u"source"_s);
     const Profile target = profileIn(u"target"_s);
