@@ -7,6 +7,7 @@
 #include "platform/json_numbers.h"
 #include "profiles/profile.h"
 
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QStringDecoder>
 
@@ -125,6 +126,10 @@ PluginCopyResult copyPlugins(const Profile& source, const Profile& target) {
     if (files::exists(into + u"/installed_plugins.json"_s))
         return {.message = u"“%1” already has plugins. Nothing was overwritten."_s.arg(target.name)};
     try {
+        // A "plugins" folder the user linked elsewhere lists no plugins (checked above); its leftovers are cleared
+        // below, and that must never reach what the link points to.
+        if (QFileInfo(into).isSymLink())
+            files::removeItem(into);
         files::createFolders(into);
         for (const QString& item :
              {u"cache"_s, u"marketplaces"_s, u"installed_plugins.json"_s, u"known_marketplaces.json"_s}) {

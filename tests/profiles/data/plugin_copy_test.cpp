@@ -6,6 +6,8 @@
 #include "data_fixture.h"
 #include "test_home.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -141,6 +143,26 @@ TEST(CopyPlugins, CopiesIntoATargetWithoutPluginsAndPointsThePathsAtIt) {
         EXPECT_TRUE(text.contains(target.codeDir + u"/plugins/"_s)) << list;
     }
     EXPECT_EQ(settingsOf(target), (QJsonObject{{u"enabledPlugins"_s, QJsonObject{{u"plugin-0@market"_s, true}}}}));
+}
+
+TEST(CopyPlugins, ALinkedPluginsFolderIsReplacedNotClearedThrough) {
+    const Profile source = profileIn(u"source"_s);
+    const Profile target = profileIn(u"target"_s);
+    installPlugins(source, 1, 1);
+    // The user's own folder, linked in as the target's "plugins": it lists no plugins but holds a cache.
+    const QString shared = home() + u"/shared plugins"_s;
+    testsupport::writeFile(shared + u"/cache/mine/plugin.json"_s, "mine");
+    testsupport::writeFile(shared + u"/known_marketplaces.json"_s, "{\"my-market\": {}}");
+    testsupport::makeFolder(target.codeDir);
+    ASSERT_TRUE(QFile::link(shared, target.codeDir + u"/plugins"_s));
+
+    const PluginCopyResult result = copyPlugins(source, target);
+    EXPECT_EQ(result.message, u"Copied 1 plugin and 1 marketplace to “target”."_s);
+    EXPECT_EQ(testsupport::readFile(shared + u"/cache/mine/plugin.json"_s), "mine");
+    EXPECT_EQ(testsupport::readFile(shared + u"/known_marketplaces.json"_s), "{\"my-market\": {}}");
+    EXPECT_FALSE(files::exists(shared + u"/installed_plugins.json"_s));
+    EXPECT_FALSE(QFileInfo(target.codeDir + u"/plugins"_s).isSymLink());
+    EXPECT_TRUE(files::exists(target.codeDir + u"/plugins/cache/p0/plugin.json"_s));
 }
 
 TEST(CopyPlugins, CountsInTheSingularAndPluralAndLeavesAListThatIsNotUtf8AsItIs) {
