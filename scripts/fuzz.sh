@@ -38,9 +38,13 @@ for name in "${targets[@]}"; do
     corpus="$build/corpus/$name"
     artifacts="$build/artifacts/$name"
     mkdir -p "$corpus" "$artifacts"
-    echo "== fuzz-$name for $seconds s"
-    if ! "$build/bin/fuzz-$name" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" \
-        "$corpus" "$root/fuzz/corpus/$name"; then
+    # Inputs may grow as long as the longest seed (at least libFuzzer's usual 4096 bytes), so that a seed
+    # built to reach a limit, such as a property list nested deeper than any reader allows, is taken whole.
+    longest="$(find "$root/fuzz/corpus/$name" -type f -printf '%s\n' | sort -n | tail -n 1)"
+    max_len=$(( ${longest:-0} > 4096 ? ${longest:-0} : 4096 ))
+    echo "== fuzz-$name for $seconds s (inputs up to $max_len bytes)"
+    if ! "$build/bin/fuzz-$name" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
+        -artifact_prefix="$artifacts/" "$corpus" "$root/fuzz/corpus/$name"; then
         echo "fuzz-$name found a failing input in $artifacts" >&2
         failed=1
     fi

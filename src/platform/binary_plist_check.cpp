@@ -1,5 +1,7 @@
 #include "platform/binary_plist_check.h"
 
+#include "platform/plist_depth.h"
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -9,7 +11,6 @@ namespace {
 
 constexpr quint64 headerSize = 8;
 constexpr quint64 trailerSize = 32;
-constexpr int maxDepth = 512;
 constexpr quint64 maxExpandedNodes = quint64(1) << 20;
 
 enum Kind : quint8 {
@@ -173,7 +174,7 @@ private:
     }
 
     bool visit(quint64 index, int depth) {
-        if (index >= m_count || depth > maxDepth)
+        if (index >= m_count || depth > maxNestingDepth)
             return false;
         switch (m_state[index]) {
         case State::open:
@@ -181,7 +182,7 @@ private:
             return false;
         case State::done:
             // Met again through another reference: libplist copies it there, with its whole depth.
-            return depth + m_height[index] <= maxDepth;
+            return depth + m_height[index] <= maxNestingDepth;
         case State::unvisited:
             break;
         }

@@ -68,9 +68,19 @@ QString sealPath(const QString& bundle) {
 
 void sealBundle(const QString& bundle) {
     requireBundle(bundle);
+    // A bundle may hold links into another app (a copy keeps the links of what it was copied from). The seal is
+    // this bundle's own file: it replaces a link in its place instead of being written through it, and a linked
+    // folder on its way, whose writes would land elsewhere, is refused.
+    for (const QString& folder : {QStringLiteral("/Contents"), QStringLiteral("/Contents/_CodeSignature")})
+        if (QFileInfo(bundle + folder).isSymLink())
+            throw Error(1,
+                        QStringLiteral("%1: a symbolic link, the seal cannot be written there").arg(bundle + folder));
     const QVariantMap seal{{QStringLiteral("files2"), sealEntries(bundle)}};
-    files::createFolders(QFileInfo(sealPath(bundle)).absolutePath());
-    plist::writeFile(sealPath(bundle), seal, plist::Format::Xml);
+    const QString path = sealPath(bundle);
+    files::createFolders(QFileInfo(path).absolutePath());
+    if (QFileInfo(path).isSymLink())
+        files::removeItem(path);
+    plist::writeFile(path, seal, plist::Format::Xml);
 }
 
 Verdict verifyBundle(const QString& bundle) {

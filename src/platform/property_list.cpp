@@ -3,6 +3,7 @@
 #include "platform/binary_plist_check.h"
 #include "platform/error.h"
 #include "platform/file_ops.h"
+#include "platform/xml_plist_check.h"
 
 #include <QDateTime>
 
@@ -159,6 +160,8 @@ std::optional<QVariant> parse(const QByteArray& data) {
             return std::nullopt;
         plist_from_bin(data.constData(), uint32_t(data.size()), &root);
     } else {
+        if (!isShallowXml(data))
+            return std::nullopt;
         plist_from_xml(data.constData(), uint32_t(data.size()), &root);
     }
     if (!root)

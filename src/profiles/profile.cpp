@@ -101,8 +101,34 @@ QString dashedName(const QString& text) {
     return dashed.split(u'-', Qt::SkipEmptyParts).join(u'-');
 }
 
+namespace {
+
+// The dashed name, cut after the last whole character that fits, and never ending in "-".
+QString boundedSlug(const QString& name) {
+    const QString dashed = dashedName(name);
+    if (dashed.toUtf8().size() <= maxSlugBytes)
+        return dashed;
+    QString slug;
+    qsizetype bytes = 0;
+    for (const QString& grapheme : text::graphemes(dashed)) {
+        bytes += grapheme.toUtf8().size();
+        if (bytes > maxSlugBytes)
+            break;
+        slug += grapheme;
+    }
+    while (slug.endsWith(u'-'))
+        slug.chop(1);
+    return slug;
+}
+
+} // namespace
+
+bool isSlugShortened(const QString& name) {
+    return dashedName(name).toUtf8().size() > maxSlugBytes;
+}
+
 QString Profile::slug() const {
-    const QString slug = dashedName(name);
+    const QString slug = boundedSlug(name);
     return slug.isEmpty() ? QStringLiteral("profile") : slug;
 }
 

@@ -66,7 +66,8 @@ struct Profile {
 
     friend bool operator==(const Profile&, const Profile&) = default;
 
-    // A file-name-safe form of the name: letters and numbers kept, every run of anything else one "-".
+    // A file-name-safe form of the name: letters and numbers kept, every run of anything else one "-"; a long one
+    // is cut at a character boundary so that the names made from it stay within a file name's 255 bytes.
     QString slug() const;
     // The variables a profile's processes get: its own, then CLAUDE_CONFIG_DIR and QUORVEL_PROFILE.
     QMap<QString, QString> environment() const;
@@ -87,6 +88,13 @@ QSet<QString> profileVariableNames(const QList<Profile>& profiles);
 // The text lower-cased, every user-perceived character that is neither a letter nor a number turned into "-", runs
 // of "-" collapsed and none at either end; empty when nothing is left. The stem of the names made for files.
 QString dashedName(const QString& text);
+
+// The most UTF-8 bytes of a profile's slug: its folders are named "<slug>-<n>" and its terminal command
+// "claude-<slug>-<short id>", and a file name holds at most 255 bytes.
+inline constexpr qsizetype maxSlugBytes = 239;
+
+// Whether the slug of a profile so named is cut short to fit a file name.
+bool isSlugShortened(const QString& name);
 
 // The letter a badge shows when it has no symbol: the first character of the name, spaces and tabs trimmed,
 // upper-cased; "?" when nothing is left.

@@ -7,7 +7,9 @@
 #include "platform/tools.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,26 @@ TEST(CodeSeal, RefusesWhatIsNoBundleOrCannotBeSealed) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_THROW(seal::sealBundle(bundle), Error);
     EXPECT_FALSE(files::exists(seal::sealPath(bundle)));
+}
+
+TEST(CodeSeal, NeverWritesThroughALink) {
+    // A seal that is a link to another app's file: the link goes and the seal takes its place.
+    const QString bundle = makeBundle();
+    const QString elsewhere = testsupport::home() + QStringLiteral("/Other.app/Contents/Info.plist");
+    testsupport::writeFile(elsewhere, "another app's list");
+    testsupport::makeFolder(bundle + QStringLiteral("/Contents/_CodeSignature"));
+    ASSERT_TRUE(QFile::link(elsewhere, seal::sealPath(bundle)));
+    seal::sealBundle(bundle);
+    EXPECT_EQ(testsupport::readFile(elsewhere), "another app's list");
+    EXPECT_FALSE(QFileInfo(seal::sealPath(bundle)).isSymLink());
+    EXPECT_TRUE(seal::verifyBundle(bundle).valid);
+
+    // A linked seal folder would take the seal elsewhere: refused, and nothing is written there.
+    const QString linkedFolder = makeBundle(QStringLiteral("Linked.app"));
+    const QString otherFolder = testsupport::makeFolder(testsupport::home() + QStringLiteral("/Other.app/Seal"));
+    ASSERT_TRUE(QFile::link(otherFolder, linkedFolder + QStringLiteral("/Contents/_CodeSignature")));
+    EXPECT_THROW(seal::sealBundle(linkedFolder), Error);
+    EXPECT_TRUE(QDir(otherFolder).isEmpty());
 }
 
 TEST(CodesignTool, SignsAdHocAndVerifies) {

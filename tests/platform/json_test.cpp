@@ -1,4 +1,5 @@
 #include "platform/json.h"
+#include "platform/json_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,24 @@ TEST(Json, IntegersStayIntegersAndDoublesRoundTripExactly) {
         const double result = json::optionalNumber(back, u"t"_s).value();
         ASSERT_EQ(std::memcmp(&result, &value, sizeof value), 0) << value;
     }
+}
+
+TEST(Json, TellsWhetherEveryNumberSurvivesARewrite) {
+    const struct {
+        const char* text;
+        bool survives;
+    } cases[] = {
+        {R"({"a": 1, "b": -42, "c": 9007199254740993, "d": 9223372036854775807})", true},
+        {R"({"a": 1.50, "b": 1e2, "c": 2.5E-3, "d": -0, "e": 0.1, "f": 1.7976931348623157e308})", true},
+        {R"({"text": "12345678901234567890 and 0.10000000000000000001", "escaped": "\" 12345678901234567890"})", true},
+        {R"({"a": 12345678901234567890})", false},
+        {R"({"a": 9223372036854775808})", false},
+        {R"({"a": -98765432109876543210987})", false},
+        {R"({"a": 0.10000000000000000001})", false},
+        {R"({"list": [1, 2, {"deep": 123456789012345678901234567890}]})", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(json::numbersSurviveRewrite(c.text), c.survives) << c.text;
 }
 
 } // namespace

@@ -168,6 +168,58 @@ TEST(PropertyList, ADamagedBinaryListIsUnreadableAndNeverCrashes) {
     EXPECT_EQ(plist::parse(binaryList(nestedArrays(100))).has_value(), true);
 }
 
+QByteArray xmlList(const QByteArray& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">" +
+           body + "</plist>\n";
+}
+
+QByteArray repeated(const QByteArray& piece, int times) {
+    return piece.repeated(times);
+}
+
+TEST(PropertyList, ADeeplyNestedXmlListIsUnreadableAndNeverCrashes) {
+    const struct {
+        const char* name;
+        QByteArray data;
+    } deep[] = {
+        {"arrays a hundred thousand deep",
+         xmlList(repeated("<array>", 100000) + "<true/>" + repeated("</array>", 100000))},
+        {"dictionaries a hundred thousand deep",
+         xmlList(repeated("<dict><key>k</key>", 100000) + "<true/>" + repeated("</dict>", 100000))},
+        {"arrays a million deep, never closed", xmlList(repeated("<array>\n", 1000000))},
+        {"closing tags hidden in comments",
+         xmlList(repeated("<array><!-- </array> -->", 1000) + repeated("</array>", 1000))},
+        {"closing tags hidden in a quoted attribute",
+         xmlList(repeated("<array a=\"</array>\">", 1000) + repeated("</array>", 1000))},
+        {"closing tags hidden in a processing instruction",
+         xmlList(repeated("<array><?x \"?>\" </array> ?>", 1000) + repeated("</array>", 1000))},
+        {"closing tags hidden in CDATA of a string",
+         xmlList(repeated("<array><string><![CDATA[</array>]]></string>", 1000) + repeated("</array>", 1000))},
+        {"one level past the limit", xmlList(repeated("<array>", 513) + repeated("</array>", 513))},
+    };
+    for (const auto& c : deep) {
+        EXPECT_FALSE(plist::parse(c.data).has_value()) << c.name;
+        const QString path = testsupport::home() + QStringLiteral("/Info.plist");
+        testsupport::writeFile(path, c.data);
+        EXPECT_FALSE(plist::readFile(path).has_value()) << c.name;
+    }
+
+    QVariant innermost = true;
+    for (int i = 0; i < 512; ++i)
+        innermost = QVariantList{innermost};
+    EXPECT_EQ(plist::parse(xmlList(repeated("<array>", 512) + "<true/>" + repeated("</array>", 512))), innermost);
+    const QByteArray everyConstruct = xmlList("<!-- a comment with <array> inside --><dict><key>a</key><array/>"
+                                              "<key>b</key><string><![CDATA[<dict>]]> and &lt;dict&gt;</string>"
+                                              "<key>c</key><dict/></dict>");
+    EXPECT_EQ(plist::parse(everyConstruct),
+              QVariant(QVariantMap{{QStringLiteral("a"), QVariantList{}},
+                                   {QStringLiteral("b"), QStringLiteral("<dict> and <dict>")},
+                                   {QStringLiteral("c"), QVariantMap{}}}));
+}
+
 TEST(PropertyList, WritingIntoAMissingFolderThrowsAndLeavesNothing) {
     const QString path = testsupport::home() + QStringLiteral("/no/such/folder/x.plist");
     EXPECT_THROW(plist::writeFile(path, QVariantMap{}, plist::Format::Binary), Error);

@@ -352,6 +352,17 @@ TEST_F(ProfileStoreTest, NewFoldersSkipWhateverExistsOnDisk) {
     EXPECT_EQ(store->newFolders(QString()).desktopDir, profilesRoot + u"/profile-2/desktop"_s);
 }
 
+TEST_F(ProfileStoreTest, NewFoldersForAVeryLongNameCanBeMade) {
+    auto store = makeStore();
+    const QString name = QString(300, u'日');
+    const QString slug = QString(79, u'日');
+    testsupport::makeFolder(profilesRoot + u'/' + slug);
+    const ProfileStore::Folders folders = store->newFolders(name);
+    EXPECT_EQ(folders.desktopDir, profilesRoot + u'/' + slug + u"-2/desktop"_s);
+    EXPECT_NO_THROW(files::createFolders(folders.desktopDir));
+    EXPECT_NO_THROW(files::createFolders(folders.codeDir));
+}
+
 TEST(ProfileStoreShared, UsesTheAppsProfileFile) {
     const Profile work = makeProfile(u"Work"_s);
     testsupport::writeFile(paths::profilesFileURL(),

@@ -46,6 +46,29 @@ TEST(Profile, SlugKeepsLettersAndNumbersAndCollapsesTheRest) {
     }
 }
 
+TEST(Profile, ALongNameGivesASlugThatFitsAFileName) {
+    const struct {
+        const char* what;
+        QString name;
+        QString expected;
+    } cases[] = {
+        {"ASCII", QString(300, u'a'), QString(239, u'a')},
+        {"exactly the bound", QString(239, u'b'), QString(239, u'b')},
+        {"two-byte letters cut whole", QString(200, u'é'), QString(119, u'é')},
+        {"a combining mark stays with its letter", QStringLiteral("e\u0301").repeated(100),
+         QStringLiteral("e\u0301").repeated(79)},
+        {"no dash left at the cut", QString(238, u'c') + QStringLiteral(" and more"), QString(238, u'c')},
+    };
+    for (const auto& c : cases) {
+        Profile profile;
+        profile.name = c.name;
+        EXPECT_EQ(profile.slug(), c.expected) << c.what;
+        EXPECT_LE(profile.slug().toUtf8().size(), maxSlugBytes) << c.what;
+        EXPECT_EQ(isSlugShortened(c.name), c.name.size() > 239 || c.name.toUtf8().size() > 239) << c.what;
+    }
+    EXPECT_FALSE(isSlugShortened(QStringLiteral("Work")));
+}
+
 TEST(Profile, InitialIsTheFirstCharacterUpperCased) {
     const QList<TextCase> cases{
         {QStringLiteral("  ann"), QStringLiteral("A")},

@@ -4,8 +4,10 @@
 #include "platform/error.h"
 #include "platform/file_ops.h"
 #include "platform/json.h"
+#include "platform/json_numbers.h"
 #include "profiles/profile.h"
 
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QStringDecoder>
 
@@ -24,16 +26,30 @@ QString settingsFile(const Profile& profile) {
     return profile.codeDir + u"/settings.json"_s;
 }
 
+// The top-level object of a JSON text; none when it holds anything else.
+std::optional<QJsonObject> parseObject(const QByteArray& data) {
+    try {
+        return json::parseObject(data);
+    } catch (const json::DecodeError&) {
+        return std::nullopt;
+    }
+}
+
 // The file's top-level object; none when it is missing, unreadable or holds anything else.
 std::optional<QJsonObject> readObject(const QString& path) {
     const std::optional<QByteArray> data = files::readAll(path);
     if (!data)
         return std::nullopt;
-    try {
-        return json::parseObject(*data);
-    } catch (const json::DecodeError&) {
+    return parseObject(*data);
+}
+
+// The target's settings as they may be rewritten: none when the file holds anything but an object, or a number that
+// would not be written back with its value.
+std::optional<QJsonObject> readRewritableObject(const QString& path) {
+    const std::optional<QByteArray> data = files::readAll(path);
+    if (!data || !json::numbersSurviveRewrite(*data))
         return std::nullopt;
-    }
+    return parseObject(*data);
 }
 
 int entryCount(const QString& path, const QString& key = {}) {
@@ -77,7 +93,7 @@ void mergePluginSettings(const Profile& source, const Profile& target) {
     const QJsonObject from = readObject(settingsFile(source)).value_or(QJsonObject());
     const QString path = settingsFile(target);
     const bool created = !files::exists(path, files::Links::DoNotFollow);
-    std::optional<QJsonObject> into = created ? QJsonObject() : readObject(path);
+    std::optional<QJsonObject> into = created ? QJsonObject() : readRewritableObject(path);
     if (!into)
         return;
     for (const QString& key : {u"enabledPlugins"_s, u"extraKnownMarketplaces"_s}) {
@@ -110,6 +126,10 @@ PluginCopyResult copyPlugins(const Profile& source, const Profile& target) {
     if (files::exists(into + u"/installed_plugins.json"_s))
         return {.message = u"“%1” already has plugins. Nothing was overwritten."_s.arg(target.name)};
     try {
+        // A "plugins" folder the user linked elsewhere lists no plugins (checked above); its leftovers are cleared
+        // below, and that must never reach what the link points to.
+        if (QFileInfo(into).isSymLink())
+            files::removeItem(into);
         files::createFolders(into);
         for (const QString& item :
              {u"cache"_s, u"marketplaces"_s, u"installed_plugins.json"_s, u"known_marketplaces.json"_s}) {

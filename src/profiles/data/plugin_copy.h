@@ -19,7 +19,8 @@ PluginCopyResult copyPlugins(const Profile& source, const Profile& target);
 
 // Adds to the target's "settings.json" the entries of "enabledPlugins" and "extraKnownMarketplaces" that only the
 // source has; an entry the target has keeps its value, so a plugin switched off stays off. A target file that is
-// not a JSON object is left untouched, so none of its content is lost.
+// not a JSON object, or holds a number that would not be written back with its value, is left untouched, so none of
+// its content is lost.
 void mergePluginSettings(const Profile& source, const Profile& target);
 
 // In the two plugin lists below a Claude Code folder, every occurrence of the old folder's path becomes the

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 
 #include <cmath>
 
@@ -97,8 +98,16 @@ SyncDocument decodeSyncDocument(const QByteArray& data) {
     const QJsonObject object = json::parseObject(data);
     SyncDocument document;
     document.updatedAt = json::requiredNumber(object, u"updatedAt"_s);
-    for (const QJsonValue& profile : json::requiredArray(object, u"profiles"_s))
-        document.profiles.append(syncProfileFromJson(profile));
+    QSet<QUuid> seen;
+    for (const QJsonValue& value : json::requiredArray(object, u"profiles"_s)) {
+        // A profile listed twice (a merge of two edits gone wrong) would become two profiles sharing one id and
+        // one set of folder names: the first entry stands.
+        SyncProfile profile = syncProfileFromJson(value);
+        if (!seen.contains(profile.id)) {
+            seen.insert(profile.id);
+            document.profiles.append(std::move(profile));
+        }
+    }
     document.settings = settingsFromJson(json::requiredObject(object, u"settings"_s));
     return document;
 }

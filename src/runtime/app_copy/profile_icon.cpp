@@ -232,7 +232,8 @@ bool importCustomImage(const QString& source, const QUuid& id) {
         // Writing the file below reports the real trouble.
     }
     try {
-        files::writeInPlace(paths::iconsURL() + u'/' + paths::idText(id) + QStringLiteral(".png"), *png);
+        // A write that fails half way (a full disk) must leave the earlier image whole.
+        files::writeAtomically(paths::iconsURL() + u'/' + paths::idText(id) + QStringLiteral(".png"), *png);
     } catch (const Error&) {
         return false;
     }

@@ -45,7 +45,7 @@ void writeICNS(const QImage& image, const QString& destination);
 
 // Stores the centred largest square of the picture at source, scaled to 1024 x 1024 pixels, as the custom image of
 // the profile id ("Icons/<id>.png"). False when the picture cannot be read, is empty, or the file cannot be
-// written (the file is written in place, like every image file of the app).
+// written; the earlier image is replaced only by a complete new one.
 bool importCustomImage(const QString& source, const QUuid& id);
 
 } // namespace quorvel

@@ -63,6 +63,9 @@ QVariantList currentDockApps() {
 }
 
 bool writeDockApps(const QVariantList& apps) {
+    // An empty list reads as a failed read, after which every change is refused: it is never written.
+    if (apps.isEmpty())
+        return false;
     const QVariantList old = currentDockApps();
     backupDockApps(old);
 

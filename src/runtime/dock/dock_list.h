@@ -20,7 +20,8 @@ QVariantList readDockViaDefaults();
 
 // Backs up the current list, writes the new one and reads it back. When the read-back holds as many tiles as were
 // written, the Dock restarts and the answer is true; otherwise the list read before is put back and the answer is
-// false. A write the preferences file refuses answers false at once and restarts nothing.
+// false. A write the preferences file refuses answers false at once and restarts nothing; so does an empty list,
+// which is never written.
 bool writeDockApps(const QVariantList& apps);
 
 // Runs between a write and its read-back. Tests use it to play a Dock that drops or rewrites the list meanwhile;

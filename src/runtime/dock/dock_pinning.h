@@ -26,7 +26,8 @@ bool replaceDockPin(const QString& oldAppURL, const QString& newAppURL, const QS
                     const std::optional<QString>& bundleIdentifier);
 
 // Removes every tile that points at one of the apps; writes only when one did. True when a write took (and so
-// restarted the Dock); false when nothing was pinned, the list could not be read or the write did not take.
+// restarted the Dock); false when nothing was pinned, the list could not be read, the write did not take or it would
+// have left the Dock empty.
 bool unpinFromDock(const QStringList& appURLs);
 
 // Brings the label (and, for an app copy, the bundle identifier) of every profile's tiles up to date, in place,

@@ -6,6 +6,8 @@
 #include "data_fixture.h"
 #include "test_home.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -91,6 +93,35 @@ TEST(MergePluginSettings, LeavesATargetFileThatIsNotAJsonObjectUntouched) {
     }
 }
 
+TEST(MergePluginSettings, LeavesATargetFileWithNumbersItCannotWriteBackUntouched) {
+    const Profile source = profileIn(u"source"_s);
+    writeSettings(source, {{u"enabledPlugins"_s, QJsonObject{{u"a"_s, true}}}});
+    const QByteArray content[] = {
+        "{\"big\": 12345678901234567890}",
+        "{\"precise\": 0.1000000000000000000001, \"enabledPlugins\": {}}",
+        "{\"deep\": {\"list\": [1, -98765432109876543210987]}}",
+    };
+    for (const QByteArray& text : content) {
+        const Profile target = profileIn(u"target"_s);
+        testsupport::writeFile(target.codeDir + u"/settings.json"_s, text);
+        mergePluginSettings(source, target);
+        EXPECT_EQ(testsupport::readFile(target.codeDir + u"/settings.json"_s), text) << text.toStdString();
+    }
+
+    // Numbers written another way but with a value a double holds are no reason to refuse.
+    const Profile target = profileIn(u"spelled"_s);
+    testsupport::writeFile(
+        target.codeDir + u"/settings.json"_s,
+        "{\"a\": 1.50, \"b\": 1e2, \"c\": -0.0, \"d\": 9007199254740993, \"e\": \"12345678901234567890\"}");
+    mergePluginSettings(source, target);
+    EXPECT_EQ(settingsOf(target), (QJsonObject{{u"a"_s, 1.5},
+                                               {u"b"_s, 100},
+                                               {u"c"_s, 0.0},
+                                               {u"d"_s, qint64(9007199254740993)},
+                                               {u"e"_s, u"12345678901234567890"_s},
+                                               {u"enabledPlugins"_s, QJsonObject{{u"a"_s, true}}}}));
+}
+
 TEST(CopyPlugins, CopiesIntoATargetWithoutPluginsAndPointsThePathsAtIt) {
     const Profile source = profileIn(u"source"_s);
     const Profile target = profileIn(u"target"_s);
@@ -112,6 +143,26 @@ TEST(CopyPlugins, CopiesIntoATargetWithoutPluginsAndPointsThePathsAtIt) {
         EXPECT_TRUE(text.contains(target.codeDir + u"/plugins/"_s)) << list;
     }
     EXPECT_EQ(settingsOf(target), (QJsonObject{{u"enabledPlugins"_s, QJsonObject{{u"plugin-0@market"_s, true}}}}));
+}
+
+TEST(CopyPlugins, ALinkedPluginsFolderIsReplacedNotClearedThrough) {
+    const Profile source = profileIn(u"source"_s);
+    const Profile target = profileIn(u"target"_s);
+    installPlugins(source, 1, 1);
+    // The user's own folder, linked in as the target's "plugins": it lists no plugins but holds a cache.
+    const QString shared = home() + u"/shared plugins"_s;
+    testsupport::writeFile(shared + u"/cache/mine/plugin.json"_s, "mine");
+    testsupport::writeFile(shared + u"/known_marketplaces.json"_s, "{\"my-market\": {}}");
+    testsupport::makeFolder(target.codeDir);
+    ASSERT_TRUE(QFile::link(shared, target.codeDir + u"/plugins"_s));
+
+    const PluginCopyResult result = copyPlugins(source, target);
+    EXPECT_EQ(result.message, u"Copied 1 plugin and 1 marketplace to “target”."_s);
+    EXPECT_EQ(testsupport::readFile(shared + u"/cache/mine/plugin.json"_s), "mine");
+    EXPECT_EQ(testsupport::readFile(shared + u"/known_marketplaces.json"_s), "{\"my-market\": {}}");
+    EXPECT_FALSE(files::exists(shared + u"/installed_plugins.json"_s));
+    EXPECT_FALSE(QFileInfo(target.codeDir + u"/plugins"_s).isSymLink());
+    EXPECT_TRUE(files::exists(target.codeDir + u"/plugins/cache/p0/plugin.json"_s));
 }
 
 TEST(CopyPlugins, CountsInTheSingularAndPluralAndLeavesAListThatIsNotUtf8AsItIs) {

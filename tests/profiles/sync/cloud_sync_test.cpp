@@ -7,6 +7,8 @@
 #include "sync_machine.h"
 #include "test_home.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -366,6 +368,29 @@ TEST_F(CloudSyncTest, ApplyMakesNewProfilesSetsTheSwitchesAndNotesNoChange) {
     EXPECT_EQ(ProfileStore(m.store.filePath(), root, clock, m.hooks).profiles(), profiles);
     EXPECT_EQ(m.localStamp(), now());
     EXPECT_FALSE(QTest::qWaitFor([&] { return pushes() > 0; }, quietMs));
+}
+
+TEST_F(CloudSyncTest, AProfileListedTwiceBecomesOneProfile) {
+    SyncMachine m(home(), kv, clock, {pushDelay});
+    m.addProfile(u"Mine"_s);
+    m.sync.pull(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pushes() == 1; }, 5000));
+
+    const SyncProfile first = remoteProfile(u"Twin"_s);
+    SyncProfile again = first;
+    again.name = u"Twin again"_s;
+    const QList<Profile> before = m.store.profiles();
+    advance(1000);
+    putDocument(SyncDocument{now(), {syncProfile(before[0]), first, again}, SyncSettings{}});
+    m.sync.pull(false);
+
+    const QList<Profile> profiles = m.store.profiles();
+    ASSERT_EQ(profiles.size(), 2);
+    EXPECT_EQ(profiles[1].id, first.id);
+    EXPECT_EQ(profiles[1].name, u"Twin"_s);
+    const QString root = m.dataFolder + u"/Profiles/"_s;
+    EXPECT_EQ(QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{QFileInfo(before[0].desktopDir).dir().dirName(), u"twin"_s}));
 }
 
 TEST_F(CloudSyncTest, PushUploadsChangedImagesOnceAndRemovesStaleOnes) {

@@ -63,6 +63,16 @@ TEST(SyncDocument, ProfilesTravelWithoutTheirFolders) {
     EXPECT_EQ(written[u"dockIcon"_s], u"badge"_s);
 }
 
+TEST(SyncDocument, AProfileListedTwiceIsReadOnceAsFirstListed) {
+    const SyncDocument original = fullDocument();
+    SyncDocument document = original;
+    SyncProfile again = document.profiles[0];
+    again.name = u"Work, listed again"_s;
+    document.profiles.append(again);
+    const SyncDocument back = decodeSyncDocument(encodeSyncDocument(document).value());
+    EXPECT_EQ(back.profiles, original.profiles);
+}
+
 TEST(SyncDocument, NumbersWithoutAJsonFormAreNotEncoded) {
     for (const double bad : {std::nan(""), double(INFINITY)}) {
         SyncDocument document = fullDocument();

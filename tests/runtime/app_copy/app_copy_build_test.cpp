@@ -220,25 +220,38 @@ TEST(AppCopyBuild, RefusesNamesThatWouldEscapeTheScriptOrTheBundle) {
 }
 
 TEST(AppCopyBuild, LinkedFilesOfTheCloneAreReplacedNotWrittenThrough) {
-    // An installed app whose property list and launch-script slot are links to files kept elsewhere: the clone
-    // keeps the links, and the copy's own files must replace them instead of changing what they point to.
+    // An installed app whose every file the build writes is a link to a file kept elsewhere: the clone keeps the
+    // links, and the copy's own files must replace them instead of changing what they point to.
     const QString claude = installedClaude();
     const QString shared = makeFolder(home() + QStringLiteral("/shared"));
-    const QString info = claude + QStringLiteral("/Contents/Info.plist");
-    const QString script = claude + QStringLiteral("/Contents/MacOS/QuorvelLaunch");
-    QFile::rename(info, shared + QStringLiteral("/Info.plist"));
-    ASSERT_TRUE(QFile::link(shared + QStringLiteral("/Info.plist"), info));
-    writeFile(shared + QStringLiteral("/launcher"), "someone else's program\n");
-    ASSERT_TRUE(QFile::link(shared + QStringLiteral("/launcher"), script));
-    const QByteArray infoBefore = readFile(shared + QStringLiteral("/Info.plist"));
+    const QStringList written{
+        QStringLiteral("Contents/Info.plist"),
+        QStringLiteral("Contents/MacOS/QuorvelLaunch"),
+        QStringLiteral("Contents/Resources/electron.icns"),
+        QStringLiteral("Contents/_CodeSignature/CodeResources"),
+    };
+    makeFolder(claude + QStringLiteral("/Contents/_CodeSignature"));
+    QMap<QString, QByteArray> before;
+    for (const QString& relative : written) {
+        const QString inApp = claude + u'/' + relative;
+        const QString target = shared + u'/' + QFileInfo(relative).fileName();
+        if (files::exists(inApp))
+            ASSERT_TRUE(QFile::rename(inApp, target));
+        else
+            writeFile(target, "someone else's " + relative.toUtf8() + '\n');
+        ASSERT_TRUE(QFile::link(target, inApp));
+        before.insert(target, readFile(target));
+    }
     const Profile profile = makeProfile();
 
     RuntimeManager::build(profile, claude);
-    EXPECT_EQ(readFile(shared + QStringLiteral("/Info.plist")), infoBefore);
-    EXPECT_EQ(readFile(shared + QStringLiteral("/launcher")), "someone else's program\n");
-    EXPECT_EQ(files::mode(shared + QStringLiteral("/launcher")) & 0111, 0u);
     const QString copy = RuntimeManager::copyAppPath(profile);
-    EXPECT_FALSE(QFileInfo(copy + QStringLiteral("/Contents/Info.plist")).isSymLink());
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        EXPECT_EQ(readFile(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(files::mode(it.key()) & 0111, 0u) << it.key().toStdString();
+    }
+    for (const QString& relative : written)
+        EXPECT_FALSE(QFileInfo(copy + u'/' + relative).isSymLink()) << relative.toStdString();
     EXPECT_EQ(infoOf(copy).value(QStringLiteral("CFBundleExecutable")), QStringLiteral("QuorvelLaunch"));
     EXPECT_EQ(files::mode(copy + QStringLiteral("/Contents/MacOS/QuorvelLaunch")), 0755u);
     EXPECT_TRUE(seal::verifyBundle(copy).valid);

@@ -1,3 +1,4 @@
+#include "file_size_limit.h"
 #include "icns_reader.h"
 #include "test_home.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 
 using namespace quorvel;
 
@@ -303,6 +305,32 @@ TEST(ImportCustomImage, UnreadablePicturesKeepTheEarlierImage) {
     EXPECT_FALSE(importCustomImage(notAnImage, id));
     EXPECT_FALSE(importCustomImage(testsupport::home() + QStringLiteral("/missing.png"), id));
     EXPECT_EQ(testsupport::readFile(stored), "earlier");
+}
+
+TEST(ImportCustomImage, AFailedWriteKeepsTheEarlierImageWhole) {
+    const QUuid id = QUuid::createUuid();
+    const QString stored = paths::iconsURL() + u'/' + paths::idText(id) + QStringLiteral(".png");
+    QImage earlier(64, 64, QImage::Format_RGB32);
+    earlier.fill(Qt::blue);
+    testsupport::makeFolder(paths::iconsURL());
+    ASSERT_TRUE(earlier.save(stored, "PNG"));
+    const QByteArray earlierBytes = testsupport::readFile(stored);
+
+    // Noise does not compress: its PNG is far larger than the disk has room for.
+    QImage noise(512, 512, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random() | 0xFF000000u);
+    const QString source = testsupport::home() + QStringLiteral("/noise.png");
+    ASSERT_TRUE(noise.save(source, "PNG"));
+    {
+        const testsupport::FileSizeLimit fullDisk(64 * 1024);
+        EXPECT_FALSE(importCustomImage(source, id));
+    }
+    EXPECT_EQ(testsupport::readFile(stored), earlierBytes);
+    EXPECT_EQ(QDir(paths::iconsURL()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{paths::idText(id) + QStringLiteral(".png")});
 }
 
 } // namespace

@@ -164,6 +164,18 @@ TEST_F(DockPinningTest, UnpinningWhatIsNotThereWritesNothing) {
     expectNothingWritten(startingDock());
 }
 
+TEST_F(DockPinningTest, UnpinningTheLastTileLeavesTheDockAsItWas) {
+    const QString launcher = QStringLiteral("/Applications/Quorvel Profiles/Claude Work.app");
+    const QVariantList onlyTile{foreignTile(launcher, QStringLiteral("Claude Work"))};
+    writeDock(onlyTile);
+
+    EXPECT_FALSE(unpinFromDock({launcher}));
+    expectNothingWritten(onlyTile);
+    // The list is still one that can be changed.
+    EXPECT_TRUE(pinToDock(mail, QStringLiteral("Mail"), std::nullopt));
+    EXPECT_EQ(dockOnDisk().size(), 2);
+}
+
 class DockLabelsTest : public DockPinningTest {
 protected:
     void SetUp() override {

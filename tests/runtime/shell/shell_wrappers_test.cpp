@@ -68,6 +68,21 @@ TEST(ShellWrappers, SyncWritesOneScriptPerProfileAndDeletesStaleOnes) {
     EXPECT_EQ(binEntries(), QStringList{QStringLiteral("other-tool")});
 }
 
+TEST(ShellWrappers, AProfileWithAVeryLongNameStillGetsItsCommand) {
+    // Two such profiles share their slug, so both names carry the short id as well.
+    const Profile first = makeProfile(QString(300, u'é'), idA);
+    const Profile second = makeProfile(QString(300, u'é') + QStringLiteral("!"), idB);
+    syncShellWrappers({first, second});
+    const QStringList entries = binEntries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries,
+              (QStringList{claudeCommandName(first, {first, second}), claudeCommandName(second, {first, second})}));
+    for (const QString& entry : entries) {
+        EXPECT_LE(QFile::encodeName(entry).size(), 255);
+        EXPECT_EQ(files::mode(paths::binURL() + u'/' + entry), 0755u);
+    }
+}
+
 TEST(ShellWrappers, SyncRefreshesProfileConfigOnlyOfExistingCopies) {
     const Profile withCopy = makeProfile(QStringLiteral("One"), idA);
     const Profile without = makeProfile(QStringLiteral("Two"), idB);

@@ -1,6 +1,7 @@
 #include "windows/main/root_view.h"
 
 #include "placeholder_page.h"
+#include "platform/file_ops.h"
 #include "ui/cards/card_motion.h"
 #include "window_fixture.h"
 #include "windows/main/banner/compat_banner.h"
@@ -385,6 +386,27 @@ TEST_F(RootViewTest, NewProfileSheetWithTheBadgeChosen) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->newProfileSheet() == nullptr; }, 5000));
     EXPECT_FALSE(view->model().showNew());
     EXPECT_EQ(store.profiles().size(), 1);
+}
+
+TEST_F(RootViewTest, NewProfileSheetSaysALongNameIsShortenedForFiles) {
+    auto view = makeView();
+    view->model().setShowNew(true);
+    auto* sheet = qobject_cast<NewProfileSheet*>(view->newProfileSheet());
+    ASSERT_NE(sheet, nullptr);
+    QLineEdit* name = find<QLineEdit>(*sheet, u"nameField"_s);
+    QWidget* note = find<QWidget>(*sheet, u"longNameNote"_s);
+    QTest::keyClicks(name, u"Client"_s);
+    EXPECT_FALSE(note->isVisible());
+
+    QTest::keyClicks(name, QString(240, u'x'));
+    EXPECT_TRUE(note->isVisible());
+    // The sheet grew to show it.
+    EXPECT_LE(note->mapTo(sheet, QPoint(0, note->height())).y(), sheet->height());
+    testsupport::grabForReview(*sheet, u"sheet-new-profile-long-name.png"_s);
+
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_EQ(store.profiles().size(), 1);
+    EXPECT_TRUE(files::isFolder(store.profiles().constFirst().desktopDir));
 }
 
 TEST_F(RootViewTest, PartsPlugIntoTheirPlaces) {

@@ -77,10 +77,15 @@ bool DockActions::pinAppCopy(const Profile& profile, const QString& claudeApp) {
 
 void DockActions::removeFromDock(const Profile& profile) {
     // One entry at a time, so that a write the Dock refuses for one tile still lets the other go.
+    bool removed = true;
     for (const QString& entry : dockEntries(profile))
-        unpinFromDock({entry});
+        removed = unpinFromDock({entry}) && removed;
     raiseDockTick();
-    m_engine.post(u"Removed "_s + quoted(profile.name) + u" from the Dock."_s);
+    if (removed)
+        m_engine.post(u"Removed "_s + quoted(profile.name) + u" from the Dock."_s);
+    else
+        m_engine.post(u"Quorvel could not change your Dock safely, so "_s + quoted(profile.name) +
+                      u" is still in it. Remove it from the Dock yourself, or try again."_s);
 }
 
 void DockActions::createLauncher(const Profile& profile) {

@@ -53,6 +53,9 @@ QWidget* group(const QString& title, QWidget* content, QWidget* parent) {
 
 DraftEditor::DraftEditor(ProfileDraft& draft, const Texts& texts, QWidget* parent)
     : QWidget(parent), m_draft(draft), m_badge(new ProfileBadge(lookOf(draft), this)), m_name(new QLineEdit(this)),
+      m_longNameNote(window_style::makeLabel(u"This name is long: its terminal command and folders use a shortened "
+                                             u"form of it."_s,
+                                             window_style::callout(font()), Tone::secondary, this)),
       m_claudeStyle(segment(styleLabel(DockIconStyle::claude), u"dockIconClaude"_s, this)),
       m_badgeStyle(segment(styleLabel(DockIconStyle::badge), u"dockIconBadge"_s, this)),
       m_colors(new ColorPicker9(draft.color(), this)),
@@ -75,6 +78,8 @@ DraftEditor::DraftEditor(ProfileDraft& draft, const Texts& texts, QWidget* paren
     m_name->setPlaceholderText(texts.namePlaceholder);
     m_name->setText(draft.name());
     connect(m_name, &QLineEdit::textEdited, &m_draft, &ProfileDraft::setName);
+    m_longNameNote->setObjectName(u"longNameNote"_s);
+    m_longNameNote->setWordWrap(true);
 
     auto* styles = new QButtonGroup(this);
     styles->setExclusive(true);
@@ -106,6 +111,7 @@ DraftEditor::DraftEditor(ProfileDraft& draft, const Texts& texts, QWidget* paren
     column->setSpacing(16);
     column->addLayout(header);
     column->addWidget(m_name);
+    column->addWidget(m_longNameNote);
     column->addLayout(styleRow);
     column->addWidget(m_colorGroup);
     column->addWidget(m_iconGroup);
@@ -119,6 +125,7 @@ void DraftEditor::follow() {
     // Setting the same text would move the cursor while the user types.
     if (m_name->text() != m_draft.name())
         m_name->setText(m_draft.name());
+    m_longNameNote->setVisible(m_draft.isNameShortened());
     const bool badge = m_draft.dockIcon() == DockIconStyle::badge;
     m_claudeStyle->setChecked(!badge);
     m_badgeStyle->setChecked(badge);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -34,6 +35,7 @@ private:
     ProfileDraft& m_draft;
     ProfileBadge* m_badge;
     QLineEdit* m_name;
+    QLabel* m_longNameNote;
     QToolButton* m_claudeStyle;
     QToolButton* m_badgeStyle;
     QWidget* m_colorGroup;

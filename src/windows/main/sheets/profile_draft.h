@@ -27,6 +27,8 @@ public:
 
     // The name without blanks at either end; line breaks stay.
     QString trimmedName() const;
+    // Whether the names made from it for files (its terminal command, its folders) take a shortened form.
+    bool isNameShortened() const { return isSlugShortened(trimmedName()); }
     // What the badge shows without a symbol.
     QString initial() const { return profileInitial(m_name); }
 

@@ -206,6 +206,20 @@ TEST_F(DockActionsTest, RemovingTakesOutTheCopyAndTheLauncherOneWriteEach) {
     EXPECT_EQ(engine.lastNotice(), u"Removed “Work/Home” from the Dock."_s);
 }
 
+TEST_F(DockActionsTest, ARemovalTheDockRefusesIsReportedAsSuch) {
+    createLauncher(profile);
+    // The profile's launcher is the Dock's only tile: taking it out would leave an empty list, which is never written.
+    writeDock({foreignTile(launcher(), u"Claude Work/Home"_s)});
+
+    actions.removeFromDock(profile);
+
+    EXPECT_EQ(tilesOnDisk(), (QList<Tile>{{normalizedDockPath(launcher()), u"Claude Work/Home"_s, {}}}));
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(actions.dockTick(), 1);
+    EXPECT_EQ(engine.notices, QStringList{u"Quorvel could not change your Dock safely, so “Work/Home” is still in it. "
+                                          u"Remove it from the Dock yourself, or try again."_s});
+}
+
 TEST_F(DockActionsTest, ALauncherIsWrittenAndShownWithoutTouchingTheDock) {
     writeDock({foreignTile(safari, u"Safari"_s)});
 
