@@ -41,7 +41,8 @@ struct Place {
     const QByteArray& path;
 };
 
-void copyBytes(int in, int out, const QByteArray& path) {
+// Errors name the file that failed: the source when reading it failed, the copy when writing it did (a full disk).
+void copyBytes(int in, int out, const QByteArray& from, const QByteArray& to) {
     for (;;) {
         const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 30, 0);
         if (copied > 0)
@@ -50,18 +51,17 @@ void copyBytes(int in, int out, const QByteArray& path) {
             return;
         if (errno == EINTR)
             continue;
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
-            break;
-        failWith(path, errno);
+        // The kernel cannot copy between these two files, or one side failed and its call does not say which: a
+        // failed call moved nothing, so reading and writing from where it stopped finishes the copy or tells.
+        break;
     }
-    // The kernel cannot copy between these two files: read and write from where it stopped.
     std::vector<char> buffer(std::size_t(1) << 20);
     for (;;) {
         const ssize_t got = ::read(in, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            failWith(path, errno);
+            failWith(from, errno);
         if (got == 0)
             return;
         for (ssize_t written = 0; written < got;) {
@@ -69,96 +69,151 @@ void copyBytes(int in, int out, const QByteArray& path) {
             if (put < 0 && errno == EINTR)
                 continue;
             if (put < 0)
-                failWith(path, errno);
+                failWith(to, errno);
             written += put;
         }
     }
 }
 
-void copyEntry(const Place& from, const Place& to, const struct stat& info, int followLinks);
-
-void copyFile(const Place& from, const Place& to, const struct stat& info, int followLinks) {
-    const UniqueFd in(::openat(from.folder, from.name, O_RDONLY | O_CLOEXEC | followLinks));
-    if (!in.isValid())
-        failWith(from.path, errno);
-    const UniqueFd out(::openat(to.folder, to.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!out.isValid())
-        failWith(to.path, errno);
-    copyBytes(in.get(), out.get(), from.path);
-    const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    if (::fchmod(out.get(), info.st_mode & 07777) != 0 || ::futimens(out.get(), times) != 0)
-        failWith(to.path, errno);
-}
-
-void copyLink(const Place& from, const Place& to, const struct stat& info) {
-    char target[PATH_MAX];
-    const ssize_t length = ::readlinkat(from.folder, from.name, target, sizeof target);
-    if (length < 0)
-        failWith(from.path, errno);
-    if (std::size_t(length) == sizeof target)
-        failWith(from.path, ENAMETOOLONG);
-    target[length] = '\0';
-    if (::symlinkat(target, to.folder, to.name) != 0)
-        failWith(to.path, errno);
-    const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    ::utimensat(to.folder, to.name, times, AT_SYMLINK_NOFOLLOW);
-}
-
-void copyFolder(const Place& from, const Place& to, const struct stat& info, int followLinks) {
-    const int listed = ::openat(from.folder, from.name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | followLinks);
-    if (listed < 0)
-        failWith(from.path, errno);
-    const UniqueDir listing(::fdopendir(listed));
-    if (!listing) {
-        const int error = errno;
-        ::close(listed);
-        failWith(from.path, error);
+// One copy of a tree. Folders are made writable by their owner while they fill and get their own modes and times
+// only once the whole tree is in place: a read-only folder copied early would keep a failed copy from being removed.
+class TreeCopy final {
+public:
+    void copy(const Place& from, const Place& to, const struct stat& info, int followLinks) {
+        entry(from, to, info, followLinks);
+        finishFolders();
     }
-    if (::mkdirat(to.folder, to.name, 0700) != 0)
-        failWith(to.path, errno);
-    const UniqueFd out(::openat(to.folder, to.name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-    if (!out.isValid())
-        failWith(to.path, errno);
 
-    const int in = ::dirfd(listing.get());
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(listing.get());
-        if (!entry) {
-            if (errno != 0)
-                failWith(from.path, errno);
-            break;
+    // Whether this copy made the item at the destination, so that a failure removes nothing another process put
+    // there after the destination was seen to be free.
+    bool madeDestination() const { return m_madeDestination; }
+
+private:
+    struct FolderFinish {
+        QByteArray path;
+        mode_t mode;
+        struct timespec times[2];
+    };
+
+    // Only the top item is opened relative to the current folder; everything below it relative to its parent.
+    void made(const Place& to) {
+        if (to.folder == AT_FDCWD)
+            m_madeDestination = true;
+    }
+
+    void entry(const Place& from, const Place& to, const struct stat& info, int followLinks) {
+        if (S_ISDIR(info.st_mode))
+            folder(from, to, info, followLinks);
+        else if (S_ISREG(info.st_mode))
+            file(from, to, info, followLinks);
+        else if (S_ISLNK(info.st_mode))
+            link(from, to, info);
+    }
+
+    void file(const Place& from, const Place& to, const struct stat& info, int followLinks) {
+        const UniqueFd in(::openat(from.folder, from.name, O_RDONLY | O_CLOEXEC | followLinks));
+        if (!in.isValid())
+            failWith(from.path, errno);
+        const UniqueFd out(::openat(to.folder, to.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!out.isValid())
+            failWith(to.path, errno);
+        made(to);
+        copyBytes(in.get(), out.get(), from.path, to.path);
+        const struct timespec times[2] = {info.st_atim, info.st_mtim};
+        if (::fchmod(out.get(), info.st_mode & 07777) != 0 || ::futimens(out.get(), times) != 0)
+            failWith(to.path, errno);
+    }
+
+    void link(const Place& from, const Place& to, const struct stat& info) {
+        char target[PATH_MAX];
+        const ssize_t length = ::readlinkat(from.folder, from.name, target, sizeof target);
+        if (length < 0)
+            failWith(from.path, errno);
+        if (std::size_t(length) == sizeof target)
+            failWith(from.path, ENAMETOOLONG);
+        target[length] = '\0';
+        if (::symlinkat(target, to.folder, to.name) != 0)
+            failWith(to.path, errno);
+        made(to);
+        const struct timespec times[2] = {info.st_atim, info.st_mtim};
+        ::utimensat(to.folder, to.name, times, AT_SYMLINK_NOFOLLOW);
+    }
+
+    void folder(const Place& from, const Place& to, const struct stat& info, int followLinks) {
+        const int listed = ::openat(from.folder, from.name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | followLinks);
+        if (listed < 0)
+            failWith(from.path, errno);
+        const UniqueDir listing(::fdopendir(listed));
+        if (!listing) {
+            const int error = errno;
+            ::close(listed);
+            failWith(from.path, error);
         }
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        const QByteArray childFrom = from.path + '/' + name;
-        const QByteArray childTo = to.path + '/' + name;
-        struct stat child {};
-        if (::fstatat(in, name, &child, AT_SYMLINK_NOFOLLOW) != 0)
-            failWith(childFrom, errno);
-        copyEntry({in, name, childFrom}, {out.get(), name, childTo}, child, O_NOFOLLOW);
-    }
-    // Last, because adding the entries changed the folder's time.
-    const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    if (::futimens(out.get(), times) != 0 || ::fchmod(out.get(), info.st_mode & 07777) != 0)
-        failWith(to.path, errno);
-}
+        if (::mkdirat(to.folder, to.name, 0700) != 0)
+            failWith(to.path, errno);
+        made(to);
+        const UniqueFd out(::openat(to.folder, to.name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+        if (!out.isValid())
+            failWith(to.path, errno);
 
-void copyEntry(const Place& from, const Place& to, const struct stat& info, int followLinks) {
-    if (S_ISDIR(info.st_mode))
-        copyFolder(from, to, info, followLinks);
-    else if (S_ISREG(info.st_mode))
-        copyFile(from, to, info, followLinks);
-    else if (S_ISLNK(info.st_mode))
-        copyLink(from, to, info);
+        const int in = ::dirfd(listing.get());
+        for (;;) {
+            errno = 0;
+            const dirent* item = ::readdir(listing.get());
+            if (!item) {
+                if (errno != 0)
+                    failWith(from.path, errno);
+                break;
+            }
+            const char* name = item->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            const QByteArray childFrom = from.path + '/' + name;
+            const QByteArray childTo = to.path + '/' + name;
+            struct stat child {};
+            if (::fstatat(in, name, &child, AT_SYMLINK_NOFOLLOW) != 0)
+                failWith(childFrom, errno);
+            entry({in, name, childFrom}, {out.get(), name, childTo}, child, O_NOFOLLOW);
+        }
+        // Each folder is finished after the folders inside it, since adding the entries changed its time.
+        m_folders.push_back({to.path, info.st_mode & 07777, {info.st_atim, info.st_mtim}});
+    }
+
+    void finishFolders() {
+        for (const FolderFinish& folder : m_folders) {
+            const UniqueFd out(::open(folder.path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+            if (!out.isValid())
+                failWith(folder.path, errno);
+            if (::futimens(out.get(), folder.times) != 0 || ::fchmod(out.get(), folder.mode) != 0)
+                failWith(folder.path, errno);
+        }
+    }
+
+    std::vector<FolderFinish> m_folders;
+    bool m_madeDestination = false;
+};
+
+// Gives the owner the right to change every folder of a tree, so that all of it can be removed.
+void makeFoldersWritable(const QByteArray& path) {
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return;
+    if ((info.st_mode & S_IRWXU) != S_IRWXU)
+        ::chmod(path.constData(), (info.st_mode & 07777) | S_IRWXU);
+    const UniqueDir listing(::opendir(path.constData()));
+    if (!listing)
+        return;
+    while (const dirent* item = ::readdir(listing.get())) {
+        if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0)
+            makeFoldersWritable(path + '/' + item->d_name);
+    }
 }
 
 } // namespace
 
+// An existing destination is refused by the creation of the top item itself, which fails on anything already there:
+// a check beforehand could not see what another process creates after it.
 void copyDataItem(const QString& source, const QString& destination, Links links) {
-    if (exists(destination, Links::DoNotFollow))
-        throw FileError(destination, QString::fromLocal8Bit(std::strerror(EEXIST)));
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(destination);
     const bool follow = links == Links::Follow;
@@ -171,12 +226,21 @@ void copyDataItem(const QString& source, const QString& destination, Links links
         if (destinationKey == sourceKey || destinationKey.startsWith(sourceKey + u'/'))
             throw FileError(destination, QStringLiteral("A copy cannot lie inside what it copies."));
     }
+    TreeCopy tree;
     try {
-        copyEntry({AT_FDCWD, from.constData(), from}, {AT_FDCWD, to.constData(), to}, info, follow ? 0 : O_NOFOLLOW);
+        tree.copy({AT_FDCWD, from.constData(), from}, {AT_FDCWD, to.constData(), to}, info, follow ? 0 : O_NOFOLLOW);
     } catch (const Error&) {
-        tryRemoveItem(destination);
+        if (tree.madeDestination())
+            tryRemoveDataCopy(destination);
         throw;
     }
+}
+
+bool tryRemoveDataCopy(const QString& path) {
+    if (!exists(path, Links::DoNotFollow))
+        return true;
+    makeFoldersWritable(QFile::encodeName(path));
+    return tryRemoveItem(path);
 }
 
 qint64 allocatedSizeBelow(const QString& path) {

@@ -10,9 +10,14 @@ namespace quorvel::files {
 // must not lie inside the source. A link given as the source is followed unless told otherwise, so the copy never
 // shares storage with the original; links inside are copied as links, dangling ones included. Sockets, pipes and device
 // files inside are left out: they belong to a running process and mean nothing in a copy. Permission bits and
-// modification times are kept; file contents are cloned where the file system can. On failure nothing is left at the
-// destination and the system's text for the failure is raised.
+// modification times are kept, folders' only once the whole tree is copied; file contents are cloned where the file
+// system can. On failure whatever the copy made at the destination is removed (nothing another process put there)
+// and the system's text for the failure is raised, naming the file that failed: the copy for a failed write.
 void copyDataItem(const QString& source, const QString& destination, Links links = Links::Follow);
+
+// Removes a copy the app made, or the part of one a failure left, read-only folders inside included (a finished copy
+// has its source's folder modes). True when nothing is left at the path.
+bool tryRemoveDataCopy(const QString& path);
 
 // The summed allocated size, in bytes, of everything below the path, links not followed and folders counting 0.
 // The item at the path itself is not measured, so a plain file gives 0; so does a path that cannot be read.

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -223,17 +222,6 @@ bool tryRemoveItem(const QString& path) {
     } catch (const Error&) {
         return false;
     }
-}
-
-void moveToTrash(const QString& path) {
-    if (!exists(path, Links::DoNotFollow))
-        throw FileError(path, errnoText(ENOENT));
-    // Without an existing data folder Qt moves the item into a "files" folder under the current directory and
-    // still reports success.
-    createFolders(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    QFile file(path);
-    if (!file.moveToTrash())
-        throw FileError(path, file.errorString());
 }
 
 std::optional<QByteArray> readAll(const QString& path) {

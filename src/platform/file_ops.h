@@ -58,9 +58,6 @@ bool tryCreateFolders(const QString& path);
 bool tryCreatePrivateFolder(const QString& path);
 bool tryRemoveItem(const QString& path);
 
-// Moves an item to the desktop's trash.
-void moveToTrash(const QString& path);
-
 // The whole content of a file, or none when it is missing or cannot be read.
 std::optional<QByteArray> readAll(const QString& path);
 

@@ -5,11 +5,14 @@
 #include "file_size_limit.h"
 #include "special_files.h"
 #include "test_home.h"
+#include "unprivileged_run.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <dirent.h>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,6 +117,7 @@ TEST(DataCopy, RefusesWithoutTouchingAnything) {
     };
     const Case cases[] = {
         {"existing folder", source, home() + u"/taken"_s},
+        {"existing file", source + u"/a"_s, home() + u"/taken/a"_s},
         {"dangling link at the destination", source, home() + u"/dangling"_s},
         {"destination inside the source", source, source + u"/inner"_s},
         {"the source itself", source, source},
@@ -141,6 +145,73 @@ TEST(DataCopy, AFailedCopyLeavesNothingAtTheDestination) {
     EXPECT_FALSE(files::exists(destination, files::Links::DoNotFollow));
     files::copyDataItem(source, destination);
     EXPECT_EQ(testsupport::readFile(destination + u"/b/large"_s), QByteArray(256 * 1024, 'x'));
+}
+
+// The names of a folder's entries in the order the system lists them, which is the order a copy meets them.
+QStringList listingOrder(const QString& folder) {
+    QStringList names;
+    DIR* listing = ::opendir(QFile::encodeName(folder).constData());
+    if (!listing)
+        return names;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(listing);
+    return names;
+}
+
+TEST(DataCopy, AWriteErrorNamesTheFileBeingWritten) {
+    const QString source = home() + u"/Claude"_s;
+    testsupport::writeFile(source + u"/large.bin"_s, QByteArray(256 * 1024, 'x'));
+    const QString destination = home() + u"/Profiles/work/desktop"_s;
+    testsupport::makeFolder(home() + u"/Profiles/work"_s);
+
+    const testsupport::FileSizeLimit fullDisk(64 * 1024);
+    try {
+        files::copyDataItem(source, destination);
+        ADD_FAILURE() << "the copy past the size limit succeeded";
+    } catch (const FileError& error) {
+        EXPECT_TRUE(error.message().startsWith(destination + u"/large.bin: "_s)) << error.message().toStdString();
+    }
+}
+
+// A normal user cannot remove what lies in a read-only folder. A folder copied early in a tree must therefore not be
+// read-only yet when a later entry fails, or the half copy could not be cleared away.
+TEST(DataCopy, AFailureAfterAReadOnlyFolderStillLeavesNothingBehind) {
+    const QString source = home() + u"/source"_s;
+    for (const QString& name : {u"e1"_s, u"e2"_s, u"e3"_s, u"e4"_s})
+        testsupport::writeFile(source + u'/' + name + u"/small"_s, "small");
+    const QStringList order = listingOrder(source);
+    ASSERT_EQ(order.size(), 4);
+    // The first folder the copy meets is read-only with a read-only folder inside; the last fails.
+    testsupport::writeFile(source + u'/' + order.first() + u"/inner/small"_s, "small");
+    files::setMode(source + u'/' + order.first() + u"/inner"_s, 0555);
+    files::setMode(source + u'/' + order.first(), 0555);
+    testsupport::writeFile(source + u'/' + order.last() + u"/large"_s, QByteArray(256 * 1024, 'x'));
+    ASSERT_EQ(listingOrder(source), order);
+    const QString destination = home() + u"/destination"_s;
+
+    testsupport::runUnprivileged([&source, &destination] {
+        const testsupport::FileSizeLimit fullDisk(64 * 1024);
+        EXPECT_THROW(files::copyDataItem(source, destination), FileError);
+        EXPECT_FALSE(files::exists(destination, files::Links::DoNotFollow));
+    });
+    EXPECT_FALSE(files::exists(destination, files::Links::DoNotFollow));
+
+    // A whole copy has its source's folder modes.
+    files::removeItem(source + u'/' + order.last() + u"/large"_s);
+    testsupport::runUnprivileged([&source, &destination] { files::copyDataItem(source, destination); });
+    const QString readOnly = destination + u'/' + order.first();
+    EXPECT_EQ(files::mode(readOnly), 0555u);
+    EXPECT_EQ(files::mode(readOnly + u"/inner"_s), 0555u);
+    EXPECT_EQ(testsupport::readFile(readOnly + u"/inner/small"_s), "small");
+
+    // And the app can still remove it, as a failed replacement must.
+    testsupport::runUnprivileged([&destination] {
+        EXPECT_TRUE(files::tryRemoveDataCopy(destination));
+        EXPECT_FALSE(files::exists(destination, files::Links::DoNotFollow));
+    });
 }
 
 TEST(DataCopy, AllocatedSizeCountsWhatIsBelowAPathAsTheDiskDoes) {

@@ -209,21 +209,6 @@ TEST(FileOps, JoinPathAndTildeExpansion) {
     EXPECT_EQ(files::expandTilde(u"~no-such-user-here/x"_s), u"~no-such-user-here/x"_s);
 }
 
-TEST(FileOps, TrashCreatesAMissingDataFolderFirst) {
-    const QString dataHome = home() + u"/fresh-data-home"_s;
-    ASSERT_EQ(::setenv("XDG_DATA_HOME", QFile::encodeName(dataHome).constData(), 1), 0);
-    const QString work = testsupport::makeFolder(home() + u"/work"_s);
-    ASSERT_TRUE(QDir::setCurrent(work));
-    testsupport::writeFile(home() + u"/old.txt"_s, "old");
-
-    files::moveToTrash(home() + u"/old.txt"_s);
-    EXPECT_FALSE(files::exists(home() + u"/old.txt"_s));
-    EXPECT_EQ(testsupport::readFile(dataHome + u"/Trash/files/old.txt"_s), "old");
-    EXPECT_TRUE(files::exists(dataHome + u"/Trash/info/old.txt.trashinfo"_s));
-    EXPECT_FALSE(files::exists(work + u"/files"_s));
-    EXPECT_THROW(files::moveToTrash(home() + u"/old.txt"_s), FileError);
-}
-
 struct PathCase {
     QString input;
     QString expected;

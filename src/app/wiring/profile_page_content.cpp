@@ -92,7 +92,8 @@ void wireRemoval(ProfilePageView& view, ProfilePageModel& model) {
             model.profileRemoved();
     });
     view.setDeleteSourceSection(new DeleteSourceSection(model.profileId(), ProfileStore::shared(),
-                                                        SharedEngineAccess::shared(), PrompterHook::shared()));
+                                                        CopyProgress::shared(), SharedEngineAccess::shared(),
+                                                        PrompterHook::shared()));
 }
 
 void wireSetupSummary(ProfilePageView& view, ProfilePageModel& model, WindowRouter& router) {

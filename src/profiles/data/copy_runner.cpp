@@ -86,7 +86,17 @@ void CopyRunner::copyWithProgress(const QString& title, const QList<CopyPair>& p
             }
             return CopyOutcome{};
         },
-        std::move(finished));
+        [pairs, finished = std::move(finished)](CopyOutcome outcome) {
+            // Entries removed from a folder while it is read are simply not listed, so such a copy ends without an
+            // error but incomplete. Looked at on the main thread, once a removal that ran there has finished.
+            for (const CopyPair& pair : pairs) {
+                if (!outcome.error && files::exists(pair.destination, files::Links::DoNotFollow) &&
+                    !files::exists(pair.source))
+                    outcome.error = FileError(pair.source, u"It was removed while it was being copied, so the copy "
+                                                           u"is incomplete."_s);
+            }
+            finished(outcome);
+        });
 }
 
 void CopyRunner::mergeWithProgress(const QString& title, const QList<CopyPair>& pairs, Finished finished) {

@@ -2,6 +2,7 @@
 
 #include "platform/background.h"
 #include "platform/clock.h"
+#include "platform/data_copy.h"
 #include "platform/file_ops.h"
 #include "profiles/app_paths.h"
 #include "profiles/data/copy_progress.h"
@@ -12,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
@@ -49,6 +51,31 @@ void moveBack(const QList<CopyPair>& moves) {
             qWarning("Could not move %s back", qUtf8Printable(move.destination));
         }
     }
+}
+
+// Undoes a replacement whose copy failed: the partial copies go and the backups move back. Gives the error to report:
+// the copy's own, followed, when the profile could not be put back as it was, by where its data now is.
+Error rollBack(const Profile& profile, const QList<CopyPair>& moves, const Error& error) {
+    QStringList stranded;
+    for (const QString& folder : {profile.desktopDir, profile.codeDir}) {
+        if (!files::tryRemoveDataCopy(folder))
+            stranded.append(u"“%1” still holds part of the new copy"_s.arg(folder));
+    }
+    moveBack(moves);
+    QStringList backups;
+    for (const CopyPair& move : moves) {
+        if (files::exists(move.destination, files::Links::DoNotFollow))
+            backups.append(u"“%1”"_s.arg(move.destination));
+    }
+    if (!backups.isEmpty())
+        stranded.append(u"its own data is in "_s + backups.join(u" and "_s));
+    if (stranded.isEmpty())
+        return error;
+    QString message = error.message();
+    if (!message.endsWith(u'.'))
+        message += u'.';
+    return Error(error.code(),
+                 message + u" The profile could not be put back as it was: "_s + stranded.join(u"; "_s) + u'.');
 }
 
 } // namespace
@@ -94,10 +121,7 @@ void ProfileData::replaceProfileData(const Profile& profile, const ImportCandida
              [this, profile, source, moves, done = whileAlive(context, std::move(done)),
               failed = whileAlive(context, std::move(failed))](const std::optional<Error>& error) {
                  if (error) {
-                     files::tryRemoveItem(profile.desktopDir);
-                     files::tryRemoveItem(profile.codeDir);
-                     moveBack(moves);
-                     failed(*error);
+                     failed(rollBack(profile, moves, *error));
                      return;
                  }
                  files::tryCreateFolders(profile.desktopDir);

@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "platform/file_ops.h"
 #include "platform/text.h"
+#include "platform/trash.h"
 #include "profiles/app_paths.h"
 #include "profiles/profile_store.h"
 #include "setup/code_folder_profiles.h"

@@ -118,4 +118,27 @@ TEST(CopyRunner, ASecondCopyWhileOneRunsIsRefusedAndTheFirstGoesOn) {
     EXPECT_NO_THROW(runner.refuseWhileCopying());
 }
 
+// A source removed while it is read, say by a deletion on the main thread: entries removed before the copy reached
+// them are simply missing from the copy, which must not count as done.
+TEST(CopyRunner, ACopyWhoseSourceIsRemovedMeanwhileFails) {
+    CopyProgress progress;
+    testsupport::GatedCopy gated;
+    CopyRunner runner(progress, gated.copy());
+    const QString source = makeTree(home() + u"/Claude"_s);
+    const QString destination = home() + u"/copy"_s;
+
+    RunOutcome run;
+    runner.copyWithProgress(u"Copying “Claude”"_s, {{source, destination}}, run.finished());
+    // The copy has read everything and waits at the gate.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.total() > 0 && progress.done() == progress.total(); }, 30000));
+    files::removeItem(source);
+    gated.gate.release();
+    ASSERT_TRUE(run.wait());
+
+    ASSERT_TRUE(run.outcome->error);
+    EXPECT_EQ(run.outcome->error->message(),
+              source + u": It was removed while it was being copied, so the copy is incomplete."_s);
+    EXPECT_EQ(progress.title(), QString());
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 #include "profiles/data/profile_data.h"
 
 #include "data_fixture.h"
+#include "file_size_limit.h"
+#include "unprivileged_run.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -141,6 +143,61 @@ TEST_F(ProfileDataTest, AReplaceWhoseCopyFailsPartWayPutsBothFoldersBackAsTheyWe
     EXPECT_TRUE(backupsIn(profilesRoot + u"/work"_s).isEmpty());
     EXPECT_EQ(store.profile(profile.id)->importedFrom, std::nullopt);
     EXPECT_EQ(progress.title(), QString());
+}
+
+// As a normal user: the Desktop folder copies whole, with the source's read-only folders, then the Code folder fails
+// on a full disk. The whole Desktop copy must still go, so that the profile's own data can move back.
+TEST_F(ProfileDataTest, AFailedReplaceRemovesACopyWithReadOnlyFoldersAndPutsTheDataBack) {
+    const Profile profile = addProfile(u"Work"_s, u"work"_s);
+    const ImportCandidate source = makeCandidate(u"Claude"_s, home() + u"/new/desktop"_s, home() + u"/new/code"_s);
+    writeFile(source.desktopDir + u"/Extensions/abc/manifest.json"_s, "{}");
+    files::setMode(source.desktopDir + u"/Extensions/abc"_s, 0555);
+    files::setMode(source.desktopDir + u"/Extensions"_s, 0555);
+    writeFile(source.codeDir + u"/projects/large.jsonl"_s, QByteArray(256 * 1024, 'x'));
+
+    testsupport::runUnprivileged([&] {
+        const testsupport::FileSizeLimit fullDisk(64 * 1024);
+        Reply reply;
+        data.replaceProfileData(profile, source, &context, reply.done(), reply.failed());
+        ASSERT_TRUE(reply.wait());
+        ASSERT_TRUE(reply.error);
+        EXPECT_EQ(reply.error->message(), profile.codeDir + u"/projects/large.jsonl: File too large"_s);
+        EXPECT_EQ(QDir(profile.desktopDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{u"Local State"_s});
+        EXPECT_EQ(readFile(profile.desktopDir + u"/Local State"_s), "Work desktop");
+        EXPECT_EQ(readFile(profile.codeDir + u"/settings.json"_s), "Work code");
+        EXPECT_TRUE(backupsIn(profilesRoot + u"/work"_s).isEmpty());
+    });
+    files::setMode(source.desktopDir + u"/Extensions"_s, 0755);
+    files::setMode(source.desktopDir + u"/Extensions/abc"_s, 0755);
+}
+
+// When the data cannot move back (here its folder became read-only meanwhile), the message says where it is.
+TEST_F(ProfileDataTest, AReplaceThatCannotPutTheDataBackSaysWhereItIs) {
+    const Profile profile = addProfile(u"Work"_s, u"work"_s);
+    const QString parent = profilesRoot + u"/work"_s;
+    CopyRunner failing(progress, [&parent](const QString&, const QString& destination) {
+        files::setMode(parent, 0555);
+        throw FileError(destination, u"No space left on device"_s);
+    });
+    ProfileData failingData(store, failing, clock);
+    const ImportCandidate source = makeCandidate(u"Claude"_s, home() + u"/new/desktop"_s, home() + u"/new/code"_s);
+
+    const QByteArray message = testsupport::unprivilegedValue([&] {
+        Reply reply;
+        failingData.replaceProfileData(profile, source, &context, reply.done(), reply.failed());
+        EXPECT_TRUE(reply.wait());
+        EXPECT_TRUE(reply.error);
+        return reply.error ? reply.error->message().toUtf8() : QByteArray();
+    });
+    files::setMode(parent, 0755);
+
+    EXPECT_EQ(QString::fromUtf8(message), profile.desktopDir +
+                                              u": No space left on device. The profile could not be put back as it "_s
+                                              u"was: its own data is in “"_s +
+                                              profile.desktopDir + backupSuffix() + u"” and “"_s + profile.codeDir +
+                                              backupSuffix() + u"”."_s);
+    EXPECT_EQ(readFile(profile.desktopDir + backupSuffix() + u"/Local State"_s), "Work desktop");
 }
 
 TEST_F(ProfileDataTest, WhenTheSecondFolderCannotBeMovedAsideTheFirstIsMovedBack) {

@@ -1,16 +1,16 @@
 #include "windows/main/root_view.h"
 
-#include "placeholder_page.h"
 #include "platform/file_ops.h"
 #include "ui/cards/card_motion.h"
-#include "window_fixture.h"
 #include "windows/main/banner/compat_banner.h"
 #include "windows/main/banner/compat_banner_model.h"
 #include "windows/main/root_model.h"
 #include "windows/main/sheets/edit_profile_sheet.h"
 #include "windows/main/sheets/new_profile_sheet.h"
 
+#include "placeholder_page.h"
 #include "review.h"
+#include "window_fixture.h"
 
 #include <QComboBox>
 #include <QLabel>

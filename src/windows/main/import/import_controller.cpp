@@ -8,6 +8,7 @@
 #include "profiles/data/profile_data.h"
 #include "profiles/data/setup_copy.h"
 #include "profiles/profile_store.h"
+#include "profiles/protected_folders.h"
 #include "runtime/shell/shell_wrappers.h"
 #include "services/profile_services/profile_services.h"
 #include "windows/main/profile_actions/engine_access.h"
@@ -152,6 +153,11 @@ void ImportController::chooseFolder(bool copy) {
                        u"Choose a Claude Desktop data folder (the one containing “Local State” or “Cookies”)."_s);
     if (!folder || folder->isEmpty())
         return;
+    // Such a folder may well hold a "config.json", but is never Claude's data folder.
+    if (const std::optional<QString> reason = protectedFolderReason(*folder, m_store.profilesRoot())) {
+        m_engine.post(*reason);
+        return;
+    }
     const std::optional<ImportCandidate> candidate = candidateForFolder(*folder);
     if (!candidate) {
         AlertRequest request;

@@ -12,6 +12,7 @@ class QPushButton;
 namespace quorvel {
 
 class ProfileStore;
+class CopyProgress;
 class Prompter;
 class EngineAccess;
 class SourceDeletion;
@@ -23,8 +24,8 @@ class DeleteSourceSection final : public QWidget {
     Q_OBJECT
 
 public:
-    DeleteSourceSection(const QUuid& profileId, ProfileStore& store, EngineAccess& engine, Prompter& prompter,
-                        QWidget* parent = nullptr);
+    DeleteSourceSection(const QUuid& profileId, ProfileStore& store, CopyProgress& copyProgress, EngineAccess& engine,
+                        Prompter& prompter, QWidget* parent = nullptr);
 
     SourceDeletion& deletion() const { return *m_deletion; }
     // The final confirmation while it is open.

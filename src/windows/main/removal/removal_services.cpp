@@ -1,6 +1,6 @@
 #include "windows/main/removal/removal_services.h"
 
-#include "platform/file_ops.h"
+#include "platform/trash.h"
 #include "profiles/profile.h"
 #include "runtime/app_copy/app_copy_upkeep.h"
 #include "runtime/app_copy/launcher_app.h"

@@ -4,7 +4,9 @@
 #include "platform/error.h"
 #include "platform/file_ops.h"
 #include "profiles/app_paths.h"
+#include "profiles/data/copy_progress.h"
 #include "profiles/profile_store.h"
+#include "profiles/protected_folders.h"
 #include "windows/main/profile_actions/engine_access.h"
 
 #include <QFileInfo>
@@ -18,8 +20,9 @@ bool sameOrNested(const QString& a, const QString& b) {
 
 } // namespace
 
-SourceDeletion::SourceDeletion(ProfileStore& store, EngineAccess& engine, Remover remover, QObject* parent)
-    : QObject(parent), m_store(store), m_engine(engine),
+SourceDeletion::SourceDeletion(ProfileStore& store, CopyProgress& copyProgress, EngineAccess& engine, Remover remover,
+                               QObject* parent)
+    : QObject(parent), m_store(store), m_copyProgress(copyProgress), m_engine(engine),
       m_remover(remover ? std::move(remover) : Remover([](const QString& path) { files::removeItem(path); })) {}
 
 bool SourceDeletion::confirms(const QString& typed) {
@@ -57,6 +60,11 @@ std::optional<QString> SourceDeletion::blockReason(const Profile& profile) const
 std::optional<QString> SourceDeletion::blockReason(const Profile& profile, const std::optional<QString>& source) const {
     if (!profile.importedFrom || !source)
         return QStringLiteral("This profile wasn't copied from another folder.");
+    // A copy may be reading this very folder; deleting it underneath would leave that copy incomplete.
+    if (m_copyProgress.isCopying())
+        return notice_texts::anotherCopyRuns();
+    if (const std::optional<QString> reason = protectedFolderReason(*source, m_store.profilesRoot()))
+        return reason;
     // Deleting a folder that holds a profile's folder, or lies inside one, takes live data with it.
     for (const Profile& other : m_store.profiles()) {
         if (sameOrNested(other.desktopDir, *source) || sameOrNested(other.codeDir, *source))

@@ -11,13 +11,15 @@
 
 namespace quorvel {
 
+class CopyProgress;
 class ProfileStore;
 class EngineAccess;
 struct Profile;
 
 // Deleting, for good, the Claude Desktop folder a profile was copied from, once the profile has its own copy. The
-// deletion is refused while a profile uses the folder (or a folder inside it, or one it lies in), while the
-// profile's own copy is missing and while a Claude runs on the folder. The last refusal or failure is kept in
+// deletion is refused while a long copy runs (it may be reading the folder), for the top folder, the home folder and
+// folders holding the app's data, while a profile uses the folder (or a folder inside it, or one it lies in), while
+// the profile's own copy is missing and while a Claude runs on the folder. The last refusal or failure is kept in
 // `error` for the section to show. Everything runs on the main thread.
 class SourceDeletion final : public QObject {
     Q_OBJECT
@@ -27,7 +29,8 @@ public:
     // Deletes an item for good: a whole folder tree, or a link alone. Throws Error with the reason.
     using Remover = std::function<void(const QString& path)>;
 
-    SourceDeletion(ProfileStore& store, EngineAccess& engine, Remover remover = {}, QObject* parent = nullptr);
+    SourceDeletion(ProfileStore& store, CopyProgress& copyProgress, EngineAccess& engine, Remover remover = {},
+                   QObject* parent = nullptr);
 
     // What must be typed, exactly, before the folder can be deleted.
     static constexpr char confirmationWord[] = "DELETE";
@@ -59,6 +62,7 @@ private:
     void setError(const QString& error);
 
     ProfileStore& m_store;
+    CopyProgress& m_copyProgress;
     EngineAccess& m_engine;
     Remover m_remover;
     QString m_error;

@@ -346,4 +346,35 @@ TEST_F(ImportTest, AChosenFolderMustHoldSignInOrChatData) {
     }
 }
 
+// A home or data folder may hold a "config.json" and so look like Claude's data; it is refused for what it is, in
+// place or by copy, before anything is made of it.
+TEST_F(ImportTest, AChosenFolderThatIsTheTopTheHomeOrTheAppsDataIsRefused) {
+    writeFile(home() + u"/config.json"_s, "{}");
+    writeFile(dataFolder + u"/config.json"_s, "{}");
+    const QString never = u" Quorvel never deletes it or uses it as a profile's folder."_s;
+    const struct {
+        QString folder;
+        QString notice;
+    } cases[] = {
+        {u"/"_s, u"This is the top folder of the whole disk."_s + never},
+        {home(), u"This is your home folder."_s + never},
+        {home() + u"/"_s, u"This is your home folder."_s + never},
+        {dataFolder, u"This folder holds Quorvel's own data and profiles."_s + never},
+    };
+    for (const auto& c : cases) {
+        for (const bool copy : {false, true}) {
+            SCOPED_TRACE(c.folder.toStdString() + (copy ? " by copy" : " in place"));
+            engine.notices.clear();
+            chosenFolder = c.folder;
+
+            make().chooseFolder(copy);
+
+            EXPECT_EQ(engine.notices, QStringList{c.notice});
+            EXPECT_TRUE(prompter.asked.isEmpty());
+            EXPECT_FALSE(progress.isCopying());
+            EXPECT_TRUE(store.profiles().isEmpty());
+        }
+    }
+}
+
 } // namespace

@@ -1,12 +1,15 @@
 #include "removal_fixture.h"
 
 #include "test_home.h"
+#include "unprivileged_run.h"
 
 #include "platform/file_ops.h"
 #include "profiles/app_paths.h"
 #include "runtime/app_copy/launcher_app.h"
 #include "runtime/app_copy/runtime_manager.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -169,6 +172,33 @@ TEST_F(ProfileRemovalTest, TheTrashGetsTheFoldersUnderUniqueNamesWithTheirRecord
     const QByteArray info = readFile(trashInfo(QFileInfo(trashed.value(base)).fileName()));
     EXPECT_TRUE(info.startsWith("[Trash Info]\n")) << info.constData();
     EXPECT_TRUE(info.contains("\nDeletionDate=")) << info.constData();
+}
+
+// A Trash whose "info" folder root made: the removal ends at once with the reason, and the data stays where it was.
+TEST_F(ProfileRemovalTest, ATrashThatCannotBeWrittenEndsTheRemovalWithTheReason) {
+    const Profile work = addCreated(u"Work"_s);
+    const QString base = QFileInfo(work.desktopDir).path();
+    const QString info = makeFolder(QFileInfo(trashInfo(u"x"_s)).path());
+    makeFolder(QFileInfo(trashedItem(u"x"_s)).path());
+    files::setMode(info, 0555);
+
+    const QByteArray notice = unprivilegedValue(
+        [&] {
+            removal.remove(work.id, true);
+            EXPECT_FALSE(stored(work));
+            return engine.notices.join(u'\n').toUtf8();
+        },
+        20000);
+    files::setMode(info, 0755);
+
+    const QString reason = u"the Trash folder “"_s + info + u"” cannot be written to (Permission denied)"_s;
+    EXPECT_EQ(QString::fromUtf8(notice), u"Removed “Work”, but some data could not be moved to the Trash: desktop: "_s +
+                                             reason + u"; code: "_s + reason + u"; "_s + QFileInfo(base).fileName() +
+                                             u": "_s + reason + u". Look in Finder: "_s +
+                                             paths::homeRelative(paths::profilesRootURL()) + u"."_s);
+    EXPECT_EQ(readFile(work.desktopDir + u"/Local State"_s), "{}");
+    EXPECT_EQ(readFile(work.codeDir + u"/settings.json"_s), "{}");
+    EXPECT_TRUE(QDir(info).isEmpty());
 }
 
 TEST_F(ProfileRemovalTest, AnotherProfilesFolderUnderTheParentSurvives) {

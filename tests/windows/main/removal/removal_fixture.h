@@ -53,7 +53,7 @@ protected:
 
     QString source;
     Profile copy;
-    SourceDeletion deletion{store, engine};
+    SourceDeletion deletion{store, progress, engine};
 };
 
 } // namespace quorvel::testsupport

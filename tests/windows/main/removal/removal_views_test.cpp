@@ -63,7 +63,7 @@ TEST_F(RemovalViewsTest, TheSectionFollowsTheProfileAndShowsItsRefusalInRed) {
     QWidget form;
     form.setFixedWidth(520);
     auto* layout = new QVBoxLayout(&form);
-    auto* section = new DeleteSourceSection(copy.id, store, engine, prompter, &form);
+    auto* section = new DeleteSourceSection(copy.id, store, progress, engine, prompter, &form);
     layout->addWidget(section);
     EXPECT_FALSE(section->isHidden());
     EXPECT_EQ(child<QLabel>(*section, u"deleteSourceHeader"_s)->text(), u"Danger zone"_s);
@@ -104,7 +104,7 @@ TEST_F(RemovalViewsTest, TheSectionFollowsTheProfileAndShowsItsRefusalInRed) {
 
 TEST_F(RemovalViewsTest, TheFinalSheetDeletesOnlyOnTheExactWordAndAClick) {
     QWidget page;
-    auto* section = new DeleteSourceSection(copy.id, store, engine, prompter, &page);
+    auto* section = new DeleteSourceSection(copy.id, store, progress, engine, prompter, &page);
     page.show();
 
     prompter.answers = {0};
@@ -152,7 +152,7 @@ TEST_F(RemovalViewsTest, TheFinalSheetDeletesOnlyOnTheExactWordAndAClick) {
 }
 
 TEST_F(RemovalViewsTest, ASectionNotYetPlacedOpensNoWindowAndShowsOnceItIs) {
-    auto* section = new DeleteSourceSection(copy.id, store, engine, prompter);
+    auto* section = new DeleteSourceSection(copy.id, store, progress, engine, prompter);
     EXPECT_FALSE(section->isVisible());
     QWidget page;
     auto* layout = new QVBoxLayout(&page);

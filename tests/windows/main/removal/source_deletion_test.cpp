@@ -5,7 +5,9 @@
 #include "platform/file_ops.h"
 #include "profiles/app_paths.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -18,6 +20,8 @@ namespace {
 const QString inPlace = u"A profile uses this folder in place, so it can't be deleted."_s;
 const QString copyMissing = u"This profile's own copy is missing, so the original is the only data left."_s;
 const QString quitFirst = u"Quit the Claude that uses this folder first."_s;
+const QString never = u" Quorvel never deletes it or uses it as a profile's folder."_s;
+const QString ownData = u"This folder holds Quorvel's own data and profiles."_s + never;
 
 } // namespace
 
@@ -51,8 +55,22 @@ TEST_F(SourceDeletionTest, RefusesWhileAProfileOrARunningClaudeNeedsTheFolder) {
              makeFolder(*copy.importedFrom);
          },
          inPlace},
-        {"the home folder itself", [&](Profile& copy, Profile&) { copy.importedFrom = home(); }, inPlace},
-        {"the root folder", [&](Profile& copy, Profile&) { copy.importedFrom = u"/"_s; }, inPlace},
+        {"the home folder itself", [&](Profile& copy, Profile&) { copy.importedFrom = home(); },
+         u"This is your home folder."_s + never},
+        {"the home folder through a link",
+         [&](Profile& copy, Profile&) {
+             makeLink(home(), home() + u"/Desktop/home link"_s);
+             copy.importedFrom = home() + u"/Desktop/home link"_s;
+         },
+         u"This is your home folder."_s + never},
+        {"the root folder", [&](Profile& copy, Profile&) { copy.importedFrom = u"/"_s; },
+         u"This is the top folder of the whole disk."_s + never},
+        {"a folder holding the home folder",
+         [&](Profile& copy, Profile&) { copy.importedFrom = QFileInfo(home()).path(); },
+         u"This folder holds your home folder."_s + never},
+        {"the app's data folder", [&](Profile& copy, Profile&) { copy.importedFrom = paths::appDataURL(); }, ownData},
+        {"a copy runs", [&](Profile&, Profile&) { progress.start(u"Copying “Claude-Old”"_s); },
+         u"Another copy is still running."_s},
         {"its own copy missing", [&](Profile& copy, Profile&) { files::removeItem(copy.desktopDir); }, copyMissing},
         {"its own copy missing and used in place",
          [&](Profile& copy, Profile& other) {
@@ -74,6 +92,7 @@ TEST_F(SourceDeletionTest, RefusesWhileAProfileOrARunningClaudeNeedsTheFolder) {
         makeFolder(current.desktopDir);
         makeFolder(current.codeDir);
         engine.foldersInUse.clear();
+        progress.finish();
         c.arrange(current, other);
         store.setProfiles({current, other});
         EXPECT_EQ(deletion.blockReason(current), c.reason) << c.what;
@@ -114,6 +133,30 @@ TEST_F(SourceDeletionTest, OnlyTheExactWordConfirms) {
         EXPECT_FALSE(SourceDeletion::confirms(typed)) << typed.toStdString();
 }
 
+// With the Profiles folder moved out of the home no profile lies in the home any more: the home, and the folder
+// that now holds the profiles, are refused all the same, each for what it is.
+TEST_F(SourceDeletionTest, RefusesTheHomeAndTheAppsDataWhereverTheProfilesFolderLies) {
+    const QTemporaryDir elsewhere(QDir::tempPath() + u"/quorvel profiles-XXXXXX"_s);
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString root = makeFolder(elsewhere.path() + u"/Profiles"_s);
+    ProfileStore moved(elsewhere.path() + u"/profiles.json"_s, root, clock, recorder.hooks);
+    // Were a check to fail, nothing is deleted all the same.
+    SourceDeletion movedDeletion(moved, progress, engine,
+                                 [](const QString& path) { ADD_FAILURE() << "deleted " << path.toStdString(); });
+    Profile current = copy;
+    current.desktopDir = makeFolder(root + u"/copy/desktop"_s);
+    current.codeDir = makeFolder(root + u"/copy/code"_s);
+
+    for (const auto& [folder, reason] : {std::pair{home(), u"This is your home folder."_s + never},
+                                         std::pair{elsewhere.path(), ownData}, std::pair{root, ownData}}) {
+        current.importedFrom = folder;
+        moved.setProfiles({current});
+        EXPECT_EQ(movedDeletion.blockReason(current), reason) << folder.toStdString();
+        EXPECT_FALSE(movedDeletion.deleteSource(current.id, folder));
+        EXPECT_TRUE(files::isFolder(folder));
+    }
+}
+
 TEST_F(SourceDeletionTest, DeletesTheFolderForGoodAndForgetsIt) {
     ASSERT_TRUE(deletion.check(copy));
     ASSERT_TRUE(deletion.deleteSource(copy.id, source));
@@ -145,7 +188,7 @@ TEST_F(SourceDeletionTest, TheFinalStepChecksAgainAndAFailureChangesNothing) {
     EXPECT_FALSE(deletion.deleteSource(copy.id, stale));
     EXPECT_TRUE(files::exists(stale));
 
-    SourceDeletion failing(store, engine,
+    SourceDeletion failing(store, progress, engine,
                            [](const QString& path) { throw FileError(path, u"Operation not permitted"_s); });
     EXPECT_FALSE(failing.deleteSource(copy.id, source));
     EXPECT_EQ(failing.error(), u"Couldn't delete: "_s + source + u": Operation not permitted"_s);
