@@ -3,6 +3,7 @@
 #include "profiles/profile_store.h"
 #include "setup/agents/agents_editor.h"
 #include "setup/config/config_file.h"
+#include "setup/config/config_file_editor.h"
 #include "setup/mcp/mcp_config.h"
 #include "setup/mcp/mcp_editor.h"
 #include "setup/mcp/mcp_target.h"
@@ -29,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextCursor>
 #include <QTest>
 #include <QToolButton>
 
@@ -150,6 +152,7 @@ TEST_F(SetupWindowTest, ServersAddedInThePaneReachOnlyThatProfilesFile) {
     testsupport::grabForReview(*sheet, u"setup-add-mcp.png"_s);
     click(child<QAbstractButton>(*sheet, u"memory"_s));
     EXPECT_EQ(pane.editor().unsavedServer(), u"memory"_s);
+    EXPECT_EQ(child<QLabel>(pane, u"count"_s)->text(), u"3 servers"_s) << "the count includes the row the list shows";
     EXPECT_FALSE(QJsonDocument::fromJson(readFile(mcpConfigURL(work, MCPTarget::code)))
                      .object()
                      .value(u"mcpServers"_s)
@@ -200,6 +203,12 @@ TEST_F(SetupWindowTest, TheFormMasksSensitiveValuesUntilTheyAreShown) {
     QTest::keyClicks(portName, u"_TOKEN"_s);
     EXPECT_EQ(valueOf(u"PORT_TOKEN"_s)->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(pane.editor().isDirty());
+
+    click(child<QPushButton>(pane, u"envAdd"_s));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<QWidget*> envRows = pane.findChildren<QWidget*>(u"envRow"_s);
+    ASSERT_EQ(envRows.size(), 3);
+    EXPECT_EQ(pane.focusWidget(), envRows.last()->findChild<QLineEdit*>(u"a"_s)) << "the new row takes the focus";
 
     child<QCheckBox>(pane, u"envReveal"_s)->setChecked(true);
     EXPECT_EQ(valueOf(u"API_KEY"_s)->echoMode(), QLineEdit::Normal);
@@ -284,6 +293,59 @@ TEST_F(SetupWindowTest, SettingsAreCheckedBeforeSavingButCopiedAsTyped) {
     EXPECT_EQ(readFile(hobby.codeDir + u"/settings.json"_s), "{\"model\": ");
     EXPECT_EQ(child<QLabel>(pane, u"statusMessage"_s)->text(), u"Copied to Hobby."_s);
     EXPECT_EQ(readFile(work.codeDir + u"/settings.json"_s), "{\n  \"model\": \"opus\"\n}\n");
+}
+
+TEST_F(SetupWindowTest, EditorsWriteBackEveryByteTheUserDidNotTouch) {
+    const QByteArray original("# Work\r\n\r\nUse\xc2\xa0"
+                              "British spelling.\rOld Mac line\r\nsoft\xe2\x80\xa8"
+                              "break\n");
+    const QString file = work.codeDir + u"/CLAUDE.md"_s;
+    writeFile(file, original);
+    ConfigFilePane pane(work, ConfigFile::claudeMd(), services);
+    pane.resize(960, 500);
+    pane.show();
+    auto* editor = child<QPlainTextEdit>(pane, u"editor"_s);
+    auto* save = child<QPushButton>(pane, u"save"_s);
+
+    editor->moveCursor(QTextCursor::Start);
+    QTest::keyClick(editor, Qt::Key_X);
+    EXPECT_TRUE(save->isEnabled());
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_FALSE(save->isEnabled()) << "typing and deleting a character changes nothing";
+    EXPECT_FALSE(pane.editor().isDirty());
+
+    QTest::keyClick(editor, Qt::Key_X);
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, u"new"_s);
+    click(save);
+    EXPECT_EQ(readFile(file), "x" + original + "\r\nnew") << "a new line takes the file's own line end";
+
+    // Agent files and the raw JSON of a server keep their characters the same way.
+    const QString agent = work.codeDir + u"/agents/planner.md"_s;
+    writeFile(agent, "---\r\nname: planner\r\n---\r\nPlans\xc2\xa0well.\r\n");
+    AgentsPane agents(work, SetupKind::agents, services);
+    agents.resize(960, 500);
+    agents.show();
+    ASSERT_EQ(agents.editor().selection(), agent);
+    auto* agentEditor = child<QPlainTextEdit>(agents, u"editor"_s);
+    agentEditor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(agentEditor, u"More."_s);
+    click(child<QPushButton>(agents, u"save"_s));
+    EXPECT_EQ(readFile(agent), "---\r\nname: planner\r\n---\r\nPlans\xc2\xa0well.\r\nMore.");
+
+    MCPPane mcp(work, services);
+    mcp.resize(960, 700);
+    mcp.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    click(child<QToolButton>(mcp, u"rawToggle"_s));
+    auto* raw = child<QPlainTextEdit>(mcp, u"rawText"_s);
+    ASSERT_TRUE(raw);
+    raw->moveCursor(QTextCursor::Start);
+    raw->moveCursor(QTextCursor::EndOfLine);
+    QTest::keyClicks(raw, u"\"note\": \"a\u00a0b\","_s);
+    mcp.editor().applyRawJSON();
+    EXPECT_EQ(mcp.editor().draft().extra.value(u"note"_s).toString(), u"a\u00a0b"_s);
 }
 
 TEST_F(SetupWindowTest, TheSummaryCountsFollowFilesAddedWhenAWindowIsActivated) {
