@@ -129,6 +129,9 @@ TEST_F(SetupWindowTest, EveryTabBuildsAFreshPaneAndDropsUnsavedText) {
         click(picker->segment(i));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(sheet->pane()->objectName(), rawValue(allSetupTabs().at(i)) + work.id.toString(QUuid::WithoutBraces));
+        // The agent with a model and tools, selected, to show its badges on the selection.
+        if (auto* shown = qobject_cast<AgentsPane*>(sheet->pane()); shown && i == 0)
+            shown->editor().select(work.codeDir + u"/agents/reviewer.md"_s);
         testsupport::grabForReview(window, u"setup-tab-%1.png"_s.arg(i + 1));
     }
     ASSERT_TRUE(qobject_cast<ConfigFilePane*>(sheet->pane()));
