@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <QTest>
@@ -45,6 +46,16 @@ template <typename T> T* child(QWidget& parent, const QString& name) {
     T* found = parent.findChild<T*>(name);
     EXPECT_TRUE(found) << name.toStdString();
     return found;
+}
+
+// The screenshot at the size the window really has: the shared helper would shrink it to its size hint first.
+void grabAtRealSize(QWidget& widget, const QString& name) {
+    QCoreApplication::processEvents();
+    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(widget.palette().color(QPalette::Window));
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    testsupport::saveForReview(image, name);
 }
 
 void click(QWidget* button) {
@@ -132,7 +143,7 @@ TEST_F(SetupWindowTest, EveryTabBuildsAFreshPaneAndDropsUnsavedText) {
         // The agent with a model and tools, selected, to show its badges on the selection.
         if (auto* shown = qobject_cast<AgentsPane*>(sheet->pane()); shown && i == 0)
             shown->editor().select(work.codeDir + u"/agents/reviewer.md"_s);
-        testsupport::grabForReview(window, u"setup-tab-%1.png"_s.arg(i + 1));
+        grabAtRealSize(window, u"setup-tab-%1.png"_s.arg(i + 1));
     }
     ASSERT_TRUE(qobject_cast<ConfigFilePane*>(sheet->pane()));
 
@@ -195,7 +206,7 @@ TEST_F(SetupWindowTest, TheFormMasksSensitiveValuesUntilTheyAreShown) {
     ASSERT_TRUE(valueOf(u"API_KEY"_s));
     EXPECT_EQ(valueOf(u"API_KEY"_s)->echoMode(), QLineEdit::Password);
     EXPECT_EQ(valueOf(u"PORT"_s)->echoMode(), QLineEdit::Normal);
-    testsupport::grabForReview(pane, u"setup-mcp-form.png"_s);
+    grabAtRealSize(pane, u"setup-mcp-form.png"_s);
 
     // Typing a sensitive name masks the value at once.
     QLineEdit* portName = nullptr;
@@ -216,6 +227,25 @@ TEST_F(SetupWindowTest, TheFormMasksSensitiveValuesUntilTheyAreShown) {
     child<QCheckBox>(pane, u"envReveal"_s)->setChecked(true);
     EXPECT_EQ(valueOf(u"API_KEY"_s)->echoMode(), QLineEdit::Normal);
     EXPECT_TRUE(child<QPlainTextEdit>(pane, u"rawText"_s)->toPlainText().contains(u"hidden"_s));
+}
+
+TEST_F(SetupWindowTest, AHostedServerShowsItsConnectionAndTheListNeverScrollsSideways) {
+    writeFile(mcpConfigURL(work, MCPTarget::code),
+              R"({"mcpServers": {"hosted": {"type": "http", "url": "https://mcp.example.com/a/very/long/path/that/)"
+              R"(goes/on/and/on/well/past/the/edge/of/the/list/mcp"}}})");
+    MCPPane pane(work, services);
+    pane.resize(960, 560);
+    pane.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    click(child<QToolButton>(pane, u"rawToggle"_s));
+    EXPECT_TRUE(child<QWidget>(pane, u"connection"_s)->isVisible());
+    auto* list = child<QListWidget>(pane, u"servers"_s);
+    QCoreApplication::processEvents();
+    EXPECT_LE(list->visualItemRect(list->item(0)).width(), list->viewport()->width());
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    auto* apply = child<QPushButton>(pane, u"applyJSON"_s);
+    EXPECT_LE(apply->width(), apply->sizeHint().width()) << "Apply JSON keeps its own width";
+    grabAtRealSize(pane, u"setup-mcp-http.png"_s);
 }
 
 TEST_F(SetupWindowTest, TheAgentsListAsksBeforeLeavingUnsavedEdits) {
@@ -262,7 +292,7 @@ TEST_F(SetupWindowTest, EmptyFoldersShowTheirPlaceholders) {
     EXPECT_EQ(child<QLabel>(mcp, u"count"_s)->text(), u"0 servers"_s);
     EXPECT_TRUE(child<QWidget>(mcp, u"emptyList"_s)->isVisible());
     EXPECT_TRUE(child<QWidget>(mcp, u"startWithPreset"_s)->isVisible());
-    testsupport::grabForReview(mcp, u"setup-mcp-empty.png"_s);
+    grabAtRealSize(mcp, u"setup-mcp-empty.png"_s);
 
     AgentsPane agents(fresh, SetupKind::commands, services);
     agents.resize(960, 500);
@@ -270,7 +300,7 @@ TEST_F(SetupWindowTest, EmptyFoldersShowTheirPlaceholders) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(child<QWidget>(agents, u"empty"_s)->isVisible());
     EXPECT_EQ(child<QLabel>(agents, u"noSelection"_s)->text(), u"Select a command to view or edit it"_s);
-    testsupport::grabForReview(agents, u"setup-commands-empty.png"_s);
+    grabAtRealSize(agents, u"setup-commands-empty.png"_s);
 }
 
 TEST_F(SetupWindowTest, SettingsAreCheckedBeforeSavingButCopiedAsTyped) {
@@ -284,7 +314,7 @@ TEST_F(SetupWindowTest, SettingsAreCheckedBeforeSavingButCopiedAsTyped) {
     EXPECT_TRUE(child<QWidget>(pane, u"validation"_s)->isVisible());
     EXPECT_FALSE(child<QPushButton>(pane, u"save"_s)->isEnabled());
     EXPECT_TRUE(child<QPushButton>(pane, u"revert"_s)->isEnabled());
-    testsupport::grabForReview(pane, u"setup-settings-invalid.png"_s);
+    grabAtRealSize(pane, u"setup-settings-invalid.png"_s);
 
     prompter.answers = {0};
     QMenu* menu = child<QToolButton>(pane, u"share"_s)->menu();
