@@ -24,8 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         stem.contains(QStringLiteral("--")))
         __builtin_trap();
     // A new agent file always opens with a block that names it.
-    const QString agent = quorvel::newFileTemplate(text, quorvel::SetupKind::agents);
+    const QString agent = quorvel::newFileTemplate(text, stem, quorvel::SetupKind::agents);
     if (quorvel::parseFrontMatter(agent).value(QStringLiteral("name")) != stem)
+        __builtin_trap();
+    // Renaming touches the name line only: a text without one comes back as it was.
+    const QString renamed = quorvel::withFrontMatterName(text, stem);
+    if (!fields.contains(QStringLiteral("name")) && renamed != text)
         __builtin_trap();
     return 0;
 }

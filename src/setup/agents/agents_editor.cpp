@@ -157,7 +157,7 @@ void AgentsEditor::createNew(const QString& name) {
     const QString file = uniqueMarkdownURL(folder, slug(name));
     try {
         files::createFolders(folder);
-        files::writeAtomically(file, newFileTemplate(name, m_kind).toUtf8());
+        files::writeAtomically(file, newFileTemplate(name, fileStem(file), m_kind).toUtf8());
     } catch (const Error& error) {
         setMessage(error.message());
         return;
@@ -214,8 +214,7 @@ void AgentsEditor::copy(const QList<Profile>& to) {
     for (const Profile& other : to) {
         const QString folder = kindFolder(other.codeDir, m_kind);
         try {
-            files::createFolders(folder);
-            files::copyItem(item->url, uniqueMarkdownURL(folder, fileStem(item->url)));
+            copyUnique(item->url, folder);
         } catch (const Error&) {
             continue;
         }
@@ -232,8 +231,9 @@ void AgentsEditor::duplicate() {
         return;
     QString copy;
     try {
-        copy = importFile(item->url, m_kind, m_profile.codeDir);
-    } catch (const Error&) {
+        copy = copyUnique(item->url, kindFolder(m_profile.codeDir, m_kind));
+    } catch (const Error& error) {
+        setMessage(QStringLiteral("Couldn't duplicate: ") + error.message());
         return;
     }
     reload();
@@ -245,7 +245,15 @@ QString AgentsEditor::copyText() {
     return m_text;
 }
 
-void AgentsEditor::exportTo(const QString& path) {
+void AgentsEditor::exportTo(const QString& chosen) {
+    // A name typed without an extension still makes a Markdown file; one that is already taken is not replaced, as
+    // nobody was asked about it.
+    const bool bareName = fileStem(chosen) == QFileInfo(chosen).fileName();
+    const QString path = bareName ? chosen + QStringLiteral(".md") : chosen;
+    if (bareName && files::exists(path, files::Links::DoNotFollow)) {
+        setMessage(QStringLiteral("Couldn't export: “%1” already exists.").arg(QFileInfo(path).fileName()));
+        return;
+    }
     try {
         files::writeAtomically(path, m_text.toUtf8());
     } catch (const Error& error) {
@@ -253,6 +261,34 @@ void AgentsEditor::exportTo(const QString& path) {
         return;
     }
     setMessage(QStringLiteral("Exported to %1.").arg(paths::homeRelative(path)));
+}
+
+QSet<QString> AgentsEditor::sharedNames() const {
+    QSet<QString> seen;
+    QSet<QString> shared;
+    for (const AgentFile& item : m_items) {
+        if (item.name.isEmpty())
+            continue;
+        if (seen.contains(item.name))
+            shared.insert(item.name);
+        seen.insert(item.name);
+    }
+    return shared;
+}
+
+QString AgentsEditor::copyUnique(const QString& source, const QString& folder) const {
+    files::createFolders(folder);
+    const QString destination = uniqueMarkdownURL(folder, fileStem(source));
+    const QString stem = fileStem(destination);
+    const std::optional<QString> text =
+        m_kind == SetupKind::agents && stem != fileStem(source) ? files::readText(source) : std::nullopt;
+    const QString renamed = text ? withFrontMatterName(*text, stem) : QString();
+    // A numbered copy of an agent is named after its file: Claude Code loads only one agent of each name.
+    if (text && renamed != *text)
+        files::writeAtomically(destination, renamed.toUtf8());
+    else
+        files::copyItem(source, destination);
+    return destination;
 }
 
 QString AgentsEditor::noun() const {

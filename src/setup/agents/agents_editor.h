@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -84,8 +85,12 @@ public:
     void duplicate();
     // The editor's text, unsaved edits included, for the clipboard.
     QString copyText();
-    // Writes the editor's text, unsaved edits included, to the chosen file.
-    void exportTo(const QString& path);
+    // Writes the editor's text, unsaved edits included, to the chosen file; ".md" is added to a name without an
+    // extension.
+    void exportTo(const QString& chosen);
+
+    // The names more than one listed file carries: Claude Code loads only one file of each name.
+    QSet<QString> sharedNames() const;
 
     QString noun() const;
 
@@ -101,6 +106,8 @@ private:
     void loadSelected();
     void selectPath(const std::optional<QString>& path);
     void setMessage(const QString& message);
+    // Copies the file into the folder under a name not taken there, and gives the copy's path. Throws on failure.
+    QString copyUnique(const QString& source, const QString& folder) const;
 
     Profile m_profile;
     SetupKind m_kind;

@@ -1,16 +1,14 @@
 #include "setup/agents/file_templates.h"
 
-#include "setup/agents/file_names.h"
-
 #include <QStringList>
 
 namespace quorvel {
 
-QString newFileTemplate(const QString& name, SetupKind kind) {
+QString newFileTemplate(const QString& name, const QString& fileStem, SetupKind kind) {
     if (kind == SetupKind::agents)
         return QStringList{
             QStringLiteral("---"),
-            QStringLiteral("name: ") + slug(name),
+            QStringLiteral("name: ") + fileStem,
             QStringLiteral("description: Describe when Claude should delegate to this agent."),
             QStringLiteral("tools: Read, Grep, Glob"),
             QStringLiteral("---"),

@@ -60,6 +60,26 @@ FrontMatter parseFrontMatter(const std::optional<QString>& text) {
     return result;
 }
 
+QString withFrontMatterName(const QString& text, const QString& name) {
+    if (!text.startsWith(blockMarker))
+        return text;
+    QStringList lines = text.split(u'\n');
+    std::optional<qsizetype> nameLine;
+    for (qsizetype i = 1; i < lines.size() && !lines[i].startsWith(blockMarker); ++i) {
+        const QString& line = lines[i];
+        const qsizetype colon = line.indexOf(u':');
+        if (colon >= 0 && !line.startsWith(u' ') && !line.startsWith(u'\t') &&
+            text::trimBlanks(line.left(colon)) == u"name")
+            nameLine = i;
+    }
+    if (!nameLine)
+        return text;
+    QString& line = lines[*nameLine];
+    const QString lineEnd = line.endsWith(u'\r') ? QStringLiteral("\r") : QString();
+    line = line.left(line.indexOf(u':') + 1) + u' ' + name + lineEnd;
+    return lines.join(u'\n');
+}
+
 QStringList frontMatterWarnings(const QString& text, SetupKind kind) {
     if (!text.startsWith(blockMarker)) {
         if (kind == SetupKind::agents)

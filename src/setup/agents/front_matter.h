@@ -19,6 +19,10 @@ using FrontMatter = QMap<QString, QString>;
 // read to the end of the text. The last line of a key wins; keys are case-sensitive.
 FrontMatter parseFrontMatter(const std::optional<QString>& text);
 
+// The text with the value of the block's last "name:" line replaced by the name, every other byte as it was; the
+// text unchanged when its block has no such line.
+QString withFrontMatterName(const QString& text, const QString& name);
+
 // What is missing for Claude Code to use the file well, in the order the editor shows it.
 QStringList frontMatterWarnings(const QString& text, SetupKind kind);
 

@@ -12,7 +12,7 @@ namespace quorvel {
 struct ConfigFile {
     QString title;                                   // shown in the header and in the replace question
     QString hint;                                    // one line of explanation under the header
-    bool isJSON = false;                             // the text must parse as JSON before it may be saved
+    bool isJSON = false;                             // the text must be a JSON object before it is saved
     std::function<QString(const Profile&)> location; // where the file lives for any profile
 
     // The global instructions, "CLAUDE.md".

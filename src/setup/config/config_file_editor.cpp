@@ -38,11 +38,14 @@ std::optional<QString> ConfigFileEditor::validationError() const {
     QStringEncoder encoder(QStringEncoder::Utf8);
     const QByteArray data = encoder(m_text);
     if (encoder.hasError())
-        return QStringLiteral("Not valid text.");
+        return QStringLiteral("Invalid JSON: Not valid text.");
     QJsonParseError error;
-    QJsonDocument::fromJson(data, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError)
-        return error.errorString();
+        return QStringLiteral("Invalid JSON: ") + error.errorString();
+    // Claude Code rejects the whole file otherwise.
+    if (!document.isObject())
+        return QStringLiteral("%1 must be a JSON object, with the settings between { and }.").arg(m_file.title);
     return std::nullopt;
 }
 
@@ -114,6 +117,11 @@ void ConfigFileEditor::cancelCopy() {
 }
 
 void ConfigFileEditor::copy(const Profile& target) {
+    if (m_unreadable) {
+        setMessage(QStringLiteral("Couldn't copy: “%1” couldn't be read as UTF-8 text, so there is nothing to copy.")
+                       .arg(QFileInfo(path()).fileName()));
+        return;
+    }
     try {
         writeWithBackup(m_text, m_file.location(target));
     } catch (const Error& error) {

@@ -43,7 +43,8 @@ public:
     bool unreadable() const { return m_unreadable; }
     std::optional<QString> message() const { return m_message; }
 
-    // Why the text may not be saved as JSON, or none. Blank text is valid. Copying is not blocked by it.
+    // Why the text may not be saved as a JSON file, or none: it must be a JSON object. Blank text is valid. Copying
+    // is not blocked by it.
     std::optional<QString> validationError() const;
     bool canSave() const;
 
@@ -65,6 +66,7 @@ public:
     void confirmCopy();
     void cancelCopy();
     // Writes the text as typed, saved or not and valid or not, over the target's file; this file is not touched.
+    // Refused while this file cannot be read, as its empty text would blank the target's.
     void copy(const Profile& target);
 
 signals:

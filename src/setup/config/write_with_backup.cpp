@@ -16,7 +16,9 @@ void writeWithBackup(const QString& text, const QString& path) {
     const QString backup = backupPath(path);
     if (files::exists(path) && !files::exists(backup, files::Links::DoNotFollow)) {
         try {
-            files::copyItem(path, backup);
+            // A linked file (a dotfiles setup) is backed up as the bytes it holds: a copy of the link would follow
+            // the target, which the write below replaces.
+            files::copyItem(QFileInfo(path).canonicalFilePath(), backup);
         } catch (const Error&) {
             // The backup is a courtesy; the write the user asked for still goes ahead.
         }

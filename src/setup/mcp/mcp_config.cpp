@@ -52,10 +52,13 @@ MCPConfig parseMCPConfig(const QByteArray& data) {
     return MCPConfig{*root, root->value(serversKey).toObject()};
 }
 
-void writeMCPServers(const QString& path, const QJsonObject& servers) {
+QJsonObject editMCPServers(const QString& path, const std::function<void(QJsonObject& servers)>& edit) {
     QJsonObject root = rootToRewrite(path);
+    QJsonObject servers = root.value(serversKey).toObject();
+    edit(servers);
     root.insert(serversKey, servers);
     writeWithBackup(QString::fromUtf8(json::prettyText(root)), path);
+    return servers;
 }
 
 QString prettyJSONText(const QJsonValue& value) {

@@ -4,6 +4,8 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <functional>
+
 // The "mcpServers" object of Claude's JSON config files. Everything else in such a file belongs to the Claude
 // program and survives every write as it stands on disk at that moment.
 namespace quorvel {
@@ -18,11 +20,12 @@ MCPConfig readMCPConfig(const QString& path);
 // The same for the file's content.
 MCPConfig parseMCPConfig(const QByteArray& data);
 
-// Re-reads the file, replaces its "mcpServers" whole with servers and writes it back through writeWithBackup,
-// indented, keys sorted at every level, "/" not escaped. A missing or empty file becomes one holding only
-// "mcpServers". A file that is there but cannot be read as a JSON object is refused with an Error and left as it is:
-// writing only the servers would throw away everything else it holds.
-void writeMCPServers(const QString& path, const QJsonObject& servers);
+// Re-reads the file, applies the edit to its "mcpServers" as they are on disk now (so servers another program added
+// meanwhile survive), and writes it back through writeWithBackup, indented, keys sorted at every level, "/" not
+// escaped. Gives the servers as written. A missing or empty file becomes one holding only "mcpServers". A file that
+// is there but cannot be read as a JSON object is refused with an Error and left as it is: writing only the servers
+// would throw away everything else it holds.
+QJsonObject editMCPServers(const QString& path, const std::function<void(QJsonObject& servers)>& edit);
 
 // An object or array as the files are written; "{}" for any other value.
 QString prettyJSONText(const QJsonValue& value);

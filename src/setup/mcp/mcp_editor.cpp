@@ -245,17 +245,17 @@ void MCPEditor::save() {
         return;
     const QString old = *m_selection;
     const QString name = text::trimBlanks(m_name);
-    QJsonObject servers = m_servers;
-    if (name != old)
-        servers.remove(old);
-    servers.insert(name, m_draft.json());
+    const QJsonObject server = m_draft.json();
     try {
-        writeMCPServers(configPath(), servers);
+        m_servers = editMCPServers(configPath(), [&](QJsonObject& servers) {
+            if (name != old)
+                servers.remove(old);
+            servers.insert(name, server);
+        });
     } catch (const Error& error) {
         setMessage(QStringLiteral("Couldn't save: ") + error.message());
         return;
     }
-    m_servers = servers;
     m_selection = name;
     m_unsaved = false;
     m_name = name;
@@ -283,15 +283,12 @@ void MCPEditor::removeSelected() {
         return;
     const QString old = *m_selection;
     if (!m_unsaved) {
-        QJsonObject servers = m_servers;
-        servers.remove(old);
         try {
-            writeMCPServers(configPath(), servers);
+            m_servers = editMCPServers(configPath(), [&](QJsonObject& servers) { servers.remove(old); });
         } catch (const Error& error) {
             setMessage(QStringLiteral("Couldn't remove: ") + error.message());
             return;
         }
-        m_servers = servers;
     }
     m_unsaved = false;
     const QStringList names = serverNames();
@@ -327,11 +324,9 @@ void MCPEditor::performCopy() {
     const QJsonValue server = m_servers.value(request->server);
     QList<Profile> copied;
     for (const Profile& other : request->to) {
-        const QString path = mcpConfigURL(other, m_target);
-        QJsonObject servers = readMCPConfig(path).servers;
-        servers.insert(request->server, server);
         try {
-            writeMCPServers(path, servers);
+            editMCPServers(mcpConfigURL(other, m_target),
+                           [&](QJsonObject& servers) { servers.insert(request->server, server); });
         } catch (const Error&) {
             continue;
         }

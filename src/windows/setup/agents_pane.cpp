@@ -5,6 +5,7 @@
 #include "profiles/app_paths.h"
 #include "setup/agents/agents_editor.h"
 #include "windows/setup/empty_pane.h"
+#include "windows/setup/exact_text_edit.h"
 #include "windows/setup/pane_parts.h"
 #include "windows/setup/setup_panels.h"
 
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -24,18 +24,21 @@
 namespace quorvel {
 namespace {
 
-// A small capsule with its text in the colour, as the rows show the model and the number of tools.
+// A small capsule with its text in the colour, as the rows show the model and the number of tools. The capsule is
+// opaque, a light tint of the colour over the list's background, so the text stays readable on a selected row.
 QLabel* badge(const QString& text, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(setupui::scaledFont(0.75));
-    QColor fill = color;
-    fill.setAlphaF(0.18);
+    const QColor base = parent->palette().color(QPalette::Base);
+    const auto tint = [](int under, int over) { return int(under * 0.82 + over * 0.18); };
+    const QColor fill(tint(base.red(), color.red()), tint(base.green(), color.green()),
+                      tint(base.blue(), color.blue()));
     label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 7px; padding: 1px 5px;")
                              .arg(color.name(QColor::HexArgb), fill.name(QColor::HexArgb)));
     return label;
 }
 
-QWidget* fileRow(const AgentFile& item, SetupKind kind, QWidget* parent) {
+QWidget* fileRow(const AgentFile& item, SetupKind kind, bool sharedName, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QVBoxLayout(row);
     layout->setContentsMargins(8, 5, 8, 5);
@@ -47,6 +50,13 @@ QWidget* fileRow(const AgentFile& item, SetupKind kind, QWidget* parent) {
         setupui::captionLabel(item.description.isEmpty() ? QFileInfo(item.url).fileName() : item.description, row);
     subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
     layout->addWidget(subtitle);
+    if (sharedName) {
+        QWidget* warning = setupui::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
+                                                QStringLiteral("Name used twice"), setupui::warningColor(), row);
+        warning->setObjectName(QStringLiteral("sharedName"));
+        warning->setToolTip(QStringLiteral("Another file has this name too: Claude Code loads only one of them."));
+        layout->addWidget(warning);
+    }
     const int tools = toolCount(item.tools);
     if (!item.model.isEmpty() || tools > 0) {
         auto* badges = new QHBoxLayout;
@@ -224,11 +234,11 @@ QWidget* AgentsPane::buildDetail() {
     layout->addWidget(m_warnings);
     layout->addWidget(setupui::divider(m_editorPage));
 
-    m_text = new QPlainTextEdit(m_editorPage);
+    m_text = new ExactTextEdit(m_editorPage);
     m_text->setObjectName(QStringLiteral("editor"));
     m_text->setFont(setupui::scaledFont(1.0, QFont::Normal, true));
     m_text->setFrameShape(QFrame::NoFrame);
-    connect(m_text, &QPlainTextEdit::textChanged, this, [this] { m_editor->setText(m_text->toPlainText()); });
+    connect(m_text, &QPlainTextEdit::textChanged, this, [this] { m_editor->setText(m_text->text()); });
     layout->addWidget(m_text, 1);
     m_detailStack->addWidget(m_editorPage);
     return m_detailStack;
@@ -237,10 +247,11 @@ QWidget* AgentsPane::buildDetail() {
 void AgentsPane::fillList() {
     const QSignalBlocker blocker(m_list);
     m_list->clear();
+    const QSet<QString> shared = m_editor->sharedNames();
     for (const AgentFile& item : m_editor->filteredItems()) {
         auto* entry = new QListWidgetItem(m_list);
         entry->setData(Qt::UserRole, item.url);
-        QWidget* row = fileRow(item, m_editor->kind(), m_list);
+        QWidget* row = fileRow(item, m_editor->kind(), shared.contains(item.name), m_list);
         entry->setSizeHint(row->sizeHint());
         m_list->setItemWidget(entry, row);
         entry->setSelected(item.url == m_editor->selection());
@@ -273,10 +284,8 @@ void AgentsPane::rowPicked() {
 }
 
 void AgentsPane::loadText() {
-    if (m_text->toPlainText() != m_editor->text()) {
-        const QSignalBlocker blocker(m_text);
-        m_text->setPlainText(m_editor->text());
-    }
+    const QSignalBlocker blocker(m_text);
+    m_text->showText(m_editor->text());
 }
 
 void AgentsPane::refresh() {
@@ -292,6 +301,9 @@ void AgentsPane::refresh() {
         m_fileName->setText(QFileInfo(item->url).fileName());
         m_path->setFullText(paths::homeRelative(item->url));
     }
+    // Revert changes the text without loading another file.
+    if (m_text->text() != m_editor->text())
+        loadText();
     m_dot->setVisible(m_editor->isDirty());
     m_revert->setEnabled(m_editor->isDirty());
     m_save->setEnabled(m_editor->isDirty());

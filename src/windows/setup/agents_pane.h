@@ -9,7 +9,6 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -17,6 +16,7 @@ class QToolButton;
 namespace quorvel {
 
 class AgentsEditor;
+class ExactTextEdit;
 namespace setupui {
 class DirtyDot;
 class ElidedLabel;
@@ -68,7 +68,7 @@ private:
     QPushButton* m_revert;
     QPushButton* m_save;
     QWidget* m_warnings;
-    QPlainTextEdit* m_text;
+    ExactTextEdit* m_text;
     setupui::StatusLine* m_status;
 };
 

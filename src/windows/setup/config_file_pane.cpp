@@ -3,12 +3,12 @@
 #include "platform/desktop_services.h"
 #include "platform/prompter.h"
 #include "setup/config/config_file_editor.h"
+#include "windows/setup/exact_text_edit.h"
 #include "windows/setup/pane_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -55,22 +55,21 @@ ConfigFilePane::ConfigFilePane(const Profile& profile, const ConfigFile& file, c
     layout->addWidget(m_validation);
 
     layout->addWidget(setupui::divider(this));
-    m_text = new QPlainTextEdit(this);
+    m_text = new ExactTextEdit(this);
     m_text->setObjectName(QStringLiteral("editor"));
     m_text->setFont(setupui::scaledFont(1.0, QFont::Normal, true));
     m_text->setFrameShape(QFrame::NoFrame);
-    m_text->setPlainText(m_editor->text());
+    m_text->showText(m_editor->text());
     layout->addWidget(m_text, 1);
 
     m_status = new setupui::StatusLine(QString(), this);
     layout->addWidget(m_status);
 
-    connect(m_text, &QPlainTextEdit::textChanged, this, [this] { m_editor->setText(m_text->toPlainText()); });
+    connect(m_text, &QPlainTextEdit::textChanged, this, [this] { m_editor->setText(m_text->text()); });
     connect(m_revert, &QPushButton::clicked, m_editor, &ConfigFileEditor::revert);
     connect(m_save, &QPushButton::clicked, m_editor, &ConfigFileEditor::save);
     connect(m_editor, &ConfigFileEditor::textChanged, this, [this] {
-        if (m_text->toPlainText() != m_editor->text())
-            m_text->setPlainText(m_editor->text());
+        m_text->showText(m_editor->text());
         refresh();
     });
     for (auto signal : {&ConfigFileEditor::dirtyChanged, &ConfigFileEditor::existsChanged,
@@ -89,8 +88,7 @@ void ConfigFilePane::refresh() {
 
     const std::optional<QString> error = m_editor->validationError();
     m_validation->setVisible(error.has_value());
-    m_validation->findChild<QLabel*>(QStringLiteral("text"))
-        ->setText(QStringLiteral("Invalid JSON: ") + error.value_or(QString()));
+    m_validation->findChild<QLabel*>(QStringLiteral("text"))->setText(error.value_or(QString()));
 
     m_status->setMessage(m_editor->message());
 }
@@ -99,7 +97,8 @@ void ConfigFilePane::fillShareMenu() {
     QMenu* menu = m_share->menu();
     menu->clear();
     for (const Profile& other : m_editor->otherProfiles())
-        menu->addAction(QStringLiteral("Copy to %1…").arg(other.name), this, [this, other] { askToCopy(other); });
+        menu->addAction(QStringLiteral("Copy to %1…").arg(other.name), this, [this, other] { askToCopy(other); })
+            ->setEnabled(!m_editor->unreadable());
     menu->addSeparator();
     QAction* reveal = menu->addAction(QStringLiteral("Show in Finder"), this,
                                       [this] { m_services.desktop.revealInFileManager(m_editor->path()); });

@@ -7,13 +7,13 @@
 #include <QWidget>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
 namespace quorvel {
 
 class ConfigFileEditor;
+class ExactTextEdit;
 namespace setupui {
 class DirtyDot;
 class StatusLine;
@@ -44,7 +44,7 @@ private:
     QPushButton* m_revert;
     QPushButton* m_save;
     QWidget* m_validation;
-    QPlainTextEdit* m_text;
+    ExactTextEdit* m_text;
     setupui::StatusLine* m_status;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui/badge/symbol_image.h"
 #include "ui/segmented_picker/segmented_picker.h"
+#include "windows/setup/exact_text_edit.h"
 #include "windows/setup/pane_parts.h"
 
 #include <QCheckBox>
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -52,6 +52,13 @@ QGroupBox* section(const QString& objectName, QWidget* parent) {
     auto* box = new QGroupBox(parent);
     box->setObjectName(objectName);
     return box;
+}
+
+// The title above a section.
+QLabel* heading(const QString& title, QWidget* parent) {
+    auto* label = new QLabel(title, parent);
+    label->setFont(setupui::scaledFont(0.9, QFont::DemiBold));
+    return label;
 }
 
 } // namespace
@@ -99,15 +106,21 @@ void MCPEditorForm::rebuild() {
                                                      "Check the server's own README for the names it expects."),
                                       nullptr));
     } else {
-        auto* connection = section(QStringLiteral("connection"), m_content);
-        connection->setTitle(QStringLiteral("Connection"));
+        // Headed like the other sections, with the title above the box rather than in its frame.
+        auto* wrapper = new QWidget(m_content);
+        auto* outer = new QVBoxLayout(wrapper);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSpacing(4);
+        outer->addWidget(heading(QStringLiteral("Connection"), wrapper));
+        auto* connection = section(QStringLiteral("connection"), wrapper);
+        outer->addWidget(connection);
         auto* form = new QFormLayout(connection);
         auto* url = monospaceField(m_editor.draft().url, QStringLiteral("https://mcp.example.com/mcp"), connection);
         url->setObjectName(QStringLiteral("url"));
         connect(url, &QLineEdit::textEdited, this,
                 [this](const QString& text) { m_editor.updateDraft([&](MCPDraft& d) { d.url = text; }); });
         form->addRow(QStringLiteral("URL"), url);
-        layout->addWidget(connection);
+        layout->addWidget(wrapper);
         layout->addWidget(rowsSection(List::headers, QStringLiteral("Headers"),
                                       QStringLiteral("For sign-in add Authorization with the value Bearer <your "
                                                      "token>, or whatever header the service asks for."),
@@ -177,9 +190,7 @@ QWidget* MCPEditorForm::rowsSection(MCPEditor::RowList list, const QString& titl
     outer->setSpacing(4);
 
     auto* headerRow = new QHBoxLayout;
-    auto* heading = new QLabel(title, wrapper);
-    heading->setFont(setupui::scaledFont(0.9, QFont::DemiBold));
-    headerRow->addWidget(heading);
+    headerRow->addWidget(heading(title, wrapper));
     headerRow->addStretch(1);
     if (settings.hasValue) {
         auto* reveal = new QCheckBox(QStringLiteral("Show values"), wrapper);
@@ -208,9 +219,13 @@ QWidget* MCPEditorForm::rowsSection(MCPEditor::RowList list, const QString& titl
     add->setObjectName(settings.name + QStringLiteral("Add"));
     add->setFlat(true);
     setupui::setSymbol(*add, QStringLiteral("plus"), 14);
-    connect(add, &QPushButton::clicked, this, [this, list] {
+    connect(add, &QPushButton::clicked, this, [this, list, name = settings.name] {
         m_editor.addRow(list);
         rebuild();
+        // The new row is the one the user is about to fill in.
+        const QList<QWidget*> rows = m_content->findChildren<QWidget*>(name + QStringLiteral("Row"));
+        if (!rows.isEmpty())
+            rows.last()->findChild<QLineEdit*>(QStringLiteral("a"))->setFocus();
     });
     layout->addWidget(add, 0, Qt::AlignLeft);
     outer->addWidget(box);
@@ -269,11 +284,12 @@ QWidget* MCPEditorForm::rawSection() {
     auto* body = new QWidget(box);
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_raw = new QPlainTextEdit(m_editor.rawText(), body);
+    m_raw = new ExactTextEdit(body);
+    m_raw->showText(m_editor.rawText());
     m_raw->setObjectName(QStringLiteral("rawText"));
     m_raw->setFont(setupui::scaledFont(0.85, QFont::Normal, true));
     m_raw->setFixedHeight(130);
-    connect(m_raw, &QPlainTextEdit::textChanged, this, [this] { m_editor.setRawText(m_raw->toPlainText()); });
+    connect(m_raw, &QPlainTextEdit::textChanged, this, [this] { m_editor.setRawText(m_raw->text()); });
     bodyLayout->addWidget(m_raw);
     auto* row = new QHBoxLayout;
     m_rawError = new QLabel(body);
@@ -287,7 +303,8 @@ QWidget* MCPEditorForm::rawSection() {
     auto* apply = new QPushButton(QStringLiteral("Apply JSON"), body);
     apply->setObjectName(QStringLiteral("applyJSON"));
     connect(apply, &QPushButton::clicked, this, [this] { m_editor.applyRawJSON(); });
-    row->addWidget(apply, 0, Qt::AlignTop);
+    // At its own width even while there is no error beside it.
+    row->addWidget(apply, 0, Qt::AlignRight | Qt::AlignTop);
     bodyLayout->addLayout(row);
     body->setVisible(m_rawExpanded);
     layout->addWidget(body);
@@ -318,8 +335,8 @@ void MCPEditorForm::refresh() {
                 name = row.a;
         value.field->setEchoMode(m_editor.masks(value.list, name) ? QLineEdit::Password : QLineEdit::Normal);
     }
-    if (m_raw && m_raw->toPlainText() != m_editor.rawText())
-        m_raw->setPlainText(m_editor.rawText());
+    if (m_raw)
+        m_raw->showText(m_editor.rawText());
     if (m_rawError) {
         m_rawError->setText(m_editor.rawError().value_or(QString()));
         m_rawError->setVisible(m_editor.rawError().has_value());

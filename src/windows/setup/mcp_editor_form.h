@@ -10,11 +10,11 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QVBoxLayout;
 
 namespace quorvel {
 
+class ExactTextEdit;
 class SegmentedPicker;
 
 // The form of the server in the MCP editor: name and type, what to start or where to connect, the rows of
@@ -50,7 +50,7 @@ private:
     QPointer<QWidget> m_problems;
     QPointer<QVBoxLayout> m_problemsLayout;
     QStringList m_shownProblems;
-    QPointer<QPlainTextEdit> m_raw;
+    QPointer<ExactTextEdit> m_raw;
     QPointer<QLabel> m_rawError;
     QList<QPointer<QCheckBox>> m_revealToggles;
     QList<ValueField> m_valueFields;

@@ -146,6 +146,7 @@ QWidget* MCPPane::buildListColumn() {
     m_list->setObjectName(QStringLiteral("servers"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
         const QList<QListWidgetItem*> selected = m_list->selectedItems();
         m_editor->select(selected.isEmpty() ? std::nullopt
@@ -224,13 +225,14 @@ void MCPPane::fillList() {
         auto* item = new QListWidgetItem(m_list);
         item->setData(Qt::UserRole, key);
         QWidget* row = serverRow(key, m_editor->listedServer(key), key == m_editor->unsavedServer(), m_list);
-        item->setSizeHint(row->sizeHint());
+        // As wide as the list, whatever the subtitle's length: the subtitle is elided, never scrolled to.
+        item->setSizeHint(QSize(0, row->sizeHint().height()));
         m_list->setItemWidget(item, row);
         if (key == m_editor->selection())
             item->setSelected(true);
     }
     m_listStack->setCurrentIndex(names.isEmpty() ? 1 : 0);
-    const qsizetype n = m_editor->serverNames().size();
+    const qsizetype n = names.size();
     m_count->setText(QStringLiteral("%1 server%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")));
 }
 

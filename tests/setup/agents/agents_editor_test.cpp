@@ -122,9 +122,10 @@ TEST_F(AgentsEditorTest, NewDuplicateAndTrashSelectWhatTheyMade) {
 
     editor.duplicate();
     EXPECT_EQ(editor.selection(), agents + u"/code-helper-2.md"_s);
-    EXPECT_EQ(readFile(agents + u"/code-helper-2.md"_s), readFile(created));
+    EXPECT_EQ(readFile(agents + u"/code-helper-2.md"_s),
+              readFile(created).replace("name: code-helper", "name: code-helper-2"));
 
-    EXPECT_EQ(editor.trashTitle(), u"Move “code-helper” to the Trash?"_s);
+    EXPECT_EQ(editor.trashTitle(), u"Move “code-helper-2” to the Trash?"_s);
     editor.trashSelected();
     EXPECT_FALSE(files::exists(agents + u"/code-helper-2.md"_s));
     EXPECT_EQ(editor.selection(), agents + u"/alpha.md"_s);
@@ -132,6 +133,36 @@ TEST_F(AgentsEditorTest, NewDuplicateAndTrashSelectWhatTheyMade) {
         editor.trashSelected();
     EXPECT_TRUE(editor.items().isEmpty());
     EXPECT_EQ(editor.text(), u""_s);
+}
+
+TEST_F(AgentsEditorTest, EveryFileMadeHereCarriesANameOfItsOwn) {
+    AgentsEditor editor(work, SetupKind::agents, store);
+    editor.createNew(u"Helper"_s);
+    editor.createNew(u"Helper"_s);
+    EXPECT_TRUE(readFile(agents + u"/helper-2.md"_s).contains("\nname: helper-2\n"));
+
+    writeFile(agents + u"/crlf.md"_s, "---\r\nname: crlf\r\ndescription: Kept\r\n---\r\nbody\r\n");
+    editor.reload();
+    editor.select(agents + u"/crlf.md"_s);
+    editor.duplicate();
+    EXPECT_EQ(readFile(agents + u"/crlf-2.md"_s), "---\r\nname: crlf-2\r\ndescription: Kept\r\n---\r\nbody\r\n")
+        << "only the name changes";
+
+    const Profile hobby = addProfile(u"Hobby"_s);
+    editor.select(agents + u"/alpha.md"_s);
+    editor.copy({hobby});
+    editor.copy({hobby});
+    EXPECT_EQ(readFile(hobby.codeDir + u"/agents/alpha.md"_s), readFile(agents + u"/alpha.md"_s));
+    EXPECT_EQ(readFile(hobby.codeDir + u"/agents/alpha-2.md"_s),
+              "---\nname: alpha-2\ndescription: First\nmodel: opus\n---\nbody a");
+    EXPECT_TRUE(editor.sharedNames().isEmpty());
+
+    // Files made elsewhere may still share a name: the list is told.
+    writeFile(agents + u"/other.md"_s, "---\nname: alpha\n---\n");
+    writeFile(agents + u"/blank.md"_s, "---\nname:\n---\n");
+    writeFile(agents + u"/blank-too.md"_s, "---\nname:\n---\n");
+    editor.reload();
+    EXPECT_EQ(editor.sharedNames(), QSet<QString>{u"alpha"_s});
 }
 
 TEST_F(AgentsEditorTest, CopyGoesToEveryProfileItCanWriteAndNamesOnlyThose) {
@@ -146,8 +177,8 @@ TEST_F(AgentsEditorTest, CopyGoesToEveryProfileItCanWriteAndNamesOnlyThose) {
     EXPECT_EQ(editor.message(), u"Copied “alpha” to Hobby. Existing files are never overwritten."_s);
     EXPECT_EQ(readFile(hobby.codeDir + u"/agents/alpha.md"_s), "theirs");
     EXPECT_EQ(readFile(hobby.codeDir + u"/agents/alpha-2.md"_s),
-              "---\nname: alpha\ndescription: First\nmodel: opus\n---\nbody a")
-        << "the file as stored, not the edits";
+              "---\nname: alpha-2\ndescription: First\nmodel: opus\n---\nbody a")
+        << "the file as stored, not the edits, named after its file";
 
     editor.copy({broken});
     EXPECT_EQ(editor.message(), u"Couldn't copy."_s);
@@ -185,6 +216,14 @@ TEST_F(AgentsEditorTest, ImportPullAndExportSayWhatTheyDid) {
     editor.exportTo(home() + u"/out file.md"_s);
     EXPECT_EQ(readFile(home() + u"/out file.md"_s), "exported edits");
     EXPECT_EQ(editor.message(), u"Exported to ~/out file.md."_s);
+    editor.exportTo(home() + u"/typed bare"_s);
+    EXPECT_EQ(readFile(home() + u"/typed bare.md"_s), "exported edits");
+    EXPECT_FALSE(files::exists(home() + u"/typed bare"_s));
+    EXPECT_EQ(editor.message(), u"Exported to ~/typed bare.md."_s);
+    editor.setText(u"newer edits"_s);
+    editor.exportTo(home() + u"/typed bare"_s);
+    EXPECT_EQ(readFile(home() + u"/typed bare.md"_s), "exported edits") << "nobody was asked about replacing it";
+    EXPECT_EQ(editor.message(), u"Couldn't export: “typed bare.md” already exists."_s);
     editor.exportTo(home() + u"/no such folder/out.md"_s);
     ASSERT_TRUE(editor.message().has_value());
     EXPECT_TRUE(editor.message()->startsWith(u"Couldn't export: "_s)) << editor.message()->toStdString();

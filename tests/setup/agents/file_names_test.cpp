@@ -56,9 +56,9 @@ TEST(FileNames, FileStemDropsOnlyTheLastExtension) {
 }
 
 TEST(FileNames, TemplatesAreWhatANewFileHolds) {
-    const QString agent = newFileTemplate(u"  Code Reviewer "_s, SetupKind::agents);
+    const QString agent = newFileTemplate(u"  Code Reviewer "_s, u"code-reviewer-2"_s, SetupKind::agents);
     EXPECT_EQ(agent, u"---\n"
-                     "name: code-reviewer\n"
+                     "name: code-reviewer-2\n"
                      "description: Describe when Claude should delegate to this agent.\n"
                      "tools: Read, Grep, Glob\n"
                      "---\n"
@@ -67,13 +67,13 @@ TEST(FileNames, TemplatesAreWhatANewFileHolds) {
                      "never do."_s);
     EXPECT_TRUE(frontMatterWarnings(agent, SetupKind::agents).isEmpty());
 
-    const QString command = newFileTemplate(u"ignored"_s, SetupKind::commands);
+    const QString command = newFileTemplate(u"ignored"_s, u"ignored"_s, SetupKind::commands);
     EXPECT_EQ(command, u"---\n"
                        "description: What this command does\n"
                        "---\n"
                        "\n"
                        "Write the prompt here. Use $ARGUMENTS where the text typed after the command should go."_s);
-    EXPECT_EQ(newFileTemplate(u"other"_s, SetupKind::commands), command);
+    EXPECT_EQ(newFileTemplate(u"other"_s, u"other-2"_s, SetupKind::commands), command);
 }
 
 } // namespace

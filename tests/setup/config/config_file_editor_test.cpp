@@ -95,14 +95,22 @@ TEST_F(ConfigFileEditorTest, SavesTextExactlyAsTypedAndRevertsWithoutTouchingThe
     EXPECT_EQ(readFile(settingsPath), "  \n\t");
 }
 
-TEST_F(ConfigFileEditorTest, OnlyJSONTextIsCheckedAndOnlyObjectsOrArraysPass) {
+TEST_F(ConfigFileEditorTest, OnlyJSONTextIsCheckedAndOnlyObjectsPass) {
     struct Case {
         QString text;
         bool valid;
     };
     const QList<Case> cases{
-        {u""_s, true},       {u" \n\t"_s, true},     {u"{}"_s, true},    {u"[1, 2]"_s, true}, {u"{\"a\": {}}"_s, true},
-        {u"3"_s, false},     {u"\"text\""_s, false}, {u"null"_s, false}, {u"{"_s, false},     {u"{\"a\": 1,}"_s, false},
+        {u""_s, true},
+        {u" \n\t"_s, true},
+        {u"{}"_s, true},
+        {u"[1, 2]"_s, false},
+        {u"{\"a\": {}}"_s, true},
+        {u"3"_s, false},
+        {u"\"text\""_s, false},
+        {u"null"_s, false},
+        {u"{"_s, false},
+        {u"{\"a\": 1,}"_s, false},
         {u"{} {}"_s, false},
     };
     auto settings = editor();
@@ -114,10 +122,15 @@ TEST_F(ConfigFileEditorTest, OnlyJSONTextIsCheckedAndOnlyObjectsOrArraysPass) {
         EXPECT_EQ(settings->canSave(), c.valid && settings->isDirty()) << c.text.toStdString();
         EXPECT_EQ(claudeMd->validationError(), std::nullopt);
     }
+    settings->setText(u"[{\"model\": \"opus\"}]"_s);
+    EXPECT_EQ(settings->validationError(),
+              u"settings.json must be a JSON object, with the settings between { and }."_s);
+    settings->setText(u"{"_s);
+    EXPECT_TRUE(settings->validationError()->startsWith(u"Invalid JSON: "_s));
     QString loneSurrogate = u"{\"a\": \"x\"}"_s;
     loneSurrogate[7] = QChar(0xD800);
     settings->setText(loneSurrogate);
-    EXPECT_EQ(settings->validationError(), u"Not valid text."_s);
+    EXPECT_EQ(settings->validationError(), u"Invalid JSON: Not valid text."_s);
 }
 
 TEST_F(ConfigFileEditorTest, AFileThatCannotBeReadIsNeverSavedOver) {
@@ -144,6 +157,21 @@ TEST_F(ConfigFileEditorTest, AFileThatCannotBeReadIsNeverSavedOver) {
     EXPECT_FALSE(model->unreadable());
     EXPECT_EQ(model->message(), std::nullopt);
     EXPECT_EQ(model->text(), u"{}"_s);
+}
+
+TEST_F(ConfigFileEditorTest, AFileThatCannotBeReadIsNeverCopiedOverAnotherProfilesFile) {
+    const QString targetFile = home() + u"/personal code/settings.json"_s;
+    writeFile(settingsPath, "{\"name\": \"caf\xe9\"}");
+    writeFile(targetFile, "{\"theirs\": true}");
+    auto model = editor();
+    ASSERT_TRUE(model->unreadable());
+
+    model->requestCopy(makeProfile(u"Personal"_s, home() + u"/personal code"_s));
+    model->confirmCopy();
+    EXPECT_EQ(readFile(targetFile), "{\"theirs\": true}");
+    EXPECT_FALSE(files::exists(targetFile + u".quorvel-bak"_s));
+    ASSERT_TRUE(model->message().has_value());
+    EXPECT_TRUE(model->message()->startsWith(u"Couldn't copy: "_s)) << model->message()->toStdString();
 }
 
 TEST_F(ConfigFileEditorTest, AFolderInTheFilesPlaceCountsAsUnreadable) {

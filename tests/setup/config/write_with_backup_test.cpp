@@ -5,6 +5,8 @@
 
 #include "test_home.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace quorvel;
@@ -52,6 +54,22 @@ TEST(WriteWithBackup, NewFilesAreForTheOwnerOnlyAndExistingOnesKeepTheirMode) {
     files::setMode(shared, 0644);
     writeWithBackup(u"still readable"_s, shared);
     EXPECT_EQ(files::mode(shared), 0644u);
+}
+
+TEST(WriteWithBackup, ALinkedFileIsBackedUpAsItsBytesAndWrittenThroughTheLink) {
+    const QString target = home() + u"/dotfiles/CLAUDE.md"_s;
+    const QString file = home() + u"/code/CLAUDE.md"_s;
+    writeFile(target, "the first version");
+    testsupport::makeLink(target, file);
+
+    writeWithBackup(u"second"_s, file);
+    writeWithBackup(u"third"_s, file);
+
+    const QString backup = file + u".quorvel-bak"_s;
+    EXPECT_FALSE(QFileInfo(backup).isSymLink());
+    EXPECT_EQ(readFile(backup), "the first version");
+    EXPECT_TRUE(QFileInfo(file).isSymLink()) << "the dotfiles link stays";
+    EXPECT_EQ(readFile(target), "third");
 }
 
 TEST(WriteWithBackup, AnythingAtTheBackupsPlaceIsLeftAlone) {

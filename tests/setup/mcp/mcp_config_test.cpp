@@ -62,7 +62,7 @@ TEST(MCPConfig, ReadingNeverFails) {
     EXPECT_EQ(config.servers.value(u"ok"_s).toObject().value(u"command"_s), u"npx"_s);
 }
 
-TEST(MCPConfig, AWriteReplacesTheServersAndKeepsEveryOtherMemberAsOnDisk) {
+TEST(MCPConfig, AnEditChangesTheServersOnDiskAndKeepsEveryOtherMemberAsOnDisk) {
     writeFile(configPath(), R"({
         "zeta": {"b": 2, "a": [ {"y": 1, "x": "https://a/b"} ]},
         "numStartups": 42,
@@ -78,8 +78,13 @@ TEST(MCPConfig, AWriteReplacesTheServersAndKeepsEveryOtherMemberAsOnDisk) {
     changed.insert(u"numStartups"_s, 43);
     writeFile(configPath(), json::compactText(changed));
 
-    const QJsonObject servers{{u"memory"_s, QJsonObject{{u"command"_s, u"npx"_s}}}};
-    writeMCPServers(configPath(), servers);
+    const QJsonObject memory{{u"command"_s, u"npx"_s}};
+    const QJsonObject servers = editMCPServers(configPath(), [&](QJsonObject& onDisk) {
+        EXPECT_EQ(onDisk.keys(), QStringList{u"old"_s});
+        onDisk.remove(u"old"_s);
+        onDisk.insert(u"memory"_s, memory);
+    });
+    EXPECT_EQ(servers, (QJsonObject{{u"memory"_s, memory}}));
 
     QJsonObject expected = changed;
     expected.insert(u"mcpServers"_s, servers);
@@ -117,7 +122,9 @@ TEST(MCPConfig, WritesAFileClaudeCodeAccepts) {
     events.kind = MCPDraft::Kind::sse;
 
     const QString path = mcpConfigURL(profile, MCPTarget::code);
-    writeMCPServers(path, {{u"files"_s, local.json()}, {u"hosted"_s, remote.json()}, {u"events"_s, events.json()}});
+    editMCPServers(path, [&](QJsonObject& servers) {
+        servers = {{u"files"_s, local.json()}, {u"hosted"_s, remote.json()}, {u"events"_s, events.json()}};
+    });
 
     EXPECT_EQ(files::mode(path), 0600u) << "the file holds tokens";
     EXPECT_FALSE(files::exists(path + u".quorvel-bak"_s));
@@ -146,7 +153,9 @@ TEST(MCPConfig, AFileThatIsNotAJSONObjectIsRefusedAndLeftAsItIs) {
     for (const QByteArray& content : contents) {
         writeFile(configPath(), content);
         try {
-            writeMCPServers(configPath(), {{u"a"_s, QJsonObject{{u"command"_s, u"x"_s}}}});
+            editMCPServers(configPath(), [](QJsonObject& servers) {
+                servers.insert(u"a"_s, QJsonObject{{u"command"_s, u"x"_s}});
+            });
             ADD_FAILURE() << "written over: " << content.constData();
         } catch (const Error& error) {
             EXPECT_TRUE(error.message().contains(u".claude.json"_s)) << error.message().toStdString();
@@ -157,14 +166,14 @@ TEST(MCPConfig, AFileThatIsNotAJSONObjectIsRefusedAndLeftAsItIs) {
 
     // A folder in the file's place cannot be read either.
     const QString folder = testsupport::makeFolder(home() + u"/desktop/claude_desktop_config.json"_s);
-    EXPECT_THROW(writeMCPServers(folder, {}), Error);
+    EXPECT_THROW(editMCPServers(folder, [](QJsonObject&) {}), Error);
     EXPECT_TRUE(files::isFolder(folder));
 }
 
 TEST(MCPConfig, AnEmptyFileCountsAsAnEmptyObject) {
     for (const QByteArray& content : {QByteArray(), QByteArray(" \n\t\n")}) {
         writeFile(configPath(), content);
-        writeMCPServers(configPath(), {});
+        editMCPServers(configPath(), [](QJsonObject&) {});
         EXPECT_EQ(fileObject(), (QJsonObject{{u"mcpServers"_s, QJsonObject()}}));
         files::removeItem(configPath());
         files::tryRemoveItem(configPath() + u".quorvel-bak"_s);

@@ -117,6 +117,28 @@ TEST_F(MCPEditorTest, SavingARenameMovesTheServerAndKeepsTheRestOfTheFile) {
     EXPECT_EQ(editor.message(), u"Saved “gamma”. Applies the next time Claude Code starts."_s);
 }
 
+TEST_F(MCPEditorTest, ServersClaudeCodeAddsWhileThePaneIsOpenSurviveSaveAndRemove) {
+    writeServers(codeFile, {{u"alpha"_s, stdioServer(u"a"_s)}, {u"beta"_s, stdioServer(u"b"_s)}});
+    MCPEditor editor(work, store);
+    writeServers(codeFile, {{u"alpha"_s, stdioServer(u"a"_s)},
+                            {u"beta"_s, stdioServer(u"b"_s)},
+                            {u"added"_s, stdioServer(u"by claude"_s)}});
+
+    editor.setName(u"renamed"_s);
+    editor.save();
+    EXPECT_EQ(fileRoot(codeFile).value(u"mcpServers"_s).toObject().keys(),
+              (QStringList{u"added"_s, u"beta"_s, u"renamed"_s}));
+    EXPECT_EQ(editor.serverNames(), (QStringList{u"added"_s, u"beta"_s, u"renamed"_s})) << "the list shows the file";
+
+    writeServers(codeFile, {{u"renamed"_s, stdioServer(u"a"_s)},
+                            {u"beta"_s, stdioServer(u"b"_s)},
+                            {u"added"_s, stdioServer(u"by claude"_s)},
+                            {u"later"_s, stdioServer(u"l"_s)}});
+    editor.removeSelected();
+    EXPECT_EQ(fileRoot(codeFile).value(u"mcpServers"_s).toObject().keys(),
+              (QStringList{u"added"_s, u"beta"_s, u"later"_s}));
+}
+
 TEST_F(MCPEditorTest, AFailedSaveKeepsTheEditsAndTheFile) {
     writeFile(codeFile, "{ not json");
     MCPEditor editor(work, store);

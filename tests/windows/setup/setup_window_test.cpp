@@ -3,6 +3,7 @@
 #include "profiles/profile_store.h"
 #include "setup/agents/agents_editor.h"
 #include "setup/config/config_file.h"
+#include "setup/config/config_file_editor.h"
 #include "setup/mcp/mcp_config.h"
 #include "setup/mcp/mcp_editor.h"
 #include "setup/mcp/mcp_target.h"
@@ -28,7 +29,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextCursor>
 #include <QTest>
 #include <QToolButton>
 
@@ -43,6 +46,16 @@ template <typename T> T* child(QWidget& parent, const QString& name) {
     T* found = parent.findChild<T*>(name);
     EXPECT_TRUE(found) << name.toStdString();
     return found;
+}
+
+// The screenshot at the size the window really has: the shared helper would shrink it to its size hint first.
+void grabAtRealSize(QWidget& widget, const QString& name) {
+    QCoreApplication::processEvents();
+    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(widget.palette().color(QPalette::Window));
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    testsupport::saveForReview(image, name);
 }
 
 void click(QWidget* button) {
@@ -127,7 +140,10 @@ TEST_F(SetupWindowTest, EveryTabBuildsAFreshPaneAndDropsUnsavedText) {
         click(picker->segment(i));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(sheet->pane()->objectName(), rawValue(allSetupTabs().at(i)) + work.id.toString(QUuid::WithoutBraces));
-        testsupport::grabForReview(window, u"setup-tab-%1.png"_s.arg(i + 1));
+        // The agent with a model and tools, selected, to show its badges on the selection.
+        if (auto* shown = qobject_cast<AgentsPane*>(sheet->pane()); shown && i == 0)
+            shown->editor().select(work.codeDir + u"/agents/reviewer.md"_s);
+        grabAtRealSize(window, u"setup-tab-%1.png"_s.arg(i + 1));
     }
     ASSERT_TRUE(qobject_cast<ConfigFilePane*>(sheet->pane()));
 
@@ -150,6 +166,7 @@ TEST_F(SetupWindowTest, ServersAddedInThePaneReachOnlyThatProfilesFile) {
     testsupport::grabForReview(*sheet, u"setup-add-mcp.png"_s);
     click(child<QAbstractButton>(*sheet, u"memory"_s));
     EXPECT_EQ(pane.editor().unsavedServer(), u"memory"_s);
+    EXPECT_EQ(child<QLabel>(pane, u"count"_s)->text(), u"3 servers"_s) << "the count includes the row the list shows";
     EXPECT_FALSE(QJsonDocument::fromJson(readFile(mcpConfigURL(work, MCPTarget::code)))
                      .object()
                      .value(u"mcpServers"_s)
@@ -189,7 +206,7 @@ TEST_F(SetupWindowTest, TheFormMasksSensitiveValuesUntilTheyAreShown) {
     ASSERT_TRUE(valueOf(u"API_KEY"_s));
     EXPECT_EQ(valueOf(u"API_KEY"_s)->echoMode(), QLineEdit::Password);
     EXPECT_EQ(valueOf(u"PORT"_s)->echoMode(), QLineEdit::Normal);
-    testsupport::grabForReview(pane, u"setup-mcp-form.png"_s);
+    grabAtRealSize(pane, u"setup-mcp-form.png"_s);
 
     // Typing a sensitive name masks the value at once.
     QLineEdit* portName = nullptr;
@@ -201,9 +218,34 @@ TEST_F(SetupWindowTest, TheFormMasksSensitiveValuesUntilTheyAreShown) {
     EXPECT_EQ(valueOf(u"PORT_TOKEN"_s)->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(pane.editor().isDirty());
 
+    click(child<QPushButton>(pane, u"envAdd"_s));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<QWidget*> envRows = pane.findChildren<QWidget*>(u"envRow"_s);
+    ASSERT_EQ(envRows.size(), 3);
+    EXPECT_EQ(pane.focusWidget(), envRows.last()->findChild<QLineEdit*>(u"a"_s)) << "the new row takes the focus";
+
     child<QCheckBox>(pane, u"envReveal"_s)->setChecked(true);
     EXPECT_EQ(valueOf(u"API_KEY"_s)->echoMode(), QLineEdit::Normal);
     EXPECT_TRUE(child<QPlainTextEdit>(pane, u"rawText"_s)->toPlainText().contains(u"hidden"_s));
+}
+
+TEST_F(SetupWindowTest, AHostedServerShowsItsConnectionAndTheListNeverScrollsSideways) {
+    writeFile(mcpConfigURL(work, MCPTarget::code),
+              R"({"mcpServers": {"hosted": {"type": "http", "url": "https://mcp.example.com/a/very/long/path/that/)"
+              R"(goes/on/and/on/well/past/the/edge/of/the/list/mcp"}}})");
+    MCPPane pane(work, services);
+    pane.resize(960, 560);
+    pane.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    click(child<QToolButton>(pane, u"rawToggle"_s));
+    EXPECT_TRUE(child<QWidget>(pane, u"connection"_s)->isVisible());
+    auto* list = child<QListWidget>(pane, u"servers"_s);
+    QCoreApplication::processEvents();
+    EXPECT_LE(list->visualItemRect(list->item(0)).width(), list->viewport()->width());
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    auto* apply = child<QPushButton>(pane, u"applyJSON"_s);
+    EXPECT_LE(apply->width(), apply->sizeHint().width()) << "Apply JSON keeps its own width";
+    grabAtRealSize(pane, u"setup-mcp-http.png"_s);
 }
 
 TEST_F(SetupWindowTest, TheAgentsListAsksBeforeLeavingUnsavedEdits) {
@@ -250,7 +292,7 @@ TEST_F(SetupWindowTest, EmptyFoldersShowTheirPlaceholders) {
     EXPECT_EQ(child<QLabel>(mcp, u"count"_s)->text(), u"0 servers"_s);
     EXPECT_TRUE(child<QWidget>(mcp, u"emptyList"_s)->isVisible());
     EXPECT_TRUE(child<QWidget>(mcp, u"startWithPreset"_s)->isVisible());
-    testsupport::grabForReview(mcp, u"setup-mcp-empty.png"_s);
+    grabAtRealSize(mcp, u"setup-mcp-empty.png"_s);
 
     AgentsPane agents(fresh, SetupKind::commands, services);
     agents.resize(960, 500);
@@ -258,7 +300,7 @@ TEST_F(SetupWindowTest, EmptyFoldersShowTheirPlaceholders) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(child<QWidget>(agents, u"empty"_s)->isVisible());
     EXPECT_EQ(child<QLabel>(agents, u"noSelection"_s)->text(), u"Select a command to view or edit it"_s);
-    testsupport::grabForReview(agents, u"setup-commands-empty.png"_s);
+    grabAtRealSize(agents, u"setup-commands-empty.png"_s);
 }
 
 TEST_F(SetupWindowTest, SettingsAreCheckedBeforeSavingButCopiedAsTyped) {
@@ -272,7 +314,7 @@ TEST_F(SetupWindowTest, SettingsAreCheckedBeforeSavingButCopiedAsTyped) {
     EXPECT_TRUE(child<QWidget>(pane, u"validation"_s)->isVisible());
     EXPECT_FALSE(child<QPushButton>(pane, u"save"_s)->isEnabled());
     EXPECT_TRUE(child<QPushButton>(pane, u"revert"_s)->isEnabled());
-    testsupport::grabForReview(pane, u"setup-settings-invalid.png"_s);
+    grabAtRealSize(pane, u"setup-settings-invalid.png"_s);
 
     prompter.answers = {0};
     QMenu* menu = child<QToolButton>(pane, u"share"_s)->menu();
@@ -284,6 +326,59 @@ TEST_F(SetupWindowTest, SettingsAreCheckedBeforeSavingButCopiedAsTyped) {
     EXPECT_EQ(readFile(hobby.codeDir + u"/settings.json"_s), "{\"model\": ");
     EXPECT_EQ(child<QLabel>(pane, u"statusMessage"_s)->text(), u"Copied to Hobby."_s);
     EXPECT_EQ(readFile(work.codeDir + u"/settings.json"_s), "{\n  \"model\": \"opus\"\n}\n");
+}
+
+TEST_F(SetupWindowTest, EditorsWriteBackEveryByteTheUserDidNotTouch) {
+    const QByteArray original("# Work\r\n\r\nUse\xc2\xa0"
+                              "British spelling.\rOld Mac line\r\nsoft\xe2\x80\xa8"
+                              "break\n");
+    const QString file = work.codeDir + u"/CLAUDE.md"_s;
+    writeFile(file, original);
+    ConfigFilePane pane(work, ConfigFile::claudeMd(), services);
+    pane.resize(960, 500);
+    pane.show();
+    auto* editor = child<QPlainTextEdit>(pane, u"editor"_s);
+    auto* save = child<QPushButton>(pane, u"save"_s);
+
+    editor->moveCursor(QTextCursor::Start);
+    QTest::keyClick(editor, Qt::Key_X);
+    EXPECT_TRUE(save->isEnabled());
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_FALSE(save->isEnabled()) << "typing and deleting a character changes nothing";
+    EXPECT_FALSE(pane.editor().isDirty());
+
+    QTest::keyClick(editor, Qt::Key_X);
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, u"new"_s);
+    click(save);
+    EXPECT_EQ(readFile(file), "x" + original + "\r\nnew") << "a new line takes the file's own line end";
+
+    // Agent files and the raw JSON of a server keep their characters the same way.
+    const QString agent = work.codeDir + u"/agents/planner.md"_s;
+    writeFile(agent, "---\r\nname: planner\r\n---\r\nPlans\xc2\xa0well.\r\n");
+    AgentsPane agents(work, SetupKind::agents, services);
+    agents.resize(960, 500);
+    agents.show();
+    ASSERT_EQ(agents.editor().selection(), agent);
+    auto* agentEditor = child<QPlainTextEdit>(agents, u"editor"_s);
+    agentEditor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(agentEditor, u"More."_s);
+    click(child<QPushButton>(agents, u"save"_s));
+    EXPECT_EQ(readFile(agent), "---\r\nname: planner\r\n---\r\nPlans\xc2\xa0well.\r\nMore.");
+
+    MCPPane mcp(work, services);
+    mcp.resize(960, 700);
+    mcp.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    click(child<QToolButton>(mcp, u"rawToggle"_s));
+    auto* raw = child<QPlainTextEdit>(mcp, u"rawText"_s);
+    ASSERT_TRUE(raw);
+    raw->moveCursor(QTextCursor::Start);
+    raw->moveCursor(QTextCursor::EndOfLine);
+    QTest::keyClicks(raw, u"\"note\": \"a\u00a0b\","_s);
+    mcp.editor().applyRawJSON();
+    EXPECT_EQ(mcp.editor().draft().extra.value(u"note"_s).toString(), u"a\u00a0b"_s);
 }
 
 TEST_F(SetupWindowTest, TheSummaryCountsFollowFilesAddedWhenAWindowIsActivated) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+
+namespace quorvel {
+
+// The text editor of the setup panes. A file is written back exactly as the user typed it: the text it gives keeps
+// the line ends of the text last shown (CR LF, a lone CR), non-breaking spaces and U+2028, which the plain text of a
+// text widget would turn into LF and spaces all over the file.
+class ExactTextEdit final : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit ExactTextEdit(QWidget* parent = nullptr);
+
+    // The text as the file should hold it.
+    QString text() const;
+    // Shows the text, which becomes the one whose line ends edits keep. A text equal to the one shown only becomes
+    // that reference, so the cursor and the undo history stay.
+    void showText(const QString& text);
+
+protected:
+    // Shift+Return starts a new line like Return does, rather than putting an invisible U+2028 into the file.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QString m_shown;
+};
+
+} // namespace quorvel
