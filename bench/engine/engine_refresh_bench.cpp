@@ -105,9 +105,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     // The median leaves out the app-copy check that every tenth refresh adds.
-    const double ours = bench::medianSecondsFor(runs, [&engine] { engine.refresh(); });
-    const double floor = bench::medianSecondsFor(runs, listProcesses);
-    bench::report(QStringLiteral("engine refresh"), ours, floor);
+    const bench::SideBySide times = bench::medianSecondsSideBySide(
+        runs, [&engine] { engine.refresh(); }, listProcesses);
+    bench::report(QStringLiteral("engine refresh"), times.ours, times.floor);
 
     engine.start();
     const double cpuBefore = cpuSeconds();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace quorvel::bench {
 
@@ -23,9 +24,22 @@ double medianSecondsFor(int runs, const std::function<void()>& work) {
     return times[times.size() / 2];
 }
 
+SideBySide medianSecondsSideBySide(int runs, const std::function<void()>& ours, const std::function<void()>& floor) {
+    QList<double> ourTimes;
+    QList<double> floorTimes;
+    for (int run = 0; run < std::max(runs, 1); ++run) {
+        ourTimes.append(secondsFor(ours));
+        floorTimes.append(secondsFor(floor));
+    }
+    std::sort(ourTimes.begin(), ourTimes.end());
+    std::sort(floorTimes.begin(), floorTimes.end());
+    return {ourTimes[ourTimes.size() / 2], floorTimes[floorTimes.size() / 2]};
+}
+
 void report(const QString& what, double ours, double floor) {
+    // A floor that took no measurable time makes any cost of ours infinitely larger.
     std::printf("%s: ours %.6f s, floor %.6f s, ratio %.2f\n", qUtf8Printable(what), ours, floor,
-                floor > 0 ? ours / floor : 0.0);
+                floor > 0 ? ours / floor : std::numeric_limits<double>::infinity());
     std::fflush(stdout);
 }
 

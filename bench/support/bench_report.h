@@ -13,6 +13,14 @@ double secondsFor(const std::function<void()>& work);
 // The median of the wall-clock seconds of several runs of work, so one slow run does not decide.
 double medianSecondsFor(int runs, const std::function<void()>& work);
 
+// The medians of the wall-clock seconds of several runs of ours and of the floor, taken in turns so that both see
+// the same load on the machine.
+struct SideBySide {
+    double ours = 0;
+    double floor = 0;
+};
+SideBySide medianSecondsSideBySide(int runs, const std::function<void()>& ours, const std::function<void()>& floor);
+
 // Prints "<what>: ours <s> s, floor <s> s, ratio <ours/floor>" on standard output.
 void report(const QString& what, double ours, double floor);
 

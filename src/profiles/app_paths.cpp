@@ -68,7 +68,9 @@ QString idText(const QUuid& id) {
 }
 
 QString shortId(const QUuid& id) {
-    return idText(id).left(8).toLower();
+    // The identifier's first group, written without going through its whole text: the engine asks for it for every
+    // profile at every look at the running apps.
+    return QString::number(id.data1, 16).rightJustified(8, u'0');
 }
 
 QString homeRelative(const QString& path) {

@@ -23,6 +23,19 @@ QString caseFolded(const QString& text) {
     return text.toUpper().toLower().normalized(QString::NormalizationForm_C);
 }
 
+bool isAscii(const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Whether a and b read the same with case ignored; foldedB is caseFolded(b). Folding ASCII text is lower-casing it,
+// so two ASCII texts compare without building either folded form: the engine matches every running copy this way
+// at every look at the running apps.
+bool sameCaseFolded(const QString& a, const QString& b, const QString& foldedB) {
+    if (isAscii(a) && isAscii(b))
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    return caseFolded(a) == foldedB;
+}
+
 QString parentFolder(const QString& path) {
     return path.left(std::max<qsizetype>(path.lastIndexOf(u'/'), 1));
 }
@@ -149,7 +162,7 @@ std::optional<Profile> ProfileStore::profileMatching(const QString& key) const {
     const QString lowered = key.toLower();
     const QString folded = caseFolded(key);
     for (const Profile& profile : m_profiles)
-        if (paths::shortId(profile.id) == lowered || caseFolded(profile.name) == folded)
+        if (paths::shortId(profile.id) == lowered || sameCaseFolded(profile.name, key, folded))
             return profile;
     return std::nullopt;
 }

@@ -45,21 +45,25 @@ LinuxWorkspace::LinuxWorkspace(std::unique_ptr<WindowActivation> windows, int po
 LinuxWorkspace::~LinuxWorkspace() = default;
 
 QList<RunningApplication> LinuxWorkspace::runningApplications() {
+    // Most processes run from no bundle: each costs one readlink and one look-up, and nothing is kept of them but
+    // what the next listing needs.
+    const quint64 listing = ++m_listing;
     QList<proc::ProcessEntry> entries;
     QHash<qint32, RunningApplication> candidates;
-    QSet<qint32> alive;
+    proc::LinkBuffer buffer;
     for (const qint32 pid : proc::processIds()) {
         // Ended processes (zombies included) and kernel threads have no executable.
-        const auto executable = proc::executable(pid);
+        const auto executable = proc::executableLink(pid, buffer);
         if (!executable)
             continue;
-        const Described* described = describe(pid, *executable);
+        Described* described = describe(pid, *executable);
         if (!described)
             continue;
-        alive.insert(pid);
-        entries.append({pid, described->parentPid, described->bundlePath});
+        described->listing = listing;
+        // A process without a bundle is no application, nor the bundled parent of a helper.
         if (described->bundlePath.isEmpty())
             continue;
+        entries.append({pid, described->parentPid, described->bundlePath});
         RunningApplication app;
         app.processIdentifier = pid;
         app.startTime = described->startTime;
@@ -68,7 +72,7 @@ QList<RunningApplication> LinuxWorkspace::runningApplications() {
         app.launchDate = proc::launchDate(described->startTime);
         candidates.insert(pid, app);
     }
-    m_described.removeIf([&alive](const auto& entry) { return !alive.contains(entry.key()); });
+    m_described.removeIf([listing](const auto& entry) { return entry.value().listing != listing; });
 
     QList<RunningApplication> apps;
     for (const proc::ProcessEntry& entry : proc::applicationProcesses(entries))
@@ -88,7 +92,39 @@ std::optional<RunningApplication> LinuxWorkspace::frontmostApplication() {
     const auto active = m_windows->activeProcess();
     if (!active)
         return std::nullopt;
-    return applicationOwning(*active, runningApplications());
+    // Only the window's process and its ancestors are looked at, not the whole process table: the engine asks at
+    // every refresh.
+    qint32 pid = *active;
+    for (int depth = 0; depth < 64 && pid > 0; ++depth) {
+        if (auto app = applicationAt(pid))
+            return app;
+        const auto stat = proc::stat(pid);
+        if (!stat)
+            break;
+        pid = stat->parentPid;
+    }
+    return std::nullopt;
+}
+
+std::optional<RunningApplication> LinuxWorkspace::applicationAt(qint32 pid) {
+    proc::LinkBuffer buffer;
+    const auto executable = proc::executableLink(pid, buffer);
+    const Described* described = executable ? describe(pid, *executable) : nullptr;
+    if (!described || described->bundlePath.isEmpty())
+        return std::nullopt;
+    RunningApplication app;
+    app.processIdentifier = pid;
+    app.startTime = described->startTime;
+    app.bundleIdentifier = described->bundleIdentifier;
+    app.bundleURL = described->bundlePath;
+    app.launchDate = proc::launchDate(described->startTime);
+    const qint32 parentPid = described->parentPid;
+    // A helper: its parent runs from the same bundle.
+    const auto parentExecutable = proc::executableLink(parentPid, buffer);
+    const Described* parent = parentExecutable ? describe(parentPid, *parentExecutable) : nullptr;
+    if (parent && parent->bundlePath == app.bundleURL)
+        return std::nullopt;
+    return app;
 }
 
 bool LinuxWorkspace::isTerminated(const RunningApplication& app) {
@@ -240,23 +276,23 @@ std::optional<RunningApplication> LinuxWorkspace::applicationOwning(qint32 pid, 
     return std::nullopt;
 }
 
-const LinuxWorkspace::Described* LinuxWorkspace::describe(qint32 pid, const QString& executable) {
+LinuxWorkspace::Described* LinuxWorkspace::describe(qint32 pid, QByteArrayView executable) {
     // A process seen before with the same executable is taken as the same process: its status line, the costliest
     // read of a listing, is read again only when the executable changed. A process id passes to a new process only
     // after the ids wrap around, and only one running the same executable could be mistaken.
-    const auto known = m_described.constFind(pid);
-    if (known != m_described.cend() && known->executable == executable)
+    const auto known = m_described.find(pid);
+    if (known != m_described.end() && known->executable == executable)
         return &*known;
     const auto stat = proc::stat(pid);
     if (!stat || stat->hasEnded())
         return nullptr;
 
-    Described described{executable, stat->startTime, stat->parentPid, {}, std::nullopt};
+    Described described{executable.toByteArray(), 0, stat->startTime, stat->parentPid, {}, std::nullopt};
     const auto child = m_children.find(pid);
     if (child != m_children.end() && child->second.app.startTime == stat->startTime) {
         // An app opened here belongs to its bundle whatever it runs through.
         described.bundlePath = child->second.app.bundleURL.value_or(QString());
-    } else if (const auto bundlePath = bundle::enclosingBundle(executable)) {
+    } else if (const auto bundlePath = bundle::enclosingBundle(QFile::decodeName(described.executable))) {
         described.bundlePath = *bundlePath;
     } else if (const auto commandLine = proc::readFile(pid, "cmdline")) {
         const auto script = proc::scriptArgument(commandLine->split('\0'));

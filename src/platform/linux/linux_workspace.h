@@ -47,7 +47,9 @@ private:
     };
     // What is known of a process seen before, kept while its executable stays the same.
     struct Described {
-        QString executable;
+        QByteArray executable;
+        // The last listing of the process table that saw the process.
+        quint64 listing = 0;
         quint64 startTime = 0;
         qint32 parentPid = 0;
         QString bundlePath;
@@ -66,12 +68,15 @@ private:
     void forget(const RunningApplication& app);
     bool sendSignal(const RunningApplication& app, int signalNumber);
     std::optional<RunningApplication> applicationOwning(qint32 pid, const QList<RunningApplication>& apps);
+    // The process as an application, as a listing of the process table would give it; none when it is none.
+    std::optional<RunningApplication> applicationAt(qint32 pid);
     // None when the process has ended.
-    const Described* describe(qint32 pid, const QString& executable);
+    Described* describe(qint32 pid, QByteArrayView executable);
 
     std::unique_ptr<WindowActivation> m_windows;
     QTimer m_pollTimer;
     QHash<qint32, Described> m_described;
+    quint64 m_listing = 0;
     // The applications reported as launched and not yet as terminated.
     QHash<Identity, RunningApplication> m_known;
     std::optional<Identity> m_frontmost;

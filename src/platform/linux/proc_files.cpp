@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -63,9 +64,12 @@ QList<qint32> processIds() {
     if (!proc)
         return ids;
     while (const dirent* entry = ::readdir(proc)) {
-        char* end = nullptr;
-        const long pid = std::strtol(entry->d_name, &end, 10);
-        if (end != entry->d_name && *end == '\0' && pid > 0 && pid <= INT_MAX)
+        // Parsed by hand, as strtol costs more here than reading the directory.
+        qint64 pid = 0;
+        const char* cursor = entry->d_name;
+        while (*cursor >= '0' && *cursor <= '9' && pid <= INT_MAX)
+            pid = pid * 10 + (*cursor++ - '0');
+        if (cursor != entry->d_name && *cursor == '\0' && pid > 0 && pid <= INT_MAX)
             ids.append(qint32(pid));
     }
     ::closedir(proc);
@@ -116,17 +120,26 @@ std::optional<QByteArray> readFile(qint32 pid, const char* name) {
     return readWhole(procPath(pid, name));
 }
 
-std::optional<QString> executable(qint32 pid) {
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink(procPath(pid, "exe").constData(), target, sizeof target);
-    if (length <= 0 || length >= ssize_t(sizeof target))
+std::optional<QByteArrayView> executableLink(qint32 pid, LinkBuffer& buffer) {
+    // Built by hand: formatting the path with printf costs more than the readlink that follows.
+    char path[32] = "/proc/";
+    char* end = std::to_chars(path + 6, path + sizeof path - 5, pid).ptr;
+    std::memcpy(end, "/exe", 5);
+    const ssize_t length = ::readlink(path, buffer.data(), buffer.size());
+    if (length <= 0 || length >= ssize_t(buffer.size()))
         return std::nullopt;
-    QByteArray path(target, length);
     // The kernel marks an executable that was replaced or removed while the process runs.
-    const QByteArray deleted = " (deleted)";
-    if (path.endsWith(deleted))
-        path.chop(deleted.size());
-    return QFile::decodeName(path);
+    const QByteArrayView deleted = " (deleted)";
+    const QByteArrayView target(buffer.data(), length);
+    return target.endsWith(deleted) ? target.chopped(deleted.size()) : target;
+}
+
+std::optional<QString> executable(qint32 pid) {
+    LinkBuffer buffer;
+    const std::optional<QByteArrayView> target = executableLink(pid, buffer);
+    if (!target)
+        return std::nullopt;
+    return QFile::decodeName(target->toByteArray());
 }
 
 QDateTime launchDate(quint64 startTime) {

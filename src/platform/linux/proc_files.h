@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include <array>
+#include <climits>
 #include <optional>
 
 // Reading the kernel's per-process files under /proc.
@@ -33,6 +36,11 @@ std::optional<QByteArray> readFile(qint32 pid, const char* name);
 // The target of the process's "exe" link; none for a process that has ended, a kernel thread, or one that
 // belongs to another user.
 std::optional<QString> executable(qint32 pid);
+// Room for the target of an "exe" link.
+using LinkBuffer = std::array<char, PATH_MAX>;
+// The same target as the kernel gives it, not decoded, in the buffer: read for every process at every look at the
+// process table, so it allocates nothing.
+std::optional<QByteArrayView> executableLink(qint32 pid, LinkBuffer& buffer);
 
 // The wall-clock time at which a process with this start time began.
 QDateTime launchDate(quint64 startTime);

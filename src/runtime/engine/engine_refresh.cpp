@@ -40,10 +40,14 @@ std::optional<QString> copyFolderName(const RunningApplication& app) {
     const QString prefix = paths::runtimesURL() + u'/';
     if (!app.bundleURL || !app.bundleURL->startsWith(prefix))
         return std::nullopt;
-    const QStringList pieces = app.bundleURL->mid(prefix.size()).split(u'/', Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
+    // The first non-empty piece of the rest of the path.
+    QStringView rest = QStringView(*app.bundleURL).mid(prefix.size());
+    while (rest.startsWith(u'/'))
+        rest = rest.mid(1);
+    if (rest.isEmpty())
         return std::nullopt;
-    return pieces.first();
+    const qsizetype slash = rest.indexOf(u'/');
+    return (slash < 0 ? rest : rest.left(slash)).toString();
 }
 
 std::optional<Profile> profileUsingFolder(const QList<Profile>& profiles, const QString& folder) {
