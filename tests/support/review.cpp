@@ -1,5 +1,7 @@
 #include "review.h"
 
+#include "layout_check.h"
+
 #include <QDir>
 #include <QPainter>
 #include <QWidget>
@@ -14,8 +16,9 @@ void saveForReview(const QImage& image, const QString& name) {
 }
 
 QImage grabForReview(QWidget& widget, const QString& name) {
-    widget.adjustSize();
+    // Shown at the size it was given, as the app gives it; a window never sized takes its own on showing.
     widget.show();
+    expectNothingClipped(widget);
     // An opaque window background, as the desktop would give it.
     QImage sharp(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
     sharp.setDevicePixelRatio(2);

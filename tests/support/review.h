@@ -11,7 +11,8 @@ namespace quorvel::testsupport {
 // Saves the image under the name in the build's review folder, for a person to look at.
 void saveForReview(const QImage& image, const QString& name);
 
-// Lays the widget out, shows it offscreen and saves what it draws at two pixels per point; returns the image at one.
+// Shows the widget offscreen at its size, checks that nothing in it is clipped, and saves what it draws at two
+// pixels per point; returns the image at one.
 QImage grabForReview(QWidget& widget, const QString& name);
 
 // The colour over drawn at the opacity on top of under.
