@@ -401,9 +401,14 @@ TEST_F(RootViewTest, NewProfileSheetWithTheBadgeChosen) {
     // Back to Claude's icon the sheet closes up under its buttons, with no key typed since.
     find<QToolButton>(*sheet, u"dockIconClaude"_s)->click();
     EXPECT_FALSE(find<QWidget>(*sheet, u"colorGroup"_s)->isVisible());
+    testsupport::grabForReview(*sheet, u"sheet-new-profile-claude-icon.png"_s);
+    // The rows keep their 16-point spacing: no gap is left where the groups were.
+    const QWidget* nameField = find<QWidget>(*sheet, u"nameField"_s);
+    const QWidget* claudeStyle = find<QWidget>(*sheet, u"dockIconClaude"_s);
+    EXPECT_LE(claudeStyle->mapTo(sheet, QPoint()).y() - nameField->mapTo(sheet, QPoint(0, nameField->height())).y(),
+              16 + 4);
     const QPushButton* create = sheet->createButton();
     EXPECT_LE(sheet->height() - create->mapTo(sheet, QPoint(0, create->height())).y(), 22);
-    testsupport::grabForReview(*sheet, u"sheet-new-profile-claude-icon.png"_s);
 
     // Escape cancels and creates nothing.
     QTest::keyClick(sheet, Qt::Key_Escape);
