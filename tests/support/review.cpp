@@ -3,10 +3,13 @@
 #include "layout_check.h"
 
 #include <QDir>
+#include <QHash>
 #include <QPainter>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace quorvel::testsupport {
 
@@ -42,6 +45,68 @@ bool near(QRgb pixel, const QColor& expected, int tolerance) {
            std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
            std::abs(qBlue(pixel) - expected.blue()) <= tolerance &&
            std::abs(qAlpha(pixel) - expected.alpha()) <= tolerance;
+}
+
+namespace {
+
+qreal luminance(QRgb pixel) {
+    const auto channel = [](int value) {
+        const qreal c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+}
+
+qreal contrast(QRgb a, QRgb b) {
+    const qreal first = luminance(a) + 0.05;
+    const qreal second = luminance(b) + 0.05;
+    return std::max(first, second) / std::min(first, second);
+}
+
+} // namespace
+
+qreal textContrast(QWidget& button) {
+    const QImage image = button.grab().toImage();
+    // The middle, clear of the outline and rounded corners.
+    const QRect middle = image.rect().adjusted(6, image.height() / 4, -6, -image.height() / 4);
+    QHash<QRgb, int> counts;
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb fill = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            fill = it.key();
+        }
+    }
+    qreal best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, contrast(it.key(), fill));
+    return best;
+}
+
+int iconTextGap(QWidget& button) {
+    const QImage image = button.grab().toImage();
+    const QRect middle = image.rect().adjusted(4, image.height() / 4, -4, -image.height() / 4);
+    const QRgb fill = image.pixel(middle.left() + 1, middle.top());
+    const auto inked = [&](int x) {
+        for (int y = middle.top(); y <= middle.bottom(); ++y) {
+            if (contrast(image.pixel(x, y), fill) > 1.6)
+                return true;
+        }
+        return false;
+    };
+    int x = middle.left();
+    while (x <= middle.right() && !inked(x))
+        ++x;
+    while (x <= middle.right() && inked(x))
+        ++x;
+    const int gapStart = x;
+    while (x <= middle.right() && !inked(x))
+        ++x;
+    return x - gapStart;
 }
 
 } // namespace quorvel::testsupport

@@ -21,4 +21,12 @@ QColor blend(const QColor& under, const QColor& over, qreal opacity);
 // Whether the pixel is within tolerance of the colour in each channel, alpha included.
 bool near(QRgb pixel, const QColor& expected, int tolerance = 8);
 
+// How well the text of a button reads on its fill, from 1 to 21: the commonest colour of the button's middle is
+// taken for the fill, the colour furthest from it there for the text.
+qreal textContrast(QWidget& button);
+
+// The clear columns between a button's icon and its text: the first run of columns without ink, in its middle,
+// after the first that has some.
+int iconTextGap(QWidget& button);
+
 } // namespace quorvel::testsupport

@@ -9,16 +9,9 @@
 #include <QSystemTrayIcon>
 
 namespace quorvel {
-namespace {
-
-// Tray panels are dark on most desktops; there is no template tinting to follow the panel.
-const QColor labelTint(245, 245, 245);
-
-} // namespace
 
 MenuBarItem::MenuBarItem(ProfileRunner& runner, KeepAwakeControl& keepAwake, MenuBarPopup& popup, QObject* parent)
     : QObject(parent), m_runner(runner), m_keepAwake(keepAwake), m_popup(popup), m_tray(new QSystemTrayIcon(this)) {
-    m_tray->setToolTip(QStringLiteral("Quorvel"));
     connect(&m_runner, &ProfileRunner::runningChanged, this, &MenuBarItem::redraw);
     connect(&m_keepAwake, &KeepAwakeControl::activeChanged, this, &MenuBarItem::redraw);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -41,15 +34,21 @@ bool MenuBarItem::trayAvailable() {
 
 void MenuBarItem::show() {
     m_tray->show();
+    // The slot's shape is known once the tray has taken the item.
+    redraw();
 }
 
 void MenuBarItem::redraw() {
     const int count = int(m_runner.runningIds().size());
     const bool awake = m_keepAwake.active();
+    // Trays that embed their items give a square slot, into which a wide label would shrink past reading.
+    const QRect slot = m_tray->geometry();
+    const LabelSlot shape = slot.width() >= 2 * slot.height() && !slot.isEmpty() ? LabelSlot::wide : LabelSlot::square;
     QIcon icon;
     for (const qreal ratio : {1.0, 2.0})
-        icon.addPixmap(QPixmap::fromImage(menuBarLabelImage(count, awake, labelTint, ratio)));
+        icon.addPixmap(QPixmap::fromImage(menuBarLabelImage(count, awake, ratio, shape)));
     m_tray->setIcon(icon);
+    m_tray->setToolTip(menuBarToolTip(count, awake));
 }
 
 } // namespace quorvel

@@ -1,13 +1,21 @@
 #pragma once
 
-#include <QColor>
 #include <QImage>
+#include <QString>
 
 namespace quorvel {
 
-// The menu-bar item's label as one image: the app's 20 x 14 glyph, then the number of running profiles when there are
-// any, then a bolt while keep-awake is on, 3 points apart and centred on one line, all in the tint (the menu-bar
-// item has no template tinting here). The image's device pixel ratio is the one given.
-QImage menuBarLabelImage(int runningCount, bool keepAwake, const QColor& tint, qreal devicePixelRatio);
+// The slot the tray gives the item: a wide one holds the label on one line; a square one (the usual tray) holds
+// the glyph alone, with the count as a small badge on it and the bolt over its corner.
+enum class LabelSlot { wide, square };
+
+// The menu-bar item's label as one image: the app's glyph, the number of running profiles when there are any, and a
+// bolt while keep-awake is on. The label is light with a dark outline, so it reads on light and dark panels alike
+// (the tray gives no colour to follow). Wide: 20 x 14 glyph, count and bolt 3 points apart on one 18-point line;
+// square: 22 x 22 points. The image's device pixel ratio is the one given.
+QImage menuBarLabelImage(int runningCount, bool keepAwake, qreal devicePixelRatio, LabelSlot slot = LabelSlot::wide);
+
+// The item's tooltip: the app's name, how many profiles run, and whether keep-awake is on.
+QString menuBarToolTip(int runningCount, bool keepAwake);
 
 } // namespace quorvel

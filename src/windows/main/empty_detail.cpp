@@ -26,7 +26,9 @@ EmptyDetail::EmptyDetail(RootModel& root, QWidget* parent)
         Tone::secondary, this);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setFixedWidth(360);
+    // A box layout asks a wrapped label its height for the column's width, not for the label's own; so the label
+    // takes the height of its lines at 360 itself.
+    text->setFixedSize(360, text->heightForWidth(360));
     auto* button = new QPushButton(u"New Profile"_s, this);
     button->setObjectName(u"emptyNewProfile"_s);
     button->setFont(window_style::headline(font()));

@@ -1,6 +1,7 @@
 #include "windows/main/sidebar.h"
 
 #include "ui/badge/symbol_image.h"
+#include "ui/style/action_text.h"
 #include "ui/style/window_style.h"
 #include "windows/main/root_model.h"
 #include "windows/main/sidebar_model.h"
@@ -123,7 +124,7 @@ std::unique_ptr<QMenu> Sidebar::rowMenu(int row) {
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(entry.title);
+        QAction* action = menu->addAction(actionText(entry.title));
         if (entry.destructive)
             action->setIcon(symbolIcon(u"trash"_s, 14, QColor(215, 58, 73)));
         connect(action, &QAction::triggered, menu.get(), entry.run);

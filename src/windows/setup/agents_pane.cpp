@@ -4,6 +4,7 @@
 #include "platform/prompter.h"
 #include "profiles/app_paths.h"
 #include "setup/agents/agents_editor.h"
+#include "ui/style/action_text.h"
 #include "windows/setup/empty_pane.h"
 #include "windows/setup/exact_text_edit.h"
 #include "windows/setup/pane_parts.h"
@@ -323,7 +324,7 @@ void AgentsPane::fillPullMenu() {
     QMenu* menu = m_pull->menu();
     menu->clear();
     for (const Profile& other : m_editor->otherProfiles())
-        menu->addAction(other.name, this, [this, other] { m_editor->pull(other); });
+        menu->addAction(actionText(other.name), this, [this, other] { m_editor->pull(other); });
 }
 
 void AgentsPane::fillShareMenu() {
@@ -333,7 +334,7 @@ void AgentsPane::fillShareMenu() {
     QMenu* copyTo = menu->addMenu(QStringLiteral("Copy to Profile"));
     copyTo->setEnabled(!others.isEmpty());
     for (const Profile& other : others)
-        copyTo->addAction(other.name, this, [this, other] { m_editor->copy({other}); });
+        copyTo->addAction(actionText(other.name), this, [this, other] { m_editor->copy({other}); });
     if (others.size() >= 2) {
         copyTo->addSeparator();
         copyTo->addAction(QStringLiteral("All Other Profiles"), this, [this, others] { m_editor->copy(others); });

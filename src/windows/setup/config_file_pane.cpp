@@ -3,6 +3,7 @@
 #include "platform/desktop_services.h"
 #include "platform/prompter.h"
 #include "setup/config/config_file_editor.h"
+#include "ui/style/action_text.h"
 #include "windows/setup/exact_text_edit.h"
 #include "windows/setup/pane_parts.h"
 
@@ -97,7 +98,8 @@ void ConfigFilePane::fillShareMenu() {
     QMenu* menu = m_share->menu();
     menu->clear();
     for (const Profile& other : m_editor->otherProfiles())
-        menu->addAction(QStringLiteral("Copy to %1…").arg(other.name), this, [this, other] { askToCopy(other); })
+        menu->addAction(actionText(QStringLiteral("Copy to %1…").arg(other.name)), this,
+                        [this, other] { askToCopy(other); })
             ->setEnabled(!m_editor->unreadable());
     menu->addSeparator();
     QAction* reveal = menu->addAction(QStringLiteral("Show in Finder"), this,

@@ -5,6 +5,7 @@
 #include "setup/mcp/mcp_server_info.h"
 #include "ui/badge/symbol_image.h"
 #include "ui/segmented_picker/segmented_picker.h"
+#include "ui/style/action_text.h"
 #include "windows/setup/add_mcp_sheet.h"
 #include "windows/setup/empty_pane.h"
 #include "windows/setup/mcp_editor_form.h"
@@ -261,7 +262,8 @@ void MCPPane::fillCopyMenu() {
     menu->clear();
     const QList<Profile> others = m_editor->otherProfiles();
     for (const Profile& other : others)
-        menu->addAction(QStringLiteral("Copy to %1").arg(other.name), this, [this, other] { askToCopy({other}); });
+        menu->addAction(actionText(QStringLiteral("Copy to %1").arg(other.name)), this,
+                        [this, other] { askToCopy({other}); });
     if (others.size() >= 2) {
         menu->addSeparator();
         menu->addAction(QStringLiteral("Copy to All Other Profiles"), this, [this, others] { askToCopy(others); });

@@ -44,8 +44,8 @@ protected:
                 return std::make_unique<testsupport::PlaceholderPage>(store, id);
             };
         }
+        // At the size the window opens with.
         auto view = std::make_unique<RootView>(services(), std::move(parts));
-        view->resize(900, 600);
         view->show();
         return view;
     }
@@ -67,6 +67,8 @@ TEST_F(RootViewTest, EmptyStateOffersANewProfile) {
     EXPECT_EQ(find<QLabel>(*view, u"emptyTitle"_s)->text(), u"No profiles yet"_s);
     EXPECT_EQ(find<QListView>(*view, u"profileList"_s)->model()->rowCount(), 0);
     testsupport::grabForReview(*view, u"main-window-empty.png"_s);
+    view->resize(1280, 800);
+    testsupport::grabForReview(*view, u"main-window-empty-1280x800.png"_s);
 
     find<QPushButton>(*view, u"emptyNewProfile"_s)->click();
     EXPECT_TRUE(view->model().showNew());
@@ -245,6 +247,7 @@ TEST_F(RootViewTest, TheVersionBannerWarnsUntilDismissed) {
     EXPECT_EQ(find<QLabel>(*view, u"compatTitle"_s)->text(), u"Claude 5.1180.0 is older than Quorvel supports"_s);
     EXPECT_FALSE(find<QPushButton>(*view, u"understandCompat"_s)->isVisible());
     testsupport::grabForReview(*view, u"main-window-banner-older.png"_s);
+    EXPECT_GE(testsupport::textContrast(*find<QPushButton>(*view, u"getLatestClaude"_s)), 4.5);
     find<QPushButton>(*view, u"getLatestClaude"_s)->click();
     EXPECT_EQ(desktop.calls, QStringList{u"url https://claude.ai/download"_s});
     EXPECT_TRUE(banner->isVisible());
@@ -257,6 +260,7 @@ TEST_F(RootViewTest, TheVersionBannerWarnsUntilDismissed) {
     notices.setNotice(u"“Work” didn't quit. Save your work, quit it, then open it again."_s);
     settle();
     testsupport::grabForReview(*view, u"main-window-banner-newer-and-notice.png"_s);
+    EXPECT_GE(testsupport::textContrast(*find<QPushButton>(*view, u"understandCompat"_s)), 4.5);
     find<QPushButton>(*view, u"understandCompat"_s)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isHidden(); }));
 }
@@ -372,6 +376,20 @@ TEST_F(RootViewTest, ACardOfAWindowOffScreenShowsAndHidesAtOnce) {
     EXPECT_FALSE(motion->isMoving());
 }
 
+// A menu shows its entries' texts as they are: an "&" in a title or a name is not taken for a shortcut mark.
+TEST_F(RootViewTest, TheRowMenuShowsItsAmpersands) {
+    addProfile(u"R&D"_s);
+    auto view = makeView();
+    settle();
+    const std::unique_ptr<QMenu> menu = view->sidebar().rowMenu(0);
+    QStringList shown;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            shown.append(action->iconText());
+    }
+    EXPECT_EQ(shown, (QStringList{u"Open"_s, u"Claude Code in Terminal"_s, u"Rename & Icon…"_s, u"Remove…"_s}));
+}
+
 TEST_F(RootViewTest, RenameSheetOpensForTheRequestAndClearsItWhenItCloses) {
     const Profile work = addProfile(u"Work"_s);
     const Profile home = addProfile(u"Home"_s, ProfileColor::green, u"house.fill"_s);
@@ -469,6 +487,18 @@ TEST_F(RootViewTest, NewProfileSheetWithTheBadgeChosen) {
     emit startFrom->activated(1);
     EXPECT_TRUE(find<QWidget>(*sheet, u"copyPlugins"_s)->isVisible());
     testsupport::grabForReview(*sheet, u"sheet-new-profile.png"_s);
+
+    // Back to Claude's icon the sheet closes up under its buttons, with no key typed since.
+    find<QToolButton>(*sheet, u"dockIconClaude"_s)->click();
+    EXPECT_FALSE(find<QWidget>(*sheet, u"colorGroup"_s)->isVisible());
+    testsupport::grabForReview(*sheet, u"sheet-new-profile-claude-icon.png"_s);
+    // The rows keep their 16-point spacing: no gap is left where the groups were.
+    const QWidget* nameField = find<QWidget>(*sheet, u"nameField"_s);
+    const QWidget* claudeStyle = find<QWidget>(*sheet, u"dockIconClaude"_s);
+    EXPECT_LE(claudeStyle->mapTo(sheet, QPoint()).y() - nameField->mapTo(sheet, QPoint(0, nameField->height())).y(),
+              16 + 4);
+    const QPushButton* create = sheet->createButton();
+    EXPECT_LE(sheet->height() - create->mapTo(sheet, QPoint(0, create->height())).y(), 22);
 
     // Escape cancels and creates nothing.
     QTest::keyClick(sheet, Qt::Key_Escape);

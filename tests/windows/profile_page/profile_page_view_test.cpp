@@ -89,6 +89,10 @@ TEST_F(ProfilePageViewTest, StoppedProfile) {
     EXPECT_TRUE(child<QLabel>(view, QStringLiteral("desktopFolderPath"))->text().startsWith(u'~'));
     EXPECT_EQ(child<QLabel>(view, QStringLiteral("shellCommand"))->text(), QStringLiteral("claude-work"));
     EXPECT_EQ(child<QPushButton>(view, QStringLiteral("dockButton"))->text(), QStringLiteral("Add to Dock"));
+    // Symbols stand clear of their titles, and the prominent button's title reads on its fill.
+    EXPECT_GE(iconTextGap(*child<QPushButton>(view, QStringLiteral("dockButton"))), 5);
+    EXPECT_GE(iconTextGap(*child<QPushButton>(view, QStringLiteral("terminalButton"))), 5);
+    EXPECT_GE(textContrast(*child<QPushButton>(view, QStringLiteral("openButton"))), 4.5);
     for (const char* name :
          {"copyPluginsMenu", "copyExtensionsMenu", "copySetupMenu", "copySessionsMenu", "duplicateButton"})
         EXPECT_TRUE(child<QPushButton>(view, QString::fromLatin1(name))->isEnabled()) << name;

@@ -94,9 +94,8 @@ template <typename T> T* child(QWidget& view, const char* name) {
 // Shows the tab and saves what the window draws.
 void screenshot(SettingsView& view, int tab, const QString& name) {
     view.setCurrentIndex(tab);
-    view.show();
     QCoreApplication::processEvents();
-    testsupport::saveForReview(view.grab().toImage(), name);
+    testsupport::grabForReview(view, name);
 }
 
 TEST(SettingsView, TabsInOrderWithTheirSectionsInAFixedFrame) {

@@ -3,6 +3,7 @@
 #include "ui/badge/symbol_image.h"
 #include "ui/cards/card_motion.h"
 #include "ui/cards/floating_card.h"
+#include "ui/style/prominent_button.h"
 #include "ui/style/window_style.h"
 #include "windows/main/banner/compat_banner_model.h"
 
@@ -22,10 +23,7 @@ QPushButton* button(const QString& text, const QString& name, bool prominent, QW
     made->setObjectName(name);
     made->setAutoDefault(false);
     if (prominent) {
-        QPalette palette = made->palette();
-        palette.setColor(QPalette::Button, CompatBanner::tint());
-        palette.setColor(QPalette::ButtonText, Qt::white);
-        made->setPalette(palette);
+        setProminent(*made, CompatBanner::tint());
         made->setFont(window_style::headline(made->font()));
     }
     return made;

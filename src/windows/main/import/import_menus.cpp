@@ -1,5 +1,6 @@
 #include "windows/main/import/import_menus.h"
 
+#include "ui/style/action_text.h"
 #include "windows/main/import/import_controller.h"
 
 #include <QMenu>
@@ -15,7 +16,7 @@ void fill(QMenu& submenu, ImportController& controller, bool copy) {
         copy ? ImportController::copyMenuCandidates() : controller.inPlaceMenuCandidates();
     for (const ImportCandidate& candidate : candidates) {
         const QString title = copy ? controller.importMenuTitle(candidate) : controller.displayName(candidate);
-        QObject::connect(submenu.addAction(title), &QAction::triggered, &controller,
+        QObject::connect(submenu.addAction(actionText(title)), &QAction::triggered, &controller,
                          [&controller, candidate, copy] { controller.startImport(candidate, copy); });
     }
     submenu.addSeparator();

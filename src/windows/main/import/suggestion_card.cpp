@@ -3,6 +3,7 @@
 #include "ui/badge/symbol_image.h"
 #include "ui/cards/card_motion.h"
 #include "ui/cards/floating_card.h"
+#include "ui/style/prominent_button.h"
 #include "ui/style/window_style.h"
 #include "windows/main/import/import_controller.h"
 
@@ -98,10 +99,7 @@ void SuggestionCard::rebuildRows() {
         auto* copy = new QPushButton(u"Copy"_s, row);
         copy->setObjectName(u"copyCandidate"_s);
         copy->setToolTip(u"Copy all data (chats, sessions, sign-in) into a new profile. The original is untouched."_s);
-        QPalette prominent = copy->palette();
-        prominent.setColor(QPalette::Button, tint);
-        prominent.setColor(QPalette::ButtonText, Qt::white);
-        copy->setPalette(prominent);
+        setProminent(*copy, tint);
         auto* inPlace = new QPushButton(u"Use in place"_s, row);
         inPlace->setObjectName(u"useInPlace"_s);
         inPlace->setToolTip(u"Adopt the existing folder as-is. No copy, nothing moves."_s);

@@ -1,6 +1,7 @@
 #include "windows/main/profile_actions/copy_from_menus.h"
 
 #include "profiles/profile.h"
+#include "ui/style/action_text.h"
 #include "windows/main/profile_actions/copy_from_actions.h"
 
 #include <QMenu>
@@ -31,22 +32,23 @@ void fillCopyFromMenu(QMenu& menu, CopyFromActions& actions, CopyFromKind kind, 
     menu.clear();
     menu.setTitle(copyFromMenuTitle(kind));
     for (const Profile& source : actions.sources(target.id)) {
-        QObject::connect(menu.addAction(source.name), &QAction::triggered, &actions, [&actions, kind, source, target] {
-            switch (kind) {
-            case CopyFromKind::plugins:
-                actions.copyPluginsFrom(source, target);
-                break;
-            case CopyFromKind::extensions:
-                actions.copyExtensionsFrom(source, target);
-                break;
-            case CopyFromKind::setup:
-                actions.copySetupFrom(source, target);
-                break;
-            case CopyFromKind::sessions:
-                actions.copySessionsFrom(source, target);
-                break;
-            }
-        });
+        QObject::connect(menu.addAction(actionText(source.name)), &QAction::triggered, &actions,
+                         [&actions, kind, source, target] {
+                             switch (kind) {
+                             case CopyFromKind::plugins:
+                                 actions.copyPluginsFrom(source, target);
+                                 break;
+                             case CopyFromKind::extensions:
+                                 actions.copyExtensionsFrom(source, target);
+                                 break;
+                             case CopyFromKind::setup:
+                                 actions.copySetupFrom(source, target);
+                                 break;
+                             case CopyFromKind::sessions:
+                                 actions.copySessionsFrom(source, target);
+                                 break;
+                             }
+                         });
     }
 }
 

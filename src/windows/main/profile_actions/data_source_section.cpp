@@ -1,6 +1,7 @@
 #include "windows/main/profile_actions/data_source_section.h"
 
 #include "profiles/profile_store.h"
+#include "ui/style/action_text.h"
 #include "ui/style/window_style.h"
 #include "windows/main/profile_actions/data_source_actions.h"
 
@@ -71,7 +72,7 @@ void DataSourceSection::fillMenu() {
     if (!profile)
         return;
     for (const ReplaceChoice& choice : DataSourceActions::replaceChoices(*profile)) {
-        connect(m_menu->addAction(choice.title), &QAction::triggered, this, [this, choice] {
+        connect(m_menu->addAction(actionText(choice.title)), &QAction::triggered, this, [this, choice] {
             // The confirmation names the profile as it is when the user confirms.
             if (const std::optional<Profile> current = m_store.profile(m_id))
                 m_actions.chooseReplaceSource(*current, choice.candidate);

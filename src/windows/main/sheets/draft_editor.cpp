@@ -133,8 +133,13 @@ void DraftEditor::follow() {
     m_symbols->setColor(m_draft.color());
     m_symbols->setInitial(m_draft.initial());
     m_symbols->setSelection(m_draft.symbol());
+    if (m_colorGroup->isHidden() != badge)
+        return;
     m_colorGroup->setVisible(badge);
     m_iconGroup->setVisible(badge);
+    // The sheet around the editor asks for its height at once, before the layouts would catch up by themselves.
+    updateGeometry();
+    emit groupsShownChanged();
 }
 
 void fitSheetHeight(QWidget& sheet) {

@@ -29,6 +29,10 @@ public:
 
     QLineEdit* nameField() const { return m_name; }
 
+signals:
+    // The Color and Icon groups were shown or hidden: the editor's height changed.
+    void groupsShownChanged();
+
 private:
     void follow();
 

@@ -57,6 +57,8 @@ EditProfileSheet::EditProfileSheet(EditProfileModel& model, QWidget* parent)
     editor->nameField()->setFocus();
 
     connect(&m_model, &EditProfileModel::changed, this, &EditProfileSheet::follow);
+    // The editor shows or hides its groups after the model's change has reached this sheet.
+    connect(editor, &DraftEditor::groupsShownChanged, this, [this] { fitSheetHeight(*this); });
     follow();
 }
 

@@ -93,6 +93,8 @@ NewProfileSheet::NewProfileSheet(NewProfileModel& model, QWidget* parent)
     m_editor->nameField()->setFocus();
 
     connect(&m_model, &NewProfileModel::changed, this, &NewProfileSheet::follow);
+    // The editor shows or hides its groups after the model's change has reached this sheet.
+    connect(m_editor, &DraftEditor::groupsShownChanged, this, [this] { fitSheetHeight(*this); });
     follow();
 }
 

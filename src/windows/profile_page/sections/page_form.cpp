@@ -1,6 +1,7 @@
 #include "windows/profile_page/sections/page_form.h"
 
 #include "ui/badge/symbol_image.h"
+#include "ui/style/prominent_button.h"
 #include "ui/style/window_style.h"
 
 #include <QFontDatabase>
@@ -8,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,6 +19,7 @@ namespace {
 
 constexpr int labelWidth = 110;
 constexpr int symbolSide = 14;
+constexpr int symbolTextGap = 4;
 
 } // namespace
 
@@ -88,15 +91,33 @@ QPushButton* symbolButton(const QString& title, const QString& symbol, const QSt
 
 void setButtonSymbol(QAbstractButton& button, const QString& symbol) {
     const QPalette::ColorGroup group = button.isEnabled() ? QPalette::Active : QPalette::Disabled;
-    button.setIcon(symbolIcon(symbol, symbolSide, button.palette().color(group, QPalette::ButtonText)));
+    const QColor color = button.palette().color(group, QPalette::ButtonText);
+    if (button.text().isEmpty()) {
+        button.setIcon(symbolIcon(symbol, symbolSide, color));
+        return;
+    }
+    // The style leaves only a hair between a button's icon and its text; the icon brings its own space after it.
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0}) {
+        QImage padded(QSize(symbolSide + symbolTextGap, symbolSide) * ratio, QImage::Format_ARGB32_Premultiplied);
+        padded.setDevicePixelRatio(ratio);
+        padded.fill(Qt::transparent);
+        QPainter painter(&padded);
+        painter.drawImage(QPointF(0, 0), symbolImage(symbol, symbolSide, color, ratio));
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(padded));
+    }
+    button.setIconSize(QSize(symbolSide + symbolTextGap, symbolSide));
+    button.setIcon(icon);
 }
 
 void setProminent(QPushButton& button, bool prominent) {
     QPalette palette = button.parentWidget() ? button.parentWidget()->palette() : QPalette();
     if (prominent) {
-        palette.setColor(QPalette::Button, palette.color(QPalette::Highlight));
-        palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
+        quorvel::setProminent(button, palette.color(QPalette::Highlight));
+        return;
     }
+    button.setStyleSheet(QString());
     button.setPalette(palette);
 }
 

@@ -1,5 +1,6 @@
 #include "windows/profile_page/sections/shortcuts_section.h"
 
+#include "ui/style/action_text.h"
 #include "ui/style/elided_label.h"
 #include "windows/profile_page/profile_page_model.h"
 #include "windows/profile_page/sections/page_form.h"
@@ -87,7 +88,7 @@ void ShortcutsSection::addCopyMenu(const QString& title, const QString& name,
 void ShortcutsSection::fillMenu(const CopyMenu& copyMenu) {
     copyMenu.menu->clear();
     for (const Profile& source : m_model.otherProfiles()) {
-        QAction* item = copyMenu.menu->addAction(source.name);
+        QAction* item = copyMenu.menu->addAction(actionText(source.name));
         connect(item, &QAction::triggered, &m_model,
                 [this, action = copyMenu.action, source] { (m_model.*action)(source); });
     }

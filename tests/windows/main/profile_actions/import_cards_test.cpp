@@ -76,6 +76,8 @@ TEST_F(SuggestionCardTest, OffersEachVisibleCandidateAndLeavesWithTheLast) {
     SuggestionCard card(controller);
     card.resize(560, card.sizeHint().height());
     testsupport::grabForReview(card, u"suggestion-card.png"_s);
+    for (QPushButton* copy : card.findChildren<QPushButton*>(u"copyCandidate"_s))
+        EXPECT_GE(testsupport::textContrast(*copy), 4.5);
 
     QStringList texts;
     for (const QLabel* label : card.findChildren<QLabel*>())

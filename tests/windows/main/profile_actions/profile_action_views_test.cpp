@@ -90,4 +90,15 @@ TEST_F(ProfileActionViewsTest, CopyFromMenusListTheOtherProfilesAndRunTheirCopy)
     }
 }
 
+TEST_F(ProfileActionViewsTest, CopyFromMenusShowAProfileNameWithAnAmpersandAsItIs) {
+    Profile rnd = addProfile(u"R&D"_s, u"rnd"_s);
+    CopyFromActions actions(store, data, progress, engine, [](const Profile&, std::function<void()> done) { done(); });
+    QMenu menu;
+    fillCopyFromMenu(menu, actions, CopyFromKind::setup, work);
+    QStringList shown;
+    for (const QAction* action : menu.actions())
+        shown.append(action->iconText());
+    EXPECT_EQ(shown, (QStringList{u"Home"_s, u"R&D"_s}));
+}
+
 } // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvel {
+
+// The text as a menu entry or button shows it: Qt reads a single "&" as the mark of a shortcut letter, so every "&"
+// of the text (a profile's name, "Rename & Icon…") is doubled to stand for itself.
+inline QString actionText(const QString& text) {
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace quorvel
