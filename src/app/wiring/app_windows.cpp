@@ -51,6 +51,8 @@ void registerAppWindows(WindowRouter& router, const AppWindowServices& services)
     router.setSetupContent(
         [](std::optional<QUuid> profile) { return std::make_unique<SetupWindow>(profile, ProfileStore::shared()); });
     router.setSettingsContent([services] { return createSettingsWindowContent(services); });
+    // The engine asks for the app to come forward where the user must see its notice, which the main window shows.
+    QObject::connect(&services.engine, &Engine::appActivationRequested, &router, [&router] { router.openMain(); });
 }
 
 ShellServices appShellServices(const AppWindowServices& services) {
