@@ -1,22 +1,18 @@
 #include "app/shell/app_shell.h"
 #include "app/shell/window_router.h"
 #include "app/startup/app_delegate.h"
-#include "app/wiring/main_window_content.h"
-#include "platform/clock.h"
+#include "app/wiring/app_windows.h"
 #include "platform/desktop_services.h"
 #include "platform/error.h"
 #include "platform/prompter_hook.h"
 #include "platform/quit_signals.h"
 #include "platform/system_beep.h"
 #include "profiles/account/account_info.h"
-#include "profiles/app_paths.h"
 #include "profiles/app_settings.h"
 #include "profiles/hooks.h"
 #include "profiles/private_folders.h"
 #include "profiles/profile_store.h"
 #include "profiles/sync/cloud_sync.h"
-#include "runtime/claude/compat.h"
-#include "runtime/dock/dock_backups.h"
 #include "runtime/dock/dock_restart.h"
 #include "runtime/engine/engine.h"
 #include "runtime/links/app_links.h"
@@ -31,9 +27,6 @@
 #include "services/updates/update_manager.h"
 #include "ui/dialogs/dialog_prompter.h"
 #include "ui/dialogs/open_sheets.h"
-#include "windows/main/root_view.h"
-#include "windows/settings/settings_view.h"
-#include "windows/setup/setup_window.h"
 
 #include <QApplication>
 
@@ -49,30 +42,6 @@ int handOver(SingleInstance& instance, const QStringList& links) {
                      [](bool delivered) { QCoreApplication::exit(delivered ? 0 : 1); });
     instance.handOver(links);
     return QApplication::exec();
-}
-
-// The settings window over the shared objects; every change of the engine draws it anew.
-std::unique_ptr<QWidget> makeSettingsView(Engine& engine) {
-    auto view = std::make_unique<SettingsView>(SettingsServices{
-        .settings = AppSettings::shared(),
-        .cloud = CloudSync::shared(),
-        .updates = UpdateManager::shared(),
-        .clock = Clock::system(),
-        .setRouteSignInLinks = [&engine](bool on) { engine.setRouteSignInLinks(on); },
-        .hasDockBackup = &hasDockBackup,
-        .restoreLatestDockBackup = [] { restoreLatestDockBackup(); },
-        .restartDock = &restartDock,
-        .installedVersion = &Compat::installedVersion,
-        .installedDisplay = &Compat::installedDisplay,
-        .openURL = [](const QUrl& url) { DesktopServices::shared().openUrl(url); },
-        .binFolder = paths::binURL(),
-        .homeFolder = paths::homeURL(),
-    });
-    SettingsView* shown = view.get();
-    for (auto changed : {&Engine::runningChanged, &Engine::pendingChanged, &Engine::activeIDChanged,
-                         &Engine::noticeChanged, &Engine::outdatedChanged})
-        QObject::connect(&engine, changed, shown, &SettingsView::refresh);
-    return view;
 }
 
 } // namespace
@@ -110,14 +79,18 @@ int main(int argc, char* argv[]) {
     AccountInfoEmails emails(AccountInfo::shared());
 
     WindowRouter router;
-    router.setMainContent([&] { return createMainWindowContent(runner, emails, router, {}); });
-    router.setSetupContent(
-        [](std::optional<QUuid> profile) { return std::make_unique<SetupWindow>(profile, ProfileStore::shared()); });
-    router.setSettingsContent([&engine] { return makeSettingsView(engine); });
-    AppShell shell({ProfileStore::shared(), runner, keepAwake, emails,
-                    [&engine](const Profile& profile) { engine.openInTerminal(profile); },
-                    [] { QCoreApplication::quit(); }},
-                   router);
+    const AppWindowServices windows{
+        .engine = engine,
+        .runner = runner,
+        .keepAwake = keepAwake,
+        .emails = emails,
+        .desktop = DesktopServices::shared(),
+        .restartDock = &restartDock,
+        .openInTerminal = [&engine](const Profile& profile) { engine.openInTerminal(profile); },
+        .quitApp = [] { QCoreApplication::quit(); },
+    };
+    registerAppWindows(router, windows);
+    AppShell shell(appShellServices(windows), router);
     shell.start();
 
     AppDelegate delegate({

@@ -1,8 +1,8 @@
 #include "app/wiring/main_window_content.h"
 
 #include "app/shell/window_router.h"
+#include "app/wiring/app_windows.h"
 #include "app/wiring/profile_page_content.h"
-#include "platform/desktop_services.h"
 #include "platform/preferences_domain.h"
 #include "platform/prompter_hook.h"
 #include "platform/timer_scheduler.h"
@@ -13,7 +13,6 @@
 #include "runtime/claude/compat.h"
 #include "runtime/engine/engine.h"
 #include "runtime/shell/shell_wrappers.h"
-#include "runtime/shell/terminal_launcher.h"
 #include "ui/requests/ui_requests.h"
 #include "windows/main/import/copy_progress_card.h"
 #include "windows/main/import/folder_panel.h"
@@ -65,7 +64,7 @@ void addImportParts(RootViewParts& parts, AccountEmails& emails) {
 
 } // namespace
 
-std::unique_ptr<RootView> createMainWindowContent(ProfileRunner& runner, AccountEmails& emails, WindowRouter& router,
+std::unique_ptr<RootView> createMainWindowContent(const AppWindowServices& app, WindowRouter& router,
                                                   RootViewParts parts) {
     ProfileStore& store = ProfileStore::shared();
     // The engine's notice as the window sees it, kept as long as the app runs: the window comes and goes.
@@ -73,14 +72,14 @@ std::unique_ptr<RootView> createMainWindowContent(ProfileRunner& runner, Account
     RootViewServices services{
         .store = store,
         .data = ProfileData::shared(),
-        .runner = runner,
-        .emails = emails,
+        .runner = app.runner,
+        .emails = app.emails,
         .notices = *notices,
         .requests = UIRequests::shared(),
         .defaults = PreferencesDomain::standardUserDefaults(),
-        .desktop = DesktopServices::shared(),
+        .desktop = app.desktop,
         .timers = TimerScheduler::system(),
-        .openInTerminal = [](const Profile& profile) { Engine::shared().openInTerminal(profile); },
+        .openInTerminal = app.openInTerminal,
         .openSettings =
             [router = QPointer<WindowRouter>(&router)] {
                 if (router)
@@ -93,7 +92,7 @@ std::unique_ptr<RootView> createMainWindowContent(ProfileRunner& runner, Account
         .applyEdits = [&store](const Profile& profile,
                                bool running) { RuntimeManager::applyEdits(profile, running, &store, {}, store); },
     };
-    addImportParts(parts, emails);
+    addImportParts(parts, app.emails);
     if (!parts.page) {
         parts.page = [&router](const QUuid& id, std::function<void()> onGone) -> std::unique_ptr<QWidget> {
             return createProfilePage(id, std::move(onGone), router);

@@ -124,7 +124,8 @@ void applyEdits(const Profile& profile, bool running, QObject* context, std::fun
         // A write above that took already restarted the Dock after the copy was sealed; one restart is enough.
         if (restartWanted && !restarted)
             restartDock();
-        done();
+        if (done)
+            done();
     };
     runInBackgroundThenAlways(context, std::move(work), std::move(finish));
 }

@@ -34,7 +34,7 @@ void rebuild(const Profile& profile, const QString& installedApp);
 void refreshIcon(const Profile& profile);
 
 // Applies name and icon edits to the copy (when the profile is closed), the launcher app and the Dock; the file work
-// runs in the background and done is called on context's thread once every step is over.
+// runs in the background and done, when given, is called on context's thread once every step is over.
 void applyEdits(const Profile& profile, bool running, QObject* context, std::function<void()> done,
                 ProfileStore& store);
 

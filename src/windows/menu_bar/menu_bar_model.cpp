@@ -71,7 +71,8 @@ void MenuBarModel::quit(const Profile& profile) {
 }
 
 void MenuBarModel::openInTerminal(const Profile& profile) {
-    m_actions.openInTerminal(profile);
+    if (m_actions.openInTerminal)
+        m_actions.openInTerminal(profile);
 }
 
 void MenuBarModel::openAll() {
@@ -90,15 +91,18 @@ void MenuBarModel::choose(const KeepAwakeChoice& choice) {
 }
 
 void MenuBarModel::manageProfiles() {
-    m_actions.openMainWindow();
+    if (m_actions.openMainWindow)
+        m_actions.openMainWindow();
 }
 
 void MenuBarModel::openSettings() {
-    m_actions.openSettings();
+    if (m_actions.openSettings)
+        m_actions.openSettings();
 }
 
 void MenuBarModel::quitApp() {
-    m_actions.quitApp();
+    if (m_actions.quitApp)
+        m_actions.quitApp();
 }
 
 } // namespace quorvel

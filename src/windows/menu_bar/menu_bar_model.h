@@ -31,7 +31,7 @@ struct KeepAwakeChoice {
     std::optional<int> minutes;
 };
 
-// What the menu-bar window does that the rest of the app provides.
+// What the menu-bar window does that the rest of the app provides; an action left out does nothing.
 struct MenuBarActions {
     std::function<void(const Profile&)> openInTerminal;
     std::function<void()> openMainWindow;

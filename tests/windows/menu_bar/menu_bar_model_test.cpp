@@ -107,6 +107,19 @@ TEST(MenuBarModel, ActionsGoToTheEngineTheTerminalAndTheApp) {
     EXPECT_EQ(f.actions, (QStringList{"terminal Work", "main window", "settings", "quit app"}));
 }
 
+// An owner that provides none of the outside actions gets buttons that do nothing, never a crash.
+TEST(MenuBarModel, ActionsLeftOutDoNothing) {
+    testsupport::MenuBarFixture f;
+    const QList<Profile> profiles = f.addProfiles({QStringLiteral("Work")});
+    MenuBarModel model(*f.store, f.runner, f.keepAwake, f.emails, {});
+    model.openInTerminal(profiles[0]);
+    model.manageProfiles();
+    model.openSettings();
+    model.quitApp();
+    model.open(profiles[0]);
+    EXPECT_EQ(f.runner.calls, QStringList{"open Work"});
+}
+
 TEST(MenuBarModel, AnAddressFoundInTheBackgroundReachesTheCaption) {
     testsupport::MenuBarFixture f;
     const QList<Profile> profiles = f.addProfiles({QStringLiteral("Work")});

@@ -1,0 +1,111 @@
+#include "journey_fixture.h"
+
+#include "fixture_app.h"
+#include "stored_profile.h"
+#include "test_home.h"
+
+#include "platform/preferences_domain.h"
+#include "platform/property_list.h"
+#include "platform/prompter_hook.h"
+#include "profiles/account/account_info.h"
+#include "profiles/app_settings.h"
+#include "profiles/profile_store.h"
+#include "runtime/dock/dock_tiles.h"
+#include "runtime/engine/engine.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+
+namespace quorvel::testsupport {
+namespace {
+
+// The engine as the app starts it, once per process: the fixture Claude in place first, so that it finds it.
+Engine& startedEngine() {
+    static Engine& engine = []() -> Engine& {
+        makeFixtureApp(home() + QStringLiteral("/Applications"));
+        // The user's Dock, holding one app of the user's own.
+        makeFolder(home() + QStringLiteral("/Library/Preferences"));
+        const QVariantMap files =
+            dockFileTile(QStringLiteral("/Applications/Files.app"), QStringLiteral("Files"), std::nullopt);
+        plist::writeFile(home() + QStringLiteral("/Library/Preferences/com.apple.dock.plist"),
+                         QVariantMap{{QStringLiteral("persistent-apps"), QVariantList{files}}}, plist::Format::Binary);
+        // The first launch would otherwise stop to explain the system's permission prompts.
+        PreferencesDomain::standardUserDefaults().setBool(QStringLiteral("explainedPermissionPrompts"), true);
+        AppSettings::shared().setUseProfileIcons(false);
+        Engine& shared = Engine::shared();
+        shared.start();
+        return shared;
+    }();
+    return engine;
+}
+
+} // namespace
+
+JourneyTest::JourneyTest()
+    : engine(startedEngine()), runner(engine),
+      emails(AccountInfo::shared()), services{
+                                         .engine = engine,
+                                         .runner = runner,
+                                         .keepAwake = keepAwake,
+                                         .emails = emails,
+                                         .desktop = desktop,
+                                         .restartDock = [this] { edge.append(QStringLiteral("restartDock")); },
+                                         .openInTerminal =
+                                             [this](const Profile& profile) {
+                                                 edge.append(QStringLiteral("terminal ") + profile.name);
+                                             },
+                                         .quitApp = [this] { edge.append(QStringLiteral("quitApp")); },
+                                     } {
+    PrompterHook::shared().install(&prompter);
+    registerAppWindows(router, services);
+}
+
+JourneyTest::~JourneyTest() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    engine.quitAll();
+    (void)QTest::qWaitFor([this] { return engine.running().isEmpty(); }, 10000);
+    // Whatever still runs was started by this process: end it and reap it, so nothing outlives the test.
+    for (const FixtureRecord& record : fixtureRecords()) {
+        siginfo_t info{};
+        if (::waitid(P_PID, id_t(record.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+            continue;
+        if (info.si_pid == 0)
+            ::kill(record.pid, SIGKILL);
+        ::waitpid(record.pid, nullptr, 0);
+    }
+    ProfileStore::shared().setProfiles({});
+    ProfileStore::shared().save();
+    PrompterHook::shared().install(nullptr);
+}
+
+Profile JourneyTest::addProfile(const QString& name) {
+    return addStoredProfile(ProfileStore::shared(), name);
+}
+
+std::optional<Profile> JourneyTest::stored(const QUuid& id) const {
+    return ProfileStore::shared().profile(id);
+}
+
+bool JourneyTest::waitUntilRunning(const Profile& profile, int timeoutMs) {
+    return QTest::qWaitFor([&] { return engine.isRunning(profile); }, timeoutMs);
+}
+
+bool JourneyTest::waitUntilQuit(const Profile& profile, int timeoutMs) {
+    return QTest::qWaitFor([&] { return !engine.isRunning(profile); }, timeoutMs);
+}
+
+QWidget* JourneyTest::openWindow(const QString& key) {
+    QWidget* window = router.window(key);
+    EXPECT_NE(window, nullptr) << key.toStdString();
+    if (window) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window)) << key.toStdString();
+    }
+    return window;
+}
+
+} // namespace quorvel::testsupport

@@ -1,0 +1,175 @@
+#include "journey_fixture.h"
+
+#include "test_home.h"
+
+#include "profiles/app_paths.h"
+#include "profiles/profile_store.h"
+#include "runtime/app_copy/launcher_app.h"
+#include "runtime/dock/dock_pinning.h"
+#include "runtime/engine/engine.h"
+#include "windows/main/root_model.h"
+#include "windows/main/root_view.h"
+#include "windows/main/sidebar.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QTest>
+#include <QThreadPool>
+
+namespace quorvel {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The main window as "Manage Profiles…" opens it, driven through its sidebar's menus and sheets.
+class MainWindowJourney : public testsupport::JourneyTest {
+protected:
+    RootView* openMain() {
+        EXPECT_TRUE(router.openMain());
+        return qobject_cast<RootView*>(openWindow(u"main"_s));
+    }
+
+    static int rowOf(RootView& view, const QString& name) {
+        const QAbstractItemModel* rows = view.sidebar().list()->model();
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            if (rows->index(row, 0).data(Qt::DisplayRole).toString() == name)
+                return row;
+        }
+        return -1;
+    }
+
+    // Triggers the entry of the row's context menu whose title starts with the text; false when there is none.
+    static bool chooseRowEntry(RootView& view, const QString& name, const QString& title) {
+        const int row = rowOf(view, name);
+        if (row < 0)
+            return false;
+        std::unique_ptr<QMenu> menu = view.sidebar().rowMenu(row);
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && action->text().startsWith(title)) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static bool chooseAddEntry(RootView& view, const QString& title) {
+        QMenu menu;
+        view.sidebar().fillAddMenu(menu);
+        for (QAction* action : menu.actions()) {
+            if (action->text().startsWith(title)) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(MainWindowJourney, NewProfileFromThePlusMenuIsStoredWithItsShellCommand) {
+    RootView* view = openMain();
+    ASSERT_NE(view, nullptr);
+
+    ASSERT_TRUE(chooseAddEntry(*view, u"New Profile…"_s));
+    QWidget* sheet = view->newProfileSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* name = sheet->findChild<QLineEdit*>(u"nameField"_s);
+    ASSERT_NE(name, nullptr);
+    QTest::keyClicks(name, u"Work"_s);
+    QTest::keyClick(name, Qt::Key_Return);
+
+    ASSERT_EQ(ProfileStore::shared().profiles().size(), 1);
+    const Profile work = ProfileStore::shared().profiles().constFirst();
+    EXPECT_EQ(work.name, u"Work"_s);
+    EXPECT_EQ(view->model().selection(), work.id);
+    EXPECT_TRUE(QFile::exists(paths::binURL() + u"/claude-work"_s));
+    EXPECT_TRUE(view->isVisible());
+}
+
+TEST_F(MainWindowJourney, RowMenuOpensFocusesAndHandsTheProfileToTheTerminal) {
+    const Profile work = addProfile(u"Work"_s);
+    RootView* view = openMain();
+    ASSERT_NE(view, nullptr);
+
+    ASSERT_TRUE(chooseRowEntry(*view, u"Work"_s, u"Open"_s));
+    ASSERT_TRUE(waitUntilRunning(work)) << engine.notice().toStdString();
+    const qint32 pid = engine.running().value(work.id).processIdentifier;
+
+    // A running profile's entry brings it to the front rather than starting it again.
+    ASSERT_TRUE(chooseRowEntry(*view, u"Work"_s, u"Focus"_s));
+    QTest::qWait(0);
+    EXPECT_EQ(engine.running().value(work.id).processIdentifier, pid);
+
+    ASSERT_TRUE(chooseRowEntry(*view, u"Work"_s, u"Claude Code in Terminal"_s));
+    EXPECT_EQ(edge, QStringList{u"terminal Work"_s});
+    EXPECT_TRUE(view->isVisible());
+}
+
+TEST_F(MainWindowJourney, RenameAndIconSavesTheProfileAndMovesItsLauncherAndDockTile) {
+    const Profile work = addProfile(u"Work"_s);
+    // A launcher made earlier and pinned in the Dock: the rename must move both to the new name.
+    const QString launcher = createLauncher(work);
+    ASSERT_TRUE(pinToDock(launcher, work.name, std::nullopt));
+    RootView* view = openMain();
+    ASSERT_NE(view, nullptr);
+
+    ASSERT_TRUE(chooseRowEntry(*view, u"Work"_s, u"Rename & Icon…"_s));
+    QWidget* sheet = view->editProfileSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* name = sheet->findChild<QLineEdit*>(u"nameField"_s);
+    ASSERT_NE(name, nullptr);
+    name->selectAll();
+    QTest::keyClicks(name, u"Client"_s);
+    auto* save = sheet->findChild<QAbstractButton*>(u"saveButton"_s);
+    ASSERT_NE(save, nullptr);
+    save->click();
+
+    Profile renamed = work;
+    renamed.name = u"Client"_s;
+    ASSERT_NE(launcherPath(renamed), launcherPath(work));
+    EXPECT_EQ(stored(work.id).value_or(Profile()).name, u"Client"_s);
+    EXPECT_TRUE(QFile::exists(paths::binURL() + u"/claude-client"_s));
+    // The refresh runs in the background and ends on the main thread by moving the Dock tile; the app must live
+    // through that end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isPinnedInDock(launcherPath(renamed)); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 15000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(launcherPath(renamed)));
+    EXPECT_FALSE(isPinnedInDock(launcher));
+    EXPECT_EQ(view->editProfileSheet(), nullptr);
+    EXPECT_TRUE(view->isVisible());
+}
+
+TEST_F(MainWindowJourney, RemoveFromTheRowMenuAsksAndKeepsTheDataWhenAskedTo) {
+    const Profile work = addProfile(u"Work"_s);
+    const Profile home = addProfile(u"Home"_s);
+    testsupport::makeFolder(work.desktopDir);
+    RootView* view = openMain();
+    ASSERT_NE(view, nullptr);
+
+    prompter.answers = {u"Remove from List Only"_s};
+    ASSERT_TRUE(chooseRowEntry(*view, u"Work"_s, u"Remove…"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stored(work.id); }, 10000));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(stored(home.id).has_value());
+    EXPECT_TRUE(QFile::exists(work.desktopDir));
+    EXPECT_EQ(rowOf(*view, u"Work"_s), -1);
+    EXPECT_TRUE(view->isVisible());
+}
+
+TEST_F(MainWindowJourney, TheSidebarsSettingsButtonOpensTheSettingsWindow) {
+    RootView* view = openMain();
+    ASSERT_NE(view, nullptr);
+    auto* settings = view->findChild<QAbstractButton*>(u"settingsButton"_s);
+    ASSERT_NE(settings, nullptr);
+    settings->click();
+    EXPECT_NE(openWindow(u"settings"_s), nullptr);
+}
+
+} // namespace
+} // namespace quorvel
