@@ -6,6 +6,7 @@
 
 #include "fake_clock.h"
 #include "hook_recorder.h"
+#include "own_process.h"
 #include "test_home.h"
 
 #include <QDir>
@@ -350,6 +351,8 @@ TEST_F(ProfileStoreTest, NewFoldersSkipWhateverExistsOnDisk) {
 }
 
 TEST(ProfileStoreShared, UsesTheAppsProfileFile) {
+    if (testsupport::ranInOwnProcess())
+        return;
     const Profile work = makeProfile(u"Work"_s);
     testsupport::writeFile(paths::profilesFileURL(),
                            json::compactText(QJsonObject{{u"version"_s, 1},

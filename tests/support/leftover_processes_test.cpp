@@ -45,9 +45,8 @@ TEST(LeftoverProcessesTest, FindsTheProcessesThatRunFromNameOrInheritTheFolderAn
 
     const qint32 inheritsHome = start(sleep, {QStringLiteral("60")}, proc::overlaidEnvironment({}), guard);
     const qint32 runsFromHome = start(copiedSleep, {QStringLiteral("60")}, {}, guard);
-    const qint32 namesHome =
-        start(QStringLiteral("/usr/bin/tail"), {QStringLiteral("-f"), home() + QStringLiteral("/followed.log")}, {},
-              guard);
+    const qint32 namesHome = start(QStringLiteral("/usr/bin/tail"),
+                                   {QStringLiteral("-f"), home() + QStringLiteral("/followed.log")}, {}, guard);
     const qint32 namesSibling =
         start(QStringLiteral("/usr/bin/tail"), {QStringLiteral("-f"), sibling + QStringLiteral("/followed.log")},
               {"HOME=" + QFile::encodeName(sibling)}, guard);
@@ -77,7 +76,8 @@ const ::testing::TestInfo& currentTest() {
 
 TEST(LeftoverProcessCheckTest, FailsTheTestThatLeavesAProcessOnItsHomeAndEndsIt) {
     ProcessGuard guard;
-    const qint32 left = start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")}, proc::overlaidEnvironment({}), guard);
+    const qint32 left =
+        start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")}, proc::overlaidEnvironment({}), guard);
 
     EXPECT_NONFATAL_FAILURE(check().OnTestEnd(currentTest()), "left these processes running");
     EXPECT_FALSE(alive(left));
