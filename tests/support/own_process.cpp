@@ -15,6 +15,8 @@ bool ranInOwnProcess() {
     const QString name = QString::fromUtf8(test.test_suite_name()) + u'.' + QString::fromUtf8(test.name());
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
+    // An earlier test may have left this process in a folder that is gone by now.
+    child.setWorkingDirectory(QCoreApplication::applicationDirPath());
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
     const bool finished = child.waitForFinished(120000);
     if (!finished) {
