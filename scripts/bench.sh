@@ -8,8 +8,9 @@ build="${QUORVEL_BUILD_DIR:-$root/build}"
 
 if [ ! -f "$build/build.ninja" ]; then
     bash "$root/scripts/install-deps.sh"
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Debug}"
 fi
+# The benchmarks time optimised code: a build folder configured otherwise is switched over.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 
 names=()
 for name in "$@"; do

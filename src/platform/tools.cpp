@@ -54,6 +54,10 @@ void setPath(Tool tool, const QString& path) {
         overrides().insert(tool, path);
 }
 
+void restoreBuiltInPaths() {
+    overrides().clear();
+}
+
 int run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());

@@ -16,6 +16,8 @@ QString path(Tool tool);
 
 // Points a tool at another program; an empty path restores the built-in one.
 void setPath(Tool tool, const QString& path);
+// Points every tool back at its built-in program.
+void restoreBuiltInPaths();
 
 // Runs a program to its end with the given arguments, without a shell and with its output discarded. Gives its exit
 // status, or -1 when it cannot be started or does not exit normally.

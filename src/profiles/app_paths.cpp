@@ -4,63 +4,51 @@
 
 namespace quorvel::paths {
 QString homeURL() {
-    static const QString value = files::homePath();
-    return value;
+    return files::homePath();
 }
 
 QString appSupportURL() {
-    static const QString value = files::joinPath(homeURL(), QStringLiteral("Library/Application Support"));
-    return value;
+    return files::joinPath(homeURL(), QStringLiteral("Library/Application Support"));
 }
 
 QString appDataURL() {
-    static const QString value = files::joinPath(appSupportURL(), QStringLiteral("Quorvel"));
-    return value;
+    return files::joinPath(appSupportURL(), QStringLiteral("Quorvel"));
 }
 
 QString profilesRootURL() {
-    static const QString value = files::joinPath(appDataURL(), QStringLiteral("Profiles"));
-    return value;
+    return files::joinPath(appDataURL(), QStringLiteral("Profiles"));
 }
 
 QString iconsURL() {
-    static const QString value = files::joinPath(appDataURL(), QStringLiteral("Icons"));
-    return value;
+    return files::joinPath(appDataURL(), QStringLiteral("Icons"));
 }
 
 QString runtimesURL() {
-    static const QString value = files::joinPath(appDataURL(), QStringLiteral("Runtimes.noindex"));
-    return value;
+    return files::joinPath(appDataURL(), QStringLiteral("Runtimes.noindex"));
 }
 
 QString binURL() {
-    static const QString value = files::joinPath(appDataURL(), QStringLiteral("bin"));
-    return value;
+    return files::joinPath(appDataURL(), QStringLiteral("bin"));
 }
 
 QString terminalURL() {
-    static const QString value = files::joinPath(appDataURL(), QStringLiteral("Terminal"));
-    return value;
+    return files::joinPath(appDataURL(), QStringLiteral("Terminal"));
 }
 
 QString profilesFileURL() {
-    static const QString value = files::joinPath(appDataURL(), QStringLiteral("profiles.json"));
-    return value;
+    return files::joinPath(appDataURL(), QStringLiteral("profiles.json"));
 }
 
 QString launchersURL() {
-    static const QString value = files::joinPath(homeURL(), QStringLiteral("Applications/Quorvel Profiles"));
-    return value;
+    return files::joinPath(homeURL(), QStringLiteral("Applications/Quorvel Profiles"));
 }
 
 QString claudeDesktopDefaultURL() {
-    static const QString value = files::joinPath(appSupportURL(), QStringLiteral("Claude"));
-    return value;
+    return files::joinPath(appSupportURL(), QStringLiteral("Claude"));
 }
 
 QString claudeCodeDefaultURL() {
-    static const QString value = files::joinPath(homeURL(), QStringLiteral(".claude"));
-    return value;
+    return files::joinPath(homeURL(), QStringLiteral(".claude"));
 }
 
 QString idText(const QUuid& id) {

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QUuid>
 
-// Every location more than one part of the app needs, as absolute paths. Each is computed once, on first use,
-// from the home folder of that moment, and kept for the life of the process. Nothing here creates a folder.
+// Every location more than one part of the app needs, as absolute paths, under the home folder of the moment they
+// are asked for. Nothing here creates a folder.
 namespace quorvel::paths {
 
 QString homeURL();

@@ -2,6 +2,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/tools.h"
+#include "own_process.h"
 #include "private_bus.h"
 #include "test_home.h"
 
@@ -74,6 +75,8 @@ protected:
         return QString::fromUtf8(files::readAll(log).value_or(QByteArray())).split(u'\n', Qt::SkipEmptyParts);
     }
 
+    // Reveal reaches it through Qt's default session bus connection, which a process makes once: those tests run alone
+    // in their process.
     testsupport::PrivateBus bus;
     FakeFileManager fileManager;
     const QString opener = testsupport::home() + QStringLiteral("/bin/xdg-open");
@@ -101,6 +104,8 @@ TEST_F(DesktopServicesTest, LinksAndFoldersGoToTheDesktopsOpener) {
 }
 
 TEST_F(DesktopServicesTest, RevealAsksTheFileManagerToSelectTheFile) {
+    if (testsupport::ranInOwnProcess())
+        return;
     testsupport::writeFile(file);
     startFileManager();
     auto services = createDesktopServices();
@@ -111,6 +116,8 @@ TEST_F(DesktopServicesTest, RevealAsksTheFileManagerToSelectTheFile) {
 }
 
 TEST_F(DesktopServicesTest, RevealOpensTheFolderWhenNoFileManagerAnswers) {
+    if (testsupport::ranInOwnProcess())
+        return;
     testsupport::writeFile(file);
     auto services = createDesktopServices();
     services->revealInFileManager(file);

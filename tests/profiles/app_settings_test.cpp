@@ -3,6 +3,7 @@
 
 #include "fake_login_item.h"
 #include "hook_recorder.h"
+#include "own_process.h"
 #include "recording_activation_policy.h"
 #include "test_home.h"
 
@@ -169,6 +170,8 @@ TEST_F(AppSettingsTest, LaunchAtLoginShowsWhatTheLoginItemReports) {
 }
 
 TEST(AppSettingsShared, ReadsTheAppsUserDefaultsAndAutostartEntry) {
+    if (testsupport::ranInOwnProcess())
+        return;
     PreferencesDomain::standardUserDefaults().setBool(u"showInDock"_s, false);
     testsupport::writeFile(testsupport::home() + u"/.config/autostart/quorvel.desktop"_s,
                            "[Desktop Entry]\nType=Application\nExec=quorvel\n");

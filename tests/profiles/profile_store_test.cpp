@@ -6,6 +6,7 @@
 
 #include "fake_clock.h"
 #include "hook_recorder.h"
+#include "own_process.h"
 #include "test_home.h"
 
 #include <QDir>
@@ -364,6 +365,8 @@ TEST_F(ProfileStoreTest, NewFoldersForAVeryLongNameCanBeMade) {
 }
 
 TEST(ProfileStoreShared, UsesTheAppsProfileFile) {
+    if (testsupport::ranInOwnProcess())
+        return;
     const Profile work = makeProfile(u"Work"_s);
     testsupport::writeFile(paths::profilesFileURL(),
                            json::compactText(QJsonObject{{u"version"_s, 1},

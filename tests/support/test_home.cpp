@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace quorvel::testsupport {
@@ -42,6 +43,26 @@ QString enterTemporaryHome(const QString& folder) {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     return path;
+}
+
+TemporaryHome::TemporaryHome()
+    : m_previous(home()), m_folder(QDir::tempPath() + QStringLiteral("/quorvel test-XXXXXX")) {
+    if (!m_folder.isValid())
+        throw std::runtime_error("cannot create a temporary home: " + m_folder.errorString().toStdString());
+    m_path = enterTemporaryHome(m_folder.path());
+}
+
+TemporaryHome::~TemporaryHome() {
+    if (!m_previous.isEmpty())
+        enterTemporaryHome(m_previous);
+}
+
+void HomePerTest::OnTestStart(const ::testing::TestInfo&) {
+    m_home.emplace();
+}
+
+void HomePerTest::OnTestEnd(const ::testing::TestInfo&) {
+    m_home.reset();
 }
 
 void writeFile(const QString& path, const QByteArray& content) {

@@ -2,8 +2,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
-// Every test process runs in a temporary home of its own, set up before anything reads the environment.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+// Every test runs in a temporary home of its own, set up before anything reads the environment.
 namespace quorvel::testsupport {
 
 // The temporary home folder (symbolic links resolved).
@@ -12,6 +17,35 @@ QString home();
 // Makes the folder this process's home: HOME, the XDG folders inside it, an offscreen Qt and no display. Must run
 // before Qt or the code under test reads the environment. Gives the home's path with symbolic links resolved.
 QString enterTemporaryHome(const QString& folder);
+
+// A fresh temporary home, entered while the object lives; the home entered before it comes back when it goes. Its
+// path holds a space, so every test of paths covers one.
+class TemporaryHome final {
+public:
+    TemporaryHome();
+    ~TemporaryHome();
+    TemporaryHome(const TemporaryHome&) = delete;
+    TemporaryHome& operator=(const TemporaryHome&) = delete;
+
+    bool isValid() const { return m_folder.isValid(); }
+    QString path() const { return m_path; }
+
+private:
+    QString m_previous;
+    QTemporaryDir m_folder;
+    QString m_path;
+};
+
+// Gives each test a TemporaryHome of its own from before its fixture is built until after it is destroyed, so
+// tests of one process share nothing on disk and a direct run of a test program passes as ctest's runs do.
+class HomePerTest final : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo& test) override;
+    void OnTestEnd(const ::testing::TestInfo& test) override;
+
+private:
+    std::optional<TemporaryHome> m_home;
+};
 
 // Creates a file with its missing parent folders and the given content.
 void writeFile(const QString& path, const QByteArray& content = {});

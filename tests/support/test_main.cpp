@@ -1,20 +1,22 @@
+#include "leftover_processes.h"
 #include "test_home.h"
+#include "tool_paths_per_test.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-// Runs every test with a fresh temporary home and XDG folders, set before Qt or the code under test reads them, and
-// an offscreen QApplication. The home's path holds a space, so every test of paths covers one.
+// Runs every test in a fresh temporary home of its own with an offscreen QApplication and the built-in tools, and
+// fails a test that leaves a process running on its home. The process gets a home of its own as well, entered before Qt
+// reads the environment, for what lives as long as the application does.
 int main(int argc, char* argv[]) {
-    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quorvel test-XXXXXX"));
-    if (!root.isValid())
-        return 2;
-    quorvel::testsupport::enterTemporaryHome(root.path());
-
+    quorvel::testsupport::TemporaryHome processHome;
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    // In this order: the check runs at the end of a test while the test's home still exists.
+    listeners.Append(new quorvel::testsupport::HomePerTest);
+    listeners.Append(new quorvel::testsupport::LeftoverProcessCheck);
+    listeners.Append(new quorvel::testsupport::ToolPathsPerTest);
     return RUN_ALL_TESTS();
 }

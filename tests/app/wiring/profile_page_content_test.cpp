@@ -9,6 +9,7 @@
 #include "windows/setup/setup_section.h"
 
 #include "fake_prompter.h"
+#include "own_process.h"
 #include "review.h"
 #include "stored_profile.h"
 
@@ -34,6 +35,8 @@ protected:
 };
 
 TEST_F(ProfilePageContentTest, ThePageHoldsTheSectionsBuiltApartAndItsSummaryOpensTheSetupWindow) {
+    if (testsupport::ranInOwnProcess())
+        return;
     const Profile work = testsupport::addStoredProfile(ProfileStore::shared(), u"Work"_s);
     Profile copied = work;
     copied.importedFrom = QDir::homePath() + u"/Library/Application Support/Claude"_s;
@@ -60,6 +63,8 @@ TEST_F(ProfilePageContentTest, ThePageHoldsTheSectionsBuiltApartAndItsSummaryOpe
 }
 
 TEST_F(ProfilePageContentTest, RemovingFromThePageAsksFirstThenRemovesAndLeavesThePage) {
+    if (testsupport::ranInOwnProcess())
+        return;
     const Profile work = testsupport::addStoredProfile(ProfileStore::shared(), u"Work"_s);
     const Profile home = testsupport::addStoredProfile(ProfileStore::shared(), u"Home"_s);
     ASSERT_TRUE(QDir().mkpath(work.desktopDir));

@@ -1,5 +1,6 @@
 #include "engine_fixture.h"
 
+#include "leftover_processes.h"
 #include "stored_profile.h"
 #include "test_home.h"
 
@@ -7,9 +8,6 @@
 
 #include <QTest>
 #include <QTimer>
-
-#include <csignal>
-#include <sys/wait.h>
 
 namespace quorvel::testsupport {
 
@@ -38,15 +36,9 @@ EngineTest::EngineTest() {
 
 EngineTest::~EngineTest() {
     engine.reset();
-    // Whatever the engine started is a child of this process: end it and reap it, so nothing outlives the test.
-    for (const FixtureRecord& record : fixtureRecords()) {
-        siginfo_t info{};
-        if (::waitid(P_PID, id_t(record.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
-            continue;
-        if (info.si_pid == 0)
-            ::kill(record.pid, SIGKILL);
-        ::waitpid(record.pid, nullptr, 0);
-    }
+    // Whatever the engine started runs on the test home, whether or not it has written its record yet: end it and
+    // reap it, so nothing outlives the test.
+    endProcessesUsing(home());
     workspace.reset();
 }
 

@@ -1,6 +1,7 @@
 #include "services/keep_awake/keep_awake.h"
 
 #include "fake_timer_scheduler.h"
+#include "own_process.h"
 #include "platform/idle_inhibitor.h"
 #include "private_bus.h"
 
@@ -157,6 +158,8 @@ protected:
         m_thread.wait();
     }
 
+    // The app's code reaches it through Qt's default bus connections, which a process makes once: each test of them
+    // runs alone in its process.
     PrivateBus bus;
     FakeLogind logind;
     FakeScreenSaver screenSaver;
@@ -172,6 +175,8 @@ private:
 const QString lockName = QStringLiteral("Quorvel: keep awake for Claude");
 
 TEST_F(KeepAwakeTest, TakesTheIdleLockOfLogindUnderItsNameAndReleasesItOnStop) {
+    if (testsupport::ranInOwnProcess())
+        return;
     ASSERT_NO_FATAL_FAILURE(startServices({.logind = true, .screenSaver = true}));
     QSignalSpy changes(keepAwake.get(), &KeepAwake::activeChanged);
     keepAwake->start(60);
@@ -199,6 +204,8 @@ TEST_F(KeepAwakeTest, TakesTheIdleLockOfLogindUnderItsNameAndReleasesItOnStop) {
 }
 
 TEST_F(KeepAwakeTest, ANewDurationReleasesTheOldLockFirstAndCountsFromTheNewChoice) {
+    if (testsupport::ranInOwnProcess())
+        return;
     ASSERT_NO_FATAL_FAILURE(startServices({.logind = true}));
     keepAwake->start(60);
     keepAwake->start(240);
@@ -216,6 +223,8 @@ TEST_F(KeepAwakeTest, ANewDurationReleasesTheOldLockFirstAndCountsFromTheNewChoi
 }
 
 TEST_F(KeepAwakeTest, WhenTheTimerFiresKeepAwakeTurnsOffOnTheNextTurnOfTheLoop) {
+    if (testsupport::ranInOwnProcess())
+        return;
     ASSERT_NO_FATAL_FAILURE(startServices({.logind = true}));
     keepAwake->start(240);
     keepAwake->start(60);
@@ -240,6 +249,8 @@ struct FallbackCase {
 class KeepAwakeFallbackTest : public KeepAwakeTest, public ::testing::WithParamInterface<FallbackCase> {};
 
 TEST_P(KeepAwakeFallbackTest, UsesTheScreenSaverWhenLogindIsMissingOrRefusesAndStaysOffWithNeither) {
+    if (testsupport::ranInOwnProcess())
+        return;
     ASSERT_NO_FATAL_FAILURE(startServices(GetParam().services));
     QSignalSpy changes(keepAwake.get(), &KeepAwake::activeChanged);
     keepAwake->start(60);
