@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace quorvel {
 
 ShortcutsSection::ShortcutsSection(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
@@ -90,7 +92,7 @@ void ShortcutsSection::fillMenu(const CopyMenu& copyMenu) {
     for (const Profile& source : m_model.otherProfiles()) {
         QAction* item = copyMenu.menu->addAction(actionText(source.name));
         connect(item, &QAction::triggered, &m_model,
-                [this, action = copyMenu.action, source] { (m_model.*action)(source); });
+                [this, action = copyMenu.action, source] { std::invoke(action, m_model, source); });
     }
 }
 
