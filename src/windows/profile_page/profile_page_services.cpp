@@ -9,7 +9,6 @@
 #include "runtime/engine/engine.h"
 #include "runtime/shell/shell_wrappers.h"
 #include "runtime/shell/terminal_launcher.h"
-#include "windows/main/profile_actions/dock_actions.h"
 
 namespace quorvel {
 

@@ -79,7 +79,7 @@ TEST(ShellWrappers, AProfileWithAVeryLongNameStillGetsItsCommand) {
               (QStringList{claudeCommandName(first, {first, second}), claudeCommandName(second, {first, second})}));
     for (const QString& entry : entries) {
         EXPECT_LE(QFile::encodeName(entry).size(), 255);
-        EXPECT_EQ(files::mode(paths::binURL() + u'/' + entry), 0755u);
+        EXPECT_EQ(files::mode(paths::binURL() + u'/' + entry), 0700u);
     }
 }
 
