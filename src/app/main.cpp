@@ -134,10 +134,11 @@ int main(int argc, char* argv[]) {
                 .syncShellWrappers = [] { syncShellWrappers(ProfileStore::shared().profiles()); },
             },
         .handleURL = [&engine](const QString& url) { engine.handleURL(url); },
+        .reopen = [&router] { router.openMain(); },
         .quitProfilesWithApp = [] { return AppSettings::shared().quitProfilesWithApp(); },
         .quitAllProfiles = [&engine] { engine.quitAll(); },
     });
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::openURLs);
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::handOver);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     delegate.applicationDidFinishLaunching();
     if (!links.isEmpty())

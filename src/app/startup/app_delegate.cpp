@@ -32,6 +32,13 @@ void AppDelegate::openURLs(const QStringList& urls) {
         Qt::QueuedConnection);
 }
 
+void AppDelegate::handOver(const QStringList& arguments) {
+    if (arguments.isEmpty())
+        m_services.reopen();
+    else
+        openURLs(arguments);
+}
+
 void AppDelegate::applicationWillTerminate() {
     if (m_services.quitProfilesWithApp())
         m_services.quitAllProfiles();

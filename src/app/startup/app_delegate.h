@@ -32,6 +32,8 @@ struct AppDelegateServices {
     StartupSteps startup;
     // Hands one link to the engine, which decides by its scheme.
     std::function<void(const QString& url)> handleURL;
+    // Brings the app's main window to the front: the user started the app again without a link.
+    std::function<void()> reopen;
     std::function<bool()> quitProfilesWithApp;
     std::function<void()> quitAllProfiles;
 };
@@ -51,6 +53,9 @@ public:
     // Queues one task on the main thread that hands the links to the engine one after another in the given order,
     // and returns at once. It does not wait for the start-up task; links queued after it are handled after it.
     void openURLs(const QStringList& urls);
+    // What a later start of the app handed over: its links, or none when the user simply started the app again,
+    // which shows the main window (without a tray it is the only way back once that window was closed).
+    void handOver(const QStringList& arguments);
     // Runs at once, on the main thread, just before the app exits: asks every running profile to quit when the
     // user switched that on.
     void applicationWillTerminate();

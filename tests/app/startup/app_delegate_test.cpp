@@ -25,6 +25,7 @@ struct RecordedDelegate {
                       .syncShellWrappers = [this] { calls.append(QStringLiteral("shell wrappers")); },
                   },
               .handleURL = [this](const QString& url) { calls.append(QStringLiteral("url ") + url); },
+              .reopen = [this] { calls.append(QStringLiteral("reopen")); },
               .quitProfilesWithApp = [quitProfilesWithApp] { return quitProfilesWithApp; },
               .quitAllProfiles = [this] { calls.append(QStringLiteral("quit all")); },
           }) {}
@@ -70,6 +71,14 @@ TEST(AppDelegate, LinksOfLaterStartsAreHandedOverInOrderWithoutWaitingForStartup
     const QStringList after{QStringLiteral("url quorvel://quit?profile=x"),
                             QStringLiteral("url quorvel://open?profile=y")};
     EXPECT_EQ(d.calls, before + startupOrder + after);
+}
+
+TEST(AppDelegate, ALaterStartWithoutLinksShowsTheMainWindowAndOneWithLinksHandsThemOver) {
+    RecordedDelegate d;
+    d.delegate.handOver({});
+    d.delegate.handOver({QStringLiteral("quorvel://open?profile=x")});
+    d.settle();
+    EXPECT_EQ(d.calls, (QStringList{QStringLiteral("reopen"), QStringLiteral("url quorvel://open?profile=x")}));
 }
 
 TEST(AppDelegate, QuittingAsksTheProfilesToQuitOnlyWhenTheSwitchIsOn) {
