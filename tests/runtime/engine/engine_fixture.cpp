@@ -38,6 +38,7 @@ EngineTest::EngineTest() {
 
 EngineTest::~EngineTest() {
     engine.reset();
+    copyGate.release(1000);
     // Whatever the engine started is a child of this process: end it and reap it, so nothing outlives the test.
     for (const FixtureRecord& record : fixtureRecords()) {
         siginfo_t info{};
@@ -56,7 +57,7 @@ Profile EngineTest::addProfile(const QString& name, const QList<EnvVar>& env) {
 
 Engine& EngineTest::startEngine(EngineTimings engineTimings) {
     timings = engineTimings;
-    engine = std::make_unique<Engine>(*store, *settings, *workspace, defaults, prompter, clock, timings);
+    engine = std::make_unique<Engine>(*store, *settings, *workspace, defaults, prompter, clock, copies, timings);
     engine->start();
     return *engine;
 }
