@@ -11,6 +11,7 @@
 #include "profiles/account/account_info.h"
 #include "profiles/app_paths.h"
 #include "profiles/app_settings.h"
+#include "profiles/data/copy_progress.h"
 #include "profiles/hooks.h"
 #include "profiles/private_folders.h"
 #include "profiles/profile_store.h"
@@ -95,7 +96,6 @@ int main(int argc, char* argv[]) {
     }
     // SIGTERM and SIGINT end the app the way its Quit does, so profiles are quit with it when the user asked for that.
     QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::quitRequested, qApp, [] { QCoreApplication::quit(); });
 
     setSystemBeepHandler([] { QApplication::beep(); });
     Hooks::shared().syncShellWrappers.install(&syncShellWrappers);
@@ -114,11 +114,6 @@ int main(int argc, char* argv[]) {
     router.setSetupContent(
         [](std::optional<QUuid> profile) { return std::make_unique<SetupWindow>(profile, ProfileStore::shared()); });
     router.setSettingsContent([&engine] { return makeSettingsView(engine); });
-    AppShell shell({ProfileStore::shared(), runner, keepAwake, emails,
-                    [&engine](const Profile& profile) { engine.openInTerminal(profile); },
-                    [] { QCoreApplication::quit(); }},
-                   router);
-    shell.start();
 
     AppDelegate delegate({
         .startup =
@@ -137,7 +132,21 @@ int main(int argc, char* argv[]) {
         .reopen = [&router] { router.openMain(); },
         .quitProfilesWithApp = [] { return AppSettings::shared().quitProfilesWithApp(); },
         .quitAllProfiles = [&engine] { engine.quitAll(); },
+        .copyRunning = [] { return CopyProgress::shared().isCopying(); },
+        .announce =
+            [&engine, &router](const QString& message) {
+                engine.setNotice(message);
+                // The main window shows the notice and how far the copy has got.
+                router.openMain();
+            },
+        .terminate = [] { QCoreApplication::quit(); },
     });
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &delegate, &AppDelegate::requestQuit);
+    AppShell shell({ProfileStore::shared(), runner, keepAwake, emails,
+                    [&engine](const Profile& profile) { engine.openInTerminal(profile); },
+                    [&delegate] { delegate.requestQuit(); }},
+                   router);
+    shell.start();
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::handOver);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     delegate.applicationDidFinishLaunching();
