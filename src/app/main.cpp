@@ -9,6 +9,7 @@
 #include "platform/system_beep.h"
 #include "profiles/account/account_info.h"
 #include "profiles/app_settings.h"
+#include "profiles/data/copy_progress.h"
 #include "profiles/hooks.h"
 #include "profiles/private_folders.h"
 #include "profiles/profile_store.h"
@@ -64,7 +65,6 @@ int main(int argc, char* argv[]) {
     }
     // SIGTERM and SIGINT end the app the way its Quit does, so profiles are quit with it when the user asked for that.
     QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::quitRequested, qApp, [] { QCoreApplication::quit(); });
 
     setSystemBeepHandler([] { QApplication::beep(); });
     Hooks::shared().syncShellWrappers.install(&syncShellWrappers);
@@ -79,19 +79,6 @@ int main(int argc, char* argv[]) {
     AccountInfoEmails emails(AccountInfo::shared());
 
     WindowRouter router;
-    const AppWindowServices windows{
-        .engine = engine,
-        .runner = runner,
-        .keepAwake = keepAwake,
-        .emails = emails,
-        .desktop = DesktopServices::shared(),
-        .restartDock = &restartDock,
-        .openInTerminal = [&engine](const Profile& profile) { engine.openInTerminal(profile); },
-        .quitApp = [] { QCoreApplication::quit(); },
-    };
-    registerAppWindows(router, windows);
-    AppShell shell(appShellServices(windows), router);
-    shell.start();
 
     AppDelegate delegate({
         .startup =
@@ -107,10 +94,33 @@ int main(int argc, char* argv[]) {
                 .syncShellWrappers = [] { syncShellWrappers(ProfileStore::shared().profiles()); },
             },
         .handleURL = [&engine](const QString& url) { engine.handleURL(url); },
+        .reopen = [&router] { router.openMain(); },
         .quitProfilesWithApp = [] { return AppSettings::shared().quitProfilesWithApp(); },
         .quitAllProfiles = [&engine] { engine.quitAll(); },
+        .copyRunning = [] { return CopyProgress::shared().isCopying(); },
+        .announce =
+            [&engine, &router](const QString& message) {
+                engine.setNotice(message);
+                // The main window shows the notice and how far the copy has got.
+                router.openMain();
+            },
+        .terminate = [] { QCoreApplication::quit(); },
     });
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::openURLs);
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &delegate, &AppDelegate::requestQuit);
+    const AppWindowServices windows{
+        .engine = engine,
+        .runner = runner,
+        .keepAwake = keepAwake,
+        .emails = emails,
+        .desktop = DesktopServices::shared(),
+        .restartDock = &restartDock,
+        .openInTerminal = [&engine](const Profile& profile) { engine.openInTerminal(profile); },
+        .quitApp = [&delegate] { delegate.requestQuit(); },
+    };
+    registerAppWindows(router, windows);
+    AppShell shell(appShellServices(windows), router);
+    shell.start();
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::handOver);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     delegate.applicationDidFinishLaunching();
     if (!links.isEmpty())

@@ -1,6 +1,5 @@
 #include "app/shell/app_shell.h"
 
-#include "app/shell/menu_bar_item.h"
 #include "app/shell/menu_bar_popup.h"
 #include "app/shell/window_router.h"
 #include "windows/menu_bar/menu_bar_view.h"
@@ -25,17 +24,27 @@ AppShell::AppShell(ShellServices services, WindowRouter& router, QObject* parent
     });
     // A window opened from the menu takes the place of the popup.
     connect(&m_router, &WindowRouter::windowOpened, m_popup.get(), &QWidget::hide);
+    m_trayPoll.setInterval(trayPollMs);
+    connect(&m_trayPoll, &QTimer::timeout, this, &AppShell::showItemWhenTrayExists);
 }
 
 AppShell::~AppShell() = default;
 
 void AppShell::start() {
-    if (MenuBarItem::trayAvailable()) {
-        m_item = std::make_unique<MenuBarItem>(m_services.runner, m_services.keepAwake, *m_popup);
-        m_item->show();
-    } else {
+    showItemWhenTrayExists();
+    if (!m_item)
         m_router.openMain();
+}
+
+void AppShell::showItemWhenTrayExists() {
+    if (m_item || !m_services.trayAvailable()) {
+        if (!m_item)
+            m_trayPoll.start();
+        return;
     }
+    m_trayPoll.stop();
+    m_item = std::make_unique<MenuBarItem>(m_services.runner, m_services.keepAwake, *m_popup);
+    m_item->show();
 }
 
 } // namespace quorvel

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/shell/menu_bar_item.h"
 #include "windows/menu_bar/menu_bar_model.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -11,7 +13,6 @@ namespace quorvel {
 
 class AccountEmails;
 class KeepAwakeControl;
-class MenuBarItem;
 class MenuBarPopup;
 class ProfileRunner;
 class ProfileStore;
@@ -25,11 +26,13 @@ struct ShellServices {
     AccountEmails& emails;
     std::function<void(const Profile&)> openInTerminal;
     std::function<void()> quitApp;
+    // Whether the desktop has a tray now; a tray host may start after the app.
+    std::function<bool()> trayAvailable = &MenuBarItem::trayAvailable;
 };
 
 // The app's presence on the desktop: the menu-bar item with its window, whose "Manage Profiles…" and "Settings…"
 // open the router's windows. Where the desktop has no tray, the main window opens at start instead, so the app
-// stays reachable.
+// stays reachable, and the item is shown as soon as a tray appears.
 class AppShell final : public QObject {
     Q_OBJECT
 
@@ -37,20 +40,27 @@ public:
     AppShell(ShellServices services, WindowRouter& router, QObject* parent = nullptr);
     ~AppShell() override;
 
-    // Shows the menu-bar item, or the main window where there is no tray.
+    // How often the shell looks for a tray while there is none.
+    static constexpr int trayPollMs = 1000;
+
+    // Shows the menu-bar item, or the main window where there is no tray yet.
     void start();
 
     MenuBarModel& model() { return m_model; }
     MenuBarPopup& popup() { return *m_popup; }
-    // Null until start, and where there is no tray.
+    // Null until start, and while there is no tray.
     MenuBarItem* item() const { return m_item.get(); }
 
 private:
+    void showItemWhenTrayExists();
+
     ShellServices m_services;
     WindowRouter& m_router;
     MenuBarModel m_model;
     std::unique_ptr<MenuBarPopup> m_popup;
     std::unique_ptr<MenuBarItem> m_item;
+    // Runs only while there is no tray.
+    QTimer m_trayPoll;
 };
 
 } // namespace quorvel

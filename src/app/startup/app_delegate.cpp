@@ -1,5 +1,7 @@
 #include "app/startup/app_delegate.h"
 
+#include <QTimer>
+
 namespace quorvel {
 
 AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
@@ -30,6 +32,37 @@ void AppDelegate::openURLs(const QStringList& urls) {
                 m_services.handleURL(url);
         },
         Qt::QueuedConnection);
+}
+
+void AppDelegate::handOver(const QStringList& arguments) {
+    if (arguments.isEmpty())
+        m_services.reopen();
+    else
+        openURLs(arguments);
+}
+
+void AppDelegate::requestQuit() {
+    if (m_quitWaiting)
+        return;
+    if (!m_services.copyRunning()) {
+        m_services.terminate();
+        return;
+    }
+    m_quitWaiting = true;
+    m_services.announce(QStringLiteral("Quorvel will quit as soon as the copy has finished, so that no profile is "
+                                       "left with its data half copied."));
+    quitOnceCopied();
+}
+
+void AppDelegate::quitOnceCopied() {
+    QTimer::singleShot(copyCheckMs, this, [this] {
+        if (m_services.copyRunning()) {
+            quitOnceCopied();
+            return;
+        }
+        m_quitWaiting = false;
+        m_services.terminate();
+    });
 }
 
 void AppDelegate::applicationWillTerminate() {

@@ -32,13 +32,21 @@ struct AppDelegateServices {
     StartupSteps startup;
     // Hands one link to the engine, which decides by its scheme.
     std::function<void(const QString& url)> handleURL;
+    // Brings the app's main window to the front: the user started the app again without a link.
+    std::function<void()> reopen;
     std::function<bool()> quitProfilesWithApp;
     std::function<void()> quitAllProfiles;
+    // Whether a long copy of profile data runs; the app waits for it before it ends.
+    std::function<bool()> copyRunning;
+    // Tells the user why the app has not ended yet.
+    std::function<void(const QString& message)> announce;
+    // Ends the event loop, after which the app exits.
+    std::function<void()> terminate;
 };
 
 // What the app does at the moments of its life: the start-up task once launching has finished, the links it is
-// given, and its end. It holds no state; everything it does is a call into the shared objects. Closing the last
-// window never quits the app: only an explicit quit (the menu's Quit, SIGTERM, SIGINT) ends it.
+// given, and its end. Everything it does is a call into the shared objects. Closing the last window never quits the
+// app: only an explicit quit (the menu's Quit, SIGTERM, SIGINT) ends it.
 class AppDelegate final : public QObject {
     Q_OBJECT
 
@@ -51,12 +59,25 @@ public:
     // Queues one task on the main thread that hands the links to the engine one after another in the given order,
     // and returns at once. It does not wait for the start-up task; links queued after it are handled after it.
     void openURLs(const QStringList& urls);
+    // What a later start of the app handed over: its links, or none when the user simply started the app again,
+    // which shows the main window (without a tray it is the only way back once that window was closed).
+    void handOver(const QStringList& arguments);
+    // Every request to end the app comes here. While a copy of profile data runs, the app says it will quit once
+    // the copy has finished and waits for it: a replacement that failed is rolled back on the main thread after
+    // the copy, and ending before that would leave the profile's data moved aside.
+    void requestQuit();
     // Runs at once, on the main thread, just before the app exits: asks every running profile to quit when the
     // user switched that on.
     void applicationWillTerminate();
 
+    // How often a quit that waits looks whether the copy has finished.
+    static constexpr int copyCheckMs = 200;
+
 private:
+    void quitOnceCopied();
+
     AppDelegateServices m_services;
+    bool m_quitWaiting = false;
 };
 
 } // namespace quorvel

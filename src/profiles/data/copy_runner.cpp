@@ -6,6 +6,7 @@
 #include "profiles/data/copy_progress.h"
 #include "profiles/data/folder_sizes.h"
 #include "profiles/data/merge_copy.h"
+#include "profiles/profile.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -76,6 +77,20 @@ void CopyRunner::refuseWhileCopying() const {
         throw anotherCopyRuns();
 }
 
+bool CopyRunner::isUsing(const Profile& profile) const {
+    const auto overlaps = [](const QString& item, const QString& folder) {
+        return files::folderKey(item) == files::folderKey(folder) || files::liesInside(item, folder) ||
+               files::liesInside(folder, item);
+    };
+    for (const CopyPair& pair : m_running) {
+        for (const QString& folder : {profile.desktopDir, profile.codeDir}) {
+            if (!folder.isEmpty() && (overlaps(pair.source, folder) || overlaps(pair.destination, folder)))
+                return true;
+        }
+    }
+    return false;
+}
+
 void CopyRunner::copyWithProgress(const QString& title, const QList<CopyPair>& pairs, Finished finished) {
     run(
         title, pairs,
@@ -118,6 +133,7 @@ void CopyRunner::run(const QString& title, const QList<CopyPair>& pairs, std::fu
         return;
     }
     m_progress.start(title);
+    m_running = pairs;
     QStringList sources;
     QStringList destinations;
     for (const CopyPair& pair : pairs) {
@@ -138,6 +154,7 @@ void CopyRunner::run(const QString& title, const QList<CopyPair>& pairs, std::fu
         },
         [this, monitor, finished = std::move(finished)](const CopyOutcome& outcome) mutable {
             monitor.reset();
+            m_running.clear();
             m_progress.finish();
             finished(outcome);
         });

@@ -11,6 +11,7 @@
 namespace quorvel {
 
 class CopyProgress;
+struct Profile;
 
 // One item to copy: the source and the destination name the item itself (a folder or a file), not its parent.
 struct CopyPair {
@@ -55,11 +56,17 @@ public:
     // Throws while a copy runs, so an operation can refuse before it changes anything.
     void refuseWhileCopying() const;
 
+    // Whether the running copy reads or writes either folder of the profile, or something inside one: such a
+    // profile must not be opened until the copy has finished.
+    bool isUsing(const Profile& profile) const;
+
 private:
     void run(const QString& title, const QList<CopyPair>& pairs, std::function<CopyOutcome()> step, Finished finished);
 
     CopyProgress& m_progress;
     ItemCopy m_copyItem;
+    // The running copy's pairs; empty while none runs.
+    QList<CopyPair> m_running;
 };
 
 } // namespace quorvel

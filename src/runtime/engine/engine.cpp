@@ -5,6 +5,7 @@
 #include "platform/prompter_hook.h"
 #include "platform/workspace.h"
 #include "profiles/app_settings.h"
+#include "profiles/data/copy_runner.h"
 #include "profiles/profile_store.h"
 #include "runtime/dock/dock_pinning.h"
 #include "runtime/links/claude_links.h"
@@ -23,14 +24,14 @@ Engine& Engine::shared() {
     }();
     static Engine* const engine =
         new Engine(ProfileStore::shared(), AppSettings::shared(), *workspace, PreferencesDomain::standardUserDefaults(),
-                   PrompterHook::shared(), Clock::system(), {}, qApp);
+                   PrompterHook::shared(), Clock::system(), CopyRunner::shared(), {}, qApp);
     return *engine;
 }
 
 Engine::Engine(ProfileStore& store, AppSettings& settings, Workspace& workspace, PreferencesDomain& defaults,
-               Prompter& prompter, Clock& clock, EngineTimings timings, QObject* parent)
+               Prompter& prompter, Clock& clock, CopyRunner& copies, EngineTimings timings, QObject* parent)
     : QObject(parent), m_store(store), m_settings(settings), m_workspace(workspace), m_defaults(defaults),
-      m_prompter(prompter), m_clock(clock), m_timings(timings) {
+      m_prompter(prompter), m_clock(clock), m_copies(copies), m_timings(timings) {
     m_timer.setInterval(m_timings.refreshInterval);
 }
 
@@ -75,6 +76,16 @@ void Engine::start() {
     }
     if (m_settings.routeSignInLinks() && !isClaudeLinkHandler())
         QTimer::singleShot(0, this, [] { claimClaudeLinks(); });
+}
+
+bool Engine::refuseWhileCopied(const Profile& profile) {
+    // Opened meanwhile, the profile would find its folders moved aside or half copied, or change what is being read.
+    if (!m_copies.isUsing(profile))
+        return false;
+    setNotice(u'“' + profile.name +
+              QStringLiteral("” can't be opened while its data is being copied. Open it "
+                             "again once the copy has finished."));
+    return true;
 }
 
 void Engine::scheduleRefresh() {

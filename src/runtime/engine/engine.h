@@ -16,6 +16,7 @@ namespace quorvel {
 
 class AppSettings;
 class Clock;
+class CopyRunner;
 class PreferencesDomain;
 class ProfileStore;
 class Prompter;
@@ -39,12 +40,13 @@ class Engine final : public QObject {
     Q_PROPERTY(quorvel::ProfileIdSet outdated READ outdated NOTIFY outdatedChanged)
 
 public:
-    // The app's engine over the shared store, settings, workspace, user defaults and prompter. Needs the
-    // application object.
+    // The app's engine over the shared store, settings, workspace, user defaults, prompter and copy runner. Needs
+    // the application object.
     static Engine& shared();
 
+    // A profile whose folders the copy runner's copy moves or reads is not opened until that copy has finished.
     Engine(ProfileStore& store, AppSettings& settings, Workspace& workspace, PreferencesDomain& defaults,
-           Prompter& prompter, Clock& clock, EngineTimings timings = {}, QObject* parent = nullptr);
+           Prompter& prompter, Clock& clock, CopyRunner& copies, EngineTimings timings = {}, QObject* parent = nullptr);
     ~Engine() override;
 
     // Published state.
@@ -125,6 +127,8 @@ private:
     void setPending(const ProfileIdSet& pending);
     void removePending(const QUuid& id);
     void startRebuild(const Profile& profile, const QString& claudeApp, bool refreshOnly);
+    // True, with a notice, when a copy uses the profile's folders.
+    bool refuseWhileCopied(const Profile& profile);
 
     ProfileStore& m_store;
     AppSettings& m_settings;
@@ -132,6 +136,7 @@ private:
     PreferencesDomain& m_defaults;
     Prompter& m_prompter;
     Clock& m_clock;
+    CopyRunner& m_copies;
     const EngineTimings m_timings;
 
     RunningMap m_running;

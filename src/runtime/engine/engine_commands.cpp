@@ -88,6 +88,8 @@ void Engine::restart(const Profile& profile) {
 }
 
 void Engine::openInTerminal(const Profile& profile) {
+    if (refuseWhileCopied(profile))
+        return;
     openClaudeCodeInTerminal(profile, m_store.profiles(), [this](const QString& notice) { setNotice(notice); });
 }
 

@@ -84,6 +84,8 @@ void Engine::open(const Profile& profile) {
                   QStringLiteral("” for the Dock. Try again in a few seconds."));
         return;
     }
+    if (refuseWhileCopied(profile))
+        return;
     const std::optional<QString> claude = claudeAppURL();
     if (!claude) {
         setNotice(QStringLiteral("Claude.app isn't installed. Download it from ") + downloadAddress() + u'.');

@@ -42,8 +42,15 @@ bool SingleInstance::claim() {
     QLocalServer::removeServer(m_socketPath);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_socketPath))
-        throw FileError(m_socketPath, m_server->errorString());
+    if (!m_server->listen(m_socketPath)) {
+        const QString reason = m_server->errorString();
+        // Nobody can reach an instance that does not listen: holding the lock would only make every later start
+        // wait for it and fail. Without it, later starts run on their own.
+        delete m_server;
+        m_server = nullptr;
+        m_lock.reset();
+        throw FileError(m_socketPath, reason);
+    }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
     return true;
 }

@@ -31,7 +31,8 @@ public:
     ~SingleInstance() override;
 
     // True when this process is now the running instance and listens; false when another instance of this user
-    // runs. Throws Error when the lock file cannot be opened or the socket cannot be made.
+    // runs. Throws Error when the lock file cannot be opened or the socket cannot be made; the lock is then not
+    // held, so later starts run on their own too.
     bool claim();
 
     // Sends the arguments to the running instance; handedOver tells whether it took them.

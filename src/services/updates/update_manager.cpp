@@ -11,6 +11,8 @@
 
 #include <QGuiApplication>
 
+#include <utility>
+
 namespace quorvel {
 namespace {
 
@@ -53,14 +55,18 @@ UpdateManager::UpdateManager(QString infoPath, const UpdaterFactory& makeUpdater
     if (!m_isConfigured)
         return;
     m_updater = makeUpdater(*this, configuration);
-    if (!m_updater)
+    if (!m_updater) {
+        m_unavailableReason = QStringLiteral("The update key in this build of Quorvel is invalid, so it cannot check "
+                                             "for updates. Download the latest version from its website instead.");
         return;
+    }
     connect(m_updater.get(), &Updater::canCheckForUpdatesChanged, this, [this](bool can) {
         setCanCheckForUpdates(can);
         refreshLastCheckDate();
     });
     connect(m_updater.get(), &Updater::automaticallyChecksForUpdatesChanged, this,
             &UpdateManager::setAutomaticallyChecksForUpdates);
+    connect(m_updater.get(), &Updater::cycleFinished, this, &UpdateManager::cycleFinished);
     setCanCheckForUpdates(m_updater->canCheckForUpdates());
     setAutomaticallyChecksForUpdates(m_updater->automaticallyChecksForUpdates());
     refreshLastCheckDate();
@@ -69,8 +75,18 @@ UpdateManager::UpdateManager(QString infoPath, const UpdaterFactory& makeUpdater
 UpdateManager::~UpdateManager() = default;
 
 void UpdateManager::checkNow() {
-    if (m_updater)
-        m_updater->checkForUpdates();
+    if (!m_updater || !m_updater->canCheckForUpdates())
+        return;
+    m_userCheckRuns = true;
+    setCheckResult({});
+    m_updater->checkForUpdates();
+}
+
+void UpdateManager::cycleFinished(const QString& error) {
+    // A scheduled check stays quiet; the user hears about the one they started.
+    if (!std::exchange(m_userCheckRuns, false) || m_relaunching)
+        return;
+    setCheckResult(error.isEmpty() ? QStringLiteral("Quorvel %1 is the latest version.").arg(m_appVersion) : error);
 }
 
 void UpdateManager::setAutomaticChecks(bool on) {
@@ -90,6 +106,7 @@ void UpdateManager::refreshLastCheckDate() {
 }
 
 void UpdateManager::prepareForRelaunch() {
+    m_relaunching = true;
     emit relaunchPending();
     m_termination = m_timers.schedule(relaunchDelaySeconds, [this] { m_terminate(); });
 }
@@ -106,6 +123,13 @@ void UpdateManager::setAutomaticallyChecksForUpdates(bool on) {
         return;
     m_automaticallyChecksForUpdates = on;
     emit automaticallyChecksForUpdatesChanged();
+}
+
+void UpdateManager::setCheckResult(const QString& result) {
+    if (m_checkResult == result)
+        return;
+    m_checkResult = result;
+    emit checkResultChanged();
 }
 
 void UpdateManager::setLastUpdateCheckDate(const QDateTime& date) {

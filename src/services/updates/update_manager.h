@@ -25,9 +25,13 @@ class UpdateManager final : public QObject, private UpdaterDelegate {
                    automaticallyChecksForUpdatesChanged)
     // Invalid while there has been no check.
     Q_PROPERTY(QDateTime lastUpdateCheckDate READ lastUpdateCheckDate NOTIFY lastUpdateCheckDateChanged)
+    // What the last check the user started found: why it failed, or that this version is the latest. Empty until
+    // such a check ends, and while one runs.
+    Q_PROPERTY(QString checkResult READ checkResult NOTIFY checkResultChanged)
 
 public:
-    // Creates the updater for a complete configuration, with the manager as its delegate.
+    // Creates the updater for a complete configuration, with the manager as its delegate; none when the
+    // configuration's public key does not decode.
     using UpdaterFactory =
         std::function<std::unique_ptr<Updater>(UpdaterDelegate& delegate, const UpdateConfiguration& configuration)>;
 
@@ -45,6 +49,9 @@ public:
     bool canCheckForUpdates() const { return m_canCheckForUpdates; }
     bool automaticallyChecksForUpdates() const { return m_automaticallyChecksForUpdates; }
     QDateTime lastUpdateCheckDate() const { return m_lastUpdateCheckDate; }
+    QString checkResult() const { return m_checkResult; }
+    // Why a configured app cannot check for updates; empty when it can.
+    QString unavailableReason() const { return m_unavailableReason; }
     // The app's short version, "?" when its property list has none.
     QString appVersion() const { return m_appVersion; }
 
@@ -65,6 +72,7 @@ signals:
     void canCheckForUpdatesChanged();
     void automaticallyChecksForUpdatesChanged();
     void lastUpdateCheckDateChanged();
+    void checkResultChanged();
     // The app quits for the new version soon: whatever a user has open must end now.
     void relaunchPending();
 
@@ -72,6 +80,8 @@ private:
     void setCanCheckForUpdates(bool can);
     void setAutomaticallyChecksForUpdates(bool on);
     void setLastUpdateCheckDate(const QDateTime& date);
+    void setCheckResult(const QString& result);
+    void cycleFinished(const QString& error);
 
     QString m_infoPath;
     TimerScheduler& m_timers;
@@ -79,6 +89,10 @@ private:
     bool m_canCheckForUpdates = false;
     bool m_automaticallyChecksForUpdates = false;
     QDateTime m_lastUpdateCheckDate;
+    QString m_checkResult;
+    QString m_unavailableReason;
+    bool m_userCheckRuns = false;
+    bool m_relaunching = false;
     bool m_isConfigured = false;
     QString m_appVersion;
     std::unique_ptr<Updater> m_updater;

@@ -76,10 +76,16 @@ UpdatesSettingsSection::UpdatesSettingsSection(UpdateManager& updates, Clock& cl
         checkRow->addWidget(m_checkNow, 0, Qt::AlignVCenter);
         rows->addLayout(checkRow);
         connect(m_checkNow, &QPushButton::clicked, &m_updates, &UpdateManager::checkNow);
+        m_checkResult = secondaryLabel(QString(), box);
+        m_checkResult->setObjectName(u"updatesCheckResult"_s);
+        m_checkResult->setWordWrap(true);
+        m_checkResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        rows->addWidget(m_checkResult);
 
         connect(&updates, &UpdateManager::canCheckForUpdatesChanged, this, &UpdatesSettingsSection::refresh);
         connect(&updates, &UpdateManager::automaticallyChecksForUpdatesChanged, this, &UpdatesSettingsSection::refresh);
         connect(&updates, &UpdateManager::lastUpdateCheckDateChanged, this, &UpdatesSettingsSection::refresh);
+        connect(&updates, &UpdateManager::checkResultChanged, this, &UpdatesSettingsSection::refresh);
         // The relative date grows older while the window is open.
         m_relativeDateTimer = new QTimer(this);
         m_relativeDateTimer->setInterval(30 * 1000);
@@ -110,6 +116,10 @@ void UpdatesSettingsSection::refresh() {
         return;
     m_automaticChecks->setChecked(m_updates.automaticallyChecksForUpdates());
     m_checkNow->setEnabled(m_updates.canCheckForUpdates());
+    const QString result =
+        m_updates.unavailableReason().isEmpty() ? m_updates.checkResult() : m_updates.unavailableReason();
+    m_checkResult->setText(result);
+    m_checkResult->setVisible(!result.isEmpty());
     const QString secondary = secondaryColor(this).name();
     const QDateTime date = m_updates.lastUpdateCheckDate();
     if (!date.isValid()) {

@@ -13,7 +13,8 @@ class Clock;
 class UpdateManager;
 
 // The settings section of the app's updates: its version, and when updates are configured the automatic-check
-// switch, the date of the last check and "Check Now". Binds to the manager and forwards the user's intents.
+// switch, the date of the last check, "Check Now" and what the check the user started found. Binds to the manager and
+// forwards the user's intents.
 class UpdatesSettingsSection final : public QWidget {
     Q_OBJECT
 
@@ -28,6 +29,8 @@ private:
     QCheckBox* m_automaticChecks = nullptr;
     QLabel* m_lastCheck = nullptr;
     QPushButton* m_checkNow = nullptr;
+    // What the check the user started found, or why no check can run.
+    QLabel* m_checkResult = nullptr;
     QTimer* m_relativeDateTimer = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "app/shell/window_router.h"
 
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,58 @@ TEST(AppShell, WithoutATrayTheMainWindowOpensAtStart) {
     EXPECT_FALSE(shell.popup().isVisible());
     shell.model().quitApp();
     EXPECT_EQ(quits, 1);
+}
+
+TEST(AppShell, ATrayThatAppearsLaterGetsTheItemAndIsThenNoLongerLookedFor) {
+    testsupport::MenuBarFixture f;
+    WindowRouter router;
+    router.setMainContent([] { return std::make_unique<QLabel>(QStringLiteral("profiles")); });
+    bool tray = false;
+    int looks = 0;
+    AppShell shell({*f.store,
+                    f.runner,
+                    f.keepAwake,
+                    f.emails,
+                    {},
+                    {},
+                    [&] {
+                        ++looks;
+                        return tray;
+                    }},
+                   router);
+    shell.start();
+    EXPECT_FALSE(shell.item());
+    ASSERT_TRUE(router.window(QStringLiteral("main")));
+
+    // The tray host starts after the app.
+    tray = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.item() != nullptr; }, 4 * AppShell::trayPollMs));
+    const int looksWhenFound = looks;
+    QTest::qWait(3 * AppShell::trayPollMs);
+    EXPECT_EQ(looks, looksWhenFound) << "the shell kept polling once the tray was there";
+}
+
+TEST(AppShell, WithATrayAtStartTheItemShowsAndNothingPolls) {
+    testsupport::MenuBarFixture f;
+    WindowRouter router;
+    router.setMainContent([] { return std::make_unique<QLabel>(QStringLiteral("profiles")); });
+    int looks = 0;
+    AppShell shell({*f.store,
+                    f.runner,
+                    f.keepAwake,
+                    f.emails,
+                    {},
+                    {},
+                    [&] {
+                        ++looks;
+                        return true;
+                    }},
+                   router);
+    shell.start();
+    EXPECT_TRUE(shell.item());
+    EXPECT_FALSE(router.window(QStringLiteral("main")));
+    QTest::qWait(2 * AppShell::trayPollMs);
+    EXPECT_EQ(looks, 1);
 }
 
 TEST(AppShell, PopupPositionStaysOnTheScreen) {

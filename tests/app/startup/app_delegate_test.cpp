@@ -25,8 +25,12 @@ struct RecordedDelegate {
                       .syncShellWrappers = [this] { calls.append(QStringLiteral("shell wrappers")); },
                   },
               .handleURL = [this](const QString& url) { calls.append(QStringLiteral("url ") + url); },
+              .reopen = [this] { calls.append(QStringLiteral("reopen")); },
               .quitProfilesWithApp = [quitProfilesWithApp] { return quitProfilesWithApp; },
               .quitAllProfiles = [this] { calls.append(QStringLiteral("quit all")); },
+              .copyRunning = [this] { return copying; },
+              .announce = [this](const QString& message) { calls.append(QStringLiteral("announce ") + message); },
+              .terminate = [this] { calls.append(QStringLiteral("terminate")); },
           }) {}
 
     // Lets the queued tasks run.
@@ -36,6 +40,7 @@ struct RecordedDelegate {
     }
 
     QStringList calls;
+    bool copying = false;
     AppDelegate delegate;
 };
 
@@ -70,6 +75,37 @@ TEST(AppDelegate, LinksOfLaterStartsAreHandedOverInOrderWithoutWaitingForStartup
     const QStringList after{QStringLiteral("url quorvel://quit?profile=x"),
                             QStringLiteral("url quorvel://open?profile=y")};
     EXPECT_EQ(d.calls, before + startupOrder + after);
+}
+
+TEST(AppDelegate, ALaterStartWithoutLinksShowsTheMainWindowAndOneWithLinksHandsThemOver) {
+    RecordedDelegate d;
+    d.delegate.handOver({});
+    d.delegate.handOver({QStringLiteral("quorvel://open?profile=x")});
+    d.settle();
+    EXPECT_EQ(d.calls, (QStringList{QStringLiteral("reopen"), QStringLiteral("url quorvel://open?profile=x")}));
+}
+
+TEST(AppDelegate, AQuitDuringACopyOfProfileDataWaitsForItAndSaysSo) {
+    RecordedDelegate idle;
+    idle.delegate.requestQuit();
+    EXPECT_EQ(idle.calls, QStringList{QStringLiteral("terminate")});
+
+    RecordedDelegate d;
+    d.copying = true;
+    d.delegate.requestQuit();
+    // A second request while waiting, say SIGTERM after the menu's Quit, changes nothing.
+    d.delegate.requestQuit();
+    ASSERT_EQ(d.calls.size(), 1);
+    EXPECT_TRUE(d.calls.first().startsWith(QStringLiteral("announce Quorvel will quit as soon as the copy has "
+                                                          "finished")));
+    // Still waiting a while later.
+    QTest::qWait(3 * AppDelegate::copyCheckMs);
+    EXPECT_FALSE(d.calls.contains(QStringLiteral("terminate")));
+
+    d.copying = false;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return d.calls.contains(QStringLiteral("terminate")); }, 10 * AppDelegate::copyCheckMs));
+    EXPECT_EQ(d.calls.count(QStringLiteral("terminate")), 1);
 }
 
 TEST(AppDelegate, QuittingAsksTheProfilesToQuitOnlyWhenTheSwitchIsOn) {

@@ -118,6 +118,48 @@ TEST(CopyRunner, ASecondCopyWhileOneRunsIsRefusedAndTheFirstGoesOn) {
     EXPECT_NO_THROW(runner.refuseWhileCopying());
 }
 
+TEST(CopyRunner, AProfileIsInUseWhileTheCopyReadsOrWritesItsFoldersOrWhatTheyHold) {
+    CopyProgress progress;
+    testsupport::GatedCopy gated;
+    CopyRunner runner(progress, gated.copy());
+    const Profile source = testsupport::profileIn(u"Source"_s);
+    const Profile target = testsupport::profileIn(u"Target"_s);
+    const Profile whole = testsupport::profileIn(u"Whole"_s);
+    makeTree(source.codeDir + u"/projects"_s);
+    makeTree(whole.desktopDir);
+    Profile sameNamePrefix = testsupport::profileIn(u"Other"_s);
+    sameNamePrefix.codeDir = source.codeDir + u"-old"_s;
+    Profile containing = testsupport::profileIn(u"Containing"_s);
+    containing.desktopDir = home() + u"/Target"_s;
+
+    RunOutcome run;
+    ASSERT_NO_THROW(files::createFolders(target.codeDir));
+    runner.copyWithProgress(u"Copying “Source”"_s,
+                            {{source.codeDir + u"/projects"_s, target.codeDir + u"/projects"_s},
+                             {whole.desktopDir, home() + u"/copy-of-whole"_s}},
+                            run.finished());
+    struct Case {
+        const char* what;
+        Profile profile;
+        bool inUse;
+    };
+    const QList<Case> cases{
+        {"read from inside its Code folder", source, true},
+        {"written inside its Code folder", target, true},
+        {"its Desktop folder is read whole", whole, true},
+        {"a folder holding a destination", containing, true},
+        {"a sibling whose name starts alike", sameNamePrefix, false},
+        {"untouched", testsupport::profileIn(u"Elsewhere"_s), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(runner.isUsing(c.profile), c.inUse) << c.what;
+
+    gated.gate.release(2);
+    ASSERT_TRUE(run.wait());
+    for (const Case& c : cases)
+        EXPECT_FALSE(runner.isUsing(c.profile)) << c.what << " after the copy";
+}
+
 // A source removed while it is read, say by a deletion on the main thread: entries removed before the copy reached
 // them are simply missing from the copy, which must not count as done.
 TEST(CopyRunner, ACopyWhoseSourceIsRemovedMeanwhileFails) {

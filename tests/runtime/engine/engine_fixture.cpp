@@ -36,6 +36,7 @@ EngineTest::EngineTest() {
 
 EngineTest::~EngineTest() {
     engine.reset();
+    copyGate.release(1000);
     // Whatever the engine started runs on the test home, whether or not it has written its record yet: end it and
     // reap it, so nothing outlives the test.
     endProcessesUsing(home());
@@ -48,7 +49,7 @@ Profile EngineTest::addProfile(const QString& name, const QList<EnvVar>& env) {
 
 Engine& EngineTest::startEngine(EngineTimings engineTimings) {
     timings = engineTimings;
-    engine = std::make_unique<Engine>(*store, *settings, *workspace, defaults, prompter, clock, timings);
+    engine = std::make_unique<Engine>(*store, *settings, *workspace, defaults, prompter, clock, copies, timings);
     engine->start();
     return *engine;
 }

@@ -3,7 +3,10 @@
 #include "platform/clock.h"
 #include "platform/linux/linux_workspace.h"
 #include "platform/preferences_domain.h"
+#include "platform/data_copy.h"
 #include "profiles/app_settings.h"
+#include "profiles/data/copy_progress.h"
+#include "profiles/data/copy_runner.h"
 #include "profiles/profile_store.h"
 #include "runtime/engine/engine.h"
 
@@ -14,6 +17,8 @@
 #include "fixture_app.h"
 #include "hook_recorder.h"
 #include "recording_activation_policy.h"
+
+#include <QSemaphore>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +59,13 @@ protected:
     FakeWindowActivation* windows = nullptr;
     std::unique_ptr<LinuxWorkspace> workspace;
     FakePrompter prompter;
+    // Long copies of profile data; each item copied holds its copy task until the test releases copyGate.
+    QSemaphore copyGate;
+    CopyProgress copyProgress;
+    CopyRunner copies{copyProgress, [this](const QString& source, const QString& destination) {
+                          files::copyDataItem(source, destination);
+                          copyGate.acquire();
+                      }};
     std::unique_ptr<Engine> engine;
     EngineTimings timings;
 };

@@ -128,6 +128,40 @@ TEST_F(EngineTest, RefusalsLeaveNothingCreatedAndNothingPending) {
     EXPECT_TRUE(fixtureRecords().isEmpty());
 }
 
+TEST_F(EngineTest, AProfileWhoseFoldersACopyUsesIsNotOpenedUntilTheCopyEnds) {
+    const Profile work = addProfile(QStringLiteral("Work"));
+    const Profile other = addProfile(QStringLiteral("Other"));
+    writeFile(work.desktopDir + QStringLiteral("/Preferences"), "{}");
+    Engine& engine = startEngine();
+
+    // Duplicating "Work" reads its folders.
+    bool copied = false;
+    copies.copyWithProgress(QStringLiteral("Duplicating “Work”"),
+                            {{work.desktopDir, home() + QStringLiteral("/duplicate/desktop")}},
+                            [&copied](const CopyOutcome&) { copied = true; });
+    const QString refusal =
+        QStringLiteral("“Work” can't be opened while its data is being copied. Open it again once the copy has "
+                       "finished.");
+    engine.open(work);
+    EXPECT_EQ(engine.notice(), refusal);
+    EXPECT_TRUE(engine.pending().isEmpty());
+    engine.setNotice({});
+    engine.openInTerminal(work);
+    EXPECT_EQ(engine.notice(), refusal);
+    EXPECT_TRUE(startsOf(work).isEmpty());
+
+    // Only the profiles the copy uses wait.
+    engine.setNotice({});
+    engine.open(other);
+    EXPECT_TRUE(waitUntilRunning(other));
+    EXPECT_EQ(engine.notice(), QString());
+
+    copyGate.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copied; }, timeout));
+    engine.open(work);
+    EXPECT_TRUE(waitUntilRunning(work));
+}
+
 TEST_F(EngineTest, ThePermissionExplanationIsShownUntilConfirmedOnce) {
     defaults.removeValue(QStringLiteral("explainedPermissionPrompts"));
     const Profile profile = addProfile(QStringLiteral("Work"));

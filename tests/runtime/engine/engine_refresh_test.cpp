@@ -61,7 +61,7 @@ protected:
 TEST_F(StrayTest, AYoungStrayIsReportedOnceEndedAndReopenedWithItsDataFolder) {
     const Profile profile = addProfile(QStringLiteral("Work"));
     const qint32 stray = startStray(profile);
-    engine = std::make_unique<Engine>(*store, *settings, *workspace, defaults, prompter, clock, shortTimings());
+    engine = std::make_unique<Engine>(*store, *settings, *workspace, defaults, prompter, clock, copies, shortTimings());
     recordNotices(*engine);
     engine->start();
 

@@ -1,5 +1,6 @@
 #include "test_home.h"
 
+#include "platform/error.h"
 #include "services/single_instance/hand_over_message.h"
 #include "services/single_instance/single_instance.h"
 
@@ -90,6 +91,20 @@ TEST(SingleInstance, AHandOverWithNobodyListeningFails) {
     std::optional<InstanceLock> lock = InstanceLock::tryAcquire(path + QStringLiteral(".lock"));
     ASSERT_TRUE(lock);
     EXPECT_FALSE(handOver(path, {QStringLiteral("quorvel://open?profile=a")}));
+}
+
+TEST(SingleInstance, AnInstanceThatCannotListenLeavesLaterStartsToRunOnTheirOwn) {
+    // A runtime folder whose path is too long for a local socket address.
+    const QString folder = testsupport::home() + QLatin1Char('/') + QString(120, QLatin1Char('r'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/quorvel.sock");
+    SingleInstance first(path);
+    EXPECT_THROW(first.claim(), Error);
+    // A later start is not told another instance runs (it would hand its links to nobody and fail): it meets the
+    // same socket error and runs by itself.
+    SingleInstance later(path);
+    EXPECT_THROW(later.claim(), Error);
+    EXPECT_TRUE(InstanceLock::tryAcquire(path + QStringLiteral(".lock")));
 }
 
 // Connects from a child process, as another user or as this one, sends a hand-over and reports what came back:

@@ -2,7 +2,12 @@
 
 #include "fake_timer_scheduler.h"
 #include "fake_updater.h"
+#include "platform/clock.h"
 #include "platform/main_bundle.h"
+#include "platform/preferences_domain.h"
+#include "services/updates/bundle_updater.h"
+#include "services/updates/update_signature.h"
+#include "test_home.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -134,6 +139,79 @@ TEST(UpdateManager, TheFeedAddressIsReadAfreshAndTheAnswersAreFixed) {
     EXPECT_TRUE(manager.supportsGentleScheduledUpdateReminders());
     EXPECT_TRUE(made.delegate->shouldShowScheduledUpdate(true));
     EXPECT_FALSE(made.delegate->shouldShowScheduledUpdate(false));
+}
+
+TEST(UpdateManager, ACheckTheUserStartedEndsWithItsResultAndScheduledChecksStayQuiet) {
+    FakeTimerScheduler timers;
+    ManagedFakeUpdater made;
+    UpdateManager manager(writeInfo({{feedKey, goodFeed}, {keyKey, goodKey}, {versionKey, u"1.4.0"_s}}), made.factory(),
+                          timers, [] {});
+    QSignalSpy changed(&manager, &UpdateManager::checkResultChanged);
+    EXPECT_EQ(manager.checkResult(), QString());
+
+    // A scheduled check that fails is not the user's business.
+    emit made.updater->cycleFinished(u"The update feed could not be loaded: Connection refused"_s);
+    EXPECT_EQ(manager.checkResult(), QString());
+    EXPECT_TRUE(changed.isEmpty());
+
+    struct Case {
+        const char* what;
+        QString error;
+        QString shown;
+    };
+    for (const Case& c : {
+             Case{"feed refused", u"The update feed could not be loaded: Connection refused"_s,
+                  u"The update feed could not be loaded: Connection refused"_s},
+             Case{"nothing newer", QString(), u"Quorvel 1.4.0 is the latest version."_s},
+             Case{"untrusted certificate", u"The update feed could not be loaded: SSL handshake failed"_s,
+                  u"The update feed could not be loaded: SSL handshake failed"_s},
+         }) {
+        manager.checkNow();
+        // The former result goes while the check runs.
+        EXPECT_EQ(manager.checkResult(), QString()) << c.what;
+        emit made.updater->cycleFinished(c.error);
+        EXPECT_EQ(manager.checkResult(), c.shown) << c.what;
+    }
+}
+
+TEST(UpdateManager, ACheckOfAFeedThatRefusesTheConnectionSaysSo) {
+    FakeTimerScheduler timers;
+    const auto makeUpdater = [&timers](UpdaterDelegate& delegate, const UpdateConfiguration&) {
+        return std::make_unique<BundleUpdater>(BundleUpdater::Setup{
+            .delegate = delegate,
+            .publicKey = *decodeUpdatePublicKey(goodKey),
+            .currentVersion = u"1.0.0"_s,
+            .bundlePath = testsupport::home() + u"/Quorvel.app"_s,
+            .defaults = PreferencesDomain::standardUserDefaults(),
+            .clock = Clock::system(),
+            .timers = timers,
+            .relaunch = [](const QString&) {},
+            .inImmediateFocus = [] { return true; },
+        });
+    };
+    // Nothing listens on port 1.
+    UpdateManager manager(writeInfo({{feedKey, u"https://127.0.0.1:1/feed.json"_s}, {keyKey, goodKey}}), makeUpdater,
+                          timers, [] {});
+    ASSERT_TRUE(manager.canCheckForUpdates());
+    manager.checkNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.checkResult().isEmpty(); }, 30000));
+    EXPECT_TRUE(manager.checkResult().startsWith(u"The update feed could not be loaded: "_s))
+        << qPrintable(manager.checkResult());
+    EXPECT_TRUE(manager.lastUpdateCheckDate().isValid());
+}
+
+TEST(UpdateManager, AKeyThatDoesNotDecodeIsExplained) {
+    FakeTimerScheduler timers;
+    UpdateManager manager(
+        writeInfo({{feedKey, goodFeed}, {keyKey, u"bm90IGEga2V5"_s}}),
+        [](UpdaterDelegate&, const UpdateConfiguration& configuration) -> std::unique_ptr<Updater> {
+            EXPECT_FALSE(decodeUpdatePublicKey(configuration.publicKey));
+            return nullptr;
+        },
+        timers, [] {});
+    EXPECT_TRUE(manager.isConfigured());
+    EXPECT_FALSE(manager.canCheckForUpdates());
+    EXPECT_TRUE(manager.unavailableReason().contains(u"update key"_s)) << qPrintable(manager.unavailableReason());
 }
 
 TEST(UpdateManager, ARelaunchIsAnnouncedAndQuitsFourSecondsLater) {

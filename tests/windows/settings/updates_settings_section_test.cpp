@@ -104,6 +104,43 @@ TEST(UpdatesSettingsSection, ConfiguredItFollowsTheManagerAndForwardsTheUsersInt
     saveScreenshot(section, u"updates-settings-checked.png"_s);
 }
 
+TEST(UpdatesSettingsSection, ItShowsWhatTheUsersCheckFoundAndWhyNoCheckCanRun) {
+    FakeClock clock(now);
+    FakeTimerScheduler timers;
+    ManagedFakeUpdater made;
+    UpdateManager manager(writeInfo({{u"QuorvelUpdateFeedURL"_s, u"https://updates.example.org/feed.json"_s},
+                                     {u"QuorvelUpdatePublicKey"_s, u"x6O//W/SrX3meboXxUb7MnFkNlUuv3wHsmoVwCKoMlY="_s},
+                                     {u"CFBundleShortVersionString"_s, u"2.0.1"_s}}),
+                          made.factory(), timers, [] {});
+    UpdatesSettingsSection section(manager, clock);
+    section.show();
+    auto* result = section.findChild<QLabel*>(u"updatesCheckResult"_s);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->isVisible());
+
+    QTest::mouseClick(section.findChild<QPushButton*>(u"updatesCheckNow"_s), Qt::LeftButton);
+    emit made.updater->cycleFinished(u"The update feed could not be loaded: Connection refused"_s);
+    EXPECT_TRUE(result->isVisible());
+    EXPECT_EQ(result->text(), u"The update feed could not be loaded: Connection refused"_s);
+    saveScreenshot(section, u"updates-settings-check-failed.png"_s);
+    QTest::mouseClick(section.findChild<QPushButton*>(u"updatesCheckNow"_s), Qt::LeftButton);
+    emit made.updater->cycleFinished({});
+    EXPECT_EQ(result->text(), u"Quorvel 2.0.1 is the latest version."_s);
+
+    UpdateManager broken(
+        writeInfo({{u"QuorvelUpdateFeedURL"_s, u"https://updates.example.org/feed.json"_s},
+                   {u"QuorvelUpdatePublicKey"_s, u"not a key"_s}}),
+        [](UpdaterDelegate&, const UpdateConfiguration&) { return std::unique_ptr<Updater>(); }, timers, [] {});
+    UpdatesSettingsSection brokenSection(broken, clock);
+    brokenSection.show();
+    auto* reason = brokenSection.findChild<QLabel*>(u"updatesCheckResult"_s);
+    ASSERT_TRUE(reason);
+    EXPECT_TRUE(reason->isVisible());
+    EXPECT_TRUE(reason->text().contains(u"update key"_s)) << qPrintable(reason->text());
+    EXPECT_FALSE(brokenSection.findChild<QPushButton*>(u"updatesCheckNow"_s)->isEnabled());
+    saveScreenshot(brokenSection, u"updates-settings-invalid-key.png"_s);
+}
+
 TEST(RelativeDate, SaysHowLongAgoOrHowSoon) {
     const std::vector<std::pair<qint64, QString>> cases{
         {0, u"just now"_s},
