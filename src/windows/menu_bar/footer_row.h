@@ -20,8 +20,6 @@ public:
     void setTint(std::optional<QColor> tint);
     std::optional<QColor> tint() const { return m_tint; }
     bool hovered() const { return m_hover; }
-    // Forgets the pointer, which may have left while the entry was off screen.
-    void clearHover();
 
     QSize sizeHint() const override;
 

@@ -9,7 +9,6 @@ class QToolButton;
 
 namespace quorvel {
 
-class ElidedLabel;
 class ProfileBadge;
 
 // One profile in the menu-bar window: its badge, name and caption; under the pointer, the buttons for Claude Code
@@ -24,8 +23,6 @@ public:
     void setRow(const MenuBarRow& row);
     const MenuBarRow& row() const { return m_row; }
     bool hovered() const { return m_hover; }
-    // Forgets the pointer, which may have left while the row was off screen.
-    void clearHover();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,8 +39,8 @@ private:
     bool m_hover = false;
     bool m_pressed = false;
     ProfileBadge* m_badge;
-    ElidedLabel* m_name;
-    ElidedLabel* m_caption;
+    QLabel* m_name;
+    QLabel* m_caption;
     QLabel* m_runningTag;
     QToolButton* m_terminalButton;
     QToolButton* m_quitButton;

@@ -225,25 +225,6 @@ void MenuBarView::reload() {
     emit contentResized();
 }
 
-void MenuBarView::showEvent(QShowEvent* event) {
-    clearHover();
-    QWidget::showEvent(event);
-}
-
-void MenuBarView::hideEvent(QHideEvent* event) {
-    clearHover();
-    QWidget::hideEvent(event);
-}
-
-// A window that hides under the pointer gets no leave event, so what was hovered then would still look hovered when
-// it shows again, beside the entry the pointer is over by then.
-void MenuBarView::clearHover() {
-    for (MenuBarRowView* row : std::as_const(m_rows))
-        row->clearHover();
-    for (FooterRow* entry : findChildren<FooterRow*>())
-        entry->clearHover();
-}
-
 void MenuBarView::rebuildKeepAwakeMenu() {
     m_keepAwakeMenu->clear();
     for (const KeepAwakeChoice& choice : m_model.keepAwakeChoices())

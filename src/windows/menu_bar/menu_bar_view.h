@@ -31,17 +31,12 @@ public:
     // The rows in the order shown.
     QList<MenuBarRowView*> rowViews() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 signals:
     // The view's height changed with its content, so a popup showing it can fit itself again.
     void contentResized();
 
 private:
     void reload();
-    void clearHover();
     QWidget* buildHeader();
     QWidget* buildFooter();
     void rebuildKeepAwakeMenu();

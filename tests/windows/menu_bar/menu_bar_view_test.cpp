@@ -154,30 +154,6 @@ TEST_F(MenuBarViewTest, ThreeRunningWithAddressesAndHover) {
     EXPECT_TRUE(stateOf(rows[1]).runningTag);
 }
 
-TEST_F(MenuBarViewTest, ALongNameEndsInAnEllipsisAndKeepsItsWholeTextInTheTooltip) {
-    const QString longName = QStringLiteral("Quarterly planning with the research and the operations teams together");
-    const QList<Profile> profiles = f.addProfiles({longName, QStringLiteral("Home")});
-    f.emails.found(profiles[0].desktopDir, QStringLiteral("a.very.long.address.for.the.planning.team@example.com"));
-    MenuBarRowView* row = view.rowViews()[0];
-    hover(row, true);
-    testsupport::grabForReview(view, QStringLiteral("menu-bar-long-name.png"));
-    expectRowsInsideTheList(view);
-
-    for (const char* name : {"rowName", "rowCaption"}) {
-        SCOPED_TRACE(name);
-        auto* label = row->findChild<QLabel*>(QString::fromLatin1(name));
-        ASSERT_TRUE(label);
-        EXPECT_TRUE(label->text().endsWith(QStringLiteral("…"))) << label->text().toStdString();
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
-        EXPECT_FALSE(label->toolTip().isEmpty());
-    }
-    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("rowName"))->toolTip(), longName);
-    // Shown whole once the row is wide enough: the short name of the next row is not touched.
-    auto* home = view.rowViews()[1]->findChild<QLabel*>(QStringLiteral("rowName"));
-    EXPECT_EQ(home->text(), QStringLiteral("Home"));
-    EXPECT_TRUE(home->toolTip().isEmpty());
-}
-
 TEST_F(MenuBarViewTest, ClicksReachTheirTargetsOnly) {
     const QList<Profile> profiles = f.addProfiles({QStringLiteral("Work"), QStringLiteral("Home")});
     f.runner.setRunning({profiles[0].id});
@@ -198,24 +174,6 @@ TEST_F(MenuBarViewTest, ClicksReachTheirTargetsOnly) {
     QTest::mouseClick(child<FooterRow>(view, "quitAppButton"), Qt::LeftButton);
     EXPECT_EQ(f.runner.calls, (QStringList{"quit Work", "open Home", "openAll", "quitAll"}));
     EXPECT_EQ(f.actions, (QStringList{"terminal Work", "main window", "settings", "quit app"}));
-}
-
-TEST_F(MenuBarViewTest, NothingLooksHoveredAfterTheWindowHidUnderThePointer) {
-    f.addProfiles({QStringLiteral("Work"), QStringLiteral("Home")});
-    auto* manage = child<FooterRow>(view, "manageProfilesButton");
-    for (const bool showAgain : {false, true}) {
-        SCOPED_TRACE(showAgain ? "shown again" : "hidden");
-        view.show();
-        // Escape with the pointer on a row, or a click on a footer entry: the window goes without a leave event.
-        hover(view.rowViews()[0], true);
-        hover(manage, true);
-        view.hide();
-        if (showAgain)
-            view.show();
-        EXPECT_FALSE(view.rowViews()[0]->hovered());
-        EXPECT_FALSE(stateOf(view.rowViews()[0]).terminal);
-        EXPECT_FALSE(manage->hovered());
-    }
 }
 
 TEST_F(MenuBarViewTest, KeepAwakeMenuFollowsTheState) {
