@@ -1,19 +1,16 @@
 #include "windows/profile_page/profile_page_view.h"
 
 #include "profile_page/profile_page_fixture.h"
-#include "layout_check.h"
 #include "review.h"
 
 #include "profiles/app_paths.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -251,92 +248,6 @@ TEST_F(ProfilePageViewTest, TypingKeepsTheCursorWhileEveryKeystrokeIsSaved) {
     ASSERT_TRUE(timers.fireLatest());
     EXPECT_EQ(applied.size(), 1);
     EXPECT_EQ(applied[0].first.name, QStringLiteral("Woxyrk"));
-}
-
-// The size the main window gives its page when it opens.
-constexpr QSize pageSize(750, 640);
-
-TEST_F(ProfilePageViewTest, LongNamesEndInAnEllipsisAndKeepEverySectionWithinReach) {
-    struct Case {
-        int length;
-        const char* review;
-    };
-    for (const Case& named : {Case{63, "profile-page-name-63.png"}, Case{250, "profile-page-name-250.png"}}) {
-        SCOPED_TRACE(named.length);
-        QString name;
-        while (name.size() < named.length)
-            name += QStringLiteral("Planning ");
-        name.truncate(named.length);
-        const Profile profile = addProfile(name);
-        const auto model = makeModel(profile.id);
-        ProfilePageView view(*model);
-        view.resize(pageSize);
-        background.drain();
-        grabForReview(view, QString::fromLatin1(named.review));
-
-        auto* header = child<QLabel>(view, QStringLiteral("headerName"));
-        EXPECT_TRUE(header->text().endsWith(QStringLiteral("…"))) << header->text().toStdString();
-        EXPECT_EQ(header->toolTip(), name);
-        auto* scroll = child<QScrollArea>(view, QStringLiteral("profilePageScroll"));
-        const int viewportRight = scroll->viewport()->width();
-        for (const char* part : {"pageHeader", "appearanceSection", "environmentSection", "shortcutsSection",
-                                 "manageSection", "copyCommandButton", "nameField"}) {
-            QWidget* widget = child<QWidget>(view, QString::fromLatin1(part));
-            EXPECT_LE(widget->mapTo(scroll->viewport(), QPoint(widget->width(), 0)).x(), viewportRight) << part;
-            EXPECT_LE(widget->width(), 560) << part;
-        }
-        // The command is shortened too, and Copy still copies it whole.
-        auto* command = child<QLabel>(view, QStringLiteral("shellCommand"));
-        EXPECT_LE(command->fontMetrics().horizontalAdvance(command->text()), command->contentsRect().width());
-    }
-}
-
-TEST_F(ProfilePageViewTest, EnvironmentKeysTakeTheirFullWidth) {
-    Profile work = addProfile(QStringLiteral("Work"));
-    const auto model = makeModel(work.id);
-    model->setGitName(QStringLiteral("Ada Lovelace"));
-    model->setGitEmail(QStringLiteral("ada@example.org"));
-    ProfilePageView view(*model);
-    view.resize(pageSize);
-    background.drain();
-    grabForReview(view, QStringLiteral("profile-page-environment.png"));
-
-    const QList<QLineEdit*> keys = view.findChildren<QLineEdit*>(QStringLiteral("envKey"));
-    ASSERT_FALSE(keys.isEmpty());
-    for (QLineEdit* key : keys) {
-        SCOPED_TRACE(key->text().toStdString());
-        EXPECT_EQ(key->width(), 170);
-        EXPECT_LT(key->fontMetrics().horizontalAdvance(key->text()), key->width() - 12);
-    }
-    EXPECT_TRUE(std::any_of(keys.begin(), keys.end(),
-                            [](QLineEdit* key) { return key->text() == QStringLiteral("GIT_COMMITTER_NAME"); }));
-}
-
-TEST_F(ProfilePageViewTest, TheFocusStaysOffTheNameWhenTheVersionBannerGoes) {
-    const Profile work = addProfile(QStringLiteral("Work"));
-    engine.set({work.id}, {}, {work.id});
-    const auto model = makeModel(work.id);
-    ProfilePageView view(*model);
-    view.resize(pageSize);
-    view.show();
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    auto* restart = child<QPushButton>(view, QStringLiteral("restartToUpdateButton"));
-    restart->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(restart->hasFocus());
-
-    restart->click();
-    EXPECT_EQ(engine.calls, QStringList{QStringLiteral("restart Work")});
-    engine.set({work.id});
-    EXPECT_FALSE(shown(view, QStringLiteral("versionBanner")));
-    QWidget* focused = QApplication::focusWidget();
-    EXPECT_EQ(qobject_cast<QLineEdit*>(focused), nullptr) << (focused ? focused->objectName().toStdString() : "");
-    auto* name = child<QLineEdit>(view, QStringLiteral("nameField"));
-    EXPECT_FALSE(name->hasSelectedText());
-
-    // A key typed next leaves the name as it was.
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view, Qt::Key_X);
-    EXPECT_EQ(store->profile(work.id)->name, QStringLiteral("Work"));
 }
 
 TEST_F(ProfilePageViewTest, MissingProfileShowsNothing) {

@@ -2,7 +2,6 @@
 
 #include "ui/badge/profile_badge.h"
 #include "ui/badge/symbol_image.h"
-#include "ui/style/elided_label.h"
 #include "ui/style/menu_bar_style.h"
 #include "ui/style/window_style.h"
 #include "windows/profile_page/profile_page_model.h"
@@ -52,12 +51,7 @@ VersionBanner::VersionBanner(ProfilePageModel& model, QWidget* parent) : QWidget
 }
 
 void VersionBanner::refresh() {
-    const bool outdated = m_model.isOutdated();
-    // Hiding the focused "Restart to Update" would pass the focus on along the tab chain, into the Name field with
-    // its text selected, where the next key typed would replace the profile's name.
-    if (!outdated && isAncestorOf(window()->focusWidget()))
-        parentWidget()->setFocus(Qt::OtherFocusReason);
-    setVisible(outdated);
+    setVisible(m_model.isOutdated());
 }
 
 PageHeader::PageHeader(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
@@ -75,9 +69,7 @@ PageHeader::PageHeader(ProfilePageModel& model, QWidget* parent) : QWidget(paren
     top->addWidget(m_badge, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    // A long name ends in "…" rather than widening the page past its column.
-    m_name = new ElidedLabel(this);
-    m_name->setFont(window_style::title2(font()));
+    m_name = window_style::makeLabel({}, window_style::title2(font()), window_style::Tone::primary, this);
     m_name->setObjectName(QStringLiteral("headerName"));
     column->addWidget(m_name);
     m_email = window_style::makeLabel({}, window_style::callout(font()), window_style::Tone::secondary, this);
@@ -109,7 +101,7 @@ void PageHeader::refresh() {
         return;
     const bool running = m_model.isRunning();
     m_badge->setLook(BadgeLook::of(*profile, badgeSize, running));
-    m_name->setFullText(profile->name);
+    m_name->setText(profile->name);
     const std::optional<QString> email = m_model.email();
     m_email->setText(email.value_or(QString()));
     m_email->setVisible(email.has_value());

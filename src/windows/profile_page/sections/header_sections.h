@@ -10,7 +10,6 @@ class QPushButton;
 
 namespace quorvel {
 
-class ElidedLabel;
 class ProfileBadge;
 
 // The row above the header while the profile's app copy is older than the installed Claude.
@@ -36,7 +35,7 @@ public:
 private:
     ProfilePageModel& m_model;
     ProfileBadge* m_badge;
-    ElidedLabel* m_name;
+    QLabel* m_name;
     QLabel* m_email;
     QLabel* m_statusDot;
     QLabel* m_status;

@@ -9,7 +9,6 @@ class QPushButton;
 
 namespace quorvel {
 
-class ElidedLabel;
 class ProfilePageModel;
 struct Profile;
 
@@ -33,7 +32,7 @@ private:
     void fillMenu(const CopyMenu& copyMenu);
 
     ProfilePageModel& m_model;
-    ElidedLabel* m_command;
+    QLabel* m_command;
     QPushButton* m_dock;
     bool m_dockRemoves = false;
     QPushButton* m_launcher;
