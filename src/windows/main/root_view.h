@@ -52,8 +52,7 @@ struct RootViewServices {
 // The parts of the window that other parts of the app build: the selected profile's page, the cards of the bottom
 // stack and more entries of the "+" menu. Each is optional; without a page the column stays blank.
 struct RootViewParts {
-    // The page of the profile; onGone is called once the page has removed its profile. Its bottom contents margin
-    // is kept as tall as the cards over it.
+    // The page of the profile; onGone is called once the page has removed its profile.
     using Page = std::function<std::unique_ptr<QWidget>(const QUuid& profileID, std::function<void()> onGone)>;
     // A card of the bottom stack; it shows and hides itself.
     using Card = std::function<std::unique_ptr<QWidget>(RootModel& root)>;

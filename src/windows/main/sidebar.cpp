@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QListView>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -61,7 +60,6 @@ Sidebar::Sidebar(RootModel& root, SidebarModel& rows, std::function<void()> open
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(m_list, &QListView::customContextMenuRequested, this, &Sidebar::showRowMenu);
-    m_list->viewport()->installEventFilter(this);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &Sidebar::takeSelection);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &Sidebar::takeSelection);
     connect(&m_rows, &QAbstractItemModel::modelReset, this, &Sidebar::showSelection);
@@ -138,16 +136,6 @@ void Sidebar::showRowMenu(const QPoint& position) {
         return;
     std::unique_ptr<QMenu> menu = rowMenu(index.row());
     menu->exec(m_list->viewport()->mapToGlobal(position));
-}
-
-bool Sidebar::eventFilter(QObject* watched, QEvent* event) {
-    // A right click only opens the row's menu: the list would select the row on the press, which changed the page
-    // although no entry of the menu was chosen.
-    if (watched == m_list->viewport() &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
-         event->type() == QEvent::MouseButtonDblClick))
-        return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
-    return QWidget::eventFilter(watched, event);
 }
 
 void Sidebar::showSelection() {

@@ -4,7 +4,6 @@
 #include "ui/cards/card_motion.h"
 #include "windows/main/banner/compat_banner.h"
 #include "windows/main/banner/compat_banner_model.h"
-#include "windows/main/notice_timeline.h"
 #include "windows/main/root_model.h"
 #include "windows/main/sheets/edit_profile_sheet.h"
 #include "windows/main/sheets/new_profile_sheet.h"
@@ -13,19 +12,14 @@
 #include "review.h"
 #include "window_fixture.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -119,89 +113,6 @@ TEST_F(RootViewTest, ThreeProfilesOneRunningOneWithAnAddress) {
     settle();
     EXPECT_EQ(find<QLabel>(*view, u"emptyTitle"_s)->text(), u"Select a profile"_s);
     EXPECT_TRUE(find<QWidget>(*view, u"emptyDetail"_s)->isVisible());
-}
-
-TEST_F(RootViewTest, ARightClickSelectsOnlyWhenAnEntryOfItsMenuIsChosen) {
-    const Profile work = addProfile(u"Work"_s);
-    const Profile home = addProfile(u"Home"_s);
-    auto view = makeView();
-    settle();
-    ASSERT_EQ(view->model().selection(), work.id);
-    auto* list = find<QListView>(*view, u"profileList"_s);
-    const QPoint second = list->visualRect(list->model()->index(1, 0)).center();
-
-    // The menu opens and closes again without a choice: the selection and the page stay.
-    bool menuShown = false;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            menuShown = true;
-            popup->close();
-        }
-    });
-    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, second);
-    settle();
-    EXPECT_TRUE(menuShown);
-    EXPECT_EQ(view->model().selection(), work.id);
-    EXPECT_EQ(list->currentIndex().row(), 0);
-    EXPECT_EQ(find<QLabel>(*view, u"profileName"_s)->text(), u"Work"_s);
-
-    // Choosing an entry that acts on the row's page selects it first.
-    std::unique_ptr<QMenu> menu = view->sidebar().rowMenu(1);
-    const QList<QAction*> entries = menu->actions();
-    const auto rename =
-        std::find_if(entries.begin(), entries.end(), [](QAction* a) { return a->text() == u"Rename & Icon…"_s; });
-    ASSERT_NE(rename, entries.end());
-    (*rename)->trigger();
-    settle();
-    EXPECT_EQ(view->model().selection(), home.id);
-    EXPECT_EQ(list->currentIndex().row(), 1);
-}
-
-TEST_F(RootViewTest, ThePagesLastControlsScrollOutFromUnderTheCards) {
-    addProfile(u"Work"_s);
-    installedClaude = u"5.1180.0"_s;
-    RootViewParts parts;
-    parts.page = [](const QUuid&, std::function<void()>) {
-        auto page = std::make_unique<QWidget>();
-        auto* scroll = new QScrollArea(page.get());
-        scroll->setObjectName(u"pageScroll"_s);
-        scroll->setWidgetResizable(true);
-        auto* content = new QWidget;
-        auto* rows = new QVBoxLayout(content);
-        for (int line = 0; line < 40; ++line)
-            rows->addWidget(new QLabel(u"Line %1"_s.arg(line)));
-        auto* last = new QPushButton(u"Remove Profile…"_s);
-        last->setObjectName(u"lastButton"_s);
-        rows->addWidget(last);
-        scroll->setWidget(content);
-        (new QVBoxLayout(page.get()))->addWidget(scroll);
-        return page;
-    };
-    auto view = makeView(std::move(parts));
-    notices.setNotice(u"“Work” didn't quit."_s);
-    settle();
-    auto* stack = find<QWidget>(*view, u"bottomStack"_s);
-    auto* banner = find<QWidget>(*view, u"compatBanner"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        CardMotion* motion = CardMotion::of(*banner);
-        return banner->isVisible() && stack->height() > 0 && !(motion && motion->isMoving());
-    }));
-    settle();
-    testsupport::grabForReview(*view, u"main-window-page-above-the-cards.png"_s);
-
-    auto* scroll = find<QScrollArea>(*view, u"pageScroll"_s);
-    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    auto* last = find<QPushButton>(*view, u"lastButton"_s);
-    const QRect lastInWindow(last->mapTo(view.get(), QPoint(0, 0)), last->size());
-    EXPECT_LE(lastInWindow.bottom(), stack->geometry().top()) << "the cards cover the page's last button";
-    EXPECT_GE(lastInWindow.top(), scroll->mapTo(view.get(), QPoint(0, 0)).y());
-
-    // Without cards the page reaches the window's bottom again.
-    find<QPushButton>(*view, u"dismissCompat"_s)->click();
-    view->notices().dismiss();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stack->height() == 0; }));
-    settle();
-    EXPECT_EQ(scroll->mapTo(view.get(), QPoint(0, scroll->height())).y(), view->height());
 }
 
 TEST_F(RootViewTest, TheNoticeCapsuleShowsAndDismisses) {
