@@ -43,14 +43,17 @@ protected:
         return -1;
     }
 
-    // Triggers the entry of the row's context menu whose title starts with the text; false when there is none.
+    // Triggers the entry of the row's context menu whose title, as the menu shows it, starts with the text; false when
+    // there is none.
     static bool chooseRowEntry(RootView& view, const QString& name, const QString& title) {
         const int row = rowOf(view, name);
         if (row < 0)
             return false;
         std::unique_ptr<QMenu> menu = view.sidebar().rowMenu(row);
         for (QAction* action : menu->actions()) {
-            if (!action->isSeparator() && action->text().startsWith(title)) {
+            // An action's text doubles the "&" it shows.
+            if (!action->isSeparator() &&
+                action->text().replace(QStringLiteral("&&"), QStringLiteral("&")).startsWith(title)) {
                 action->trigger();
                 return true;
             }

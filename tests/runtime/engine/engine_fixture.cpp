@@ -38,8 +38,10 @@ EngineTest::~EngineTest() {
     engine.reset();
     copyGate.release(1000);
     // Whatever the engine started runs on the test home, whether or not it has written its record yet: end it and
-    // reap it, so nothing outlives the test.
-    endProcessesUsing(home());
+    // reap it, so nothing outlives the test. A start the engine handed to a background task may still come in, so look
+    // again until none is left.
+    for (int round = 0; round < 40 && !endProcessesUsing(home()).isEmpty(); ++round)
+        QTest::qWait(25);
     workspace.reset();
 }
 
