@@ -5,6 +5,7 @@
 
 #include "profiles/app_paths.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -248,6 +249,57 @@ TEST_F(ProfilePageViewTest, TypingKeepsTheCursorWhileEveryKeystrokeIsSaved) {
     ASSERT_TRUE(timers.fireLatest());
     EXPECT_EQ(applied.size(), 1);
     EXPECT_EQ(applied[0].first.name, QStringLiteral("Woxyrk"));
+}
+
+// The size the main window gives its page when it opens.
+constexpr QSize pageSize(750, 640);
+
+TEST_F(ProfilePageViewTest, EnvironmentKeysTakeTheirFullWidth) {
+    Profile work = addProfile(QStringLiteral("Work"));
+    const auto model = makeModel(work.id);
+    model->setGitName(QStringLiteral("Ada Lovelace"));
+    model->setGitEmail(QStringLiteral("ada@example.org"));
+    ProfilePageView view(*model);
+    view.resize(pageSize);
+    background.drain();
+    grabForReview(view, QStringLiteral("profile-page-environment.png"));
+
+    const QList<QLineEdit*> keys = view.findChildren<QLineEdit*>(QStringLiteral("envKey"));
+    ASSERT_FALSE(keys.isEmpty());
+    for (QLineEdit* key : keys) {
+        SCOPED_TRACE(key->text().toStdString());
+        EXPECT_EQ(key->width(), 170);
+        EXPECT_LT(key->fontMetrics().horizontalAdvance(key->text()), key->width() - 12);
+    }
+    EXPECT_TRUE(std::any_of(keys.begin(), keys.end(),
+                            [](QLineEdit* key) { return key->text() == QStringLiteral("GIT_COMMITTER_NAME"); }));
+}
+
+TEST_F(ProfilePageViewTest, TheFocusStaysOffTheNameWhenTheVersionBannerGoes) {
+    const Profile work = addProfile(QStringLiteral("Work"));
+    engine.set({work.id}, {}, {work.id});
+    const auto model = makeModel(work.id);
+    ProfilePageView view(*model);
+    view.resize(pageSize);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto* restart = child<QPushButton>(view, QStringLiteral("restartToUpdateButton"));
+    restart->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(restart->hasFocus());
+
+    restart->click();
+    EXPECT_EQ(engine.calls, QStringList{QStringLiteral("restart Work")});
+    engine.set({work.id});
+    EXPECT_FALSE(shown(view, QStringLiteral("versionBanner")));
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_EQ(qobject_cast<QLineEdit*>(focused), nullptr) << (focused ? focused->objectName().toStdString() : "");
+    auto* name = child<QLineEdit>(view, QStringLiteral("nameField"));
+    EXPECT_FALSE(name->hasSelectedText());
+
+    // A key typed next leaves the name as it was.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view, Qt::Key_X);
+    EXPECT_EQ(store->profile(work.id)->name, QStringLiteral("Work"));
 }
 
 TEST_F(ProfilePageViewTest, MissingProfileShowsNothing) {

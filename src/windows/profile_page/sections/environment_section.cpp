@@ -51,7 +51,9 @@ EnvironmentSection::Row EnvironmentSection::makeRow(const QUuid& id) {
     remove->setAutoRaise(true);
     remove->setToolTip(QStringLiteral("Remove"));
     page_form::setButtonSymbol(*remove, QStringLiteral("minus.circle"));
-    layout->addWidget(key);
+    // Both fields share the row's width, the key up to its cap; a key left at its own small width cut the git
+    // variables' names.
+    layout->addWidget(key, 1);
     layout->addWidget(value, 1);
     layout->addWidget(remove);
 

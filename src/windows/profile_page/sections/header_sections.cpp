@@ -51,7 +51,12 @@ VersionBanner::VersionBanner(ProfilePageModel& model, QWidget* parent) : QWidget
 }
 
 void VersionBanner::refresh() {
-    setVisible(m_model.isOutdated());
+    const bool outdated = m_model.isOutdated();
+    // Hiding the focused "Restart to Update" would pass the focus on along the tab chain, into the Name field with
+    // its text selected, where the next key typed would replace the profile's name.
+    if (!outdated && isAncestorOf(window()->focusWidget()))
+        parentWidget()->setFocus(Qt::OtherFocusReason);
+    setVisible(outdated);
 }
 
 PageHeader::PageHeader(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
