@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 class MainWindowJourney : public testsupport::JourneyTest {
 protected:
     RootView* openMain() {
-        EXPECT_TRUE(router.openMain());
+        EXPECT_TRUE(router().openMain());
         return qobject_cast<RootView*>(openWindow(u"main"_s));
     }
 
@@ -75,6 +75,8 @@ protected:
 };
 
 TEST_F(MainWindowJourney, NewProfileFromThePlusMenuIsStoredWithItsShellCommand) {
+    if (ranElsewhere())
+        return;
     RootView* view = openMain();
     ASSERT_NE(view, nullptr);
 
@@ -95,25 +97,29 @@ TEST_F(MainWindowJourney, NewProfileFromThePlusMenuIsStoredWithItsShellCommand) 
 }
 
 TEST_F(MainWindowJourney, RowMenuOpensFocusesAndHandsTheProfileToTheTerminal) {
+    if (ranElsewhere())
+        return;
     const Profile work = addProfile(u"Work"_s);
     RootView* view = openMain();
     ASSERT_NE(view, nullptr);
 
     ASSERT_TRUE(chooseRowEntry(*view, u"Work"_s, u"Open"_s));
-    ASSERT_TRUE(waitUntilRunning(work)) << engine.notice().toStdString();
-    const qint32 pid = engine.running().value(work.id).processIdentifier;
+    ASSERT_TRUE(waitUntilRunning(work)) << engine().notice().toStdString();
+    const qint32 pid = engine().running().value(work.id).processIdentifier;
 
     // A running profile's entry brings it to the front rather than starting it again.
     ASSERT_TRUE(chooseRowEntry(*view, u"Work"_s, u"Focus"_s));
     QTest::qWait(0);
-    EXPECT_EQ(engine.running().value(work.id).processIdentifier, pid);
+    EXPECT_EQ(engine().running().value(work.id).processIdentifier, pid);
 
     ASSERT_TRUE(chooseRowEntry(*view, u"Work"_s, u"Claude Code in Terminal"_s));
-    EXPECT_EQ(edge, QStringList{u"terminal Work"_s});
+    EXPECT_EQ(edge(), QStringList{u"terminal Work"_s});
     EXPECT_TRUE(view->isVisible());
 }
 
 TEST_F(MainWindowJourney, RenameAndIconSavesTheProfileAndMovesItsLauncherAndDockTile) {
+    if (ranElsewhere())
+        return;
     const Profile work = addProfile(u"Work"_s);
     // A launcher made earlier and pinned in the Dock: the rename must move both to the new name.
     const QString launcher = createLauncher(work);
@@ -149,16 +155,18 @@ TEST_F(MainWindowJourney, RenameAndIconSavesTheProfileAndMovesItsLauncherAndDock
 }
 
 TEST_F(MainWindowJourney, RemoveFromTheRowMenuAsksAndKeepsTheDataWhenAskedTo) {
+    if (ranElsewhere())
+        return;
     const Profile work = addProfile(u"Work"_s);
     const Profile home = addProfile(u"Home"_s);
     testsupport::makeFolder(work.desktopDir);
     RootView* view = openMain();
     ASSERT_NE(view, nullptr);
 
-    prompter.answers = {u"Remove from List Only"_s};
+    prompter().answers = {u"Remove from List Only"_s};
     ASSERT_TRUE(chooseRowEntry(*view, u"Work"_s, u"Remove…"_s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !stored(work.id); }, 10000));
-    ASSERT_EQ(prompter.asked.size(), 1);
+    ASSERT_EQ(prompter().asked.size(), 1);
     EXPECT_TRUE(stored(home.id).has_value());
     EXPECT_TRUE(QFile::exists(work.desktopDir));
     EXPECT_EQ(rowOf(*view, u"Work"_s), -1);
@@ -166,6 +174,8 @@ TEST_F(MainWindowJourney, RemoveFromTheRowMenuAsksAndKeepsTheDataWhenAskedTo) {
 }
 
 TEST_F(MainWindowJourney, TheSidebarsSettingsButtonOpensTheSettingsWindow) {
+    if (ranElsewhere())
+        return;
     RootView* view = openMain();
     ASSERT_NE(view, nullptr);
     auto* settings = view->findChild<QAbstractButton*>(u"settingsButton"_s);

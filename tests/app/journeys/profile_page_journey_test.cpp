@@ -26,7 +26,11 @@ using namespace Qt::StringLiterals;
 class ProfilePageJourney : public testsupport::JourneyTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(router.openMain());
+        JourneyTest::SetUp();
+        if (ranElsewhere())
+            return;
+        work = addProfile(u"Work"_s);
+        ASSERT_TRUE(router().openMain());
         main = qobject_cast<RootView*>(openWindow(u"main"_s));
         ASSERT_NE(main, nullptr);
         main->model().setSelection(work.id);
@@ -44,17 +48,19 @@ protected:
         return true;
     }
 
-    const Profile work = addProfile(u"Work"_s);
+    Profile work;
     RootView* main = nullptr;
 };
 
 TEST_F(ProfilePageJourney, TheHeaderOpensBringsToTheFrontAndQuitsTheProfile) {
+    if (ranElsewhere())
+        return;
     ASSERT_TRUE(press(u"openButton"_s));
-    ASSERT_TRUE(waitUntilRunning(work)) << engine.notice().toStdString();
-    const qint32 pid = engine.running().value(work.id).processIdentifier;
+    ASSERT_TRUE(waitUntilRunning(work)) << engine().notice().toStdString();
+    const qint32 pid = engine().running().value(work.id).processIdentifier;
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return press(u"bringToFrontButton"_s); }, 5000));
-    EXPECT_EQ(engine.running().value(work.id).processIdentifier, pid);
+    EXPECT_EQ(engine().running().value(work.id).processIdentifier, pid);
 
     ASSERT_TRUE(press(u"quitButton"_s));
     EXPECT_TRUE(waitUntilQuit(work));
@@ -62,6 +68,8 @@ TEST_F(ProfilePageJourney, TheHeaderOpensBringsToTheFrontAndQuitsTheProfile) {
 }
 
 TEST_F(ProfilePageJourney, TheShortcutsCopyTheCommandAndMakeTheLauncherAndTheDockTile) {
+    if (ranElsewhere())
+        return;
     ASSERT_TRUE(press(u"copyCommandButton"_s));
     EXPECT_TRUE(QApplication::clipboard()->text().contains(u"claude-work"_s))
         << QApplication::clipboard()->text().toStdString();
@@ -78,6 +86,8 @@ TEST_F(ProfilePageJourney, TheShortcutsCopyTheCommandAndMakeTheLauncherAndTheDoc
 
 // Through its five tabs, saving and reverting the two files it edits as text, then Done.
 TEST_F(ProfilePageJourney, TheSetupSummaryOpensTheSetupWindowWhoseTabsEditTheProfilesFiles) {
+    if (ranElsewhere())
+        return;
     ASSERT_TRUE(press(u"manage"_s));
     auto* setup = qobject_cast<SetupWindow*>(openWindow(u"setup/"_s + work.id.toString(QUuid::WithoutBraces)));
     ASSERT_NE(setup, nullptr);
@@ -123,7 +133,7 @@ TEST_F(ProfilePageJourney, TheSetupSummaryOpensTheSetupWindowWhoseTabsEditThePro
     ASSERT_NE(done, nullptr);
     done->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(router.window(u"setup/"_s + id), nullptr);
+    EXPECT_EQ(router().window(u"setup/"_s + id), nullptr);
     EXPECT_TRUE(main->isVisible());
 }
 
