@@ -22,8 +22,6 @@ protected:
 TEST_F(UpdateJourney, TheProfilesAnUpdateQuitsAreTheRunningOnesWhenTheyQuitWithTheApp) {
     if (ranElsewhere())
         return;
-    if (ranElsewhere())
-        return;
     const Profile work = addProfile(u"Work"_s);
     const Profile idle = addProfile(u"Idle"_s);
     const Profile home = addProfile(u"Home"_s);
