@@ -28,6 +28,8 @@
 #include "services/single_instance/single_instance.h"
 #include "services/updates/update_manager.h"
 #include "ui/dialogs/dialog_prompter.h"
+#include "windows/main/import/folder_panel.h"
+#include "windows/setup/setup_panels.h"
 
 #include <QApplication>
 
@@ -79,6 +81,7 @@ int main(int argc, char* argv[]) {
     AccountInfoEmails emails(AccountInfo::shared());
 
     WindowRouter router;
+    const std::unique_ptr<SetupPanels> setupPanels = createDialogPanels();
 
     AppDelegate delegate({
         .startup =
@@ -115,6 +118,8 @@ int main(int argc, char* argv[]) {
         .restartDock = &restartDock,
         .openInTerminal = [&engine](const Profile& profile) { engine.openInTerminal(profile); },
         .quitApp = [&delegate] { delegate.requestQuit(); },
+        .setupPanels = *setupPanels,
+        .chooseFolder = folderPanel(nullptr),
     };
     registerAppWindows(router, windows);
     AppShell shell(appShellServices(windows), router);

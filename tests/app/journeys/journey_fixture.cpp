@@ -56,26 +56,32 @@ struct JourneyTest::App {
     FakeKeepAwake keepAwake;
     RecordingDesktopServices desktop;
     ButtonPrompter prompter;
+    ScriptedPanels setupPanels;
+    QStringList chosenFolders;
     QStringList edge;
     AppWindowServices services;
     WindowRouter router;
 };
 
 JourneyTest::App::App()
-    : engine(startedEngine()), runner(engine),
-      emails(AccountInfo::shared()), services{
-                                         .engine = engine,
-                                         .runner = runner,
-                                         .keepAwake = keepAwake,
-                                         .emails = emails,
-                                         .desktop = desktop,
-                                         .restartDock = [this] { edge.append(QStringLiteral("restartDock")); },
-                                         .openInTerminal =
-                                             [this](const Profile& profile) {
-                                                 edge.append(QStringLiteral("terminal ") + profile.name);
-                                             },
-                                         .quitApp = [this] { edge.append(QStringLiteral("quitApp")); },
-                                     } {
+    : engine(startedEngine()), runner(engine), emails(AccountInfo::shared()),
+      services{
+          .engine = engine,
+          .runner = runner,
+          .keepAwake = keepAwake,
+          .emails = emails,
+          .desktop = desktop,
+          .restartDock = [this] { edge.append(QStringLiteral("restartDock")); },
+          .openInTerminal = [this](const Profile& profile) { edge.append(QStringLiteral("terminal ") + profile.name); },
+          .quitApp = [this] { edge.append(QStringLiteral("quitApp")); },
+          .setupPanels = setupPanels,
+          .chooseFolder = [this](const QString&, const QString& message) -> std::optional<QString> {
+              edge.append(QStringLiteral("choose folder ") + message);
+              if (chosenFolders.isEmpty())
+                  return std::nullopt;
+              return chosenFolders.takeFirst();
+          },
+      } {
     PrompterHook::shared().install(&prompter);
     registerAppWindows(router, services);
 }
@@ -126,6 +132,14 @@ RecordingDesktopServices& JourneyTest::desktop() {
 
 ButtonPrompter& JourneyTest::prompter() {
     return m_app->prompter;
+}
+
+ScriptedPanels& JourneyTest::setupPanels() {
+    return m_app->setupPanels;
+}
+
+QStringList& JourneyTest::chosenFolders() {
+    return m_app->chosenFolders;
 }
 
 QStringList& JourneyTest::edge() {

@@ -10,6 +10,7 @@
 
 #include "fake_menu_bar_services.h"
 #include "recording_desktop_services.h"
+#include "scripted_panels.h"
 
 #include <QStringList>
 
@@ -71,7 +72,10 @@ protected:
     FakeKeepAwake& keepAwake();
     RecordingDesktopServices& desktop();
     ButtonPrompter& prompter();
-    // What reached the edge: "terminal <name>", "restartDock", "quitApp".
+    ScriptedPanels& setupPanels();
+    // The folders the import flows' folder chooser gives, one per question; an empty list cancels.
+    QStringList& chosenFolders();
+    // What reached the edge: "terminal <name>", "restartDock", "quitApp", "choose folder <message>".
     QStringList& edge();
     const AppWindowServices& services();
     WindowRouter& router();
