@@ -1,6 +1,7 @@
 #include "app/shell/app_shell.h"
 #include "app/shell/window_router.h"
 #include "app/startup/app_delegate.h"
+#include "app/startup/update_relaunch.h"
 #include "app/wiring/app_windows.h"
 #include "platform/desktop_services.h"
 #include "platform/error.h"
@@ -27,7 +28,8 @@
 #include "services/single_instance/single_instance.h"
 #include "services/updates/update_manager.h"
 #include "ui/dialogs/dialog_prompter.h"
-#include "ui/dialogs/open_sheets.h"
+#include "windows/main/import/folder_panel.h"
+#include "windows/setup/setup_panels.h"
 
 #include <QApplication>
 
@@ -79,6 +81,7 @@ int main(int argc, char* argv[]) {
     AccountInfoEmails emails(AccountInfo::shared());
 
     WindowRouter router;
+    const std::unique_ptr<SetupPanels> setupPanels = createDialogPanels();
 
     AppDelegate delegate({
         .startup =
@@ -89,8 +92,7 @@ int main(int argc, char* argv[]) {
                 .claimAppLinks = &claimAppLinks,
                 .startSync = [] { CloudSync::shared().start(); },
                 .applyHotKeys = [] { HotKeys::shared().setEnabled(AppSettings::shared().profileShortcuts()); },
-                .createUpdateManager =
-                    [] { QObject::connect(&UpdateManager::shared(), &UpdateManager::relaunchPending, &endOpenSheets); },
+                .createUpdateManager = [&delegate] { connectUpdateRelaunch(UpdateManager::shared(), delegate); },
                 .syncShellWrappers = [] { syncShellWrappers(ProfileStore::shared().profiles()); },
             },
         .handleURL = [&engine](const QString& url) { engine.handleURL(url); },
@@ -116,6 +118,8 @@ int main(int argc, char* argv[]) {
         .restartDock = &restartDock,
         .openInTerminal = [&engine](const Profile& profile) { engine.openInTerminal(profile); },
         .quitApp = [&delegate] { delegate.requestQuit(); },
+        .setupPanels = *setupPanels,
+        .chooseFolder = folderPanel(nullptr),
     };
     registerAppWindows(router, windows);
     AppShell shell(appShellServices(windows), router);

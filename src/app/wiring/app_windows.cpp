@@ -4,6 +4,7 @@
 #include "app/wiring/main_window_content.h"
 #include "platform/clock.h"
 #include "platform/desktop_services.h"
+#include "platform/prompter_hook.h"
 #include "profiles/app_paths.h"
 #include "profiles/app_settings.h"
 #include "profiles/profile_store.h"
@@ -48,8 +49,9 @@ std::unique_ptr<QWidget> createSettingsWindowContent(const AppWindowServices& se
 void registerAppWindows(WindowRouter& router, const AppWindowServices& services) {
     router.setMainContent(
         [services, &router]() -> std::unique_ptr<QWidget> { return createMainWindowContent(services, router, {}); });
+    const SetupServices setup{ProfileStore::shared(), PrompterHook::shared(), services.setupPanels, services.desktop};
     router.setSetupContent(
-        [](std::optional<QUuid> profile) { return std::make_unique<SetupWindow>(profile, ProfileStore::shared()); });
+        [setup](std::optional<QUuid> profile) { return std::make_unique<SetupWindow>(profile, setup); });
     router.setSettingsContent([services] { return createSettingsWindowContent(services); });
     // The engine asks for the app to come forward where the user must see its notice, which the main window shows.
     QObject::connect(&services.engine, &Engine::appActivationRequested, &router, [&router] { router.openMain(); });

@@ -2,10 +2,12 @@
 
 #include "app/shell/app_shell.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quorvel {
 
@@ -14,10 +16,12 @@ class DesktopServices;
 class Engine;
 class KeepAwakeControl;
 class ProfileRunner;
+class SetupPanels;
 class WindowRouter;
 
-// The objects every window of the app is built over, beside the shared store, settings, sync and updates. The
-// desktop and the Dock restart are the app's edge to the system, so they are given rather than reached for.
+// The objects every window of the app is built over, beside the shared store, settings, sync, updates and the
+// app's prompter. The desktop, the terminal, the Dock restart and the file panels are the app's edge to the system,
+// so they are given rather than reached for.
 struct AppWindowServices {
     Engine& engine;
     ProfileRunner& runner;
@@ -27,6 +31,10 @@ struct AppWindowServices {
     std::function<void()> restartDock;
     std::function<void(const Profile&)> openInTerminal;
     std::function<void()> quitApp;
+    // The setup window's file panels and name question.
+    SetupPanels& setupPanels;
+    // The import flows' folder chooser, opened at the directory with the message; none when cancelled.
+    std::function<std::optional<QString>(const QString& directory, const QString& message)> chooseFolder;
 };
 
 // The settings window over the shared objects; every change of the engine draws it anew.

@@ -15,7 +15,6 @@
 #include "runtime/shell/shell_wrappers.h"
 #include "ui/requests/ui_requests.h"
 #include "windows/main/import/copy_progress_card.h"
-#include "windows/main/import/folder_panel.h"
 #include "windows/main/import/import_controller.h"
 #include "windows/main/import/import_menus.h"
 #include "windows/main/import/suggestion_card.h"
@@ -23,6 +22,7 @@
 #include "windows/main/profile_actions/engine_access.h"
 #include "windows/main/root_model.h"
 #include "windows/main/root_view.h"
+#include "windows/profile_page/profile_page_services.h"
 #include "windows/profile_page/profile_page_view.h"
 
 #include <QMenu>
@@ -33,13 +33,13 @@ namespace {
 
 // The import flows of one window: its suggestion card owns the controller, and the "+" menu reaches it through the
 // card while the window lives.
-void addImportParts(RootViewParts& parts, AccountEmails& emails) {
+void addImportParts(RootViewParts& parts, AccountEmails& emails, const ImportController::FolderPanel& chooseFolder) {
     auto controller = std::make_shared<QPointer<ImportController>>();
     if (!parts.importCard) {
-        parts.importCard = [controller, &emails](RootModel& root) -> std::unique_ptr<QWidget> {
-            auto* imports = new ImportController(ProfileStore::shared(), ProfileData::shared(), CopyProgress::shared(),
-                                                 SharedEngineAccess::shared(), emails, PrompterHook::shared(),
-                                                 folderPanel(nullptr));
+        parts.importCard = [controller, &emails, chooseFolder](RootModel& root) -> std::unique_ptr<QWidget> {
+            auto* imports =
+                new ImportController(ProfileStore::shared(), ProfileData::shared(), CopyProgress::shared(),
+                                     SharedEngineAccess::shared(), emails, PrompterHook::shared(), chooseFolder);
             auto card = std::make_unique<SuggestionCard>(*imports);
             imports->setParent(card.get());
             QObject::connect(imports, &ImportController::profileImported, &root,
@@ -92,10 +92,11 @@ std::unique_ptr<RootView> createMainWindowContent(const AppWindowServices& app, 
         .applyEdits = [&store](const Profile& profile,
                                bool running) { RuntimeManager::applyEdits(profile, running, &store, {}, store); },
     };
-    addImportParts(parts, app.emails);
+    addImportParts(parts, app.emails, app.chooseFolder);
     if (!parts.page) {
-        parts.page = [&router](const QUuid& id, std::function<void()> onGone) -> std::unique_ptr<QWidget> {
-            return createProfilePage(id, std::move(onGone), router);
+        parts.page = [&router, pageServices = appProfilePageServices(app)](
+                         const QUuid& id, std::function<void()> onGone) -> std::unique_ptr<QWidget> {
+            return createProfilePage(id, std::move(onGone), router, pageServices);
         };
     }
     return std::make_unique<RootView>(std::move(services), std::move(parts));

@@ -1,6 +1,8 @@
 #include "app/wiring/profile_page_content.h"
 
 #include "app/shell/window_router.h"
+#include "app/wiring/app_windows.h"
+#include "platform/desktop_services.h"
 #include "platform/prompter_hook.h"
 #include "platform/timer_scheduler.h"
 #include "profiles/data/copy_progress.h"
@@ -17,6 +19,7 @@
 #include "windows/main/removal/profile_removal.h"
 #include "windows/main/removal/removal_services.h"
 #include "windows/profile_page/profile_page_model.h"
+#include "windows/profile_page/profile_page_services.h"
 #include "windows/profile_page/profile_page_view.h"
 #include "windows/setup/setup_section.h"
 
@@ -116,8 +119,8 @@ void wireSetupSummary(ProfilePageView& view, ProfilePageModel& model, WindowRout
 } // namespace
 
 std::unique_ptr<ProfilePageView> createProfilePage(const QUuid& profileId, std::function<void()> onGone,
-                                                   WindowRouter& router) {
-    auto view = std::make_unique<ProfilePageView>(profileId, std::move(onGone));
+                                                   WindowRouter& router, ProfilePageServices services) {
+    auto view = std::make_unique<ProfilePageView>(profileId, std::move(onGone), std::move(services));
     ProfilePageModel& model = view->model();
     wireDockActions(*view, model);
     wireCopies(*view, model);
@@ -125,6 +128,15 @@ std::unique_ptr<ProfilePageView> createProfilePage(const QUuid& profileId, std::
     wireRemoval(*view, model);
     wireSetupSummary(*view, model, router);
     return view;
+}
+
+ProfilePageServices appProfilePageServices(const AppWindowServices& app) {
+    ProfilePageServices services = ProfilePageServices::system();
+    DesktopServices& desktop = app.desktop;
+    services.openInTerminal = app.openInTerminal;
+    services.revealFolder = [&desktop](const QString& folder) { revealFolder(folder, desktop); };
+    services.copyText = [&desktop](const QString& text) { desktop.copyText(text); };
+    return services;
 }
 
 } // namespace quorvel

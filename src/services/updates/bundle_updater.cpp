@@ -64,10 +64,10 @@ std::optional<QDateTime> BundleUpdater::lastUpdateCheckDate() const {
 }
 
 void BundleUpdater::checkForUpdates() {
-    runCycle(true);
+    runCycle();
 }
 
-void BundleUpdater::runCycle(bool userInitiated) {
+void BundleUpdater::runCycle() {
     if (!m_canCheck)
         return;
     setCanCheck(false);
@@ -77,7 +77,7 @@ void BundleUpdater::runCycle(bool userInitiated) {
         return;
     }
     QNetworkReply* reply = get(feed, maximumFeedSize);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, userInitiated] { feedArrived(reply, userInitiated); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { feedArrived(reply); });
 }
 
 QNetworkReply* BundleUpdater::get(const QUrl& url, qint64 limit) {
@@ -93,7 +93,7 @@ QNetworkReply* BundleUpdater::get(const QUrl& url, qint64 limit) {
     return reply;
 }
 
-void BundleUpdater::feedArrived(QNetworkReply* reply, bool userInitiated) {
+void BundleUpdater::feedArrived(QNetworkReply* reply) {
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         finish(u"The update feed could not be loaded: "_s + reply->errorString());
@@ -110,7 +110,9 @@ void BundleUpdater::feedArrived(QNetworkReply* reply, bool userInitiated) {
         finish({});
         return;
     }
-    if (!userInitiated && !m_setup.delegate.shouldShowScheduledUpdate(m_setup.inImmediateFocus())) {
+    // A scheduled check runs while the app sits in the background, as a menu-bar app mostly does: the question
+    // comes to the user all the same.
+    if (!m_setup.delegate.shouldInstallUpdate(item.version)) {
         finish({});
         return;
     }
@@ -160,7 +162,7 @@ void BundleUpdater::scheduleAutomaticCheck() {
     if (const auto last = lastUpdateCheckDate())
         delay = std::max(delay, checkIntervalSeconds - double(last->secsTo(m_setup.clock.now())));
     // The check starts after the timer's own call has returned, since it may replace the timer.
-    m_nextCheck = m_setup.timers.schedule(delay, [this] { QTimer::singleShot(0, this, [this] { runCycle(false); }); });
+    m_nextCheck = m_setup.timers.schedule(delay, [this] { QTimer::singleShot(0, this, [this] { runCycle(); }); });
 }
 
 void BundleUpdater::setCanCheck(bool can) {

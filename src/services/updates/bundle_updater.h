@@ -36,8 +36,6 @@ public:
         TimerScheduler& timers;
         // Starts the new build's executable once this process has ended.
         std::function<void(const QString& executable)> relaunch;
-        // Whether the app is the one the user works in.
-        std::function<bool()> inImmediateFocus;
     };
 
     static constexpr double checkIntervalSeconds = 24 * 60 * 60;
@@ -53,9 +51,9 @@ public:
     void checkForUpdates() override;
 
 private:
-    void runCycle(bool userInitiated);
+    void runCycle();
     QNetworkReply* get(const QUrl& url, qint64 limit);
-    void feedArrived(QNetworkReply* reply, bool userInitiated);
+    void feedArrived(QNetworkReply* reply);
     void archiveArrived(QNetworkReply* reply, const UpdateFeedItem& item);
     void finish(const QString& error);
     void scheduleAutomaticCheck();

@@ -3,13 +3,16 @@
 #include "platform/clock.h"
 #include "platform/main_bundle.h"
 #include "platform/preferences_domain.h"
+#include "platform/prompter_hook.h"
 #include "platform/property_list.h"
 #include "platform/relaunch.h"
 #include "platform/timer_scheduler.h"
+#include "profiles/app_settings.h"
+#include "profiles/profile_store.h"
+#include "runtime/engine/engine.h"
 #include "services/updates/bundle_updater.h"
+#include "services/updates/profiles_quitting.h"
 #include "services/updates/update_signature.h"
-
-#include <QGuiApplication>
 
 #include <utility>
 
@@ -37,17 +40,21 @@ UpdateManager& UpdateManager::shared() {
             .clock = Clock::system(),
             .timers = TimerScheduler::system(),
             .relaunch = relaunchWhenThisProcessEnds,
-            .inImmediateFocus = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
         });
     };
-    static UpdateManager manager(mainBundleInfoPath(), makeUpdater, TimerScheduler::system(),
-                                 [] { QCoreApplication::quit(); });
+    // The quit for the relaunch is the app's normal quit, which quits these profiles.
+    const auto quitting = [] {
+        return profilesQuittingWithApp(AppSettings::shared(), ProfileStore::shared(), Engine::shared());
+    };
+    static UpdateManager manager(mainBundleInfoPath(), makeUpdater, TimerScheduler::system(), PrompterHook::shared(),
+                                 quitting);
     return manager;
 }
 
 UpdateManager::UpdateManager(QString infoPath, const UpdaterFactory& makeUpdater, TimerScheduler& timers,
-                             std::function<void()> terminate, QObject* parent)
-    : QObject(parent), m_infoPath(std::move(infoPath)), m_timers(timers), m_terminate(std::move(terminate)) {
+                             Prompter& prompter, std::function<QStringList()> profilesQuittingWithApp, QObject* parent)
+    : QObject(parent), m_infoPath(std::move(infoPath)), m_timers(timers), m_prompter(prompter),
+      m_profilesQuittingWithApp(std::move(profilesQuittingWithApp)) {
     const QVariantMap info = readInfo(m_infoPath);
     m_appVersion = appVersionString(info);
     const UpdateConfiguration configuration = updateConfiguration(info);
@@ -78,6 +85,7 @@ void UpdateManager::checkNow() {
     if (!m_updater || !m_updater->canCheckForUpdates())
         return;
     m_userCheckRuns = true;
+    m_postponedVersion.clear();
     setCheckResult({});
     m_updater->checkForUpdates();
 }
@@ -86,7 +94,12 @@ void UpdateManager::cycleFinished(const QString& error) {
     // A scheduled check stays quiet; the user hears about the one they started.
     if (!std::exchange(m_userCheckRuns, false) || m_relaunching)
         return;
-    setCheckResult(error.isEmpty() ? QStringLiteral("Quorvel %1 is the latest version.").arg(m_appVersion) : error);
+    if (!error.isEmpty())
+        setCheckResult(error);
+    else if (!m_postponedVersion.isEmpty())
+        setCheckResult(QStringLiteral("Quorvel %1 is available. Check Now offers it again.").arg(m_postponedVersion));
+    else
+        setCheckResult(QStringLiteral("Quorvel %1 is the latest version.").arg(m_appVersion));
 }
 
 void UpdateManager::setAutomaticChecks(bool on) {
@@ -108,7 +121,31 @@ void UpdateManager::refreshLastCheckDate() {
 void UpdateManager::prepareForRelaunch() {
     m_relaunching = true;
     emit relaunchPending();
-    m_termination = m_timers.schedule(relaunchDelaySeconds, [this] { m_terminate(); });
+    m_termination = m_timers.schedule(relaunchDelaySeconds, [this] { emit relaunchDue(); });
+}
+
+bool UpdateManager::shouldInstallUpdate(const QString& version) {
+    QString explanation =
+        QStringLiteral("You have version %1. Quorvel installs the new version, then quits and opens again.")
+            .arg(m_appVersion);
+    const QStringList quitting = m_profilesQuittingWithApp();
+    if (!quitting.isEmpty())
+        explanation += QStringLiteral("\n\nThese running profiles quit with it: %1.").arg(quitting.join(u", "));
+    const int answer = m_prompter.ask({
+        .message = QStringLiteral("Quorvel %1 is available").arg(version),
+        .informativeText = explanation,
+        .buttons = {QStringLiteral("Install and Relaunch"), QStringLiteral("Later")},
+        .defaultButton = 0,
+        .cancelButton = 1,
+    });
+    if (answer != 0) {
+        if (m_userCheckRuns)
+            m_postponedVersion = version;
+        return false;
+    }
+    // From here the user waits for the install, so how it ends is theirs to see, whoever started the check.
+    m_userCheckRuns = true;
+    return true;
 }
 
 void UpdateManager::setCanCheckForUpdates(bool can) {

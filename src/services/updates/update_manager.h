@@ -5,19 +5,21 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
 namespace quorvel {
 
+class Prompter;
 class ScheduledTimer;
 class TimerScheduler;
 
 // The app's side of its updater: decides once, at creation, whether the update configuration in the app's
 // information property list is complete, creates and starts the updater only then, mirrors three of its values for
 // the settings window and answers its questions. Unconfigured, it does nothing and the mirrors stay false, false
-// and none.
+// and none. A found update is installed only when the user agrees to it.
 class UpdateManager final : public QObject, private UpdaterDelegate {
     Q_OBJECT
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
@@ -40,9 +42,10 @@ public:
     // The manager of the running app, over its own information property list and bundle.
     static UpdateManager& shared();
 
-    // infoPath is the app's information property list; terminate asks the app to quit the normal way.
-    UpdateManager(QString infoPath, const UpdaterFactory& makeUpdater, TimerScheduler& timers,
-                  std::function<void()> terminate, QObject* parent = nullptr);
+    // infoPath is the app's information property list; the prompter asks whether to install a found update;
+    // profilesQuittingWithApp names the running profiles that quit with the app (none when the user keeps them open).
+    UpdateManager(QString infoPath, const UpdaterFactory& makeUpdater, TimerScheduler& timers, Prompter& prompter,
+                  std::function<QStringList()> profilesQuittingWithApp, QObject* parent = nullptr);
     ~UpdateManager() override;
 
     bool isConfigured() const { return m_isConfigured; }
@@ -65,7 +68,8 @@ public:
     void refreshLastCheckDate() override;
     // Announces the relaunch, so the windows can end their open sheets, and asks the app to quit 4.0 s later.
     void prepareForRelaunch() override;
-    bool shouldShowScheduledUpdate(bool immediateFocus) override { return immediateFocus; }
+    // Asks the user, naming the version and the profiles that will quit: "Install and Relaunch" or "Later".
+    bool shouldInstallUpdate(const QString& version) override;
     bool supportsGentleScheduledUpdateReminders() const { return true; }
 
 signals:
@@ -75,6 +79,8 @@ signals:
     void checkResultChanged();
     // The app quits for the new version soon: whatever a user has open must end now.
     void relaunchPending();
+    // The new version starts once this process has ended: the app should quit now, the way every quit goes.
+    void relaunchDue();
 
 private:
     void setCanCheckForUpdates(bool can);
@@ -85,11 +91,14 @@ private:
 
     QString m_infoPath;
     TimerScheduler& m_timers;
-    std::function<void()> m_terminate;
+    Prompter& m_prompter;
+    std::function<QStringList()> m_profilesQuittingWithApp;
     bool m_canCheckForUpdates = false;
     bool m_automaticallyChecksForUpdates = false;
     QDateTime m_lastUpdateCheckDate;
     QString m_checkResult;
+    // The version the user put off during the check they started.
+    QString m_postponedVersion;
     QString m_unavailableReason;
     bool m_userCheckRuns = false;
     bool m_relaunching = false;

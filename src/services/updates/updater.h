@@ -22,9 +22,9 @@ public:
     virtual void refreshLastCheckDate() = 0;
     // A new build is installed and will start once this process has ended: the app should quit.
     virtual void prepareForRelaunch() = 0;
-    // Whether an update found by a scheduled check is installed now; immediateFocus tells whether the app is the
-    // one the user works in. Otherwise it waits for a check the user starts.
-    virtual bool shouldShowScheduledUpdate(bool immediateFocus) = 0;
+    // A check, the user's or a scheduled one, found a newer version: whether to download and install it now, after
+    // which the app relaunches. False leaves everything as it is until the next check.
+    virtual bool shouldInstallUpdate(const QString& version) = 0;
 };
 
 // Finds, downloads, verifies and installs new builds of the app.

@@ -27,18 +27,19 @@ constexpr int formWidth = 560;
 
 // The page's own adapters over the app's shared objects and the model built on them.
 struct ProfilePageView::Shared {
-    Shared(const QUuid& profileId, std::function<void()> onGone)
+    Shared(const QUuid& profileId, std::function<void()> onGone, ProfilePageServices services)
         : engine(Engine::shared()), emails(AccountInfo::shared()),
           model(profileId, std::move(onGone), ProfileStore::shared(), engine, emails, UIRequests::shared(),
-                ProfileEditApplier::shared(), ProfilePageServices::system()) {}
+                ProfileEditApplier::shared(), std::move(services)) {}
 
     EnginePageAdapter engine;
     AccountInfoEmails emails;
     ProfilePageModel model;
 };
 
-ProfilePageView::ProfilePageView(const QUuid& profileId, std::function<void()> onGone, QWidget* parent)
-    : ProfilePageView(std::make_unique<Shared>(profileId, std::move(onGone)), parent) {}
+ProfilePageView::ProfilePageView(const QUuid& profileId, std::function<void()> onGone, ProfilePageServices services,
+                                 QWidget* parent)
+    : ProfilePageView(std::make_unique<Shared>(profileId, std::move(onGone), std::move(services)), parent) {}
 
 ProfilePageView::ProfilePageView(std::unique_ptr<Shared> shared, QWidget* parent)
     : QWidget(parent), m_shared(std::move(shared)), m_model(m_shared->model) {

@@ -22,6 +22,7 @@ class ManageSection;
 class PageEngine;
 class PageHeader;
 class ProfilePageModel;
+struct ProfilePageServices;
 class ShortcutsSection;
 class UsageSection;
 class VersionBanner;
@@ -32,8 +33,10 @@ class ProfilePageView final : public QWidget {
     Q_OBJECT
 
 public:
-    // The page of the profile over the app's shared objects; onGone runs once the page removed its profile.
-    ProfilePageView(const QUuid& profileId, std::function<void()> onGone, QWidget* parent = nullptr);
+    // The page of the profile over the app's shared objects, handing its work to services; onGone runs once the page
+    // removed its profile.
+    ProfilePageView(const QUuid& profileId, std::function<void()> onGone, ProfilePageServices services,
+                    QWidget* parent = nullptr);
     // A page over a model the caller owns.
     explicit ProfilePageView(ProfilePageModel& model, QWidget* parent = nullptr);
     ~ProfilePageView() override;

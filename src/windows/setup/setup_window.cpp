@@ -1,28 +1,13 @@
 #include "windows/setup/setup_window.h"
 
-#include "platform/desktop_services.h"
 #include "profiles/profile_store.h"
-#include "ui/dialogs/dialog_prompter.h"
 #include "windows/setup/pane_parts.h"
-#include "windows/setup/setup_panels.h"
 #include "windows/setup/setup_sheet.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace quorvel {
-
-struct SetupWindow::OwnServices {
-    explicit OwnServices(QWidget* window) : prompter(window), panels(createDialogPanels()) {}
-    DialogPrompter prompter;
-    std::unique_ptr<SetupPanels> panels;
-};
-
-SetupWindow::SetupWindow(std::optional<QUuid> id, ProfileStore& store, QWidget* parent)
-    : QWidget(parent), m_own(std::make_unique<OwnServices>(this)),
-      m_id(id), m_services{store, m_own->prompter, *m_own->panels, DesktopServices::shared()} {
-    build();
-}
 
 SetupWindow::SetupWindow(std::optional<QUuid> id, const SetupServices& services, QWidget* parent)
     : QWidget(parent), m_id(id), m_services(services) {

@@ -6,7 +6,6 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 
 class QLabel;
@@ -21,8 +20,6 @@ class SetupWindow final : public QWidget {
     Q_OBJECT
 
 public:
-    // The app's window: questions as dialogs on this window, file dialogs and the desktop's services.
-    SetupWindow(std::optional<QUuid> id, ProfileStore& store, QWidget* parent = nullptr);
     // A window over services the caller owns.
     SetupWindow(std::optional<QUuid> id, const SetupServices& services, QWidget* parent = nullptr);
     ~SetupWindow() override;
@@ -31,11 +28,9 @@ public:
     SetupSheet* sheet() const;
 
 private:
-    struct OwnServices;
     void build();
     void refresh();
 
-    std::unique_ptr<OwnServices> m_own;
     std::optional<QUuid> m_id;
     SetupServices m_services;
     QPointer<SetupSheet> m_sheet;

@@ -28,21 +28,23 @@ protected:
 // The launcher of a removed profile hands the app a link that names no profile: the notice about it must be seen,
 // so the main window comes to the front with it.
 TEST_F(AppLinksJourney, ALinkForARemovedProfileBringsTheMainWindowWithItsNoticeToTheFront) {
+    if (ranElsewhere())
+        return;
     const QString link = u"quorvel://open?profile="_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
 
     // No window open yet: the main window opens.
-    engine.handleURL(link);
-    QWidget* main = router.window(u"main"_s);
+    engine().handleURL(link);
+    QWidget* main = router().window(u"main"_s);
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(main));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shows(*main, gone); }, 5000));
 
     // Behind the settings window: the main window comes back to the front.
-    ASSERT_TRUE(router.openSettings());
-    QWidget* settings = router.window(u"settings"_s);
+    ASSERT_TRUE(router().openSettings());
+    QWidget* settings = router().window(u"settings"_s);
     ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
-    engine.handleURL(link);
-    EXPECT_EQ(router.window(u"main"_s), main);
+    engine().handleURL(link);
+    EXPECT_EQ(router().window(u"main"_s), main);
     EXPECT_TRUE(QTest::qWaitForWindowActive(main));
     EXPECT_EQ(QApplication::activeWindow(), main);
 }

@@ -1,6 +1,7 @@
 #include "journey_fixture.h"
 
 #include "fixture_app.h"
+#include "own_process.h"
 #include "stored_profile.h"
 #include "test_home.h"
 
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QThreadPool>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -44,26 +46,47 @@ Engine& startedEngine() {
 
 } // namespace
 
-JourneyTest::JourneyTest()
-    : engine(startedEngine()), runner(engine),
-      emails(AccountInfo::shared()), services{
-                                         .engine = engine,
-                                         .runner = runner,
-                                         .keepAwake = keepAwake,
-                                         .emails = emails,
-                                         .desktop = desktop,
-                                         .restartDock = [this] { edge.append(QStringLiteral("restartDock")); },
-                                         .openInTerminal =
-                                             [this](const Profile& profile) {
-                                                 edge.append(QStringLiteral("terminal ") + profile.name);
-                                             },
-                                         .quitApp = [this] { edge.append(QStringLiteral("quitApp")); },
-                                     } {
+struct JourneyTest::App {
+    App();
+    ~App();
+
+    Engine& engine;
+    EngineRunner runner;
+    AccountInfoEmails emails;
+    FakeKeepAwake keepAwake;
+    RecordingDesktopServices desktop;
+    ButtonPrompter prompter;
+    ScriptedPanels setupPanels;
+    QStringList chosenFolders;
+    QStringList edge;
+    AppWindowServices services;
+    WindowRouter router;
+};
+
+JourneyTest::App::App()
+    : engine(startedEngine()), runner(engine), emails(AccountInfo::shared()),
+      services{
+          .engine = engine,
+          .runner = runner,
+          .keepAwake = keepAwake,
+          .emails = emails,
+          .desktop = desktop,
+          .restartDock = [this] { edge.append(QStringLiteral("restartDock")); },
+          .openInTerminal = [this](const Profile& profile) { edge.append(QStringLiteral("terminal ") + profile.name); },
+          .quitApp = [this] { edge.append(QStringLiteral("quitApp")); },
+          .setupPanels = setupPanels,
+          .chooseFolder = [this](const QString&, const QString& message) -> std::optional<QString> {
+              edge.append(QStringLiteral("choose folder ") + message);
+              if (chosenFolders.isEmpty())
+                  return std::nullopt;
+              return chosenFolders.takeFirst();
+          },
+      } {
     PrompterHook::shared().install(&prompter);
     registerAppWindows(router, services);
 }
 
-JourneyTest::~JourneyTest() {
+JourneyTest::App::~App() {
     for (QWidget* window : QApplication::topLevelWidgets())
         window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -81,6 +104,54 @@ JourneyTest::~JourneyTest() {
     ProfileStore::shared().setProfiles({});
     ProfileStore::shared().save();
     PrompterHook::shared().install(nullptr);
+    // A Dock restart (after a pin or a restored backup) waits for its killall on a pool thread: the test must not
+    // end before it has.
+    QThreadPool::globalInstance()->waitForDone(10000);
+}
+
+JourneyTest::JourneyTest() = default;
+
+JourneyTest::~JourneyTest() = default;
+
+void JourneyTest::SetUp() {
+    if (!ranInOwnProcess())
+        m_app = std::make_unique<App>();
+}
+
+Engine& JourneyTest::engine() {
+    return m_app->engine;
+}
+
+FakeKeepAwake& JourneyTest::keepAwake() {
+    return m_app->keepAwake;
+}
+
+RecordingDesktopServices& JourneyTest::desktop() {
+    return m_app->desktop;
+}
+
+ButtonPrompter& JourneyTest::prompter() {
+    return m_app->prompter;
+}
+
+ScriptedPanels& JourneyTest::setupPanels() {
+    return m_app->setupPanels;
+}
+
+QStringList& JourneyTest::chosenFolders() {
+    return m_app->chosenFolders;
+}
+
+QStringList& JourneyTest::edge() {
+    return m_app->edge;
+}
+
+const AppWindowServices& JourneyTest::services() {
+    return m_app->services;
+}
+
+WindowRouter& JourneyTest::router() {
+    return m_app->router;
 }
 
 Profile JourneyTest::addProfile(const QString& name) {
@@ -92,15 +163,15 @@ std::optional<Profile> JourneyTest::stored(const QUuid& id) const {
 }
 
 bool JourneyTest::waitUntilRunning(const Profile& profile, int timeoutMs) {
-    return QTest::qWaitFor([&] { return engine.isRunning(profile); }, timeoutMs);
+    return QTest::qWaitFor([&] { return engine().isRunning(profile); }, timeoutMs);
 }
 
 bool JourneyTest::waitUntilQuit(const Profile& profile, int timeoutMs) {
-    return QTest::qWaitFor([&] { return !engine.isRunning(profile); }, timeoutMs);
+    return QTest::qWaitFor([&] { return !engine().isRunning(profile); }, timeoutMs);
 }
 
 QWidget* JourneyTest::openWindow(const QString& key) {
-    QWidget* window = router.window(key);
+    QWidget* window = router().window(key);
     EXPECT_NE(window, nullptr) << key.toStdString();
     if (window) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window)) << key.toStdString();

@@ -10,6 +10,7 @@
 
 #include "fake_menu_bar_services.h"
 #include "recording_desktop_services.h"
+#include "scripted_panels.h"
 
 #include <QStringList>
 
@@ -42,10 +43,20 @@ public:
 // home, with the fixture Claude installed. Only the system's edge is faked: the desktop, the terminal, the Dock
 // restart, keeping the machine awake, quitting the app and the questions a dialog would ask. Each test starts with
 // no profiles, no open windows and nothing running, and leaves it so.
+//
+// The shared objects keep the home they were made in for the life of the process, so a journey must be the only
+// test of its process. When other tests share it, SetUp runs the journey again in a child process of its own and
+// builds nothing here; the journey, and every fixture that adds to SetUp, then stops at once:
+//
+//     if (ranElsewhere())
+//         return;
 class JourneyTest : public ::testing::Test {
 protected:
     JourneyTest();
     ~JourneyTest() override;
+
+    void SetUp() override;
+    bool ranElsewhere() const { return !m_app; }
 
     // Adds a profile with fresh folders to the shared store and saves it.
     Profile addProfile(const QString& name);
@@ -57,16 +68,21 @@ protected:
     // The open window under that key; fails the test when it is not open and shown.
     QWidget* openWindow(const QString& key);
 
-    Engine& engine;
-    EngineRunner runner;
-    AccountInfoEmails emails;
-    FakeKeepAwake keepAwake;
-    RecordingDesktopServices desktop;
-    ButtonPrompter prompter;
-    // What reached the edge: "terminal <name>", "restartDock", "quitApp".
-    QStringList edge;
-    AppWindowServices services;
-    WindowRouter router;
+    Engine& engine();
+    FakeKeepAwake& keepAwake();
+    RecordingDesktopServices& desktop();
+    ButtonPrompter& prompter();
+    ScriptedPanels& setupPanels();
+    // The folders the import flows' folder chooser gives, one per question; an empty list cancels.
+    QStringList& chosenFolders();
+    // What reached the edge: "terminal <name>", "restartDock", "quitApp", "choose folder <message>".
+    QStringList& edge();
+    const AppWindowServices& services();
+    WindowRouter& router();
+
+private:
+    struct App;
+    std::unique_ptr<App> m_app;
 };
 
 } // namespace quorvel::testsupport

@@ -3,6 +3,7 @@
 #include "test_home.h"
 
 #include "profiles/app_paths.h"
+#include "profiles/data/copy_progress.h"
 #include "profiles/profile_store.h"
 #include "runtime/app_copy/launcher_app.h"
 #include "runtime/dock/dock_pinning.h"
@@ -30,7 +31,7 @@ using namespace Qt::StringLiterals;
 class MainWindowJourney : public testsupport::JourneyTest {
 protected:
     RootView* openMain() {
-        EXPECT_TRUE(router.openMain());
+        EXPECT_TRUE(router().openMain());
         return qobject_cast<RootView*>(openWindow(u"main"_s));
     }
 
@@ -61,6 +62,33 @@ protected:
         return false;
     }
 
+    // Triggers the entry of the "+" menu's submenu whose title starts with entryTitle; false when there is none.
+    static bool chooseImportEntry(RootView& view, const QString& submenuTitle, const QString& entryTitle) {
+        QMenu menu;
+        view.sidebar().fillAddMenu(menu);
+        for (QAction* action : menu.actions()) {
+            QMenu* submenu = action->menu();
+            if (!submenu || action->text() != submenuTitle)
+                continue;
+            emit submenu->aboutToShow();
+            for (QAction* entry : submenu->actions()) {
+                if (entry->text().replace(QStringLiteral("&&"), QStringLiteral("&")).startsWith(entryTitle)) {
+                    entry->trigger();
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    static std::optional<Profile> storedNamed(const QString& name) {
+        for (const Profile& profile : ProfileStore::shared().profiles()) {
+            if (profile.name == name)
+                return profile;
+        }
+        return std::nullopt;
+    }
+
     static bool chooseAddEntry(RootView& view, const QString& title) {
         QMenu menu;
         view.sidebar().fillAddMenu(menu);
@@ -75,6 +103,8 @@ protected:
 };
 
 TEST_F(MainWindowJourney, NewProfileFromThePlusMenuIsStoredWithItsShellCommand) {
+    if (ranElsewhere())
+        return;
     RootView* view = openMain();
     ASSERT_NE(view, nullptr);
 
@@ -95,25 +125,29 @@ TEST_F(MainWindowJourney, NewProfileFromThePlusMenuIsStoredWithItsShellCommand) 
 }
 
 TEST_F(MainWindowJourney, RowMenuOpensFocusesAndHandsTheProfileToTheTerminal) {
+    if (ranElsewhere())
+        return;
     const Profile work = addProfile(u"Work"_s);
     RootView* view = openMain();
     ASSERT_NE(view, nullptr);
 
     ASSERT_TRUE(chooseRowEntry(*view, u"Work"_s, u"Open"_s));
-    ASSERT_TRUE(waitUntilRunning(work)) << engine.notice().toStdString();
-    const qint32 pid = engine.running().value(work.id).processIdentifier;
+    ASSERT_TRUE(waitUntilRunning(work)) << engine().notice().toStdString();
+    const qint32 pid = engine().running().value(work.id).processIdentifier;
 
     // A running profile's entry brings it to the front rather than starting it again.
     ASSERT_TRUE(chooseRowEntry(*view, u"Work"_s, u"Focus"_s));
     QTest::qWait(0);
-    EXPECT_EQ(engine.running().value(work.id).processIdentifier, pid);
+    EXPECT_EQ(engine().running().value(work.id).processIdentifier, pid);
 
     ASSERT_TRUE(chooseRowEntry(*view, u"Work"_s, u"Claude Code in Terminal"_s));
-    EXPECT_EQ(edge, QStringList{u"terminal Work"_s});
+    EXPECT_EQ(edge(), QStringList{u"terminal Work"_s});
     EXPECT_TRUE(view->isVisible());
 }
 
 TEST_F(MainWindowJourney, RenameAndIconSavesTheProfileAndMovesItsLauncherAndDockTile) {
+    if (ranElsewhere())
+        return;
     const Profile work = addProfile(u"Work"_s);
     // A launcher made earlier and pinned in the Dock: the rename must move both to the new name.
     const QString launcher = createLauncher(work);
@@ -149,23 +183,64 @@ TEST_F(MainWindowJourney, RenameAndIconSavesTheProfileAndMovesItsLauncherAndDock
 }
 
 TEST_F(MainWindowJourney, RemoveFromTheRowMenuAsksAndKeepsTheDataWhenAskedTo) {
+    if (ranElsewhere())
+        return;
     const Profile work = addProfile(u"Work"_s);
     const Profile home = addProfile(u"Home"_s);
     testsupport::makeFolder(work.desktopDir);
     RootView* view = openMain();
     ASSERT_NE(view, nullptr);
 
-    prompter.answers = {u"Remove from List Only"_s};
+    prompter().answers = {u"Remove from List Only"_s};
     ASSERT_TRUE(chooseRowEntry(*view, u"Work"_s, u"Remove…"_s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !stored(work.id); }, 10000));
-    ASSERT_EQ(prompter.asked.size(), 1);
+    ASSERT_EQ(prompter().asked.size(), 1);
     EXPECT_TRUE(stored(home.id).has_value());
     EXPECT_TRUE(QFile::exists(work.desktopDir));
     EXPECT_EQ(rowOf(*view, u"Work"_s), -1);
     EXPECT_TRUE(view->isVisible());
 }
 
+// Claude data found on the disk is copied into a new profile; a folder the user chooses becomes a profile in place.
+TEST_F(MainWindowJourney, ThePlusMenusImportEntriesCopyFoundDataAndAdoptAChosenFolder) {
+    if (ranElsewhere())
+        return;
+    const QString found = paths::appSupportURL() + u"/Claude-Client"_s;
+    testsupport::writeFile(found + u"/config.json"_s, "{\"client\": 1}");
+    const QString chosen = testsupport::home() + u"/Elsewhere/Claude Old"_s;
+    testsupport::writeFile(chosen + u"/Local State"_s, "{}");
+    RootView* view = openMain();
+    ASSERT_NE(view, nullptr);
+
+    ASSERT_TRUE(chooseImportEntry(*view, u"Import Existing Claude Data (Copy)"_s, u"Client"_s));
+    std::optional<Profile> copied;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (copied = storedNamed(u"Client"_s)).has_value(); }, 15000))
+        << engine().notice().toStdString();
+    EXPECT_NE(copied->desktopDir, found);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(copied->desktopDir + u"/config.json"_s); }, 15000));
+    EXPECT_EQ(testsupport::readFile(copied->desktopDir + u"/config.json"_s), "{\"client\": 1}");
+    EXPECT_TRUE(QFile::exists(found + u"/config.json"_s));
+
+    chosenFolders() = {chosen};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !CopyProgress::shared().isCopying(); }, 15000));
+    ASSERT_TRUE(chooseImportEntry(*view, u"Use Existing Claude Data In Place"_s, u"Choose Folder…"_s));
+    ASSERT_EQ(edge().size(), 1);
+    EXPECT_TRUE(edge().constFirst().startsWith(u"choose folder Choose a Claude Desktop data folder"_s))
+        << edge().constFirst().toStdString();
+    std::optional<Profile> adopted;
+    for (const Profile& profile : ProfileStore::shared().profiles()) {
+        if (profile.desktopDir == chosen)
+            adopted = profile;
+    }
+    ASSERT_TRUE(adopted.has_value()) << engine().notice().toStdString();
+    EXPECT_EQ(view->model().selection(), adopted->id);
+    EXPECT_TRUE(QFile::exists(chosen + u"/Local State"_s));
+    EXPECT_TRUE(view->isVisible());
+}
+
 TEST_F(MainWindowJourney, TheSidebarsSettingsButtonOpensTheSettingsWindow) {
+    if (ranElsewhere())
+        return;
     RootView* view = openMain();
     ASSERT_NE(view, nullptr);
     auto* settings = view->findChild<QAbstractButton*>(u"settingsButton"_s);

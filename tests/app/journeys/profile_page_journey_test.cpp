@@ -1,21 +1,42 @@
 #include "journey_fixture.h"
 
 #include "runtime/app_copy/launcher_app.h"
+#include "setup/agents/setup_kind.h"
+#include "setup/mcp/mcp_target.h"
 #include "runtime/dock/profile_dock_entries.h"
+#include "platform/property_list.h"
+#include "profiles/app_settings.h"
+#include "profiles/profile_store.h"
+#include "runtime/app_copy/runtime_manager.h"
+#include "runtime/claude/claude_locator.h"
 #include "runtime/engine/engine.h"
 #include "ui/segmented_picker/segmented_picker.h"
 #include "windows/main/root_model.h"
 #include "windows/main/root_view.h"
 #include "windows/profile_page/profile_page_view.h"
+#include "windows/setup/add_mcp_sheet.h"
 #include "windows/setup/setup_window.h"
 
 #include "test_home.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <csignal>
 
 namespace quorvel {
 namespace {
@@ -26,7 +47,11 @@ using namespace Qt::StringLiterals;
 class ProfilePageJourney : public testsupport::JourneyTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(router.openMain());
+        JourneyTest::SetUp();
+        if (ranElsewhere())
+            return;
+        work = addProfile(u"Work"_s);
+        ASSERT_TRUE(router().openMain());
         main = qobject_cast<RootView*>(openWindow(u"main"_s));
         ASSERT_NE(main, nullptr);
         main->model().setSelection(work.id);
@@ -44,17 +69,44 @@ protected:
         return true;
     }
 
-    const Profile work = addProfile(u"Work"_s);
+    // Opens the profile's setup window from the page's summary and shows the tab; gives the tab's pane.
+    QWidget* setupPane(int tab) {
+        const QString id = work.id.toString(QUuid::WithoutBraces);
+        QWidget* window = router().window(u"setup/"_s + id);
+        if (!window) {
+            EXPECT_TRUE(press(u"manage"_s));
+            window = openWindow(u"setup/"_s + id);
+        }
+        auto* tabs = window ? window->findChild<SegmentedPicker*>(u"tabs"_s) : nullptr;
+        if (!tabs)
+            return nullptr;
+        QTest::mouseClick(tabs->segment(tab), Qt::LeftButton);
+        const QString name = QStringList{u"Agents"_s, u"Commands"_s, u"MCP Servers"_s}.at(tab) + id;
+        QWidget* pane = nullptr;
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return (pane = window->findChild<QWidget*>(name)) && pane->isVisible(); }, 2000));
+        return pane;
+    }
+
+    // Whether the page shows that button now.
+    bool shows(const QString& name) const {
+        auto* button = page()->findChild<QAbstractButton*>(name);
+        return button && button->isVisibleTo(main);
+    }
+
+    Profile work;
     RootView* main = nullptr;
 };
 
 TEST_F(ProfilePageJourney, TheHeaderOpensBringsToTheFrontAndQuitsTheProfile) {
+    if (ranElsewhere())
+        return;
     ASSERT_TRUE(press(u"openButton"_s));
-    ASSERT_TRUE(waitUntilRunning(work)) << engine.notice().toStdString();
-    const qint32 pid = engine.running().value(work.id).processIdentifier;
+    ASSERT_TRUE(waitUntilRunning(work)) << engine().notice().toStdString();
+    const qint32 pid = engine().running().value(work.id).processIdentifier;
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return press(u"bringToFrontButton"_s); }, 5000));
-    EXPECT_EQ(engine.running().value(work.id).processIdentifier, pid);
+    EXPECT_EQ(engine().running().value(work.id).processIdentifier, pid);
 
     ASSERT_TRUE(press(u"quitButton"_s));
     EXPECT_TRUE(waitUntilQuit(work));
@@ -62,9 +114,10 @@ TEST_F(ProfilePageJourney, TheHeaderOpensBringsToTheFrontAndQuitsTheProfile) {
 }
 
 TEST_F(ProfilePageJourney, TheShortcutsCopyTheCommandAndMakeTheLauncherAndTheDockTile) {
+    if (ranElsewhere())
+        return;
     ASSERT_TRUE(press(u"copyCommandButton"_s));
-    EXPECT_TRUE(QApplication::clipboard()->text().contains(u"claude-work"_s))
-        << QApplication::clipboard()->text().toStdString();
+    EXPECT_TRUE(desktop().clipboard.contains(u"claude-work"_s)) << desktop().clipboard.toStdString();
 
     ASSERT_TRUE(press(u"launcherButton"_s));
     ASSERT_TRUE(QTest::qWaitFor([this] { return findLauncher(work).has_value(); }, 15000));
@@ -76,8 +129,208 @@ TEST_F(ProfilePageJourney, TheShortcutsCopyTheCommandAndMakeTheLauncherAndTheDoc
     EXPECT_TRUE(main->isVisible());
 }
 
+// The header's terminal button and the Manage section's folder buttons reach the terminal and the desktop; each
+// folder is made first, so the file manager finds it.
+TEST_F(ProfilePageJourney, TheTerminalAndFinderButtonsHandTheProfileToTheTerminalAndItsFoldersToTheDesktop) {
+    if (ranElsewhere())
+        return;
+    ASSERT_TRUE(press(u"terminalButton"_s));
+    EXPECT_EQ(edge(), QStringList{u"terminal Work"_s});
+
+    ASSERT_FALSE(QDir(work.desktopDir).exists());
+    ASSERT_TRUE(press(u"showDesktopDataButton"_s));
+    ASSERT_TRUE(press(u"showCodeDataButton"_s));
+    EXPECT_EQ(desktop().calls, (QStringList{u"open "_s + work.desktopDir, u"open "_s + work.codeDir}));
+    EXPECT_TRUE(QDir(work.desktopDir).exists());
+    EXPECT_TRUE(QDir(work.codeDir).exists());
+    EXPECT_TRUE(main->isVisible());
+}
+
+TEST_F(ProfilePageJourney, ForceQuitEndsTheRunningProfileAtOnce) {
+    if (ranElsewhere())
+        return;
+    EXPECT_FALSE(shows(u"forceQuitButton"_s));
+    ASSERT_TRUE(press(u"openButton"_s));
+    ASSERT_TRUE(waitUntilRunning(work)) << engine().notice().toStdString();
+    const qint32 pid = engine().running().value(work.id).processIdentifier;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shows(u"forceQuitButton"_s); }, 5000));
+
+    ASSERT_TRUE(press(u"forceQuitButton"_s));
+    ASSERT_TRUE(waitUntilQuit(work));
+    // Gone, not asked: the fixture Claude would otherwise be reaped only after it chose to quit.
+    EXPECT_TRUE(QTest::qWaitFor([pid] { return ::kill(pid, 0) != 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !shows(u"forceQuitButton"_s); }, 5000));
+    EXPECT_TRUE(main->isVisible());
+}
+
+// The name dialog is the real one: the journey answers it the way a user would, once it shows.
+TEST_F(ProfilePageJourney, DuplicateAsksForTheNameAndStoresACopyWithTheProfilesData) {
+    if (ranElsewhere())
+        return;
+    testsupport::writeFile(work.desktopDir + u"/config.json"_s, "{\"signedIn\": true}");
+    QStringList proposed;
+    int looks = 0;
+    std::function<void()> answer = [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != u"duplicateDialog"_s) {
+            if (++looks < 500)
+                QTimer::singleShot(10, answer);
+            return;
+        }
+        auto* name = dialog->findChild<QLineEdit*>(u"duplicateName"_s);
+        proposed.append(name->text());
+        name->setText(u"Work Two"_s);
+        for (QPushButton* button : dialog->findChild<QDialogButtonBox*>()->findChildren<QPushButton*>()) {
+            if (button->text() == u"Duplicate"_s)
+                button->click();
+        }
+    };
+    QTimer::singleShot(0, answer);
+    ASSERT_TRUE(press(u"duplicateButton"_s));
+    EXPECT_EQ(proposed, QStringList{u"Work Copy"_s});
+
+    std::optional<Profile> copy;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const Profile& profile : ProfileStore::shared().profiles()) {
+                if (profile.name == u"Work Two"_s)
+                    copy = profile;
+            }
+            return copy.has_value();
+        },
+        15000));
+    EXPECT_NE(copy->desktopDir, work.desktopDir);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(copy->desktopDir + u"/config.json"_s); }, 15000));
+    EXPECT_EQ(testsupport::readFile(copy->desktopDir + u"/config.json"_s), "{\"signedIn\": true}");
+    EXPECT_TRUE(stored(work.id).has_value());
+    EXPECT_TRUE(main->isVisible());
+}
+
+// The agents and commands panes create, import, export and trash files, and the servers pane adds and removes a
+// server, each in the profile's own files; the names and files come from the app's panels, the questions from its
+// prompter.
+TEST_F(ProfilePageJourney, TheSetupPanesActionsChangeTheProfilesFilesAndAskThroughTheApp) {
+    if (ranElsewhere())
+        return;
+    const QString source = testsupport::home() + u"/Shared/helper.md"_s;
+    testsupport::writeFile(source, "---\nname: helper\ndescription: Helps out\n---\nHelp.\n");
+    const QList<std::pair<int, SetupKind>> kinds = {{0, SetupKind::agents}, {1, SetupKind::commands}};
+    QStringList expectedPanels;
+    for (const auto& [tab, kind] : kinds) {
+        SCOPED_TRACE(rawValue(kind).toStdString());
+        QWidget* pane = setupPane(tab);
+        ASSERT_NE(pane, nullptr);
+        const QString folder = kindFolder(work.codeDir, kind);
+        const auto button = [pane](const QString& name) {
+            auto* found = pane->findChild<QAbstractButton*>(name);
+            EXPECT_NE(found, nullptr) << name.toStdString();
+            return found;
+        };
+
+        setupPanels().name = u"Doc Writer"_s;
+        button(u"new"_s)->click();
+        EXPECT_TRUE(QFile::exists(folder + u"/doc-writer.md"_s));
+
+        setupPanels().files = {source};
+        button(u"import"_s)->click();
+        EXPECT_EQ(testsupport::readFile(folder + u"/helper.md"_s), testsupport::readFile(source));
+
+        const QString selected = pane->findChild<QLabel*>(u"fileName"_s)->text();
+        ASSERT_FALSE(selected.isEmpty());
+        expectedPanels += {u"name New "_s + rawValue(kind).chopped(1), u"open"_s, u"save "_s + selected};
+        const QString exported = testsupport::home() + u"/exported-"_s + rawValue(kind) + u".md"_s;
+        setupPanels().saveLocation = exported;
+        QMenu* share = qobject_cast<QToolButton*>(button(u"share"_s))->menu();
+        emit share->aboutToShow();
+        bool exportChosen = false;
+        for (QAction* action : share->actions()) {
+            if (action->text() == u"Export .md…"_s) {
+                action->trigger();
+                exportChosen = true;
+            }
+        }
+        ASSERT_TRUE(exportChosen);
+        EXPECT_EQ(testsupport::readFile(exported), testsupport::readFile(folder + u'/' + selected));
+
+        prompter().answers = {u"Move to Trash"_s};
+        button(u"trash"_s)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(folder + u'/' + selected); }, 10000))
+            << selected.toStdString();
+        EXPECT_TRUE(prompter().answers.isEmpty());
+    }
+    EXPECT_EQ(setupPanels().asked, expectedPanels);
+
+    QWidget* servers = setupPane(2);
+    ASSERT_NE(servers, nullptr);
+    const auto savedServers = [this] {
+        return QJsonDocument::fromJson(testsupport::readFile(mcpConfigURL(work, MCPTarget::code)))
+            .object()
+            .value(u"mcpServers"_s)
+            .toObject()
+            .keys();
+    };
+    servers->findChild<QAbstractButton*>(u"add"_s)->click();
+    AddMCPSheet* sheet = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (sheet = servers->findChild<AddMCPSheet*>()) && sheet->isVisible(); }, 2000));
+    sheet->findChild<QAbstractButton*>(u"memory"_s)->click();
+    servers->findChild<QAbstractButton*>(u"save"_s)->click();
+    ASSERT_TRUE(savedServers().contains(u"memory"_s)) << savedServers().join(u' ').toStdString();
+
+    ASSERT_EQ(servers->findChild<QLabel*>(u"key"_s)->text(), u"memory"_s);
+    prompter().answers = {u"Remove"_s};
+    servers->findChild<QAbstractButton*>(u"remove"_s)->click();
+    EXPECT_FALSE(savedServers().contains(u"memory"_s));
+    EXPECT_TRUE(prompter().answers.isEmpty());
+    EXPECT_TRUE(main->isVisible());
+}
+
+// Claude is updated while the profile runs on its older copy: the banner offers the restart, which quits the
+// profile and opens it again on a copy of the new version.
+TEST_F(ProfilePageJourney, RestartToUpdateReopensTheProfileOnTheUpdatedClaude) {
+    if (ranElsewhere())
+        return;
+    // The copies are checked against the installed Claude only while they carry the profile's icon.
+    AppSettings::shared().setUseProfileIcons(true);
+    ASSERT_TRUE(press(u"openButton"_s));
+    ASSERT_TRUE(waitUntilRunning(work)) << engine().notice().toStdString();
+    const qint32 pid = engine().running().value(work.id).processIdentifier;
+    EXPECT_FALSE(shows(u"restartToUpdateButton"_s));
+
+    const QString info = testsupport::home() + u"/Applications/Claude.app/Contents/Info.plist"_s;
+    QVariantMap entries = plist::readDictionary(info).value_or(QVariantMap());
+    ASSERT_FALSE(entries.isEmpty());
+    entries[u"CFBundleShortVersionString"_s] = u"5.1240.0"_s;
+    plist::writeFile(info, entries, plist::Format::Xml);
+    // The engine looks at the copies every few refreshes.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            engine().refresh();
+            return shows(u"restartToUpdateButton"_s);
+        },
+        15000));
+
+    ASSERT_TRUE(press(u"restartToUpdateButton"_s));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return engine().isRunning(work) && engine().running().value(work.id).processIdentifier != pid; }, 30000))
+        << engine().notice().toStdString();
+    const std::optional<QString> updated = appVersion(testsupport::home() + u"/Applications/Claude.app"_s);
+    ASSERT_TRUE(updated && updated->startsWith(u"5.1240.0"_s)) << updated.value_or(QString()).toStdString();
+    EXPECT_EQ(appVersion(RuntimeManager::copyAppPath(work)), updated);
+    // The banner goes at the next look at the copies.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+            engine().refresh();
+            return !shows(u"restartToUpdateButton"_s);
+        },
+        15000));
+    EXPECT_TRUE(main->isVisible());
+}
+
 // Through its five tabs, saving and reverting the two files it edits as text, then Done.
 TEST_F(ProfilePageJourney, TheSetupSummaryOpensTheSetupWindowWhoseTabsEditTheProfilesFiles) {
+    if (ranElsewhere())
+        return;
     ASSERT_TRUE(press(u"manage"_s));
     auto* setup = qobject_cast<SetupWindow*>(openWindow(u"setup/"_s + work.id.toString(QUuid::WithoutBraces)));
     ASSERT_NE(setup, nullptr);
@@ -123,7 +376,7 @@ TEST_F(ProfilePageJourney, TheSetupSummaryOpensTheSetupWindowWhoseTabsEditThePro
     ASSERT_NE(done, nullptr);
     done->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(router.window(u"setup/"_s + id), nullptr);
+    EXPECT_EQ(router().window(u"setup/"_s + id), nullptr);
     EXPECT_TRUE(main->isVisible());
 }
 

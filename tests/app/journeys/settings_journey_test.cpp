@@ -25,7 +25,10 @@ using namespace Qt::StringLiterals;
 class SettingsJourney : public testsupport::JourneyTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(router.openSettings());
+        JourneyTest::SetUp();
+        if (ranElsewhere())
+            return;
+        ASSERT_TRUE(router().openSettings());
         window = qobject_cast<QTabWidget*>(openWindow(u"settings"_s));
         ASSERT_NE(window, nullptr);
     }
@@ -49,6 +52,8 @@ protected:
 
 // Each switch changes its setting and shows what the setting became; a second click puts it back.
 TEST_F(SettingsJourney, EverySwitchOfTheGeneralTabChangesItsSetting) {
+    if (ranElsewhere())
+        return;
     showTab(u"General"_s);
     AppSettings& settings = AppSettings::shared();
     const QList<std::pair<QString, std::function<bool()>>> switches = {
@@ -74,12 +79,14 @@ TEST_F(SettingsJourney, EverySwitchOfTheGeneralTabChangesItsSetting) {
 }
 
 TEST_F(SettingsJourney, TheDockButtonsRestoreTheDockFromItsBackupAndRestartIt) {
+    if (ranElsewhere())
+        return;
     // Pinning an app backs the Dock up first; the window built afterwards offers to put that backup back.
     const QString app = testsupport::home() + u"/Applications/Notes.app"_s;
     ASSERT_TRUE(pinToDock(app, u"Notes"_s, std::nullopt));
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(router.openSettings());
+    ASSERT_TRUE(router().openSettings());
     window = qobject_cast<QTabWidget*>(openWindow(u"settings"_s));
     ASSERT_NE(window, nullptr);
     showTab(u"General"_s);
@@ -90,14 +97,17 @@ TEST_F(SettingsJourney, TheDockButtonsRestoreTheDockFromItsBackupAndRestartIt) {
     EXPECT_FALSE(isPinnedInDock(app));
 
     child<QAbstractButton>(u"refreshDock"_s)->click();
-    EXPECT_EQ(edge, QStringList{u"restartDock"_s});
+    EXPECT_EQ(edge(), QStringList{u"restartDock"_s});
 }
 
 TEST_F(SettingsJourney, TheClaudeTabOpensTheDownloadPageCopiesTheShellLineAndRoutesSignInLinks) {
+    if (ranElsewhere())
+        return;
     showTab(u"Claude"_s);
     child<QAbstractButton>(u"getLatestClaude"_s)->click();
-    ASSERT_EQ(desktop.calls.size(), 1);
-    EXPECT_TRUE(desktop.calls.constFirst().startsWith(u"url https://"_s)) << desktop.calls.constFirst().toStdString();
+    ASSERT_EQ(desktop().calls.size(), 1);
+    EXPECT_TRUE(desktop().calls.constFirst().startsWith(u"url https://"_s))
+        << desktop().calls.constFirst().toStdString();
 
     child<QAbstractButton>(u"copyShellLine"_s)->click();
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(u"export PATH="_s));
@@ -112,6 +122,8 @@ TEST_F(SettingsJourney, TheClaudeTabOpensTheDownloadPageCopiesTheShellLineAndRou
 }
 
 TEST_F(SettingsJourney, TheICloudTabTurnsSyncOnAndOff) {
+    if (ranElsewhere())
+        return;
     showTab(u"iCloud"_s);
     CloudSync& cloud = CloudSync::shared();
     const bool before = cloud.enabled();

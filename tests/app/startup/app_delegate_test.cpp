@@ -1,5 +1,14 @@
 #include "app/startup/app_delegate.h"
 
+#include "app/startup/update_relaunch.h"
+#include "services/updates/update_manager.h"
+
+#include "fake_prompter.h"
+#include "fake_timer_scheduler.h"
+#include "updates/fake_updater.h"
+
+#include <QDialog>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 
@@ -115,6 +124,39 @@ TEST(AppDelegate, QuittingAsksTheProfilesToQuitOnlyWhenTheSwitchIsOn) {
         // At once: the app exits right after.
         EXPECT_EQ(d.calls, on ? QStringList{QStringLiteral("quit all")} : QStringList{}) << "switch " << on;
     }
+}
+
+// The relaunch after an update takes the same way out as any quit: a replace of profile data that is still copying
+// must be able to roll back before the app ends.
+TEST(AppDelegate, TheQuitForAnUpdatesRelaunchEndsOpenSheetsAndWaitsForARunningCopy) {
+    RecordedDelegate d;
+    d.copying = true;
+    testsupport::FakeTimerScheduler timers;
+    testsupport::ManagedFakeUpdater made;
+    testsupport::FakePrompter prompter;
+    UpdateManager updates(testsupport::writeInfo({{QStringLiteral("QuorvelUpdateFeedURL"),
+                                                   QStringLiteral("https://updates.example.org/f")},
+                                                  {QStringLiteral("QuorvelUpdatePublicKey"),
+                                                   QStringLiteral("x6O//W/SrX3meboXxUb7MnFkNlUuv3wHsmoVwCKoMlY=")}}),
+                          made.factory(), timers, prompter, [] { return QStringList(); });
+    ASSERT_NE(made.delegate, nullptr);
+    connectUpdateRelaunch(updates, d.delegate);
+    QWidget window;
+    window.show();
+    QDialog sheet(&window);
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.show();
+
+    made.delegate->prepareForRelaunch();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_TRUE(d.calls.isEmpty());
+    ASSERT_TRUE(timers.fireLatest());
+    ASSERT_EQ(d.calls.size(), 1);
+    EXPECT_TRUE(d.calls.first().startsWith(QStringLiteral("announce Quorvel will quit as soon as the copy")));
+
+    d.copying = false;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return d.calls.contains(QStringLiteral("terminate")); }, 10 * AppDelegate::copyCheckMs));
 }
 
 } // namespace

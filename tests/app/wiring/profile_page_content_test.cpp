@@ -5,6 +5,7 @@
 #include "windows/main/profile_actions/data_source_section.h"
 #include "windows/main/removal/delete_source_section.h"
 #include "windows/profile_page/profile_page_model.h"
+#include "windows/profile_page/profile_page_services.h"
 #include "windows/profile_page/profile_page_view.h"
 #include "windows/setup/setup_section.h"
 
@@ -48,7 +49,7 @@ TEST_F(ProfilePageContentTest, ThePageHoldsTheSectionsBuiltApartAndItsSummaryOpe
     });
 
     std::unique_ptr<ProfilePageView> page = createProfilePage(
-        work.id, [] {}, router);
+        work.id, [] {}, router, ProfilePageServices::system());
     // As wide as the main window's detail column at the window's default size, and tall enough for the whole form.
     page->resize(740, 2100);
     page->show();
@@ -70,7 +71,7 @@ TEST_F(ProfilePageContentTest, RemovingFromThePageAsksFirstThenRemovesAndLeavesT
     ASSERT_TRUE(QDir().mkpath(work.desktopDir));
     int gone = 0;
     std::unique_ptr<ProfilePageView> page = createProfilePage(
-        work.id, [&gone] { ++gone; }, router);
+        work.id, [&gone] { ++gone; }, router, ProfilePageServices::system());
 
     // Cancelled: nothing changes.
     prompter.answers = {-1};

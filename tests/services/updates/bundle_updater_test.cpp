@@ -57,9 +57,14 @@ public:
     std::optional<QString> configuredFeedURL() override { return feed; }
     void refreshLastCheckDate() override { ++cyclesEnded; }
     void prepareForRelaunch() override { ++relaunchesPrepared; }
-    bool shouldShowScheduledUpdate(bool immediateFocus) override { return immediateFocus; }
+    bool shouldInstallUpdate(const QString& version) override {
+        offered.append(version);
+        return install;
+    }
 
     QString feed;
+    bool install = true;
+    QStringList offered;
     int cyclesEnded = 0;
     int relaunchesPrepared = 0;
 };
@@ -100,7 +105,6 @@ public:
             .clock = clock,
             .timers = timers,
             .relaunch = [this](const QString& executable) { relaunched.append(executable); },
-            .inImmediateFocus = [] { return true; },
         });
     }
 
@@ -163,6 +167,36 @@ TEST_F(BundleUpdaterTest, ANewerSignedBuildReplacesTheBundleAndTheRelaunchIsAnno
     // The old build and the unpacked archive are gone.
     EXPECT_EQ(QDir(home() + u"/Apps"_s).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{u"Quorvel.app"_s});
+    EXPECT_EQ(relaunched, QStringList{installed + u"/Contents/MacOS/quorvel"_s});
+    EXPECT_EQ(delegate.relaunchesPrepared, 1);
+    EXPECT_EQ(delegate.offered, QStringList{u"2.0.0"_s});
+}
+
+TEST_F(BundleUpdaterTest, AnUpdateTheUserPutsOffIsNeitherDownloadedNorInstalled) {
+    release(u"2.0.0"_s, keyPath);
+    delegate.install = false;
+    const auto updater = makeUpdater();
+    EXPECT_EQ(check(*updater), QString());
+    EXPECT_EQ(delegate.offered, QStringList{u"2.0.0"_s});
+    EXPECT_EQ(server.requests(), QStringList{u"/feed.json"_s});
+    expectOldBuildIntact();
+    // Asked again at the next check.
+    EXPECT_EQ(check(*updater), QString());
+    EXPECT_EQ(delegate.offered, (QStringList{u"2.0.0"_s, u"2.0.0"_s}));
+}
+
+// The scheduled check runs while the app is in the background, where a menu-bar app spends its time: the update is
+// offered there too, and installed when the user agrees.
+TEST_F(BundleUpdaterTest, AScheduledCheckOffersTheUpdateAndInstallsItWhenTheUserAgrees) {
+    release(u"2.0.0"_s, keyPath);
+    const auto updater = makeUpdater();
+    updater->setAutomaticallyChecksForUpdates(true);
+    QSignalSpy finished(updater.get(), &Updater::cycleFinished);
+    ASSERT_TRUE(timers.fireLatest());
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(finished.first().first().toString(), QString());
+    EXPECT_EQ(delegate.offered, QStringList{u"2.0.0"_s});
+    EXPECT_EQ(bundleVersion(installed), u"2.0.0"_s);
     EXPECT_EQ(relaunched, QStringList{installed + u"/Contents/MacOS/quorvel"_s});
     EXPECT_EQ(delegate.relaunchesPrepared, 1);
 }

@@ -1,10 +1,12 @@
 #include "services/updates/update_manager.h"
 
+#include "fake_prompter.h"
 #include "fake_timer_scheduler.h"
 #include "fake_updater.h"
 #include "platform/clock.h"
 #include "platform/main_bundle.h"
 #include "platform/preferences_domain.h"
+#include "platform/prompter_hook.h"
 #include "services/updates/bundle_updater.h"
 #include "services/updates/update_signature.h"
 #include "test_home.h"
@@ -18,6 +20,7 @@ namespace quorvel {
 namespace {
 
 using namespace Qt::StringLiterals;
+using testsupport::FakePrompter;
 using testsupport::FakeTimerScheduler;
 using testsupport::ManagedFakeUpdater;
 using testsupport::writeInfo;
@@ -27,6 +30,10 @@ const QString keyKey = u"QuorvelUpdatePublicKey"_s;
 const QString versionKey = u"CFBundleShortVersionString"_s;
 const QString goodFeed = u"https://updates.example.org/feed.json"_s;
 const QString goodKey = u"x6O//W/SrX3meboXxUb7MnFkNlUuv3wHsmoVwCKoMlY="_s;
+
+QStringList noProfiles() {
+    return {};
+}
 
 TEST(UpdateManager, TheConfigurationIsCompleteOnlyWithARealFeedAndKey) {
     struct Case {
@@ -52,8 +59,8 @@ TEST(UpdateManager, TheConfigurationIsCompleteOnlyWithARealFeedAndKey) {
         SCOPED_TRACE(c.name);
         FakeTimerScheduler timers;
         ManagedFakeUpdater made({.can = true, .automatic = true, .last = QDateTime::currentDateTimeUtc()});
-        int terminations = 0;
-        UpdateManager manager(writeInfo(c.info), made.factory(), timers, [&] { ++terminations; });
+        FakePrompter prompter;
+        UpdateManager manager(writeInfo(c.info), made.factory(), timers, prompter, noProfiles);
         EXPECT_EQ(manager.isConfigured(), c.configured);
         EXPECT_EQ(made.updater != nullptr, c.configured);
         EXPECT_EQ(manager.appVersion(), c.version);
@@ -72,7 +79,9 @@ TEST(UpdateManager, TheConfigurationIsCompleteOnlyWithARealFeedAndKey) {
 
     FakeTimerScheduler timers;
     ManagedFakeUpdater made;
-    UpdateManager withoutFile(testsupport::home() + u"/none/Info.plist"_s, made.factory(), timers, [] {});
+    FakePrompter prompter;
+    UpdateManager withoutFile(testsupport::home() + u"/none/Info.plist"_s, made.factory(), timers, prompter,
+                              noProfiles);
     EXPECT_FALSE(withoutFile.isConfigured());
     EXPECT_EQ(withoutFile.appVersion(), u"?"_s);
 }
@@ -91,7 +100,9 @@ TEST(UpdateManager, TheAppFindsTheInformationPropertyListTheBuildWrites) {
 TEST(UpdateManager, TheMirrorsFollowTheUpdaterOnly) {
     FakeTimerScheduler timers;
     ManagedFakeUpdater made;
-    UpdateManager manager(writeInfo({{feedKey, goodFeed}, {keyKey, goodKey}}), made.factory(), timers, [] {});
+    FakePrompter prompter;
+    UpdateManager manager(writeInfo({{feedKey, goodFeed}, {keyKey, goodKey}}), made.factory(), timers, prompter,
+                          noProfiles);
     ASSERT_NE(made.updater, nullptr);
     EXPECT_TRUE(manager.canCheckForUpdates());
     EXPECT_FALSE(manager.automaticallyChecksForUpdates());
@@ -128,7 +139,8 @@ TEST(UpdateManager, TheFeedAddressIsReadAfreshAndTheAnswersAreFixed) {
     FakeTimerScheduler timers;
     ManagedFakeUpdater made;
     const QString info = writeInfo({{feedKey, goodFeed}, {keyKey, goodKey}});
-    UpdateManager manager(info, made.factory(), timers, [] {});
+    FakePrompter prompter;
+    UpdateManager manager(info, made.factory(), timers, prompter, noProfiles);
     ASSERT_NE(made.delegate, nullptr);
     EXPECT_EQ(made.delegate->configuredFeedURL(), goodFeed);
     writeInfo({{feedKey, u"https://mirror.example.org/feed.json"_s}, {keyKey, goodKey}});
@@ -137,15 +149,14 @@ TEST(UpdateManager, TheFeedAddressIsReadAfreshAndTheAnswersAreFixed) {
     EXPECT_EQ(made.delegate->configuredFeedURL(), std::nullopt);
 
     EXPECT_TRUE(manager.supportsGentleScheduledUpdateReminders());
-    EXPECT_TRUE(made.delegate->shouldShowScheduledUpdate(true));
-    EXPECT_FALSE(made.delegate->shouldShowScheduledUpdate(false));
 }
 
 TEST(UpdateManager, ACheckTheUserStartedEndsWithItsResultAndScheduledChecksStayQuiet) {
     FakeTimerScheduler timers;
     ManagedFakeUpdater made;
+    FakePrompter prompter;
     UpdateManager manager(writeInfo({{feedKey, goodFeed}, {keyKey, goodKey}, {versionKey, u"1.4.0"_s}}), made.factory(),
-                          timers, [] {});
+                          timers, prompter, noProfiles);
     QSignalSpy changed(&manager, &UpdateManager::checkResultChanged);
     EXPECT_EQ(manager.checkResult(), QString());
 
@@ -186,12 +197,12 @@ TEST(UpdateManager, ACheckOfAFeedThatRefusesTheConnectionSaysSo) {
             .clock = Clock::system(),
             .timers = timers,
             .relaunch = [](const QString&) {},
-            .inImmediateFocus = [] { return true; },
         });
     };
     // Nothing listens on port 1.
+    FakePrompter prompter;
     UpdateManager manager(writeInfo({{feedKey, u"https://127.0.0.1:1/feed.json"_s}, {keyKey, goodKey}}), makeUpdater,
-                          timers, [] {});
+                          timers, prompter, noProfiles);
     ASSERT_TRUE(manager.canCheckForUpdates());
     manager.checkNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.checkResult().isEmpty(); }, 30000));
@@ -208,7 +219,7 @@ TEST(UpdateManager, AKeyThatDoesNotDecodeIsExplained) {
             EXPECT_FALSE(decodeUpdatePublicKey(configuration.publicKey));
             return nullptr;
         },
-        timers, [] {});
+        timers, PrompterHook::shared(), noProfiles);
     EXPECT_TRUE(manager.isConfigured());
     EXPECT_FALSE(manager.canCheckForUpdates());
     EXPECT_TRUE(manager.unavailableReason().contains(u"update key"_s)) << qPrintable(manager.unavailableReason());
@@ -217,17 +228,77 @@ TEST(UpdateManager, AKeyThatDoesNotDecodeIsExplained) {
 TEST(UpdateManager, ARelaunchIsAnnouncedAndQuitsFourSecondsLater) {
     FakeTimerScheduler timers;
     ManagedFakeUpdater made;
-    int terminations = 0;
-    UpdateManager manager(writeInfo({{feedKey, goodFeed}, {keyKey, goodKey}}), made.factory(), timers,
-                          [&] { ++terminations; });
+    FakePrompter prompter;
+    UpdateManager manager(writeInfo({{feedKey, goodFeed}, {keyKey, goodKey}}), made.factory(), timers, prompter,
+                          noProfiles);
     QSignalSpy pending(&manager, &UpdateManager::relaunchPending);
+    QSignalSpy due(&manager, &UpdateManager::relaunchDue);
 
     made.delegate->prepareForRelaunch();
     EXPECT_EQ(pending.size(), 1);
-    EXPECT_EQ(terminations, 0);
+    EXPECT_EQ(due.size(), 0);
     EXPECT_EQ(timers.intervals(), QList<double>{4.0});
     ASSERT_TRUE(timers.fireLatest());
-    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(due.size(), 1);
+}
+
+// A found update waits for the user's word; the question names the version and the profiles that quit with the app.
+TEST(UpdateManager, AFoundUpdateIsInstalledOnlyWhenTheUserAgrees) {
+    struct Case {
+        const char* what;
+        QList<int> answers;
+        QStringList quitting;
+        bool install;
+        QString profilesLine;
+    };
+    const QString later = u"Quorvel 2.0.0 is available. Check Now offers it again."_s;
+    for (const Case& c : {
+             Case{"install, nothing runs", {0}, {}, true, {}},
+             Case{"install, two profiles quit",
+                  {0},
+                  {u"Work"_s, u"Home"_s},
+                  true,
+                  u"These running profiles quit with it: Work, Home."_s},
+             Case{"later", {1}, {u"Work"_s}, false, u"These running profiles quit with it: Work."_s},
+             Case{"closed", {}, {}, false, {}},
+         }) {
+        SCOPED_TRACE(c.what);
+        FakeTimerScheduler timers;
+        ManagedFakeUpdater made;
+        FakePrompter prompter;
+        prompter.answers = c.answers;
+        UpdateManager manager(writeInfo({{feedKey, goodFeed}, {keyKey, goodKey}, {versionKey, u"1.4.0"_s}}),
+                              made.factory(), timers, prompter, [&c] { return c.quitting; });
+        manager.checkNow();
+        EXPECT_EQ(made.delegate->shouldInstallUpdate(u"2.0.0"_s), c.install);
+        ASSERT_EQ(prompter.asked.size(), 1);
+        const AlertRequest& asked = prompter.asked.constFirst();
+        EXPECT_EQ(asked.message, u"Quorvel 2.0.0 is available"_s);
+        EXPECT_TRUE(asked.informativeText.contains(u"You have version 1.4.0."_s)) << qPrintable(asked.informativeText);
+        EXPECT_EQ(asked.informativeText.contains(u"quit with it"_s), !c.profilesLine.isEmpty());
+        if (!c.profilesLine.isEmpty())
+            EXPECT_TRUE(asked.informativeText.endsWith(c.profilesLine)) << qPrintable(asked.informativeText);
+        EXPECT_EQ(asked.buttons, (QStringList{u"Install and Relaunch"_s, u"Later"_s}));
+        EXPECT_EQ(asked.defaultButton, 0);
+        EXPECT_EQ(asked.cancelButton, 1);
+        // Put off, the check the user started says what it found rather than that nothing is newer; installed, the
+        // app relaunches.
+        if (c.install)
+            made.delegate->prepareForRelaunch();
+        emit made.updater->cycleFinished({});
+        EXPECT_EQ(manager.checkResult(), c.install ? QString() : later);
+    }
+
+    // An install the user agreed to from a scheduled check reports how it failed, as one they started would.
+    FakeTimerScheduler timers;
+    ManagedFakeUpdater made;
+    FakePrompter prompter;
+    prompter.answers = {0};
+    UpdateManager manager(writeInfo({{feedKey, goodFeed}, {keyKey, goodKey}}), made.factory(), timers, prompter,
+                          noProfiles);
+    EXPECT_TRUE(made.delegate->shouldInstallUpdate(u"2.0.0"_s));
+    emit made.updater->cycleFinished(u"The update download was incomplete."_s);
+    EXPECT_EQ(manager.checkResult(), u"The update download was incomplete."_s);
 }
 
 } // namespace

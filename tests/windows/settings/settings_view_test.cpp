@@ -1,6 +1,7 @@
 #include "windows/settings/settings_view.h"
 
 #include "platform/preferences_domain.h"
+#include "platform/prompter_hook.h"
 #include "profiles/app_settings.h"
 #include "profiles/hooks.h"
 #include "profiles/profile_store.h"
@@ -41,7 +42,7 @@ struct SettingsFixture {
           settings(defaults, loginItem, activationPolicy, hooks),
           sync(kv, defaults, store, settings, hooks, clock, home() + QStringLiteral("/Quorvel/Icons")),
           updates(testsupport::writeInfo({{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("0.1.0")}}),
-                  updater.factory(), timers, [] {}) {}
+                  updater.factory(), timers, PrompterHook::shared(), [] { return QStringList(); }) {}
 
     SettingsServices services() {
         return SettingsServices{

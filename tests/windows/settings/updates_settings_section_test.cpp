@@ -2,6 +2,7 @@
 
 #include "fake_clock.h"
 #include "fake_timer_scheduler.h"
+#include "platform/prompter_hook.h"
 #include "services/updates/relative_date.h"
 #include "updates/fake_updater.h"
 
@@ -54,7 +55,7 @@ TEST(UpdatesSettingsSection, UnconfiguredItShowsTheVersionAndTheNoteOnly) {
     UpdateManager manager(writeInfo({{u"QuorvelUpdateFeedURL"_s, u"https://updates.quorvel.invalid/feed.json"_s},
                                      {u"QuorvelUpdatePublicKey"_s, u"PLACEHOLDER"_s},
                                      {u"CFBundleShortVersionString"_s, u"0.1.0"_s}}),
-                          made.factory(), timers, [] {});
+                          made.factory(), timers, PrompterHook::shared(), [] { return QStringList(); });
     UpdatesSettingsSection section(manager, clock);
     EXPECT_EQ(section.findChild<QLabel*>(u"updatesVersion"_s)->text(), u"0.1.0"_s);
     EXPECT_EQ(section.findChild<QLabel*>(u"updatesNotConfigured"_s)->text(), u"Update feed not configured yet."_s);
@@ -73,7 +74,7 @@ TEST(UpdatesSettingsSection, ConfiguredItFollowsTheManagerAndForwardsTheUsersInt
     ManagedFakeUpdater made({.can = false, .automatic = true, .last = std::nullopt});
     UpdateManager manager(writeInfo({{u"QuorvelUpdateFeedURL"_s, u"https://updates.example.org/feed.json"_s},
                                      {u"QuorvelUpdatePublicKey"_s, u"x6O//W/SrX3meboXxUb7MnFkNlUuv3wHsmoVwCKoMlY="_s}}),
-                          made.factory(), timers, [] {});
+                          made.factory(), timers, PrompterHook::shared(), [] { return QStringList(); });
     UpdatesSettingsSection section(manager, clock);
     auto* toggle = section.findChild<QCheckBox*>(u"updatesAutomaticChecks"_s);
     auto* lastCheck = section.findChild<QLabel*>(u"updatesLastCheck"_s);
@@ -111,7 +112,7 @@ TEST(UpdatesSettingsSection, ItShowsWhatTheUsersCheckFoundAndWhyNoCheckCanRun) {
     UpdateManager manager(writeInfo({{u"QuorvelUpdateFeedURL"_s, u"https://updates.example.org/feed.json"_s},
                                      {u"QuorvelUpdatePublicKey"_s, u"x6O//W/SrX3meboXxUb7MnFkNlUuv3wHsmoVwCKoMlY="_s},
                                      {u"CFBundleShortVersionString"_s, u"2.0.1"_s}}),
-                          made.factory(), timers, [] {});
+                          made.factory(), timers, PrompterHook::shared(), [] { return QStringList(); });
     UpdatesSettingsSection section(manager, clock);
     section.show();
     auto* result = section.findChild<QLabel*>(u"updatesCheckResult"_s);
@@ -130,7 +131,8 @@ TEST(UpdatesSettingsSection, ItShowsWhatTheUsersCheckFoundAndWhyNoCheckCanRun) {
     UpdateManager broken(
         writeInfo({{u"QuorvelUpdateFeedURL"_s, u"https://updates.example.org/feed.json"_s},
                    {u"QuorvelUpdatePublicKey"_s, u"not a key"_s}}),
-        [](UpdaterDelegate&, const UpdateConfiguration&) { return std::unique_ptr<Updater>(); }, timers, [] {});
+        [](UpdaterDelegate&, const UpdateConfiguration&) { return std::unique_ptr<Updater>(); }, timers,
+        PrompterHook::shared(), [] { return QStringList(); });
     UpdatesSettingsSection brokenSection(broken, clock);
     brokenSection.show();
     auto* reason = brokenSection.findChild<QLabel*>(u"updatesCheckResult"_s);
