@@ -16,8 +16,6 @@ public:
 
     void setFullText(const QString& text);
     const QString& fullText() const { return m_text; }
-    // Whether the text shown is shorter than the whole.
-    bool isElided() const { return text() != m_text; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -49,7 +49,6 @@ TEST(ElidedLabelTest, ShowsTheWholeTextWhenItFitsAndShortensWhatDoesNot) {
         row.setWidth(row.label->sizeHint().width());
         EXPECT_EQ(row.label->width(), row.label->sizeHint().width());
         EXPECT_EQ(row.label->text(), given.text);
-        EXPECT_FALSE(row.label->isElided());
         EXPECT_TRUE(row.label->toolTip().isEmpty());
 
         // One pixel short: "…" takes the place of what no longer fits, and the tooltip holds the whole.
