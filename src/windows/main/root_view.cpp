@@ -118,6 +118,9 @@ void RootView::placeBottomStack() {
                                                     : cards->totalSizeHint().height();
     m_bottomStack->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
     cards->activate();
+    // The page ends where the cards begin, so that its last controls can be scrolled out from under them.
+    if (m_page)
+        m_page->setContentsMargins(0, 0, 0, height);
     // Clicks between and beside the cards reach the window below.
     QRegion shown;
     for (QWidget* card : all) {
@@ -159,6 +162,7 @@ void RootView::showDetail() {
     m_pageID = id;
     m_detail->addWidget(m_page);
     m_detail->setCurrentWidget(m_page);
+    placeBottomStack();
 }
 
 void RootView::followShowNew() {

@@ -2,6 +2,7 @@
 
 #include "ui/badge/symbol_image.h"
 #include "ui/style/action_text.h"
+#include "ui/style/menu_tool_button.h"
 #include "ui/style/window_style.h"
 #include "windows/main/root_model.h"
 #include "windows/main/sidebar_model.h"
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,7 +34,7 @@ QFrame* divider(QWidget* parent) {
 } // namespace
 
 Sidebar::Sidebar(RootModel& root, SidebarModel& rows, std::function<void()> openSettings, QWidget* parent)
-    : QWidget(parent), m_root(root), m_rows(rows), m_list(new QListView(this)), m_addButton(new QToolButton(this)) {
+    : QWidget(parent), m_root(root), m_rows(rows), m_list(new QListView(this)), m_addButton(new MenuToolButton(this)) {
     setObjectName(u"sidebar"_s);
     const QColor secondary = window_style::secondary(palette());
 
@@ -42,7 +44,6 @@ Sidebar::Sidebar(RootModel& root, SidebarModel& rows, std::function<void()> open
     m_addButton->setIcon(symbolIcon(u"plus"_s, 16, palette().color(QPalette::WindowText)));
     m_addButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_addButton->setAutoRaise(true);
-    m_addButton->setPopupMode(QToolButton::InstantPopup);
     auto* addMenu = new QMenu(m_addButton);
     connect(addMenu, &QMenu::aboutToShow, this, [this, addMenu] { fillAddMenu(*addMenu); });
     m_addButton->setMenu(addMenu);
@@ -60,6 +61,7 @@ Sidebar::Sidebar(RootModel& root, SidebarModel& rows, std::function<void()> open
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(m_list, &QListView::customContextMenuRequested, this, &Sidebar::showRowMenu);
+    m_list->viewport()->installEventFilter(this);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &Sidebar::takeSelection);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &Sidebar::takeSelection);
     connect(&m_rows, &QAbstractItemModel::modelReset, this, &Sidebar::showSelection);
@@ -136,6 +138,24 @@ void Sidebar::showRowMenu(const QPoint& position) {
         return;
     std::unique_ptr<QMenu> menu = rowMenu(index.row());
     menu->exec(m_list->viewport()->mapToGlobal(position));
+}
+
+bool Sidebar::eventFilter(QObject* watched, QEvent* event) {
+    // The list would make a right-clicked row current and selected, which changed the page although no entry of the
+    // row's menu was chosen. The menu still opens: it comes from the context-menu event that follows the press.
+    if (watched == m_list->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Sidebar::showSelection() {

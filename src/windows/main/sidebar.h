@@ -34,6 +34,9 @@ public:
     // The context menu of a row, as a right click shows it.
     std::unique_ptr<QMenu> rowMenu(int row);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showSelection();
     void takeSelection();

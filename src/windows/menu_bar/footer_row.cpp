@@ -66,9 +66,13 @@ void FooterRow::enterEvent(QEnterEvent* event) {
 }
 
 void FooterRow::leaveEvent(QEvent* event) {
+    clearHover();
+    QAbstractButton::leaveEvent(event);
+}
+
+void FooterRow::clearHover() {
     m_hover = false;
     update();
-    QAbstractButton::leaveEvent(event);
 }
 
 } // namespace quorvel

@@ -20,6 +20,8 @@ public:
     void setTint(std::optional<QColor> tint);
     std::optional<QColor> tint() const { return m_tint; }
     bool hovered() const { return m_hover; }
+    // Forgets the pointer, which leaves without a leave event when the window hides under it.
+    void clearHover();
 
     QSize sizeHint() const override;
 

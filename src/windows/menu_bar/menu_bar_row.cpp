@@ -2,6 +2,7 @@
 
 #include "ui/badge/profile_badge.h"
 #include "ui/badge/symbol_image.h"
+#include "ui/style/elided_label.h"
 #include "ui/style/menu_bar_style.h"
 #include "ui/style/rounded_card.h"
 
@@ -47,17 +48,16 @@ MenuBarRowView::MenuBarRowView(MenuBarModel& model, const MenuBarRow& row, QWidg
     setCursor(Qt::PointingHandCursor);
 
     m_badge = new ProfileBadge(BadgeLook::of(row.profile, badgeSize, row.running), this);
-    m_name = new QLabel(this);
+    // A long name or address ends in "…" instead of being cut off mid-word at the row's end.
+    m_name = new ElidedLabel(this);
     m_name->setObjectName(QStringLiteral("rowName"));
     m_name->setFont(menu_bar_style::scaled(font(), 1.0, QFont::Medium));
-    m_caption = new QLabel(this);
+    m_caption = new ElidedLabel(this);
     m_caption->setObjectName(QStringLiteral("rowCaption"));
     m_caption->setFont(menu_bar_style::caption(font()));
     setTextColor(m_caption, menu_bar_style::secondary(palette()));
-    for (QLabel* label : {m_name, m_caption}) {
-        label->setTextFormat(Qt::PlainText);
+    for (QLabel* label : {m_name, m_caption})
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
     m_runningTag = new QLabel(QStringLiteral("Running"), this);
     m_runningTag->setObjectName(QStringLiteral("runningTag"));
     m_runningTag->setFont(menu_bar_style::caption2(font()));
@@ -94,8 +94,8 @@ MenuBarRowView::MenuBarRowView(MenuBarModel& model, const MenuBarRow& row, QWidg
 void MenuBarRowView::setRow(const MenuBarRow& row) {
     m_row = row;
     m_badge->setLook(BadgeLook::of(row.profile, badgeSize, row.running));
-    m_name->setText(row.profile.name);
-    m_caption->setText(row.caption);
+    m_name->setFullText(row.profile.name);
+    m_caption->setFullText(row.caption);
     setAccessibleName(row.profile.name);
     showTrailing();
 }
@@ -122,10 +122,14 @@ void MenuBarRowView::enterEvent(QEnterEvent* event) {
 }
 
 void MenuBarRowView::leaveEvent(QEvent* event) {
+    clearHover();
+    QWidget::leaveEvent(event);
+}
+
+void MenuBarRowView::clearHover() {
     m_hover = false;
     m_pressed = false;
     showTrailing();
-    QWidget::leaveEvent(event);
 }
 
 void MenuBarRowView::mousePressEvent(QMouseEvent* event) {

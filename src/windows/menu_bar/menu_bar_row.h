@@ -9,6 +9,7 @@ class QToolButton;
 
 namespace quorvel {
 
+class ElidedLabel;
 class ProfileBadge;
 
 // One profile in the menu-bar window: its badge, name and caption; under the pointer, the buttons for Claude Code
@@ -23,6 +24,8 @@ public:
     void setRow(const MenuBarRow& row);
     const MenuBarRow& row() const { return m_row; }
     bool hovered() const { return m_hover; }
+    // Forgets the pointer, which leaves without a leave event when the window hides under it.
+    void clearHover();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -39,8 +42,8 @@ private:
     bool m_hover = false;
     bool m_pressed = false;
     ProfileBadge* m_badge;
-    QLabel* m_name;
-    QLabel* m_caption;
+    ElidedLabel* m_name;
+    ElidedLabel* m_caption;
     QLabel* m_runningTag;
     QToolButton* m_terminalButton;
     QToolButton* m_quitButton;

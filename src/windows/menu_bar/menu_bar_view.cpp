@@ -225,6 +225,16 @@ void MenuBarView::reload() {
     emit contentResized();
 }
 
+// A window that hides under the pointer gets no leave event, so what was under it would still look hovered when the
+// window shows again, beside whatever the pointer is over by then.
+void MenuBarView::hideEvent(QHideEvent* event) {
+    for (MenuBarRowView* row : std::as_const(m_rows))
+        row->clearHover();
+    for (FooterRow* entry : findChildren<FooterRow*>())
+        entry->clearHover();
+    QWidget::hideEvent(event);
+}
+
 void MenuBarView::rebuildKeepAwakeMenu() {
     m_keepAwakeMenu->clear();
     for (const KeepAwakeChoice& choice : m_model.keepAwakeChoices())

@@ -31,6 +31,9 @@ public:
     // The rows in the order shown.
     QList<MenuBarRowView*> rowViews() const;
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 signals:
     // The view's height changed with its content, so a popup showing it can fit itself again.
     void contentResized();

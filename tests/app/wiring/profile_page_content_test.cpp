@@ -1,23 +1,37 @@
 #include "app/shell/window_router.h"
 #include "app/wiring/profile_page_content.h"
+#include "platform/preferences_domain.h"
 #include "platform/prompter_hook.h"
+#include "profiles/data/profile_data.h"
 #include "profiles/profile_store.h"
+#include "ui/cards/card_motion.h"
+#include "ui/requests/ui_requests.h"
+#include "windows/main/notice_board.h"
 #include "windows/main/profile_actions/data_source_section.h"
 #include "windows/main/removal/delete_source_section.h"
+#include "windows/main/root_view.h"
 #include "windows/profile_page/profile_page_model.h"
 #include "windows/profile_page/profile_page_services.h"
 #include "windows/profile_page/profile_page_view.h"
 #include "windows/setup/setup_section.h"
 
+#include "fake_menu_bar_services.h"
 #include "fake_prompter.h"
+#include "fake_timer_scheduler.h"
 #include "own_process.h"
+#include "recording_desktop_services.h"
 #include "review.h"
 #include "stored_profile.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quorvel {
 namespace {
@@ -89,6 +103,95 @@ TEST_F(ProfilePageContentTest, RemovingFromThePageAsksFirstThenRemovesAndLeavesT
     EXPECT_FALSE(page->model().confirmDelete());
     // Removed from the list only: the data stays where it was.
     EXPECT_TRUE(QDir(work.desktopDir).exists());
+}
+
+// The main window's notices, kept by the test.
+class TestNotices final : public NoticeBoard {
+public:
+    QString notice() const override { return text; }
+    void setNotice(const QString& notice) override {
+        text = notice;
+        emit noticeChanged();
+    }
+
+    QString text;
+};
+
+TEST_F(ProfilePageContentTest, InTheMainWindowThePagesLastButtonsScrollOutFromUnderTheVersionBanner) {
+    if (testsupport::ranInOwnProcess())
+        return;
+    Profile work = testsupport::addStoredProfile(ProfileStore::shared(), u"Work"_s);
+    // Imported from a folder that is still there, so the page ends with the offer to delete it.
+    work.importedFrom = QDir::homePath() + u"/Library/Application Support/Claude"_s;
+    ASSERT_TRUE(QDir().mkpath(*work.importedFrom));
+    ProfileStore::shared().update(work);
+
+    testsupport::FakeProfileRunner runner;
+    testsupport::FakeAccountEmails emails;
+    TestNotices notices;
+    UIRequests requests;
+    PreferencesDomain defaults(u"com.quorvel.page-content-test"_s);
+    testsupport::RecordingDesktopServices desktop;
+    testsupport::FakeTimerScheduler timers;
+    RootViewParts parts;
+    parts.page = [this](const QUuid& id, std::function<void()> onGone) -> std::unique_ptr<QWidget> {
+        return createProfilePage(id, std::move(onGone), router);
+    };
+    // A Claude older than the one this app was tested with raises the version banner.
+    RootView view(
+        RootViewServices{
+            .store = ProfileStore::shared(),
+            .data = ProfileData::shared(),
+            .runner = runner,
+            .emails = emails,
+            .notices = notices,
+            .requests = requests,
+            .defaults = defaults,
+            .desktop = desktop,
+            .timers = timers,
+            .openInTerminal = {},
+            .openSettings = {},
+            .installedClaudeVersion = [] { return std::optional<QString>(u"5.1180.0"_s); },
+            .syncShellWrappers = {},
+            .applyEdits = {},
+        },
+        std::move(parts));
+    view.show();
+    auto* stack = view.findChild<QWidget*>(u"bottomStack"_s);
+    auto* banner = view.findChild<QWidget*>(u"compatBanner"_s);
+    ASSERT_TRUE(stack && banner);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QCoreApplication::processEvents();
+        CardMotion* motion = CardMotion::of(*banner);
+        return banner->isVisible() && !(motion && motion->isMoving()) && stack->height() > 100;
+    }));
+
+    auto* scroll = view.findChild<QScrollArea*>(u"profilePageScroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    const int scrollTop = scroll->mapTo(&view, QPoint(0, 0)).y();
+    const QList<QAbstractButton*> last{view.findChild<QAbstractButton*>(u"removeProfileButton"_s),
+                                       view.findChild<QAbstractButton*>(u"deleteSourceButton"_s)};
+    ASSERT_FALSE(last.contains(nullptr));
+    const auto inWindow = [&view](QWidget* widget) {
+        return QRect(widget->mapTo(&view, QPoint(0, 0)), widget->size());
+    };
+    // Scrolled to its end once the page has measured its folders in the background and laid itself out again.
+    const bool clear = QTest::qWaitFor([&] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        return std::all_of(last.begin(), last.end(), [&](QAbstractButton* button) {
+            return button->isVisible() && inWindow(button).bottom() <= stack->geometry().top();
+        });
+    });
+    testsupport::grabForReview(view, u"main-window-page-bottom-with-banner.png"_s);
+    EXPECT_TRUE(clear) << "the cards cover the page's last buttons";
+    for (QAbstractButton* button : last) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_LE(inWindow(button).bottom(), stack->geometry().top());
+        EXPECT_GE(inWindow(button).top(), scrollTop);
+    }
 }
 
 } // namespace

@@ -4,22 +4,30 @@
 #include "ui/cards/card_motion.h"
 #include "windows/main/banner/compat_banner.h"
 #include "windows/main/banner/compat_banner_model.h"
+#include "windows/main/notice_timeline.h"
 #include "windows/main/root_model.h"
 #include "windows/main/sheets/edit_profile_sheet.h"
 #include "windows/main/sheets/new_profile_sheet.h"
 
+#include "main_window_sizes.h"
 #include "placeholder_page.h"
 #include "review.h"
 #include "window_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +121,181 @@ TEST_F(RootViewTest, ThreeProfilesOneRunningOneWithAnAddress) {
     settle();
     EXPECT_EQ(find<QLabel>(*view, u"emptyTitle"_s)->text(), u"Select a profile"_s);
     EXPECT_TRUE(find<QWidget>(*view, u"emptyDetail"_s)->isVisible());
+}
+
+// Right-clicks the row through the window, as the pointer does, and in the menu that opens triggers the entry with
+// the title, or none when it is empty; returns the titles the menu showed.
+QStringList rightClickRow(RootView& view, int row, const QString& choice) {
+    auto* list = view.findChild<QListView*>(u"profileList"_s);
+    const QPoint at = list->viewport()->mapTo(&view, list->visualRect(list->model()->index(row, 0)).center());
+    QStringList titles;
+    QTimer::singleShot(0, &view, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            const QString title = action->text().replace(u"&&"_s, u"&"_s);
+            titles.append(title);
+            if (!choice.isEmpty() && title == choice)
+                action->trigger();
+        }
+        menu->close();
+    });
+    QTest::mouseClick(view.windowHandle(), Qt::RightButton, {}, at);
+    return titles;
+}
+
+TEST_F(RootViewTest, ARightClickSelectsOnlyWhenAnEntryOfItsMenuIsChosen) {
+    struct Case {
+        QString choice;
+        bool selectsTheRow;
+        QStringList runnerCalls;
+    };
+    for (const Case& given :
+         {Case{QString(), false, {}}, Case{u"Open"_s, false, {u"open Home"_s}}, Case{u"Rename & Icon…"_s, true, {}}}) {
+        SCOPED_TRACE(given.choice.toStdString());
+        store.setProfiles({});
+        const Profile work = addProfile(u"Work"_s);
+        const Profile home = addProfile(u"Home"_s);
+        runner.calls.clear();
+        requests.setEditID(std::nullopt);
+        auto view = makeView();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        settle();
+        ASSERT_EQ(view->model().selection(), work.id);
+        auto* list = find<QListView>(*view, u"profileList"_s);
+
+        const QStringList titles = rightClickRow(*view, 1, given.choice);
+        settle();
+        EXPECT_EQ(titles,
+                  (QStringList{u"Open"_s, u"Claude Code in Terminal"_s, QString(), u"Rename & Icon…"_s, u"Remove…"_s}));
+        // The entry acted on the row that was right-clicked.
+        EXPECT_EQ(runner.calls, given.runnerCalls);
+        const Profile& shown = given.selectsTheRow ? home : work;
+        EXPECT_EQ(view->model().selection(), shown.id);
+        EXPECT_EQ(list->currentIndex().row(), given.selectsTheRow ? 1 : 0);
+        EXPECT_EQ(find<QLabel>(*view, u"profileName"_s)->text(), shown.name);
+        EXPECT_EQ(requests.editID(), given.selectsTheRow ? std::optional(home.id) : std::nullopt);
+        if (QWidget* sheet = view->editProfileSheet())
+            sheet->close();
+    }
+}
+
+TEST_F(RootViewTest, ThePageHasTheSizeThePagesOwnTestsGiveIt) {
+    addProfile(u"Work"_s);
+    auto view = makeView();
+    settle();
+    auto* page = find<QStackedWidget>(*view, u"detail"_s)->currentWidget();
+    ASSERT_NE(qobject_cast<testsupport::PlaceholderPage*>(page), nullptr);
+    EXPECT_EQ(page->size(), testsupport::profilePageSize);
+}
+
+// A page taller than the window whose last control is a button, as the profile page's is.
+std::unique_ptr<QWidget> tallPage() {
+    auto page = std::make_unique<QWidget>();
+    auto* scroll = new QScrollArea(page.get());
+    scroll->setObjectName(u"pageScroll"_s);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* rows = new QVBoxLayout(content);
+    for (int line = 0; line < 40; ++line)
+        rows->addWidget(new QLabel(u"Line %1"_s.arg(line)));
+    auto* last = new QPushButton(u"Remove Profile…"_s);
+    last->setObjectName(u"lastButton"_s);
+    rows->addWidget(last);
+    scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(page.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    return page;
+}
+
+TEST_F(RootViewTest, ThePagesLastControlsScrollOutFromUnderTheCards) {
+    addProfile(u"Work"_s);
+    installedClaude = u"5.1180.0"_s;
+    RootViewParts parts;
+    parts.page = [](const QUuid&, std::function<void()>) { return tallPage(); };
+    auto view = makeView(std::move(parts));
+    notices.setNotice(u"“Work” didn't quit."_s);
+    auto* stack = find<QWidget>(*view, u"bottomStack"_s);
+    auto* banner = find<QWidget>(*view, u"compatBanner"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        settle();
+        CardMotion* motion = CardMotion::of(*banner);
+        return banner->isVisible() && !(motion && motion->isMoving()) && stack->height() > 100;
+    }));
+    auto* scroll = find<QScrollArea>(*view, u"pageScroll"_s);
+    auto* last = find<QPushButton>(*view, u"lastButton"_s);
+    const auto lastInWindow = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        return QRect(last->mapTo(view.get(), QPoint(0, 0)), last->size());
+    };
+    EXPECT_LE(lastInWindow().bottom(), stack->geometry().top()) << "the cards cover the page's last button";
+    testsupport::grabForReview(*view, u"main-window-page-bottom-above-the-cards.png"_s);
+
+    // Without cards the page reaches the window's bottom again.
+    find<QPushButton>(*view, u"dismissCompat"_s)->click();
+    view->notices().dismiss();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        settle();
+        return stack->height() == 0;
+    }));
+    EXPECT_EQ(scroll->mapTo(view.get(), QPoint(0, scroll->height())).y(), view->height());
+    EXPECT_GT(lastInWindow().bottom(), view->height() - 60);
+}
+
+// The rows from the first to the last that hold ink in the columns from first to last, in an image on a plain
+// background taken from its corner.
+std::pair<int, int> inkRows(const QImage& image, int firstColumn, int lastColumn) {
+    const QColor background = image.pixelColor(0, 0);
+    const auto inked = [&](int x, int y) {
+        const QColor pixel = image.pixelColor(x, y);
+        return std::abs(pixel.lightness() - background.lightness()) > 60;
+    };
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = firstColumn; x <= lastColumn; ++x) {
+            if (inked(x, y)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return {top, bottom};
+}
+
+TEST_F(RootViewTest, TheAddMenusArrowSitsOnTheMiddleOfItsTitle) {
+    auto view = makeView();
+    settle();
+    QToolButton* add = view->sidebar().addButton();
+    testsupport::grabForReview(*view, u"main-window-add-button.png"_s);
+    const QImage image = add->grab().toImage();
+    testsupport::saveForReview(image.scaled(image.size() * 4), u"main-window-add-button-magnified.png"_s);
+
+    // The columns with ink, in runs: the "+" symbol first, the arrow last, the title between.
+    const QColor background = image.pixelColor(0, 0);
+    QList<std::pair<int, int>> runs;
+    for (int x = 0; x < image.width(); ++x) {
+        bool inked = false;
+        for (int y = 0; y < image.height() && !inked; ++y)
+            inked = std::abs(image.pixelColor(x, y).lightness() - background.lightness()) > 60;
+        if (!inked)
+            continue;
+        if (!runs.isEmpty() && runs.last().second == x - 1)
+            runs.last().second = x;
+        else
+            runs.append({x, x});
+    }
+    ASSERT_GE(runs.size(), 3) << "the symbol, the title and the arrow";
+    const auto [titleTop, titleBottom] = inkRows(image, runs[1].first, runs[runs.size() - 2].second);
+    const auto [arrowTop, arrowBottom] = inkRows(image, runs.last().first, runs.last().second);
+    SCOPED_TRACE(::testing::Message() << "title rows " << titleTop << "-" << titleBottom << ", arrow rows " << arrowTop
+                                      << "-" << arrowBottom);
+    // "Add" has no descender: the middle of its ink is the middle of its capitals.
+    EXPECT_LE(std::abs((arrowTop + arrowBottom) - (titleTop + titleBottom)), 3);
+    EXPECT_LE(arrowBottom, titleBottom) << "the arrow hangs below the title's baseline";
 }
 
 TEST_F(RootViewTest, TheNoticeCapsuleShowsAndDismisses) {

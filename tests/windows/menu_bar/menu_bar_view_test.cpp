@@ -154,6 +154,59 @@ TEST_F(MenuBarViewTest, ThreeRunningWithAddressesAndHover) {
     EXPECT_TRUE(stateOf(rows[1]).runningTag);
 }
 
+TEST_F(MenuBarViewTest, LongNamesAndAddressesEndInAnEllipsis) {
+    const QString longName = QStringLiteral("Quarterly planning with the research and the operations teams together");
+    const QString longAddress = QStringLiteral("a.very.long.address.for.the.planning.team@example.com");
+    const QList<Profile> profiles = f.addProfiles({longName, QStringLiteral("Home")});
+    f.emails.found(profiles[0].desktopDir, longAddress);
+    f.runner.setRunning({profiles[0].id});
+    for (const bool hovered : {false, true}) {
+        SCOPED_TRACE(hovered ? "under the pointer" : "with its Running tag");
+        MenuBarRowView* row = view.rowViews()[0];
+        hover(row, hovered);
+        testsupport::grabForReview(view, hovered ? QStringLiteral("menu-bar-long-name-hovered.png")
+                                                 : QStringLiteral("menu-bar-long-name.png"));
+        expectRowsInsideTheList(view);
+        struct Expected {
+            const char* label;
+            QString whole;
+        };
+        for (const Expected& expected : {Expected{"rowName", longName}, Expected{"rowCaption", longAddress}}) {
+            SCOPED_TRACE(expected.label);
+            auto* label = row->findChild<QLabel*>(QString::fromLatin1(expected.label));
+            ASSERT_TRUE(label);
+            EXPECT_TRUE(label->text().endsWith(QStringLiteral("…"))) << label->text().toStdString();
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+            EXPECT_EQ(label->toolTip(), expected.whole);
+        }
+    }
+    // A name that fits is shown whole.
+    auto* home = view.rowViews()[1]->findChild<QLabel*>(QStringLiteral("rowName"));
+    EXPECT_EQ(home->text(), QStringLiteral("Home"));
+    EXPECT_TRUE(home->toolTip().isEmpty());
+}
+
+TEST_F(MenuBarViewTest, NothingLooksHoveredOnceTheWindowHidUnderThePointer) {
+    f.addProfiles({QStringLiteral("Work"), QStringLiteral("Home")});
+    auto* manage = child<FooterRow>(view, "manageProfilesButton");
+    view.show();
+    // Escape with the pointer on a row, or a click on a footer entry: the window goes without a leave event.
+    hover(view.rowViews()[0], true);
+    hover(manage, true);
+    ASSERT_TRUE(stateOf(view.rowViews()[0]).terminal);
+    view.hide();
+    view.show();
+    testsupport::grabForReview(view, QStringLiteral("menu-bar-reopened.png"));
+    EXPECT_FALSE(view.rowViews()[0]->hovered());
+    EXPECT_FALSE(stateOf(view.rowViews()[0]).terminal);
+    EXPECT_FALSE(manage->hovered());
+
+    // Where the pointer is when it shows again still counts.
+    hover(view.rowViews()[1], true);
+    EXPECT_TRUE(view.rowViews()[1]->hovered());
+    EXPECT_TRUE(stateOf(view.rowViews()[1]).terminal);
+}
+
 TEST_F(MenuBarViewTest, ClicksReachTheirTargetsOnly) {
     const QList<Profile> profiles = f.addProfiles({QStringLiteral("Work"), QStringLiteral("Home")});
     f.runner.setRunning({profiles[0].id});

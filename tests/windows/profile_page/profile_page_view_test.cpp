@@ -1,6 +1,7 @@
 #include "windows/profile_page/profile_page_view.h"
 
 #include "profile_page/profile_page_fixture.h"
+#include "main_window_sizes.h"
 #include "review.h"
 
 #include "profiles/app_paths.h"
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -48,13 +50,14 @@ protected:
     ProfilePageViewTest() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     ~ProfilePageViewTest() override { QLocale::setDefault(QLocale::system()); }
 
-    // Saves the whole form, not just what the scroll area shows.
+    // Saves the page at the size the main window gives it, and the whole form at the width it has there, not just
+    // what the scroll area shows.
     void review(ProfilePageView& view, const QString& name) {
-        QWidget* form = child<QWidget>(view, QStringLiteral("profileForm"));
-        form->setFixedWidth(620);
+        view.resize(profilePageSize);
         // Rows added since the last turn of the event loop are shown and laid out first.
         QCoreApplication::sendPostedEvents();
-        grabForReview(*form, name);
+        grabForReview(view, name + QStringLiteral(".png"));
+        grabForReview(*child<QWidget>(view, QStringLiteral("profileForm")), name + QStringLiteral("-form.png"));
     }
 };
 
@@ -63,7 +66,7 @@ TEST_F(ProfilePageViewTest, StoppedProfile) {
         addProfile(QStringLiteral("Work"), {EnvVar{.key = QStringLiteral("LANG"), .value = QStringLiteral("C")}});
     const auto model = makeModel(work.id);
     ProfilePageView view(*model);
-    view.resize(640, 800);
+    view.resize(profilePageSize);
     view.show();
 
     // While measuring: "…" and the busy bar only.
@@ -96,7 +99,7 @@ TEST_F(ProfilePageViewTest, StoppedProfile) {
         EXPECT_TRUE(child<QPushButton>(view, QString::fromLatin1(name))->isEnabled()) << name;
     // The badge style shows the colour and symbol rows; Claude's own icon hides them.
     EXPECT_TRUE(shown(view, QStringLiteral("colorDot:orange")));
-    review(view, QStringLiteral("profile-page-stopped.png"));
+    review(view, QStringLiteral("profile-page-stopped"));
 
     child<QPushButton>(view, QStringLiteral("dockIcon:claude"))->click();
     EXPECT_EQ(store->profile(work.id)->dockIcon, DockIconStyle::claude);
@@ -128,7 +131,7 @@ TEST_F(ProfilePageViewTest, RunningProfileWithUsageAndSizes) {
     const auto model = makeModel(work.id);
     model->setGitName(QStringLiteral("Ada Lovelace"));
     ProfilePageView view(*model);
-    view.resize(640, 800);
+    view.resize(profilePageSize);
     view.show();
     background.drain();
 
@@ -152,7 +155,7 @@ TEST_F(ProfilePageViewTest, RunningProfileWithUsageAndSizes) {
     EXPECT_TRUE(child<QPushButton>(view, QStringLiteral("copySetupMenu"))->isEnabled());
     EXPECT_TRUE(child<QPushButton>(view, QStringLiteral("dockButton"))->isEnabled());
     EXPECT_TRUE(child<QPushButton>(view, QStringLiteral("launcherButton"))->isEnabled());
-    review(view, QStringLiteral("profile-page-running.png"));
+    review(view, QStringLiteral("profile-page-running"));
 
     // The Dock button offers what the Dock holds; a Dock action's tick redraws it at once.
     dockEntries = {QStringLiteral("/Applications/Claude Client Work.app")};
@@ -187,7 +190,7 @@ TEST_F(ProfilePageViewTest, IsolationCheckWithOneFailingLine) {
     const Profile work = addProfile(QStringLiteral("Work"));
     const auto model = makeModel(work.id);
     ProfilePageView view(*model);
-    view.resize(640, 800);
+    view.resize(profilePageSize);
     view.show();
     background.drain();
     checkResult = {
@@ -208,7 +211,7 @@ TEST_F(ProfilePageViewTest, IsolationCheckWithOneFailingLine) {
               QStringLiteral("Folders are not nested"));
     EXPECT_EQ(failed[0]->findChild<QLabel*>(QStringLiteral("checkDetail"))->text(),
               QStringLiteral("Inside “Outer”'s folder."));
-    review(view, QStringLiteral("profile-page-isolation-check.png"));
+    review(view, QStringLiteral("profile-page-isolation-check"));
 }
 
 TEST_F(ProfilePageViewTest, TypingKeepsTheCursorWhileEveryKeystrokeIsSaved) {
@@ -251,8 +254,58 @@ TEST_F(ProfilePageViewTest, TypingKeepsTheCursorWhileEveryKeystrokeIsSaved) {
     EXPECT_EQ(applied[0].first.name, QStringLiteral("Woxyrk"));
 }
 
-// The size the main window gives its page when it opens.
-constexpr QSize pageSize(750, 640);
+TEST_F(ProfilePageViewTest, LongNamesEndInAnEllipsisAndEverySectionStaysWithinReach) {
+    const auto nameOf = [](int length) {
+        QString name;
+        while (name.size() < length)
+            name += QStringLiteral("Planning ");
+        name.truncate(length);
+        return name;
+    };
+    struct Case {
+        QString name;
+        bool shortened;
+        const char* review;
+    };
+    for (const Case& given :
+         {Case{QStringLiteral("Work"), false, "profile-page-name-short"},
+          Case{nameOf(63), true, "profile-page-name-63"}, Case{nameOf(250), true, "profile-page-name-250"}}) {
+        SCOPED_TRACE(given.name.size());
+        const Profile profile = addProfile(given.name);
+        const auto model = makeModel(profile.id);
+        ProfilePageView view(*model);
+        background.drain();
+        review(view, QString::fromLatin1(given.review));
+
+        auto* header = child<QLabel>(view, QStringLiteral("headerName"));
+        auto* command = child<QLabel>(view, QStringLiteral("shellCommand"));
+        if (given.shortened) {
+            EXPECT_TRUE(header->text().endsWith(QStringLiteral("…"))) << header->text().toStdString();
+            EXPECT_EQ(header->toolTip(), given.name);
+        } else {
+            // What fits is shown whole: nothing is shortened before it must be.
+            EXPECT_EQ(header->text(), given.name);
+            EXPECT_EQ(command->text(), QStringLiteral("claude-work"));
+            EXPECT_TRUE(header->toolTip().isEmpty());
+        }
+        EXPECT_LE(header->fontMetrics().horizontalAdvance(header->text()), header->contentsRect().width());
+        EXPECT_LE(command->fontMetrics().horizontalAdvance(command->text()), command->contentsRect().width());
+
+        // The form keeps its column and stays clear of the scroll bar, Copy included.
+        auto* scroll = child<QScrollArea>(view, QStringLiteral("profilePageScroll"));
+        const int viewportRight = scroll->viewport()->width();
+        for (const char* part : {"pageHeader", "appearanceSection", "environmentSection", "shortcutsSection",
+                                 "manageSection", "copyCommandButton", "nameField", "removeProfileButton"}) {
+            QWidget* widget = child<QWidget>(view, QString::fromLatin1(part));
+            EXPECT_LE(widget->mapTo(scroll->viewport(), QPoint(widget->width(), 0)).x(), viewportRight) << part;
+            EXPECT_LE(widget->width(), 560) << part;
+        }
+        // Copy copies the whole command.
+        child<QPushButton>(view, QStringLiteral("copyCommandButton"))->click();
+        ASSERT_FALSE(copied.isEmpty());
+        EXPECT_EQ(copied.constLast(), model->shellCommand());
+    }
+}
 
 TEST_F(ProfilePageViewTest, EnvironmentKeysTakeTheirFullWidth) {
     Profile work = addProfile(QStringLiteral("Work"));
@@ -260,7 +313,7 @@ TEST_F(ProfilePageViewTest, EnvironmentKeysTakeTheirFullWidth) {
     model->setGitName(QStringLiteral("Ada Lovelace"));
     model->setGitEmail(QStringLiteral("ada@example.org"));
     ProfilePageView view(*model);
-    view.resize(pageSize);
+    view.resize(profilePageSize);
     background.drain();
     grabForReview(view, QStringLiteral("profile-page-environment.png"));
 
@@ -280,7 +333,7 @@ TEST_F(ProfilePageViewTest, TheFocusStaysOffTheNameWhenTheVersionBannerGoes) {
     engine.set({work.id}, {}, {work.id});
     const auto model = makeModel(work.id);
     ProfilePageView view(*model);
-    view.resize(pageSize);
+    view.resize(profilePageSize);
     view.show();
     view.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));

@@ -2,6 +2,7 @@
 
 #include "ui/badge/profile_badge.h"
 #include "ui/badge/symbol_image.h"
+#include "ui/style/elided_label.h"
 #include "ui/style/menu_bar_style.h"
 #include "ui/style/window_style.h"
 #include "windows/profile_page/profile_page_model.h"
@@ -74,7 +75,9 @@ PageHeader::PageHeader(ProfilePageModel& model, QWidget* parent) : QWidget(paren
     top->addWidget(m_badge, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    m_name = window_style::makeLabel({}, window_style::title2(font()), window_style::Tone::primary, this);
+    // A long name ends in "…" rather than widening the page past its column and under the scroll bar.
+    m_name = new ElidedLabel(this);
+    m_name->setFont(window_style::title2(font()));
     m_name->setObjectName(QStringLiteral("headerName"));
     column->addWidget(m_name);
     m_email = window_style::makeLabel({}, window_style::callout(font()), window_style::Tone::secondary, this);
@@ -106,7 +109,7 @@ void PageHeader::refresh() {
         return;
     const bool running = m_model.isRunning();
     m_badge->setLook(BadgeLook::of(*profile, badgeSize, running));
-    m_name->setText(profile->name);
+    m_name->setFullText(profile->name);
     const std::optional<QString> email = m_model.email();
     m_email->setText(email.value_or(QString()));
     m_email->setVisible(email.has_value());

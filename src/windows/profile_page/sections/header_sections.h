@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace quorvel {
 
+class ElidedLabel;
 class ProfileBadge;
 
 // The row above the header while the profile's app copy is older than the installed Claude.
@@ -35,7 +36,7 @@ public:
 private:
     ProfilePageModel& m_model;
     ProfileBadge* m_badge;
-    QLabel* m_name;
+    ElidedLabel* m_name;
     QLabel* m_email;
     QLabel* m_statusDot;
     QLabel* m_status;

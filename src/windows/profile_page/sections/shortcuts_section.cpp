@@ -1,6 +1,7 @@
 #include "windows/profile_page/sections/shortcuts_section.h"
 
 #include "ui/style/action_text.h"
+#include "ui/style/elided_label.h"
 #include "windows/profile_page/profile_page_model.h"
 #include "windows/profile_page/sections/page_form.h"
 
@@ -21,7 +22,9 @@ ShortcutsSection::ShortcutsSection(ProfilePageModel& model, QWidget* parent) : Q
     auto* commandRow = new QWidget(this);
     auto* commandLayout = new QHBoxLayout(commandRow);
     commandLayout->setContentsMargins(0, 0, 0, 0);
-    m_command = new QLabel(commandRow);
+    // The command of a long name is shortened in its middle, keeping the ending that tells it from the others, so
+    // that Copy stays in reach; Copy copies it whole.
+    m_command = new ElidedLabel(commandRow, Qt::ElideMiddle);
     m_command->setObjectName(QStringLiteral("shellCommand"));
     QFont mono = m_command->font();
     mono.setFamily(page_form::monospaceFamily());
@@ -96,7 +99,7 @@ void ShortcutsSection::fillMenu(const CopyMenu& copyMenu) {
 void ShortcutsSection::refresh() {
     if (!m_model.profile())
         return;
-    m_command->setText(m_model.shellCommand());
+    m_command->setFullText(m_model.shellCommand());
     m_dockRemoves = !m_model.dockEntries().isEmpty();
     m_dock->setText(m_dockRemoves ? QStringLiteral("Remove from Dock") : QStringLiteral("Add to Dock"));
     page_form::setButtonSymbol(*m_dock, m_dockRemoves ? QStringLiteral("dock.arrow.down.rectangle")

@@ -9,6 +9,7 @@ class QPushButton;
 
 namespace quorvel {
 
+class ElidedLabel;
 class ProfilePageModel;
 struct Profile;
 
@@ -32,7 +33,7 @@ private:
     void fillMenu(const CopyMenu& copyMenu);
 
     ProfilePageModel& m_model;
-    QLabel* m_command;
+    ElidedLabel* m_command;
     QPushButton* m_dock;
     bool m_dockRemoves = false;
     QPushButton* m_launcher;
