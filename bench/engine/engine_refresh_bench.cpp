@@ -107,7 +107,6 @@ int main(int argc, char* argv[]) {
     // The median leaves out the app-copy check that every tenth refresh adds.
     const bench::SideBySide times = bench::medianSecondsSideBySide(
         runs, [&engine] { engine.refresh(); }, listProcesses);
-    bench::report(QStringLiteral("engine refresh"), times.ours, times.floor);
 
     engine.start();
     const double cpuBefore = cpuSeconds();
@@ -115,5 +114,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::exec();
     const double cpu = cpuSeconds() - cpuBefore;
     std::printf("idle engine: %.3f s of CPU in %d s, %.3f%% of a core\n", cpu, idleSeconds, 100.0 * cpu / idleSeconds);
+    // The ratio comes last, as every benchmark ends.
+    bench::report(QStringLiteral("engine refresh"), times.ours, times.floor);
     return 0;
 }

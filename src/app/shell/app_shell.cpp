@@ -16,6 +16,16 @@ AppShell::AppShell(ShellServices services, WindowRouter& router, QObject* parent
                   .openSettings = [this] { m_router.openSettings(); },
                   .quitApp = m_services.quitApp,
               }) {
+    m_trayPoll.setInterval(trayPollMs);
+    connect(&m_trayPoll, &QTimer::timeout, this, &AppShell::showItemWhenTrayExists);
+}
+
+AppShell::~AppShell() = default;
+
+MenuBarPopup& AppShell::popup() {
+    // Built on first use, so that it does not hold up the item's first appearance.
+    if (m_popup)
+        return *m_popup;
     auto* view = new MenuBarView(m_model);
     m_popup = std::make_unique<MenuBarPopup>(view);
     connect(view, &MenuBarView::contentResized, m_popup.get(), [popup = m_popup.get()] {
@@ -24,11 +34,8 @@ AppShell::AppShell(ShellServices services, WindowRouter& router, QObject* parent
     });
     // A window opened from the menu takes the place of the popup.
     connect(&m_router, &WindowRouter::windowOpened, m_popup.get(), &QWidget::hide);
-    m_trayPoll.setInterval(trayPollMs);
-    connect(&m_trayPoll, &QTimer::timeout, this, &AppShell::showItemWhenTrayExists);
+    return *m_popup;
 }
-
-AppShell::~AppShell() = default;
 
 void AppShell::start() {
     showItemWhenTrayExists();
@@ -43,7 +50,8 @@ void AppShell::showItemWhenTrayExists() {
         return;
     }
     m_trayPoll.stop();
-    m_item = std::make_unique<MenuBarItem>(m_services.runner, m_services.keepAwake, *m_popup);
+    m_item = std::make_unique<MenuBarItem>(m_services.runner, m_services.keepAwake);
+    connect(m_item.get(), &MenuBarItem::clicked, this, [this](const QRect& geometry) { popup().toggleFor(geometry); });
     m_item->show();
 }
 

@@ -47,7 +47,7 @@ public:
     void start();
 
     MenuBarModel& model() { return m_model; }
-    MenuBarPopup& popup() { return *m_popup; }
+    MenuBarPopup& popup();
     // Null until start, and while there is no tray.
     MenuBarItem* item() const { return m_item.get(); }
 
@@ -57,6 +57,7 @@ private:
     ShellServices m_services;
     WindowRouter& m_router;
     MenuBarModel m_model;
+    // Null until first shown or asked for.
     std::unique_ptr<MenuBarPopup> m_popup;
     std::unique_ptr<MenuBarItem> m_item;
     // Runs only while there is no tray.

@@ -1,7 +1,6 @@
 #include "app/shell/menu_bar_item.h"
 
 #include "app/shell/menu_bar_label.h"
-#include "app/shell/menu_bar_popup.h"
 #include "services/profile_services/profile_services.h"
 
 #include <QIcon>
@@ -10,18 +9,14 @@
 
 namespace quorvel {
 
-MenuBarItem::MenuBarItem(ProfileRunner& runner, KeepAwakeControl& keepAwake, MenuBarPopup& popup, QObject* parent)
-    : QObject(parent), m_runner(runner), m_keepAwake(keepAwake), m_popup(popup), m_tray(new QSystemTrayIcon(this)) {
+MenuBarItem::MenuBarItem(ProfileRunner& runner, KeepAwakeControl& keepAwake, QObject* parent)
+    : QObject(parent), m_runner(runner), m_keepAwake(keepAwake), m_tray(new QSystemTrayIcon(this)) {
     connect(&m_runner, &ProfileRunner::runningChanged, this, &MenuBarItem::redraw);
     connect(&m_keepAwake, &KeepAwakeControl::activeChanged, this, &MenuBarItem::redraw);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context ||
-            reason == QSystemTrayIcon::DoubleClick) {
-            if (m_popup.isVisible())
-                m_popup.hide();
-            else
-                m_popup.showFor(m_tray->geometry());
-        }
+            reason == QSystemTrayIcon::DoubleClick)
+            emit clicked(m_tray->geometry());
     });
     redraw();
 }

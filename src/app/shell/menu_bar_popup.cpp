@@ -36,6 +36,13 @@ void MenuBarPopup::showFor(const QRect& itemGeometry) {
     activateWindow();
 }
 
+void MenuBarPopup::toggleFor(const QRect& itemGeometry) {
+    if (isVisible())
+        hide();
+    else
+        showFor(itemGeometry);
+}
+
 void MenuBarPopup::place() {
     const QScreen* screen = QGuiApplication::screenAt(m_anchor.center());
     if (!screen)

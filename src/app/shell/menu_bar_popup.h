@@ -21,6 +21,8 @@ public:
 
     // Shows the popup at the item's place, or at the pointer when the place is unknown (an empty rect).
     void showFor(const QRect& itemGeometry);
+    // A click on the item opens the popup, and a second one closes it.
+    void toggleFor(const QRect& itemGeometry);
 
 private:
     void place();

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <map>
+#include <optional>
 
 namespace quorvel {
 namespace {
@@ -28,8 +29,7 @@ struct Lock {
 
 class DBusIdleInhibitor final : public IdleInhibitor {
 public:
-    DBusIdleInhibitor(QDBusConnection system, QDBusConnection session)
-        : m_system(std::move(system)), m_session(std::move(session)) {}
+    DBusIdleInhibitor() = default;
 
     ~DBusIdleInhibitor() override {
         for (auto& [id, lock] : m_locks)
@@ -64,12 +64,13 @@ private:
     }
 
     std::optional<UniqueFd> logindInhibit(const QString& why) {
-        if (!m_system.isConnected())
+        const QDBusConnection& bus = systemBus();
+        if (!bus.isConnected())
             return std::nullopt;
         QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.login1"_s, u"/org/freedesktop/login1"_s,
                                                            u"org.freedesktop.login1.Manager"_s, u"Inhibit"_s);
         call << u"idle"_s << who() << why << u"block"_s;
-        const QDBusMessage reply = m_system.call(call, QDBus::Block, callTimeoutMs);
+        const QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMs);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return std::nullopt;
         const auto descriptor = qdbus_cast<QDBusUnixFileDescriptor>(reply.arguments().constFirst());
@@ -83,13 +84,14 @@ private:
     }
 
     std::optional<quint32> screenSaverInhibit(const QString& reason) {
-        if (!m_session.isConnected())
+        const QDBusConnection& bus = sessionBus();
+        if (!bus.isConnected())
             return std::nullopt;
         QDBusMessage call =
             QDBusMessage::createMethodCall(u"org.freedesktop.ScreenSaver"_s, u"/org/freedesktop/ScreenSaver"_s,
                                            u"org.freedesktop.ScreenSaver"_s, u"Inhibit"_s);
         call << who() << reason;
-        const QDBusMessage reply = m_session.call(call, QDBus::Block, callTimeoutMs);
+        const QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMs);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return std::nullopt;
         bool ok = false;
@@ -107,11 +109,25 @@ private:
             QDBusMessage::createMethodCall(u"org.freedesktop.ScreenSaver"_s, u"/org/freedesktop/ScreenSaver"_s,
                                            u"org.freedesktop.ScreenSaver"_s, u"UnInhibit"_s);
         call << *lock.cookie;
-        m_session.send(call);
+        sessionBus().send(call);
     }
 
-    QDBusConnection m_system;
-    QDBusConnection m_session;
+    // The buses are reached on the first request, not at start, where connecting would delay the app's first
+    // window for nothing when keep-awake is never used.
+    const QDBusConnection& systemBus() {
+        if (!m_system)
+            m_system = QDBusConnection::systemBus();
+        return *m_system;
+    }
+
+    const QDBusConnection& sessionBus() {
+        if (!m_session)
+            m_session = QDBusConnection::sessionBus();
+        return *m_session;
+    }
+
+    std::optional<QDBusConnection> m_system;
+    std::optional<QDBusConnection> m_session;
     std::map<quint32, Lock> m_locks;
     quint32 m_lastId = 0;
 };
@@ -119,7 +135,7 @@ private:
 } // namespace
 
 std::unique_ptr<IdleInhibitor> createIdleInhibitor() {
-    return std::make_unique<DBusIdleInhibitor>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    return std::make_unique<DBusIdleInhibitor>();
 }
 
 } // namespace quorvel

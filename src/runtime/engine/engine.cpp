@@ -7,7 +7,6 @@
 #include "profiles/app_settings.h"
 #include "profiles/data/copy_runner.h"
 #include "profiles/profile_store.h"
-#include "runtime/dock/dock_pinning.h"
 #include "runtime/links/claude_links.h"
 #include "runtime/shell/shell_wrappers.h"
 
@@ -68,7 +67,8 @@ void Engine::start() {
 
     const QList<Profile> profiles = m_store.profiles();
     syncShellWrappers(profiles);
-    refreshDockLabels(profiles);
+    // The first refresh brings the Dock's labels up to date, right after checking the app copies; doing it here as
+    // well would read the Dock twice in a row at every start.
     refresh();
     for (const Profile& profile : profiles) {
         if (profile.openAtStart && !m_running.contains(profile.id))

@@ -3,7 +3,6 @@
 
 #include "app/shell/menu_bar_item.h"
 #include "app/shell/menu_bar_label.h"
-#include "app/shell/menu_bar_popup.h"
 
 #include <QPainter>
 #include <QSystemTrayIcon>
@@ -98,8 +97,7 @@ TEST(MenuBarLabel, AWideSlotHoldsGlyphCountAndBoltOnOneLine) {
 TEST(MenuBarLabel, TheTraysSquareSlotShowsTheCountAsABadge) {
     testsupport::FakeProfileRunner runner;
     testsupport::FakeKeepAwake keepAwake;
-    MenuBarPopup popup(new QWidget);
-    MenuBarItem item(runner, keepAwake, popup);
+    MenuBarItem item(runner, keepAwake);
     const QImage idle = inSlot(item);
     EXPECT_EQ(item.trayIcon().toolTip(), QStringLiteral("Quorvel\nNone running\nKeep Awake: Off"));
 

@@ -100,7 +100,8 @@ int main(int argc, char* argv[]) {
     QTimer waiting;
     QObject::connect(&waiting, &QTimer::timeout, [&] {
         if (!item && MenuBarItem::trayAvailable()) {
-            item = std::make_unique<MenuBarItem>(runner, keepAwake, popup);
+            item = std::make_unique<MenuBarItem>(runner, keepAwake);
+            QObject::connect(item.get(), &MenuBarItem::clicked, &popup, &MenuBarPopup::toggleFor);
             item->show();
         }
         // Until the host has taken the icon in, it sits at the origin.
