@@ -134,7 +134,14 @@ void BundleUpdater::archiveArrived(QNetworkReply* reply, const UpdateFeedItem& i
     runInBackground(
         this, [request = std::move(request)] { return installUpdate(request); },
         [this](const QString& executable) {
-            m_setup.relaunch(executable);
+            try {
+                m_setup.relaunch(executable);
+            } catch (const Error& error) {
+                // The new build is in place; only the automatic reopening is missing, so the app keeps running.
+                finish(u"The update was installed, but Quorvel cannot open again by itself ("_s + error.message() +
+                       u"). Quit Quorvel and open it again to use the new version."_s);
+                return;
+            }
             m_setup.delegate.prepareForRelaunch();
             finish({});
         },

@@ -135,7 +135,7 @@ TEST_F(ProfilePageContentTest, InTheMainWindowThePagesLastButtonsScrollOutFromUn
     testsupport::FakeTimerScheduler timers;
     RootViewParts parts;
     parts.page = [this](const QUuid& id, std::function<void()> onGone) -> std::unique_ptr<QWidget> {
-        return createProfilePage(id, std::move(onGone), router);
+        return createProfilePage(id, std::move(onGone), router, ProfilePageServices::system());
     };
     // A Claude older than the one this app was tested with raises the version banner.
     RootView view(

@@ -3,6 +3,7 @@
 #include "fake_clock.h"
 #include "fake_timer_scheduler.h"
 #include "https_test_server.h"
+#include "platform/error.h"
 #include "platform/preferences_domain.h"
 #include "platform/property_list.h"
 #include "services/updates/update_signature.h"
@@ -16,6 +17,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace quorvel {
 namespace {
@@ -104,7 +107,12 @@ public:
             .defaults = defaults,
             .clock = clock,
             .timers = timers,
-            .relaunch = [this](const QString& executable) { relaunched.append(executable); },
+            .relaunch =
+                [this](const QString& executable) {
+                    if (relaunchFails)
+                        throw Error(ENOENT, u"The relaunch helper is missing."_s);
+                    relaunched.append(executable);
+                },
         });
     }
 
@@ -142,6 +150,7 @@ public:
     QByteArray archive;
     QString installed = home() + u"/Apps/Quorvel.app"_s;
     QStringList relaunched;
+    bool relaunchFails = false;
 };
 
 TEST_F(BundleUpdaterTest, AFeedThatIsNotNewerDownloadsNothing) {
@@ -170,6 +179,19 @@ TEST_F(BundleUpdaterTest, ANewerSignedBuildReplacesTheBundleAndTheRelaunchIsAnno
     EXPECT_EQ(relaunched, QStringList{installed + u"/Contents/MacOS/quorvel"_s});
     EXPECT_EQ(delegate.relaunchesPrepared, 1);
     EXPECT_EQ(delegate.offered, QStringList{u"2.0.0"_s});
+}
+
+// The build is swapped in before the reopening is arranged; when that fails, the user is told, and the app is not
+// quit into nothing.
+TEST_F(BundleUpdaterTest, AnInstalledUpdateThatCannotRelaunchSaysSoAndKeepsTheAppRunning) {
+    release(u"2.0.0"_s, keyPath);
+    const auto updater = makeUpdater();
+    relaunchFails = true;
+    const QString error = check(*updater);
+    EXPECT_TRUE(error.contains(u"The relaunch helper is missing."_s)) << error.toStdString();
+    EXPECT_TRUE(error.contains(u"Quit Quorvel and open it again"_s)) << error.toStdString();
+    EXPECT_EQ(bundleVersion(installed), u"2.0.0"_s);
+    EXPECT_EQ(delegate.relaunchesPrepared, 0);
 }
 
 TEST_F(BundleUpdaterTest, AnUpdateTheUserPutsOffIsNeitherDownloadedNorInstalled) {
