@@ -6,7 +6,6 @@
 #include "profiles/profile_store.h"
 #include "ui/cards/card_motion.h"
 #include "ui/requests/ui_requests.h"
-#include "windows/main/notice_board.h"
 #include "windows/main/profile_actions/data_source_section.h"
 #include "windows/main/removal/delete_source_section.h"
 #include "windows/main/root_view.h"
@@ -16,6 +15,7 @@
 #include "windows/setup/setup_section.h"
 
 #include "fake_menu_bar_services.h"
+#include "fake_notice_board.h"
 #include "fake_prompter.h"
 #include "fake_timer_scheduler.h"
 #include "own_process.h"
@@ -105,18 +105,6 @@ TEST_F(ProfilePageContentTest, RemovingFromThePageAsksFirstThenRemovesAndLeavesT
     EXPECT_TRUE(QDir(work.desktopDir).exists());
 }
 
-// The main window's notices, kept by the test.
-class TestNotices final : public NoticeBoard {
-public:
-    QString notice() const override { return text; }
-    void setNotice(const QString& notice) override {
-        text = notice;
-        emit noticeChanged();
-    }
-
-    QString text;
-};
-
 TEST_F(ProfilePageContentTest, InTheMainWindowThePagesLastButtonsScrollOutFromUnderTheVersionBanner) {
     if (testsupport::ranInOwnProcess())
         return;
@@ -128,7 +116,7 @@ TEST_F(ProfilePageContentTest, InTheMainWindowThePagesLastButtonsScrollOutFromUn
 
     testsupport::FakeProfileRunner runner;
     testsupport::FakeAccountEmails emails;
-    TestNotices notices;
+    testsupport::FakeNoticeBoard notices;
     UIRequests requests;
     PreferencesDomain defaults(u"com.quorvel.page-content-test"_s);
     testsupport::RecordingDesktopServices desktop;

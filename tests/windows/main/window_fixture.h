@@ -6,11 +6,11 @@
 #include "profiles/data/profile_data.h"
 #include "profiles/profile_store.h"
 #include "ui/requests/ui_requests.h"
-#include "windows/main/notice_board.h"
 #include "windows/main/root_view.h"
 
 #include "fake_clock.h"
 #include "fake_menu_bar_services.h"
+#include "fake_notice_board.h"
 #include "fake_timer_scheduler.h"
 #include "hook_recorder.h"
 #include "recording_desktop_services.h"
@@ -23,18 +23,6 @@
 #include <optional>
 
 namespace quorvel::testsupport {
-
-// A notice board that announces every post, also of the same text, as a view that sets it would.
-class FakeNoticeBoard final : public NoticeBoard {
-public:
-    QString notice() const override { return text; }
-    void setNotice(const QString& notice) override {
-        text = notice;
-        emit noticeChanged();
-    }
-
-    QString text;
-};
 
 // Everything the main window works with, each a test's own: a store over the temporary home, fake engine, account,
 // timer and desktop services, user defaults of a test domain, and recorders of the calls into the runtime.
