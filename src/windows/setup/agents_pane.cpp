@@ -5,6 +5,7 @@
 #include "profiles/app_paths.h"
 #include "setup/agents/agents_editor.h"
 #include "ui/style/action_text.h"
+#include "ui/style/menu_tool_button.h"
 #include "windows/setup/empty_pane.h"
 #include "windows/setup/exact_text_edit.h"
 #include "windows/setup/pane_parts.h"
@@ -136,8 +137,9 @@ QWidget* AgentsPane::buildListColumn() {
     toolbar->setContentsMargins(8, 0, 8, 6);
     toolbar->setSpacing(6);
     // Small buttons at their natural size, so all three fit the narrowest list.
-    auto smallButton = [column](const QString& name, const QString& text, const QString& symbol) {
-        auto* button = new QToolButton(column);
+    auto smallButton = [column](const QString& name, const QString& text, const QString& symbol,
+                                bool opensMenu = false) {
+        QToolButton* button = opensMenu ? new MenuToolButton(column) : new QToolButton(column);
         button->setObjectName(name);
         button->setText(text);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -152,8 +154,8 @@ QWidget* AgentsPane::buildListColumn() {
         smallButton(QStringLiteral("import"), QStringLiteral("Import…"), QStringLiteral("square.and.arrow.down"));
     connect(import, &QToolButton::clicked, this, &AgentsPane::importFiles);
     toolbar->addWidget(import);
-    m_pull = smallButton(QStringLiteral("pull"), QStringLiteral("Pull from…"), QStringLiteral("arrow.down.circle"));
-    m_pull->setPopupMode(QToolButton::InstantPopup);
+    m_pull =
+        smallButton(QStringLiteral("pull"), QStringLiteral("Pull from…"), QStringLiteral("arrow.down.circle"), true);
     m_pull->setMenu(new QMenu(m_pull));
     m_pull->setToolTip(
         QStringLiteral("Copy every %1 from another profile (existing ones are kept)").arg(m_editor->noun()));

@@ -2,6 +2,7 @@
 
 #include "ui/badge/symbol_image.h"
 #include "ui/style/menu_bar_style.h"
+#include "ui/style/menu_tool_button.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -99,12 +100,11 @@ QPushButton* revertButton(QWidget* parent) {
 }
 
 QToolButton* menuButton(const QString& objectName, const QString& text, const QString& symbol, QWidget* parent) {
-    auto* button = new QToolButton(parent);
+    auto* button = new MenuToolButton(parent);
     button->setObjectName(objectName);
     button->setText(text);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setSymbol(*button, symbol, 14);
-    button->setPopupMode(QToolButton::InstantPopup);
     button->setMenu(new QMenu(button));
     return button;
 }

@@ -10,6 +10,7 @@
 #include "windows/main/sheets/new_profile_sheet.h"
 
 #include "main_window_sizes.h"
+#include "ink.h"
 #include "placeholder_page.h"
 #include "review.h"
 #include "window_fixture.h"
@@ -245,27 +246,6 @@ TEST_F(RootViewTest, ThePagesLastControlsScrollOutFromUnderTheCards) {
     EXPECT_GT(lastInWindow().bottom(), view->height() - 60);
 }
 
-// The rows from the first to the last that hold ink in the columns from first to last, in an image on a plain
-// background taken from its corner.
-std::pair<int, int> inkRows(const QImage& image, int firstColumn, int lastColumn) {
-    const QColor background = image.pixelColor(0, 0);
-    const auto inked = [&](int x, int y) {
-        const QColor pixel = image.pixelColor(x, y);
-        return std::abs(pixel.lightness() - background.lightness()) > 60;
-    };
-    int top = image.height();
-    int bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = firstColumn; x <= lastColumn; ++x) {
-            if (inked(x, y)) {
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    return {top, bottom};
-}
-
 TEST_F(RootViewTest, TheAddMenusArrowSitsOnTheMiddleOfItsTitle) {
     auto view = makeView();
     settle();
@@ -275,22 +255,10 @@ TEST_F(RootViewTest, TheAddMenusArrowSitsOnTheMiddleOfItsTitle) {
     testsupport::saveForReview(image.scaled(image.size() * 4), u"main-window-add-button-magnified.png"_s);
 
     // The columns with ink, in runs: the "+" symbol first, the arrow last, the title between.
-    const QColor background = image.pixelColor(0, 0);
-    QList<std::pair<int, int>> runs;
-    for (int x = 0; x < image.width(); ++x) {
-        bool inked = false;
-        for (int y = 0; y < image.height() && !inked; ++y)
-            inked = std::abs(image.pixelColor(x, y).lightness() - background.lightness()) > 60;
-        if (!inked)
-            continue;
-        if (!runs.isEmpty() && runs.last().second == x - 1)
-            runs.last().second = x;
-        else
-            runs.append({x, x});
-    }
+    const QList<std::pair<int, int>> runs = testsupport::inkColumnRuns(image);
     ASSERT_GE(runs.size(), 3) << "the symbol, the title and the arrow";
-    const auto [titleTop, titleBottom] = inkRows(image, runs[1].first, runs[runs.size() - 2].second);
-    const auto [arrowTop, arrowBottom] = inkRows(image, runs.last().first, runs.last().second);
+    const auto [titleTop, titleBottom] = testsupport::inkRows(image, runs[1].first, runs[runs.size() - 2].second);
+    const auto [arrowTop, arrowBottom] = testsupport::inkRows(image, runs.last().first, runs.last().second);
     SCOPED_TRACE(::testing::Message() << "title rows " << titleTop << "-" << titleBottom << ", arrow rows " << arrowTop
                                       << "-" << arrowBottom);
     // "Add" has no descender: the middle of its ink is the middle of its capitals.

@@ -2,6 +2,7 @@
 
 #include "profiles/profile_store.h"
 #include "ui/style/action_text.h"
+#include "ui/style/menu_tool_button.h"
 #include "ui/style/window_style.h"
 #include "windows/main/profile_actions/data_source_actions.h"
 
@@ -25,7 +26,7 @@ QLabel* captionLabel(const QString& text, QWidget* parent) {
 
 DataSourceSection::DataSourceSection(DataSourceActions& actions, ProfileStore& store, QWidget* parent)
     : QWidget(parent), m_actions(actions), m_store(store), m_copiedFromRow(new QWidget(this)),
-      m_copiedFrom(captionLabel({}, m_copiedFromRow)), m_replace(new QToolButton(this)), m_menu(new QMenu(this)) {
+      m_copiedFrom(captionLabel({}, m_copiedFromRow)), m_replace(new MenuToolButton(this)), m_menu(new QMenu(this)) {
     setObjectName(u"dataSourceSection"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -44,7 +45,6 @@ DataSourceSection::DataSourceSection(DataSourceActions& actions, ProfileStore& s
 
     m_replace->setObjectName(u"replaceData"_s);
     m_replace->setText(u"Replace Data From Existing Claude…"_s);
-    m_replace->setPopupMode(QToolButton::InstantPopup);
     m_replace->setMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, &DataSourceSection::fillMenu);
     layout->addWidget(m_replace, 0, Qt::AlignLeft);

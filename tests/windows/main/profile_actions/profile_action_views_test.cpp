@@ -6,6 +6,7 @@
 #include "data_fixture.h"
 #include "fake_engine_access.h"
 #include "fake_prompter.h"
+#include "ink.h"
 #include "review.h"
 
 #include <QLabel>
@@ -69,6 +70,33 @@ TEST_F(ProfileActionViewsTest, TheDataSourceSectionFollowsTheProfileAndConfirmsT
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked[0].message, u"Replace “Work” data with “Team”?"_s);
     EXPECT_FALSE(progress.isCopying());
+}
+
+// The button's menu arrow stands beside the end of its title, not below the line the title sits on.
+TEST_F(ProfileActionViewsTest, TheReplaceButtonsArrowSitsOnTheLineOfItsTitle) {
+    DataSourceActions actions(
+        store, data, progress, engine, prompter, [](const QString&) { return std::nullopt; },
+        [](const Profile&, std::function<void()> done) { done(); });
+    DataSourceSection section(actions, store);
+    section.showProfile(work.id, false);
+    section.resize(420, section.sizeHint().height());
+    section.show();
+    auto* replace = section.findChild<QToolButton*>(u"replaceData"_s);
+    ASSERT_NE(replace, nullptr);
+    // Inside the frame, whose lines would join every column into one run of ink.
+    const QImage image = replace->grab().toImage().copy(replace->rect().adjusted(2, 2, -2, -2));
+    testsupport::saveForReview(image.scaled(image.size() * 4), u"data-source-replace-button-magnified.png"_s);
+
+    // The title ends in "…", whose dots sit on its baseline; the arrow is the last run of ink.
+    const QList<std::pair<int, int>> runs = testsupport::inkColumnRuns(image);
+    ASSERT_GE(runs.size(), 3);
+    const auto [titleTop, titleBottom] = testsupport::inkRows(image, runs.first().first, runs[runs.size() - 2].second);
+    const int baseline = testsupport::inkRows(image, runs[runs.size() - 2].first, runs[runs.size() - 2].second).second;
+    const auto [arrowTop, arrowBottom] = testsupport::inkRows(image, runs.last().first, runs.last().second);
+    SCOPED_TRACE(::testing::Message() << "title rows " << titleTop << "-" << titleBottom << ", baseline " << baseline
+                                      << ", arrow rows " << arrowTop << "-" << arrowBottom);
+    EXPECT_LE(arrowBottom, baseline) << "the arrow hangs below the title's baseline";
+    EXPECT_GE(arrowTop, titleTop);
 }
 
 TEST_F(ProfileActionViewsTest, CopyFromMenusListTheOtherProfilesAndRunTheirCopy) {
