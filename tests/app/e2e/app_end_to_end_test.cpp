@@ -239,18 +239,22 @@ protected:
             },
             30000))
             << "no tray item appeared";
-        click(display, item.center());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const QList<AppWindow> windows = appWindows(display);
-                if (!windows.isEmpty() && windows.first().geometry.width() >= 320) {
-                    popupWindow = windows.first().id;
-                    popup = windows.first().geometry;
-                }
-                return popup.isValid();
-            },
-            10000))
-            << "the click showed no menu-bar window";
+        // The host shows the item while it may still be settling it into its slot; a click that comes before that
+        // lands on the panel, so on a busy machine the first click is tried again.
+        for (int attempt = 0; attempt < 3 && !popup.isValid(); ++attempt) {
+            click(display, item.center());
+            QTest::qWaitFor(
+                [&] {
+                    const QList<AppWindow> windows = appWindows(display);
+                    if (!windows.isEmpty() && windows.first().geometry.width() >= 320) {
+                        popupWindow = windows.first().id;
+                        popup = windows.first().geometry;
+                    }
+                    return popup.isValid();
+                },
+                7000);
+        }
+        ASSERT_TRUE(popup.isValid()) << "the click showed no menu-bar window";
         EXPECT_GE(popup.top(), item.bottom());
     }
 

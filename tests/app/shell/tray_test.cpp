@@ -13,7 +13,8 @@ using namespace quorvel;
 namespace {
 
 // Reads the probe's lines until one is the word or starts with it and a space; gives the rest of that line.
-std::optional<QString> waitForLine(QProcess& probe, QByteArray& buffer, const QString& word, bool whole = false) {
+std::optional<QString> waitForLine(QProcess& probe, QByteArray& buffer, const QString& word, bool whole = false,
+                                   int timeoutMs = 20000) {
     std::optional<QString> found;
     const bool seen = QTest::qWaitFor(
         [&] {
@@ -29,7 +30,7 @@ std::optional<QString> waitForLine(QProcess& probe, QByteArray& buffer, const QS
             }
             return probe.state() == QProcess::NotRunning;
         },
-        20000);
+        timeoutMs);
     return seen ? found : std::nullopt;
 }
 
@@ -80,8 +81,13 @@ TEST(MenuBarItem, DocksInTheTrayAndAClickShowsTheMenuBarWindowUnderIt) {
     EXPECT_LT(tray.top(), 30);
     EXPECT_GT(tray.left(), 320);
 
-    click(display, tray.center());
-    const std::optional<QString> popupLine = waitForLine(probe, buffer, QStringLiteral("popup"));
+    // The host reports the item's place while it may still be settling it into its slot; a click that comes before
+    // that lands on the panel, so on a busy machine the first click is tried again.
+    std::optional<QString> popupLine;
+    for (int attempt = 0; attempt < 3 && !popupLine; ++attempt) {
+        click(display, tray.center());
+        popupLine = waitForLine(probe, buffer, QStringLiteral("popup"), false, 7000);
+    }
     ASSERT_TRUE(popupLine) << "the click showed no window";
     const QRect popup = rectFrom(*popupLine);
     EXPECT_GE(popup.top(), tray.bottom());
