@@ -40,7 +40,7 @@ void listProcesses() {
     DIR* proc = ::opendir("/proc");
     if (!proc)
         return;
-    char path[64];
+    char path[sizeof "/proc/" + sizeof(dirent::d_name) + sizeof "/exe"];
     char target[4096];
     while (const dirent* entry = ::readdir(proc)) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
@@ -74,8 +74,12 @@ int main(int argc, char* argv[]) {
     for (int index = 0; index < copies; ++index) {
         const QString name = QStringLiteral("Profile %1").arg(index + 1);
         const ProfileStore::Folders folders = store.newFolders(name);
-        profiles.append(
-            {.id = QUuid::createUuid(), .name = name, .desktopDir = folders.desktopDir, .codeDir = folders.codeDir});
+        Profile profile;
+        profile.id = QUuid::createUuid();
+        profile.name = name;
+        profile.desktopDir = folders.desktopDir;
+        profile.codeDir = folders.codeDir;
+        profiles.append(profile);
     }
     store.setProfiles(profiles);
     store.save();
@@ -88,7 +92,7 @@ int main(int argc, char* argv[]) {
         RuntimeManager::build(profile, claude);
         const RunningApplication started = launcher->openApplication(
             RuntimeManager::copyAppPath(profile),
-            {{QStringLiteral("--user-data-dir=") + profile.desktopDir}, profile.environment()});
+            {{QStringLiteral("--user-data-dir=") + profile.desktopDir}, profile.environment(), {}});
         guard.add(started.processIdentifier);
         testsupport::waitForFixtureRecord(started.processIdentifier);
     }

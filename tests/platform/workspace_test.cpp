@@ -207,7 +207,7 @@ TEST(Workspace, ForceTerminatesWhatIgnoresTheRequestToQuit) {
     QSignalSpy didTerminate(&workspace, &Workspace::didTerminateApplication);
     ProcessGuard guard;
     const RunningApplication opened =
-        workspace.openApplication(app, {{}, {{QString::fromLatin1(fixtureIgnoreTermVariable), QStringLiteral("1")}}});
+        workspace.openApplication(app, {{}, {{QString::fromLatin1(fixtureIgnoreTermVariable), QStringLiteral("1")}}, {}});
     guard.add(opened.processIdentifier);
     ASSERT_TRUE(waitForFixtureRecord(opened.processIdentifier));
 
@@ -251,7 +251,7 @@ TEST(Workspace, AnAppThatExitsAtOnceIsReportedTerminatedAndReaped) {
     LinuxWorkspace workspace(createWindowActivation(), 100);
     QSignalSpy didTerminate(&workspace, &Workspace::didTerminateApplication);
     const RunningApplication opened =
-        workspace.openApplication(app, {{}, {{QString::fromLatin1(fixtureExitVariable), QStringLiteral("3")}}});
+        workspace.openApplication(app, {{}, {{QString::fromLatin1(fixtureExitVariable), QStringLiteral("3")}}, {}});
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return signalledPids(didTerminate).contains(opened.processIdentifier); }, timeout));
     EXPECT_TRUE(workspace.isTerminated(opened));

@@ -99,12 +99,12 @@ TEST(RunningClaude, ASecondStartOnTheSameDataFolderHandsItsLinkOver) {
     ProcessGuard guard;
     const QString dataArgument = QStringLiteral("--user-data-dir=") + home() + QStringLiteral("/data folder");
 
-    const RunningApplication first = workspace->openApplication(app, {{dataArgument}, {}});
+    const RunningApplication first = workspace->openApplication(app, {{dataArgument}, {}, {}});
     guard.add(first.processIdentifier);
     ASSERT_TRUE(waitForFixtureRecord(first.processIdentifier));
 
     const QString link = QStringLiteral("claude://login/callback?code=a b&state=1");
-    const RunningApplication second = workspace->openApplication(app, {{dataArgument, link}, {}});
+    const RunningApplication second = workspace->openApplication(app, {{dataArgument, link}, {}, {}});
     guard.add(second.processIdentifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixtureLinks(first.processIdentifier) == QStringList{link}; }, timeout));
     ASSERT_TRUE(
