@@ -1,6 +1,7 @@
 // One engine refresh with ten profile app copies running among about 500 processes, against the floor of one listing
 // of /proc with one "exe" readlink per process; then the CPU the idle engine uses with its repeating refresh.
 
+#include "bench_profiles.h"
 #include "bench_report.h"
 
 #include "fixture_app.h"
@@ -8,7 +9,6 @@
 
 #include "platform/linux/spawn.h"
 #include "platform/workspace.h"
-#include "profiles/profile_store.h"
 #include "runtime/app_copy/runtime_manager.h"
 #include "runtime/engine/engine.h"
 
@@ -69,20 +69,10 @@ int main(int argc, char* argv[]) {
     const int idleSeconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 60;
 
     const QString claude = testsupport::makeFixtureApp(home + QStringLiteral("/Applications"));
-    ProfileStore& store = ProfileStore::shared();
-    QList<Profile> profiles;
-    for (int index = 0; index < copies; ++index) {
-        const QString name = QStringLiteral("Profile %1").arg(index + 1);
-        const ProfileStore::Folders folders = store.newFolders(name);
-        Profile profile;
-        profile.id = QUuid::createUuid();
-        profile.name = name;
-        profile.desktopDir = folders.desktopDir;
-        profile.codeDir = folders.codeDir;
-        profiles.append(profile);
-    }
-    store.setProfiles(profiles);
-    store.save();
+    QStringList names;
+    for (int index = 0; index < copies; ++index)
+        names.append(QStringLiteral("Profile %1").arg(index + 1));
+    const QList<Profile> profiles = bench::storeProfiles(names);
 
     testsupport::ProcessGuard guard;
     // Starts the copies and reaps them; it never looks at the process table itself, so the idle figure is the
