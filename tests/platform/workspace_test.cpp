@@ -206,8 +206,8 @@ TEST(Workspace, ForceTerminatesWhatIgnoresTheRequestToQuit) {
     LinuxWorkspace workspace(createWindowActivation(), 100);
     QSignalSpy didTerminate(&workspace, &Workspace::didTerminateApplication);
     ProcessGuard guard;
-    const RunningApplication opened =
-        workspace.openApplication(app, {{}, {{QString::fromLatin1(fixtureIgnoreTermVariable), QStringLiteral("1")}}, {}});
+    const RunningApplication opened = workspace.openApplication(
+        app, {{}, {{QString::fromLatin1(fixtureIgnoreTermVariable), QStringLiteral("1")}}, {}});
     guard.add(opened.processIdentifier);
     ASSERT_TRUE(waitForFixtureRecord(opened.processIdentifier));
 

@@ -149,7 +149,8 @@ TEST(AppCopyBuild, StartingTheCopyRunsItsClaudeWithTheProfile) {
 
     const std::unique_ptr<Workspace> workspace = createWorkspace(100);
     ProcessGuard guard;
-    const RunningApplication opened = workspace->openApplication(copy, {{QStringLiteral("claude://login?x=1")}, {}, {}});
+    const RunningApplication opened =
+        workspace->openApplication(copy, {{QStringLiteral("claude://login?x=1")}, {}, {}});
     guard.add(opened.processIdentifier);
     const std::optional<FixtureRecord> record = waitForFixtureRecord(opened.processIdentifier);
     ASSERT_TRUE(record);
