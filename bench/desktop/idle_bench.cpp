@@ -8,20 +8,15 @@
 #include "desktop_program.h"
 #include "x_windows.h"
 
-#include "test_home.h"
 #include "tray_host.h"
 #include "virtual_display.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace quorvel;
@@ -110,16 +105,5 @@ int measure(int seconds) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quorvel-bench-XXXXXX"));
-    if (!root.isValid())
-        return 2;
-    const QString home = testsupport::enterTemporaryHome(root.path());
-    QCoreApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(QString::fromLocal8Bit(argv[1]).toInt(), 1) : 60;
-    // What the programs leave behind comes back here, to be ended with the benchmark.
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    bench::prepareAppHome(home);
-    const int status = measure(seconds);
-    bench::endDescendants();
-    return status;
+    return bench::measureInAppHome(argc, argv, 60, measure);
 }
