@@ -66,8 +66,10 @@ TEST(SignInHandOver, StartsTheBundleAgainWithTheInstancesFolderAndEnvironmentOnl
     LinuxWorkspace workspace(std::make_unique<FakeWindowActivation>(), 100);
     ProcessGuard guard;
     QList<qint32> started;
+    // The workspace reports every application that starts on the machine, other tests' included: only this
+    // bundle's starts are ours.
     QObject::connect(&workspace, &Workspace::didLaunchApplication, [&](const RunningApplication& app) {
-        if (!started.contains(app.processIdentifier)) {
+        if (app.bundleURL == claude.bundle && !started.contains(app.processIdentifier)) {
             started.append(app.processIdentifier);
             guard.add(app.processIdentifier);
         }
