@@ -1,8 +1,8 @@
 #include "app_home.h"
 
-#include "bench_profiles.h"
 #include "desktop_program.h"
 #include "fixture_app.h"
+#include "stored_profile.h"
 #include "test_home.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,8 @@ namespace quorvel::bench {
 
 void prepareAppHome(const QString& home) {
     testsupport::makeFixtureApp(home + QStringLiteral("/Applications"));
-    storeProfiles({QStringLiteral("Work"), QStringLiteral("Home"), QStringLiteral("Client")});
+    for (const QString& name : {QStringLiteral("Work"), QStringLiteral("Home"), QStringLiteral("Client")})
+        testsupport::addStoredProfile(ProfileStore::shared(), name);
 }
 
 int measureInAppHome(int argc, char* argv[], int defaultCount, const std::function<int(int count)>& measure) {

@@ -1,10 +1,10 @@
 // One engine refresh with ten profile app copies running among about 500 processes, against the floor of one listing
 // of /proc with one "exe" readlink per process; then the CPU the idle engine uses with its repeating refresh.
 
-#include "bench_profiles.h"
 #include "bench_report.h"
 
 #include "fixture_app.h"
+#include "stored_profile.h"
 #include "test_home.h"
 
 #include "platform/linux/spawn.h"
@@ -69,10 +69,10 @@ int main(int argc, char* argv[]) {
     const int idleSeconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 60;
 
     const QString claude = testsupport::makeFixtureApp(home + QStringLiteral("/Applications"));
-    QStringList names;
+    QList<Profile> profiles;
     for (int index = 0; index < copies; ++index)
-        names.append(QStringLiteral("Profile %1").arg(index + 1));
-    const QList<Profile> profiles = bench::storeProfiles(names);
+        profiles.append(
+            testsupport::addStoredProfile(ProfileStore::shared(), QStringLiteral("Profile %1").arg(index + 1)));
 
     testsupport::ProcessGuard guard;
     // Starts the copies and reaps them; it never looks at the process table itself, so the idle figure is the

@@ -26,6 +26,31 @@ bool isScript(const QString& path) {
     return file.open(QIODevice::ReadOnly) && file.read(2) == "#!";
 }
 
+// The first of a process and its ancestors that `application` takes for an application: a window or a request may
+// come from a helper process of the application.
+template <typename Application>
+std::optional<RunningApplication> nearestApplication(qint32 pid, Application application) {
+    for (int depth = 0; depth < 64 && pid > 0; ++depth) {
+        if (std::optional<RunningApplication> app = application(pid))
+            return app;
+        const auto stat = proc::stat(pid);
+        if (!stat)
+            break;
+        pid = stat->parentPid;
+    }
+    return std::nullopt;
+}
+
+std::optional<RunningApplication> applicationOwning(qint32 pid, const QList<RunningApplication>& apps) {
+    return nearestApplication(pid, [&apps](qint32 each) -> std::optional<RunningApplication> {
+        for (const RunningApplication& app : apps) {
+            if (app.processIdentifier == each)
+                return app;
+        }
+        return std::nullopt;
+    });
+}
+
 } // namespace
 
 LinuxWorkspace::LinuxWorkspace(std::unique_ptr<WindowActivation> windows, int pollIntervalMs, QObject* parent)
@@ -94,16 +119,7 @@ std::optional<RunningApplication> LinuxWorkspace::frontmostApplication() {
         return std::nullopt;
     // Only the window's process and its ancestors are looked at, not the whole process table: the engine asks at
     // every refresh.
-    qint32 pid = *active;
-    for (int depth = 0; depth < 64 && pid > 0; ++depth) {
-        if (auto app = applicationAt(pid))
-            return app;
-        const auto stat = proc::stat(pid);
-        if (!stat)
-            break;
-        pid = stat->parentPid;
-    }
-    return std::nullopt;
+    return nearestApplication(*active, [this](qint32 pid) { return applicationAt(pid); });
 }
 
 std::optional<RunningApplication> LinuxWorkspace::applicationAt(qint32 pid) {
@@ -259,21 +275,6 @@ bool LinuxWorkspace::sendSignal(const RunningApplication& app, int signalNumber)
     if (!pidfd.isValid() || isTerminated(app))
         return false;
     return ::syscall(SYS_pidfd_send_signal, pidfd.get(), signalNumber, nullptr, 0) == 0;
-}
-
-std::optional<RunningApplication> LinuxWorkspace::applicationOwning(qint32 pid, const QList<RunningApplication>& apps) {
-    // A window may belong to a helper process: the application is the nearest ancestor that is one.
-    for (int depth = 0; depth < 64 && pid > 0; ++depth) {
-        for (const RunningApplication& app : apps) {
-            if (app.processIdentifier == pid)
-                return app;
-        }
-        const auto stat = proc::stat(pid);
-        if (!stat)
-            break;
-        pid = stat->parentPid;
-    }
-    return std::nullopt;
 }
 
 LinuxWorkspace::Described* LinuxWorkspace::describe(qint32 pid, QByteArrayView executable) {

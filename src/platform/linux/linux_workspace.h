@@ -67,7 +67,6 @@ private:
     void reap(qint32 pid);
     void forget(const RunningApplication& app);
     bool sendSignal(const RunningApplication& app, int signalNumber);
-    std::optional<RunningApplication> applicationOwning(qint32 pid, const QList<RunningApplication>& apps);
     // The process as an application, as a listing of the process table would give it; none when it is none.
     std::optional<RunningApplication> applicationAt(qint32 pid);
     // None when the process has ended.

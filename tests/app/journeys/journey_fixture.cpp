@@ -18,9 +18,6 @@
 #include <QTest>
 #include <QThreadPool>
 
-#include <csignal>
-#include <sys/wait.h>
-
 namespace quorvel::testsupport {
 namespace {
 
@@ -93,13 +90,10 @@ JourneyTest::App::~App() {
     engine.quitAll();
     (void)QTest::qWaitFor([this] { return engine.running().isEmpty(); }, 10000);
     // Whatever still runs was started by this process: end it and reap it, so nothing outlives the test.
-    for (const FixtureRecord& record : fixtureRecords()) {
-        siginfo_t info{};
-        if (::waitid(P_PID, id_t(record.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
-            continue;
-        if (info.si_pid == 0)
-            ::kill(record.pid, SIGKILL);
-        ::waitpid(record.pid, nullptr, 0);
+    {
+        ProcessGuard leftovers;
+        for (const FixtureRecord& record : fixtureRecords())
+            leftovers.add(record.pid);
     }
     ProfileStore::shared().setProfiles({});
     ProfileStore::shared().save();

@@ -13,6 +13,11 @@ using namespace quorvel;
 
 namespace {
 
+// The shell's services over the fixture, with no settings or quit to reach and the given look for a tray.
+ShellServices lookingForATray(testsupport::MenuBarFixture& f, std::function<bool()> trayAvailable) {
+    return {*f.store, f.runner, f.keepAwake, f.emails, {}, {}, std::move(trayAvailable)};
+}
+
 TEST(AppShell, WithoutATrayTheMainWindowOpensAtStart) {
     testsupport::MenuBarFixture f;
     WindowRouter router;
@@ -42,16 +47,11 @@ TEST(AppShell, ATrayThatAppearsLaterGetsTheItemAndIsThenNoLongerLookedFor) {
     router.setMainContent([] { return std::make_unique<QLabel>(QStringLiteral("profiles")); });
     bool tray = false;
     int looks = 0;
-    AppShell shell({*f.store,
-                    f.runner,
-                    f.keepAwake,
-                    f.emails,
-                    {},
-                    {},
-                    [&] {
-                        ++looks;
-                        return tray;
-                    }},
+    AppShell shell(lookingForATray(f,
+                                   [&] {
+                                       ++looks;
+                                       return tray;
+                                   }),
                    router);
     shell.start();
     EXPECT_FALSE(shell.item());
@@ -70,16 +70,11 @@ TEST(AppShell, WithATrayAtStartTheItemShowsAndNothingPolls) {
     WindowRouter router;
     router.setMainContent([] { return std::make_unique<QLabel>(QStringLiteral("profiles")); });
     int looks = 0;
-    AppShell shell({*f.store,
-                    f.runner,
-                    f.keepAwake,
-                    f.emails,
-                    {},
-                    {},
-                    [&] {
-                        ++looks;
-                        return true;
-                    }},
+    AppShell shell(lookingForATray(f,
+                                   [&] {
+                                       ++looks;
+                                       return true;
+                                   }),
                    router);
     shell.start();
     EXPECT_TRUE(shell.item());

@@ -41,6 +41,13 @@ void saveScreenshot(QWidget& widget, const QString& name) {
     ASSERT_TRUE(widget.grab().save(QStringLiteral(QUORVEL_REVIEW_DIR) + u'/' + name));
 }
 
+// A manager over an Info.plist with these entries that asks through the app's prompter and names no running profile.
+std::unique_ptr<UpdateManager> managerOver(const QVariantMap& info, const UpdateManager::UpdaterFactory& makeUpdater,
+                                           FakeTimerScheduler& timers) {
+    return std::make_unique<UpdateManager>(writeInfo(info), makeUpdater, timers, PrompterHook::shared(),
+                                           [] { return QStringList(); });
+}
+
 QStringList labelTexts(const QWidget& widget) {
     QStringList texts;
     for (const QLabel* label : widget.findChildren<QLabel*>())
@@ -52,11 +59,11 @@ TEST(UpdatesSettingsSection, UnconfiguredItShowsTheVersionAndTheNoteOnly) {
     FakeClock clock(now);
     FakeTimerScheduler timers;
     ManagedFakeUpdater made;
-    UpdateManager manager(writeInfo({{u"QuorvelUpdateFeedURL"_s, u"https://updates.quorvel.invalid/feed.json"_s},
-                                     {u"QuorvelUpdatePublicKey"_s, u"PLACEHOLDER"_s},
-                                     {u"CFBundleShortVersionString"_s, u"0.1.0"_s}}),
-                          made.factory(), timers, PrompterHook::shared(), [] { return QStringList(); });
-    UpdatesSettingsSection section(manager, clock);
+    const auto manager = managerOver({{u"QuorvelUpdateFeedURL"_s, u"https://updates.quorvel.invalid/feed.json"_s},
+                                      {u"QuorvelUpdatePublicKey"_s, u"PLACEHOLDER"_s},
+                                      {u"CFBundleShortVersionString"_s, u"0.1.0"_s}},
+                                     made.factory(), timers);
+    UpdatesSettingsSection section(*manager, clock);
     EXPECT_EQ(section.findChild<QLabel*>(u"updatesVersion"_s)->text(), u"0.1.0"_s);
     EXPECT_EQ(section.findChild<QLabel*>(u"updatesNotConfigured"_s)->text(), u"Update feed not configured yet."_s);
     EXPECT_EQ(section.findChild<QCheckBox*>(), nullptr);
@@ -72,10 +79,10 @@ TEST(UpdatesSettingsSection, ConfiguredItFollowsTheManagerAndForwardsTheUsersInt
     FakeClock clock(now);
     FakeTimerScheduler timers;
     ManagedFakeUpdater made({.can = false, .automatic = true, .last = std::nullopt});
-    UpdateManager manager(writeInfo({{u"QuorvelUpdateFeedURL"_s, u"https://updates.example.org/feed.json"_s},
-                                     {u"QuorvelUpdatePublicKey"_s, u"x6O//W/SrX3meboXxUb7MnFkNlUuv3wHsmoVwCKoMlY="_s}}),
-                          made.factory(), timers, PrompterHook::shared(), [] { return QStringList(); });
-    UpdatesSettingsSection section(manager, clock);
+    const auto manager = managerOver({{u"QuorvelUpdateFeedURL"_s, u"https://updates.example.org/feed.json"_s},
+                                      {u"QuorvelUpdatePublicKey"_s, u"x6O//W/SrX3meboXxUb7MnFkNlUuv3wHsmoVwCKoMlY="_s}},
+                                     made.factory(), timers);
+    UpdatesSettingsSection section(*manager, clock);
     auto* toggle = section.findChild<QCheckBox*>(u"updatesAutomaticChecks"_s);
     auto* lastCheck = section.findChild<QLabel*>(u"updatesLastCheck"_s);
     auto* checkNow = section.findChild<QPushButton*>(u"updatesCheckNow"_s);
@@ -109,11 +116,11 @@ TEST(UpdatesSettingsSection, ItShowsWhatTheUsersCheckFoundAndWhyNoCheckCanRun) {
     FakeClock clock(now);
     FakeTimerScheduler timers;
     ManagedFakeUpdater made;
-    UpdateManager manager(writeInfo({{u"QuorvelUpdateFeedURL"_s, u"https://updates.example.org/feed.json"_s},
-                                     {u"QuorvelUpdatePublicKey"_s, u"x6O//W/SrX3meboXxUb7MnFkNlUuv3wHsmoVwCKoMlY="_s},
-                                     {u"CFBundleShortVersionString"_s, u"2.0.1"_s}}),
-                          made.factory(), timers, PrompterHook::shared(), [] { return QStringList(); });
-    UpdatesSettingsSection section(manager, clock);
+    const auto manager = managerOver({{u"QuorvelUpdateFeedURL"_s, u"https://updates.example.org/feed.json"_s},
+                                      {u"QuorvelUpdatePublicKey"_s, u"x6O//W/SrX3meboXxUb7MnFkNlUuv3wHsmoVwCKoMlY="_s},
+                                      {u"CFBundleShortVersionString"_s, u"2.0.1"_s}},
+                                     made.factory(), timers);
+    UpdatesSettingsSection section(*manager, clock);
     section.show();
     auto* result = section.findChild<QLabel*>(u"updatesCheckResult"_s);
     ASSERT_TRUE(result);
@@ -128,12 +135,11 @@ TEST(UpdatesSettingsSection, ItShowsWhatTheUsersCheckFoundAndWhyNoCheckCanRun) {
     emit made.updater->cycleFinished({});
     EXPECT_EQ(result->text(), u"Quorvel 2.0.1 is the latest version."_s);
 
-    UpdateManager broken(
-        writeInfo({{u"QuorvelUpdateFeedURL"_s, u"https://updates.example.org/feed.json"_s},
-                   {u"QuorvelUpdatePublicKey"_s, u"not a key"_s}}),
-        [](UpdaterDelegate&, const UpdateConfiguration&) { return std::unique_ptr<Updater>(); }, timers,
-        PrompterHook::shared(), [] { return QStringList(); });
-    UpdatesSettingsSection brokenSection(broken, clock);
+    const auto broken = managerOver(
+        {{u"QuorvelUpdateFeedURL"_s, u"https://updates.example.org/feed.json"_s},
+         {u"QuorvelUpdatePublicKey"_s, u"not a key"_s}},
+        [](UpdaterDelegate&, const UpdateConfiguration&) { return std::unique_ptr<Updater>(); }, timers);
+    UpdatesSettingsSection brokenSection(*broken, clock);
     brokenSection.show();
     auto* reason = brokenSection.findChild<QLabel*>(u"updatesCheckResult"_s);
     ASSERT_TRUE(reason);
