@@ -243,7 +243,8 @@ protected:
         // lands on the panel, so on a busy machine the first click is tried again.
         for (int attempt = 0; attempt < 3 && !popup.isValid(); ++attempt) {
             click(display, item.center());
-            QTest::qWaitFor(
+            // Whether it came is read from the popup's geometry below.
+            (void)QTest::qWaitFor(
                 [&] {
                     const QList<AppWindow> windows = appWindows(display);
                     if (!windows.isEmpty() && windows.first().geometry.width() >= 320) {
@@ -261,7 +262,7 @@ protected:
     // Waits for a visible window titled by the pattern, other than those given; empty when none came.
     QByteArray waitForWindow(const QString& pattern, const QList<QByteArray>& besides = {}) {
         QByteArray found;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 for (const QByteArray& window : windowsNamed(display, pattern)) {
                     if (!besides.contains(window))

@@ -66,7 +66,7 @@ void EngineTest::waitPastVerification() {
     // A timer started now fires after the verification the launch already scheduled.
     bool passed = false;
     QTimer::singleShot(timings.verifyDelay + std::chrono::milliseconds(50), [&passed] { passed = true; });
-    QTest::qWaitFor([&passed] { return passed; }, int(timings.verifyDelay.count()) + 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&passed] { return passed; }, int(timings.verifyDelay.count()) + 5000));
 }
 
 QList<FixtureRecord> EngineTest::startsOf(const Profile& profile) {

@@ -76,8 +76,8 @@ TEST(SignInHandOver, StartsTheBundleAgainWithTheInstancesFolderAndEnvironmentOnl
     });
 
     const QString dataFolder = QStringLiteral("--user-data-dir=") + home() + QStringLiteral("/profiles/work desktop");
-    const RunningApplication target =
-        workspace.openApplication(claude.bundle, {{dataFolder}, {{QStringLiteral("WORK_KEY"), QStringLiteral("w")}}});
+    const RunningApplication target = workspace.openApplication(
+        claude.bundle, {{dataFolder}, {{QStringLiteral("WORK_KEY"), QStringLiteral("w")}}, {}});
     ASSERT_EQ(claude.argsOf(target.processIdentifier), QStringList{dataFolder});
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return workspace.runningApplication(target.processIdentifier).has_value(); }, timeout));

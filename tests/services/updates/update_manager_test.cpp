@@ -276,8 +276,9 @@ TEST(UpdateManager, AFoundUpdateIsInstalledOnlyWhenTheUserAgrees) {
         EXPECT_EQ(asked.message, u"Quorvel 2.0.0 is available"_s);
         EXPECT_TRUE(asked.informativeText.contains(u"You have version 1.4.0."_s)) << qPrintable(asked.informativeText);
         EXPECT_EQ(asked.informativeText.contains(u"quit with it"_s), !c.profilesLine.isEmpty());
-        if (!c.profilesLine.isEmpty())
+        if (!c.profilesLine.isEmpty()) {
             EXPECT_TRUE(asked.informativeText.endsWith(c.profilesLine)) << qPrintable(asked.informativeText);
+        }
         EXPECT_EQ(asked.buttons, (QStringList{u"Install and Relaunch"_s, u"Later"_s}));
         EXPECT_EQ(asked.defaultButton, 0);
         EXPECT_EQ(asked.cancelButton, 1);

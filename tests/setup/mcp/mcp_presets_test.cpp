@@ -35,8 +35,9 @@ TEST(MCPPresets, EveryPresetIsWhatTheEditorWritesBack) {
         EXPECT_FALSE(preset.title.isEmpty());
         EXPECT_FALSE(preset.blurb.isEmpty());
         EXPECT_FALSE(preset.icon.isEmpty());
-        if (draft.kind != MCPDraft::Kind::stdio)
+        if (draft.kind != MCPDraft::Kind::stdio) {
             EXPECT_TRUE(draft.url.startsWith(u"https://"_s)) << preset.key.toStdString();
+        }
     }
 }
 

@@ -62,9 +62,10 @@ void expectRowsInsideTheList(MenuBarView& view) {
         const int rowRight = row->mapTo(list->viewport(), QPoint(row->width(), 0)).x();
         EXPECT_LE(rowRight, viewportWidth - 4) << row->accessibleName().toStdString();
         for (QWidget* part : row->findChildren<QWidget*>()) {
-            if (part->isVisibleTo(row))
+            if (part->isVisibleTo(row)) {
                 EXPECT_LE(part->mapTo(list->viewport(), QPoint(part->width(), 0)).x(), viewportWidth - 8)
                     << row->accessibleName().toStdString() << " " << part->objectName().toStdString();
+            }
         }
     }
 }
