@@ -98,7 +98,7 @@ public:
     void setRouteSignInLinks(bool on);
 
     // Whether a running Claude instance uses the Desktop folder; an instance whose arguments cannot be read
-    // counts as using it.
+    // counts as using it, unless it ended meanwhile.
     bool isDesktopFolderInUse(const QString& path) const;
     // Whether the frontmost application is a Claude instance.
     bool frontmostIsClaude() const;

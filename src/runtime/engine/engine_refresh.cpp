@@ -227,8 +227,14 @@ bool Engine::isDesktopFolderInUse(const QString& path) const {
         if (!isClaudeInstance(app) || m_workspace.isTerminated(app))
             continue;
         const std::optional<ProcessArgsAndEnv> live = processArgsAndEnv(app.processIdentifier);
-        if (!live)
-            return true;
+        if (!live) {
+            // A process that is ending loses its arguments before it is seen as ended, and its executable with
+            // them: one no longer listed ended while it was looked at.
+            const std::optional<RunningApplication> still = m_workspace.runningApplication(app.processIdentifier);
+            if (still && still->sameProcess(app))
+                return true;
+            continue;
+        }
         if (const std::optional<QString> folder = dataFolderArgument(live->args)) {
             if (files::folderKey(*folder) == key)
                 return true;

@@ -14,6 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <csignal>
+#include <utility>
 
 using namespace quorvel;
 using namespace quorvel::testsupport;
@@ -37,6 +38,41 @@ bool alive(qint32 pid) {
                                        .trimmed()
                                        .startsWith(u'Z');
 }
+
+// The machine's workspace, whose next listing also names a Claude that ended right after it was listed: not yet seen
+// as ended, but with neither arguments nor an executable left, as the kernel shows a process in the middle of ending.
+class ClaudeEndingMeanwhile final : public Workspace {
+public:
+    ClaudeEndingMeanwhile(Workspace& machine, RunningApplication ending) : m_machine(machine), m_ending(ending) {}
+
+    QList<RunningApplication> runningApplications() override {
+        QList<RunningApplication> apps = m_machine.runningApplications();
+        if (std::exchange(m_listEnding, false))
+            apps.append(m_ending);
+        return apps;
+    }
+    std::optional<RunningApplication> runningApplication(qint32 pid) override {
+        return m_machine.runningApplication(pid);
+    }
+    std::optional<RunningApplication> frontmostApplication() override { return m_machine.frontmostApplication(); }
+    bool isTerminated(const RunningApplication& app) override {
+        return !app.sameProcess(m_ending) && m_machine.isTerminated(app);
+    }
+    bool terminate(const RunningApplication& app) override { return m_machine.terminate(app); }
+    bool forceTerminate(const RunningApplication& app) override { return m_machine.forceTerminate(app); }
+    bool activate(const RunningApplication& app) override { return m_machine.activate(app); }
+    RunningApplication openApplication(const QString& bundlePath, const OpenConfiguration& configuration) override {
+        return m_machine.openApplication(bundlePath, configuration);
+    }
+    RunningApplication openAgain(const RunningApplication& app, const OpenConfiguration& configuration) override {
+        return m_machine.openAgain(app, configuration);
+    }
+
+private:
+    Workspace& m_machine;
+    RunningApplication m_ending;
+    bool m_listEnding = true;
+};
 
 class StrayTest : public EngineTest {
 protected:
@@ -136,6 +172,18 @@ TEST_F(EngineTest, MapsClaudeProcessesToProfilesByTheirDataFolder) {
     engine.refresh();
     EXPECT_EQ(engine.activeID(), plain.id);
     EXPECT_EQ(engine.lastClaudePid(), linked);
+}
+
+TEST_F(EngineTest, AClaudeThatEndsWhileItIsLookedAtUsesNoFolder) {
+    const Profile work = addProfile(QStringLiteral("Work"));
+    const RunningApplication ended = workspace->openApplication(claudeApp, {});
+    ASSERT_TRUE(waitForFixtureRecord(ended.processIdentifier));
+    ASSERT_TRUE(workspace->forceTerminate(ended));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->isTerminated(ended); }, timeout));
+
+    ClaudeEndingMeanwhile machine(*workspace, ended);
+    const Engine engine(*store, *settings, machine, defaults, prompter, clock, copies, shortTimings());
+    EXPECT_FALSE(engine.isDesktopFolderInUse(work.desktopDir));
 }
 
 TEST_F(EngineTest, TheCopyCheckRunsOnTheFirstAndEveryTenthRefresh) {
