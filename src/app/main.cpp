@@ -1,6 +1,7 @@
 #include "app/shell/app_shell.h"
 #include "app/shell/window_router.h"
 #include "app/startup/app_delegate.h"
+#include "app/startup/update_notices.h"
 #include "app/startup/update_relaunch.h"
 #include "app/wiring/app_windows.h"
 #include "platform/desktop_services.h"
@@ -83,6 +84,7 @@ int main(int argc, char* argv[]) {
     WindowRouter router;
     const std::unique_ptr<SetupPanels> setupPanels = createDialogPanels();
 
+    std::unique_ptr<UpdateNotices> updateNotices;
     AppDelegate delegate({
         .startup =
             {
@@ -92,7 +94,20 @@ int main(int argc, char* argv[]) {
                 .claimAppLinks = &claimAppLinks,
                 .startSync = [] { CloudSync::shared().start(); },
                 .applyHotKeys = [] { HotKeys::shared().setEnabled(AppSettings::shared().profileShortcuts()); },
-                .createUpdateManager = [&delegate] { connectUpdateRelaunch(UpdateManager::shared(), delegate); },
+                .createUpdateManager =
+                    [&delegate, &updateNotices, &engine, &router] {
+                        connectUpdateRelaunch(UpdateManager::shared(), delegate);
+                        updateNotices = std::make_unique<UpdateNotices>(
+                            UpdateManager::shared(),
+                            UpdateNotices::Services{
+                                .mainWindowOpen =
+                                    [&router] {
+                                        const QWidget* main = router.window(QStringLiteral("main"));
+                                        return main && main->isVisible();
+                                    },
+                                .setNotice = [&engine](const QString& text) { engine.setNotice(text); },
+                            });
+                    },
                 .syncShellWrappers = [] { syncShellWrappers(ProfileStore::shared().profiles()); },
             },
         .handleURL = [&engine](const QString& url) { engine.handleURL(url); },

@@ -72,6 +72,10 @@ void HttpsTestServer::serve(const QString& path, const QByteArray& body, qint64 
     m_resources.insert(path, {body, cutAfter});
 }
 
+void HttpsTestServer::hang(const QString& path) {
+    m_resources.insert(path, {{}, -1, true});
+}
+
 void HttpsTestServer::answer(QSslSocket* socket) {
     // Requests are small: wait for the whole head, then answer once.
     QByteArray head = socket->property("head").toByteArray() + socket->readAll();
@@ -88,6 +92,8 @@ void HttpsTestServer::answer(QSslSocket* socket) {
         socket->disconnectFromHost();
         return;
     }
+    if (resource->hangs)
+        return;
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n"
                   "Content-Length: " +
                   QByteArray::number(resource->body.size()) + "\r\n\r\n");

@@ -22,6 +22,8 @@ public:
     // Serves body at path. With cutAfter set, announces the whole length but closes the connection after that
     // many bytes of the body.
     void serve(const QString& path, const QByteArray& body, qint64 cutAfter = -1);
+    // Takes requests for path and never answers them.
+    void hang(const QString& path);
 
     // The paths requested so far, in order.
     QStringList requests() const { return m_requests; }
@@ -30,6 +32,7 @@ private:
     struct Resource {
         QByteArray body;
         qint64 cutAfter = -1;
+        bool hangs = false;
     };
 
     void answer(class QSslSocket* socket);

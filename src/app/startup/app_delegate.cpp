@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace quorvel {
 
 AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
@@ -42,15 +44,16 @@ void AppDelegate::handOver(const QStringList& arguments) {
 }
 
 void AppDelegate::requestQuit() {
-    if (m_quitWaiting)
-        return;
-    if (!m_services.copyRunning()) {
+    if (!m_quitWaiting && !m_services.copyRunning()) {
         m_services.terminate();
         return;
     }
-    m_quitWaiting = true;
+    // Said again at a repeated request: the first notice may have given way to another by now, and a quit that
+    // shows nothing looks like one that was lost.
     m_services.announce(QStringLiteral("Quorvel will quit as soon as the copy has finished, so that no profile is "
                                        "left with its data half copied."));
+    if (std::exchange(m_quitWaiting, true))
+        return;
     quitOnceCopied();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/unique_fd.h"
 #include "services/updates/update_feed.h"
 #include "services/updates/updater.h"
 
@@ -20,8 +21,8 @@ class TimerScheduler;
 
 // The app's own updater: reads the feed over https, and when it offers a newer version downloads the archive,
 // checks its Ed25519 signature and installs it in place of the app bundle (see update_feed.h and
-// update_installer.h). The automatic-check setting and the date of the last check live in the app's user
-// defaults; automatic checks run once a day.
+// update_installer.h). The archive goes straight to a file beside the bundle as it arrives. The automatic-check setting
+// and the date of the last check live in the app's user defaults; automatic checks run once a day.
 class BundleUpdater final : public Updater {
     Q_OBJECT
 
@@ -36,6 +37,8 @@ public:
         TimerScheduler& timers;
         // Starts the new build's executable once this process has ended.
         std::function<void(const QString& executable)> relaunch;
+        // How long a transfer may go without receiving anything.
+        int transferTimeoutMs = 60 * 1000;
     };
 
     static constexpr double checkIntervalSeconds = 24 * 60 * 60;
@@ -52,9 +55,13 @@ public:
 
 private:
     void runCycle();
-    QNetworkReply* get(const QUrl& url, qint64 limit);
+    // tooLarge is the failure reported when more than limit bytes come.
+    QNetworkReply* get(const QUrl& url, qint64 limit, const QString& tooLarge);
     void feedArrived(QNetworkReply* reply);
+    void download(const UpdateFeedItem& item);
+    void saveArrivedPart(QNetworkReply* reply, const UpdateFeedItem& item);
     void archiveArrived(QNetworkReply* reply, const UpdateFeedItem& item);
+    void install(const UpdateFeedItem& item);
     void finish(const QString& error);
     void scheduleAutomaticCheck();
     void setCanCheck(bool can);
@@ -62,6 +69,11 @@ private:
     Setup m_setup;
     QNetworkAccessManager m_network;
     bool m_canCheck = true;
+    // The hidden folder beside the bundle that the running install downloads into; empty while none runs.
+    QString m_staging;
+    // The archive being written there, straight from the network, so it is never held in memory whole.
+    UniqueFd m_archive;
+    qint64 m_saved = 0;
     std::unique_ptr<ScheduledTimer> m_nextCheck;
 };
 

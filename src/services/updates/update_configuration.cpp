@@ -1,5 +1,7 @@
 #include "services/updates/update_configuration.h"
 
+#include <QUrl>
+
 namespace quorvel {
 namespace {
 
@@ -18,6 +20,18 @@ UpdateConfiguration updateConfiguration(const QVariantMap& info) {
 bool isConfigured(const UpdateConfiguration& configuration) {
     return !configuration.feedURL.isEmpty() && !configuration.feedURL.contains(QStringLiteral(".invalid")) &&
            !configuration.publicKey.isEmpty() && configuration.publicKey != QStringLiteral("PLACEHOLDER");
+}
+
+QString downloadPageAddress(const UpdateConfiguration& configuration) {
+    const QUrl feed(configuration.feedURL);
+    if (!feed.isValid() || feed.host().isEmpty())
+        return {};
+    QUrl page;
+    page.setScheme(feed.scheme());
+    page.setHost(feed.host());
+    page.setPort(feed.port());
+    page.setPath(QStringLiteral("/"));
+    return page.toString();
 }
 
 QString appVersionString(const QVariantMap& info) {

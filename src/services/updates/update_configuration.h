@@ -22,6 +22,10 @@ UpdateConfiguration updateConfiguration(const QVariantMap& info);
 // "PLACEHOLDER". The build writes those placeholders when no real values are given.
 bool isConfigured(const UpdateConfiguration& configuration);
 
+// Where a user fetches a build by hand: the site the update feed lies on ("https://host/"); empty when the feed
+// address has no host.
+QString downloadPageAddress(const UpdateConfiguration& configuration);
+
 // "CFBundleShortVersionString" when it is there and text, else "?".
 QString appVersionString(const QVariantMap& info);
 

@@ -13,12 +13,15 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace quorvel {
 namespace {
 
 using namespace Qt::StringLiterals;
 
 constexpr int unpackTimeoutMs = 5 * 60 * 1000;
+const QString stagingPrefix = u".quorvel-update-"_s;
 
 [[noreturn]] void fail(const QString& message) {
     throw Error(updateErrorCode, message);
@@ -60,29 +63,73 @@ QString checkUnpackedApp(const QString& app, const QString& version) {
     return executable;
 }
 
+// The archive's bytes are read through a mapping of the file: the check needs the whole archive at once, and a
+// mapping lets the kernel page it in and out instead of holding it on the heap.
+bool archiveIsSigned(const UpdateInstallRequest& request) {
+    QFile archive(request.archivePath);
+    if (!archive.open(QIODevice::ReadOnly))
+        fail(u"The downloaded update could not be read (%1)."_s.arg(archive.errorString()));
+    const qint64 size = archive.size();
+    if (size == 0)
+        return verifyUpdateSignature({}, request.signature, request.publicKey);
+    uchar* bytes = archive.map(0, size);
+    if (!bytes)
+        fail(u"The downloaded update could not be read (%1)."_s.arg(archive.errorString()));
+    const bool signedByUs = verifyUpdateSignature(QByteArrayView(bytes, size), request.signature, request.publicKey);
+    archive.unmap(bytes);
+    return signedByUs;
+}
+
+// Removes a folder tree when the scope ends, however it ends.
+class RemovedAtEnd {
+public:
+    explicit RemovedAtEnd(QString path) : m_path(std::move(path)) {}
+    ~RemovedAtEnd() { QDir(m_path).removeRecursively(); }
+    RemovedAtEnd(const RemovedAtEnd&) = delete;
+    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+
+private:
+    QString m_path;
+};
+
 } // namespace
 
-QString installUpdate(const UpdateInstallRequest& request) {
-    if (!verifyUpdateSignature(request.archive, request.signature, request.publicKey))
-        fail(u"The update's signature is not valid. Nothing was installed."_s);
-
-    const QFileInfo bundle(request.bundlePath);
-    if (!request.bundlePath.endsWith(u".app"_s) || !bundle.isDir())
-        fail(u"Quorvel is not running from an app bundle, so it cannot replace itself."_s);
+std::optional<QString> installBlocker(const QString& bundlePath) {
+    const QFileInfo bundle(bundlePath);
+    if (!bundlePath.endsWith(u".app"_s) || !bundle.isDir())
+        return u"Quorvel is not running from an app bundle, so it cannot replace itself."_s;
     const QString folder = bundle.absolutePath();
-    if (!writable(folder) || !writable(request.bundlePath))
-        fail(u"Quorvel cannot update itself in %1: the folder is not writable."_s.arg(folder));
+    if (!writable(folder) || !writable(bundlePath))
+        return u"Quorvel cannot update itself in %1: the folder is not writable."_s.arg(folder);
+    return std::nullopt;
+}
 
-    // Beside the bundle, so the final swap is a rename within one file system; removed with everything in it,
-    // which after the swap is the old build.
-    QTemporaryDir staging(folder + u"/.quorvel-update-XXXXXX"_s);
+QString makeStagingFolder(const QString& bundlePath) {
+    const QString folder = QFileInfo(bundlePath).absolutePath();
+    // Only one install runs at a time, so every staging folder there now is a leftover.
+    for (const QFileInfo& stale :
+         QDir(folder).entryInfoList({stagingPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (!stale.isSymLink())
+            QDir(stale.filePath()).removeRecursively();
+    }
+    QTemporaryDir staging(folder + u'/' + stagingPrefix + u"XXXXXX"_s);
     if (!staging.isValid())
-        fail(u"The update could not be unpacked: "_s + staging.errorString() + u'.');
-    const QString archive = staging.filePath(u"update.tar.gz"_s);
-    files::writeInPlace(archive, request.archive);
-    const QString unpacked = staging.filePath(u"unpacked"_s);
+        fail(u"The update could not be saved (%1)."_s.arg(staging.errorString()));
+    staging.setAutoRemove(false);
+    return staging.path();
+}
+
+QString installUpdate(const UpdateInstallRequest& request) {
+    if (!archiveIsSigned(request))
+        fail(u"The update's signature is not valid. Nothing was installed."_s);
+    if (const auto blocker = installBlocker(request.bundlePath))
+        fail(*blocker);
+
+    // After the swap this holds the old build.
+    const QString unpacked = request.stagingPath + u"/unpacked"_s;
+    const RemovedAtEnd removeUnpacked(unpacked);
     files::createFolders(unpacked);
-    unpack(archive, unpacked);
+    unpack(request.archivePath, unpacked);
 
     const QStringList entries = QDir(unpacked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     if (entries.size() != 1 || !entries.first().endsWith(u".app"_s))

@@ -1,7 +1,9 @@
 #include "services/updates/update_manager.h"
 
 #include "platform/clock.h"
+#include "platform/desktop_services.h"
 #include "platform/main_bundle.h"
+#include "platform/number_format.h"
 #include "platform/preferences_domain.h"
 #include "platform/prompter_hook.h"
 #include "platform/property_list.h"
@@ -13,6 +15,8 @@
 #include "services/updates/bundle_updater.h"
 #include "services/updates/profiles_quitting.h"
 #include "services/updates/update_signature.h"
+
+#include <QCoreApplication>
 
 #include <utility>
 
@@ -47,26 +51,45 @@ UpdateManager& UpdateManager::shared() {
         return profilesQuittingWithApp(AppSettings::shared(), ProfileStore::shared(), Engine::shared());
     };
     static UpdateManager manager(mainBundleInfoPath(), makeUpdater, TimerScheduler::system(), PrompterHook::shared(),
-                                 quitting);
+                                 quitting, [](const QUrl& page) { DesktopServices::shared().openUrl(page); });
+    // The manager lives until the process ends, after the application object.
+    static const bool endsWithTheApp = [] {
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &manager, &UpdateManager::endUpdater);
+        return true;
+    }();
+    Q_UNUSED(endsWithTheApp);
     return manager;
 }
 
 UpdateManager::UpdateManager(QString infoPath, const UpdaterFactory& makeUpdater, TimerScheduler& timers,
-                             Prompter& prompter, std::function<QStringList()> profilesQuittingWithApp, QObject* parent)
+                             Prompter& prompter, std::function<QStringList()> profilesQuittingWithApp,
+                             std::function<void(const QUrl&)> openURL, QObject* parent)
     : QObject(parent), m_infoPath(std::move(infoPath)), m_timers(timers), m_prompter(prompter),
-      m_profilesQuittingWithApp(std::move(profilesQuittingWithApp)) {
+      m_profilesQuittingWithApp(std::move(profilesQuittingWithApp)), m_openURL(std::move(openURL)) {
     const QVariantMap info = readInfo(m_infoPath);
     m_appVersion = appVersionString(info);
     const UpdateConfiguration configuration = updateConfiguration(info);
     m_isConfigured = quorvel::isConfigured(configuration);
     if (!m_isConfigured)
         return;
+    m_downloadPage = downloadPageAddress(configuration);
     m_updater = makeUpdater(*this, configuration);
     if (!m_updater) {
         m_unavailableReason = QStringLiteral("The update key in this build of Quorvel is invalid, so it cannot check "
-                                             "for updates. Download the latest version from its website instead.");
+                                             "for updates. Download the latest version from %1 instead.")
+                                  .arg(m_downloadPage);
         return;
     }
+    connect(m_updater.get(), &Updater::installDownloadProgress, this,
+            [this](const QString& version, qint64 received, qint64 total) {
+                QString status = QStringLiteral("Downloading Quorvel %1… %2").arg(version, format::byteCount(received));
+                if (total > 0)
+                    status += QStringLiteral(" of %1").arg(format::byteCount(total));
+                setInstallStatus(status);
+            });
+    connect(m_updater.get(), &Updater::installStarted, this, [this](const QString& version) {
+        setInstallStatus(QStringLiteral("Installing Quorvel %1…").arg(version));
+    });
     connect(m_updater.get(), &Updater::canCheckForUpdatesChanged, this, [this](bool can) {
         setCanCheckForUpdates(can);
         refreshLastCheckDate();
@@ -90,7 +113,22 @@ void UpdateManager::checkNow() {
     m_updater->checkForUpdates();
 }
 
+void UpdateManager::endUpdater() {
+    m_termination.reset();
+    m_updater.reset();
+    setCanCheckForUpdates(false);
+}
+
 void UpdateManager::cycleFinished(const QString& error) {
+    if (const QString version = std::exchange(m_installVersion, {}); !version.isEmpty()) {
+        setInstallStatus({});
+        if (error.isEmpty())
+            emit installEnded(
+                QStringLiteral("Quorvel %1 is installed. Quorvel quits and opens again in a moment.").arg(version),
+                false);
+        else
+            emit installEnded(QStringLiteral("Quorvel %1 could not be installed. %2").arg(version, error), true);
+    }
     // A scheduled check stays quiet; the user hears about the one they started.
     if (!std::exchange(m_userCheckRuns, false) || m_relaunching)
         return;
@@ -145,7 +183,21 @@ bool UpdateManager::shouldInstallUpdate(const QString& version) {
     }
     // From here the user waits for the install, so how it ends is theirs to see, whoever started the check.
     m_userCheckRuns = true;
+    m_installVersion = version;
     return true;
+}
+
+void UpdateManager::cannotInstallUpdate(const QString& version, const QString& reason) {
+    const int answer = m_prompter.ask({
+        .message = QStringLiteral("Quorvel %1 is available").arg(version),
+        .informativeText = QStringLiteral("%1\n\nDownload the new version from %2 and put it in place of this one.")
+                               .arg(reason, m_downloadPage),
+        .buttons = {QStringLiteral("Open Download Page"), QStringLiteral("Later")},
+        .defaultButton = 0,
+        .cancelButton = 1,
+    });
+    if (answer == 0 && m_openURL)
+        m_openURL(QUrl(m_downloadPage));
 }
 
 void UpdateManager::setCanCheckForUpdates(bool can) {
@@ -167,6 +219,13 @@ void UpdateManager::setCheckResult(const QString& result) {
         return;
     m_checkResult = result;
     emit checkResultChanged();
+}
+
+void UpdateManager::setInstallStatus(const QString& status) {
+    if (m_installStatus == status)
+        return;
+    m_installStatus = status;
+    emit installStatusChanged();
 }
 
 void UpdateManager::setLastUpdateCheckDate(const QDateTime& date) {

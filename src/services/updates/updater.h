@@ -25,6 +25,9 @@ public:
     // A check, the user's or a scheduled one, found a newer version: whether to download and install it now, after
     // which the app relaunches. False leaves everything as it is until the next check.
     virtual bool shouldInstallUpdate(const QString& version) = 0;
+    // A check found a newer version that cannot be installed over this build, for the reason given: the user may
+    // fetch it by hand instead. Asked in place of shouldInstallUpdate.
+    virtual void cannotInstallUpdate(const QString& version, const QString& reason) = 0;
 };
 
 // Finds, downloads, verifies and installs new builds of the app.
@@ -48,6 +51,10 @@ public:
 signals:
     void canCheckForUpdatesChanged(bool can);
     void automaticallyChecksForUpdatesChanged(bool on);
+    // An install the user agreed to is downloading: bytes received so far, of the length the feed announced.
+    void installDownloadProgress(const QString& version, qint64 received, qint64 total);
+    // Its download is whole: it is being checked and put in place.
+    void installStarted(const QString& version);
     // A cycle ended; the message says what went wrong, empty when nothing did.
     void cycleFinished(const QString& error);
 };

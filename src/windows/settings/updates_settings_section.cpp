@@ -115,6 +115,8 @@ void UpdatesSettingsSection::refresh() {
     if (!m_updates.isConfigured())
         return;
     m_automaticChecks->setChecked(m_updates.automaticallyChecksForUpdates());
+    // Without an updater the switch could only snap back.
+    m_automaticChecks->setEnabled(m_updates.unavailableReason().isEmpty());
     m_checkNow->setEnabled(m_updates.canCheckForUpdates());
     const QString result =
         m_updates.unavailableReason().isEmpty() ? m_updates.checkResult() : m_updates.unavailableReason();

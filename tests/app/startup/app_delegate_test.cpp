@@ -102,11 +102,13 @@ TEST(AppDelegate, AQuitDuringACopyOfProfileDataWaitsForItAndSaysSo) {
     RecordedDelegate d;
     d.copying = true;
     d.delegate.requestQuit();
-    // A second request while waiting, say SIGTERM after the menu's Quit, changes nothing.
+    // A second request while waiting, say SIGTERM or a second Quit after the notice gave way to another, says again
+    // why the app is still there, and starts no second wait.
     d.delegate.requestQuit();
-    ASSERT_EQ(d.calls.size(), 1);
-    EXPECT_TRUE(d.calls.first().startsWith(QStringLiteral("announce Quorvel will quit as soon as the copy has "
-                                                          "finished")));
+    ASSERT_EQ(d.calls.size(), 2);
+    for (const QString& call : d.calls)
+        EXPECT_TRUE(call.startsWith(QStringLiteral("announce Quorvel will quit as soon as the copy has finished")))
+            << call.toStdString();
     // Still waiting a while later.
     QTest::qWait(3 * AppDelegate::copyCheckMs);
     EXPECT_FALSE(d.calls.contains(QStringLiteral("terminate")));

@@ -138,8 +138,10 @@ int connectFromChild(const QString& socketPath, std::optional<uid_t> asUser) {
 
 TEST(SingleInstance, APeerOfAnotherUserIsRefused) {
     ASSERT_EQ(::geteuid(), 0u) << "the test changes the user of a child process, which needs root";
-    // A folder everyone can reach, so that only the peer check stands between another user and the socket.
-    QTemporaryDir open(QDir::tempPath() + QStringLiteral("/quorvel-peer-XXXXXX"));
+    // A folder everyone can reach, so that only the peer check stands between another user and the socket. Not under
+    // the temporary folder the test was given: that one may be private to this user, and then the other user's
+    // connection would fail on the path before the peer check is ever asked.
+    QTemporaryDir open(QStringLiteral("/tmp/quorvel-peer-XXXXXX"));
     ASSERT_TRUE(open.isValid());
     ::chmod(QFile::encodeName(open.path()).constData(), 0777);
     const QString path = open.path() + QStringLiteral("/quorvel.sock");

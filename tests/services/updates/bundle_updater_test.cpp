@@ -4,10 +4,13 @@
 #include "fake_timer_scheduler.h"
 #include "https_test_server.h"
 #include "platform/error.h"
+#include "platform/file_ops.h"
 #include "platform/preferences_domain.h"
 #include "platform/property_list.h"
 #include "services/updates/update_signature.h"
 #include "test_home.h"
+#include "file_size_limit.h"
+#include "unprivileged_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,10 +67,14 @@ public:
         offered.append(version);
         return install;
     }
+    void cannotInstallUpdate(const QString& version, const QString& reason) override {
+        blocked.append(version + u": "_s + reason);
+    }
 
     QString feed;
     bool install = true;
     QStringList offered;
+    QStringList blocked;
     int cyclesEnded = 0;
     int relaunchesPrepared = 0;
 };
@@ -113,6 +120,7 @@ public:
                         throw Error(ENOENT, u"The relaunch helper is missing."_s);
                     relaunched.append(executable);
                 },
+            .transferTimeoutMs = transferTimeoutMs,
         });
     }
 
@@ -151,6 +159,7 @@ public:
     QString installed = home() + u"/Apps/Quorvel.app"_s;
     QStringList relaunched;
     bool relaunchFails = false;
+    int transferTimeoutMs = 60 * 1000;
 };
 
 TEST_F(BundleUpdaterTest, AFeedThatIsNotNewerDownloadsNothing) {
@@ -167,8 +176,15 @@ TEST_F(BundleUpdaterTest, AFeedThatIsNotNewerDownloadsNothing) {
 TEST_F(BundleUpdaterTest, ANewerSignedBuildReplacesTheBundleAndTheRelaunchIsAnnounced) {
     release(u"2.0.0"_s, keyPath);
     const auto updater = makeUpdater();
+    QSignalSpy progress(updater.get(), &Updater::installDownloadProgress);
+    QSignalSpy installing(updater.get(), &Updater::installStarted);
     EXPECT_EQ(check(*updater), QString());
     EXPECT_EQ(server.requests(), (QStringList{u"/feed.json"_s, u"/files/Quorvel-2.0.0.tar.gz"_s}));
+    // The download counts up to the length the feed announced, then the install starts.
+    ASSERT_GE(progress.size(), 2);
+    EXPECT_EQ(progress.first(), (QList<QVariant>{u"2.0.0"_s, qint64(0), qint64(archive.size())}));
+    EXPECT_EQ(progress.last(), (QList<QVariant>{u"2.0.0"_s, qint64(archive.size()), qint64(archive.size())}));
+    EXPECT_EQ(installing.size(), 1);
     EXPECT_EQ(bundleVersion(installed), u"2.0.0"_s);
     EXPECT_TRUE(QFile::exists(installed + u"/Contents/Resources/new.txt"_s));
     EXPECT_FALSE(QFile::exists(installed + u"/Contents/Resources/old.txt"_s));
@@ -275,6 +291,87 @@ TEST_F(BundleUpdaterTest, RefusedUpdatesInstallNothingAndLeaveTheRunningBuildWho
         EXPECT_EQ(server.requests().mid(requestsBefore), c.requests);
         expectOldBuildIntact();
         QDir(installed).removeRecursively();
+    }
+}
+
+// Asking would be for nothing: the download would fail at the end, after the user had agreed and waited.
+TEST_F(BundleUpdaterTest, AnUpdateThatCannotBeInstalledHereIsNotOfferedAndNothingIsDownloaded) {
+    release(u"2.0.0"_s, keyPath);
+    const auto updater = makeUpdater();
+    const QString folder = home() + u"/Apps"_s;
+    files::setMode(folder, 0555);
+    const QByteArray seen = testsupport::unprivilegedValue([&] {
+        const QString error = check(*updater);
+        EXPECT_TRUE(delegate.offered.isEmpty()) << "the install question was asked";
+        EXPECT_EQ(server.requests(), QStringList{u"/feed.json"_s});
+        return (error + u'|' + delegate.blocked.join(u'|')).toUtf8();
+    });
+    files::setMode(folder, 0755);
+    const QString reason = u"Quorvel cannot update itself in %1: the folder is not writable."_s.arg(folder);
+    EXPECT_EQ(QString::fromUtf8(seen), reason + u"|2.0.0: "_s + reason);
+    expectOldBuildIntact();
+}
+
+TEST_F(BundleUpdaterTest, StagingFoldersThatInterruptedInstallsLeftAreRemovedBeforeTheNextInstall) {
+    release(u"2.0.0"_s, keyPath);
+    const auto updater = makeUpdater();
+    const QString apps = home() + u"/Apps"_s;
+    testsupport::writeFile(apps + u"/.quorvel-update-k1LLed/unpacked/Quorvel.app/Contents/Resources/big.bin"_s,
+                           QByteArray(64 * 1024, 'x'));
+    testsupport::writeFile(apps + u"/.quorvel-update-Ab12Cd/update.tar.gz"_s, "partial");
+    // What else lies beside the bundle is the user's.
+    testsupport::writeFile(apps + u"/Notes/keep.txt"_s, "mine");
+    EXPECT_EQ(check(*updater), QString());
+    EXPECT_EQ(bundleVersion(installed), u"2.0.0"_s);
+    EXPECT_EQ(QDir(apps).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{u"Notes"_s, u"Quorvel.app"_s}));
+}
+
+// Each way a transfer goes wrong says what happened, not how the transfer was ended.
+TEST_F(BundleUpdaterTest, FailedTransfersSayWhatWentWrong) {
+    struct Case {
+        const char* name;
+        std::function<void(BundleUpdaterTest&)> arrange;
+        QString error;
+        // Run where no file may grow past half the archive, as on a full disk.
+        bool smallFileLimit = false;
+    };
+    const std::vector<Case> cases{
+        {"feed that never answers",
+         [](BundleUpdaterTest& t) {
+             t.release(u"2.0.0"_s, t.keyPath);
+             t.server.hang(u"/feed.json"_s);
+             t.transferTimeoutMs = 1000;
+         },
+         u"The update feed could not be loaded: the server did not answer in time (timed out)."_s},
+        {"feed of 100 KB",
+         [](BundleUpdaterTest& t) {
+             t.release(u"2.0.0"_s, t.keyPath);
+             t.server.serve(u"/feed.json"_s, QByteArray(100 * 1024, ' '));
+         },
+         u"The update feed could not be loaded: it is too large to be one."_s},
+        {"archive longer than the feed says",
+         [](BundleUpdaterTest& t) {
+             QJsonObject feed = t.release(u"2.0.0"_s, t.keyPath);
+             feed[u"length"_s] = t.archive.size() / 2;
+             t.server.serve(u"/feed.json"_s, QJsonDocument(feed).toJson());
+         },
+         u"The update could not be downloaded: it is larger than the feed announced."_s},
+        {"archive that cannot be written", [](BundleUpdaterTest& t) { t.release(u"2.0.0"_s, t.keyPath); },
+         u"The update could not be saved (File too large)."_s, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        transferTimeoutMs = 60 * 1000;
+        c.arrange(*this);
+        const auto updater = makeUpdater();
+        std::optional<testsupport::FileSizeLimit> limit;
+        if (c.smallFileLimit)
+            limit.emplace(rlim_t(archive.size() / 2));
+        const QString error = check(*updater);
+        limit.reset();
+        EXPECT_EQ(error, c.error) << error.toStdString();
+        expectOldBuildIntact();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "services/updates/update_signature.h"
 #include "test_home.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -223,6 +224,91 @@ TEST(UpdateManager, AKeyThatDoesNotDecodeIsExplained) {
     EXPECT_TRUE(manager.isConfigured());
     EXPECT_FALSE(manager.canCheckForUpdates());
     EXPECT_TRUE(manager.unavailableReason().contains(u"update key"_s)) << qPrintable(manager.unavailableReason());
+    EXPECT_TRUE(manager.unavailableReason().endsWith(u"Download the latest version from https://updates.example.org/ "
+                                                     u"instead."_s))
+        << qPrintable(manager.unavailableReason());
+}
+
+// Where the app cannot replace itself, the user learns why and may open the page the new version lies on.
+TEST(UpdateManager, AnUpdateThatCannotBeInstalledOffersItsDownloadPage) {
+    for (const int answer : {0, 1}) {
+        FakeTimerScheduler timers;
+        ManagedFakeUpdater made;
+        FakePrompter prompter;
+        prompter.answers = {answer};
+        QList<QUrl> opened;
+        UpdateManager manager(
+            writeInfo({{feedKey, u"https://updates.example.org:8443/q/feed.json"_s}, {keyKey, goodKey}}),
+            made.factory(), timers, prompter, noProfiles, [&opened](const QUrl& page) { opened.append(page); });
+        made.delegate->cannotInstallUpdate(u"2.0.0"_s,
+                                           u"Quorvel cannot update itself in /opt: the folder is not writable."_s);
+        ASSERT_EQ(prompter.asked.size(), 1);
+        const AlertRequest& asked = prompter.asked.constFirst();
+        EXPECT_EQ(asked.message, u"Quorvel 2.0.0 is available"_s);
+        EXPECT_EQ(asked.informativeText,
+                  u"Quorvel cannot update itself in /opt: the folder is not writable.\n\nDownload "
+                  u"the new version from https://updates.example.org:8443/ and put it in place "
+                  u"of this one."_s);
+        EXPECT_EQ(asked.buttons, (QStringList{u"Open Download Page"_s, u"Later"_s}));
+        EXPECT_EQ(opened, answer == 0 ? QList<QUrl>{QUrl(u"https://updates.example.org:8443/"_s)} : QList<QUrl>{})
+            << "answer " << answer;
+    }
+}
+
+// An install the user agreed to, from a check they did not start, shows how far it has got and how it ended.
+TEST(UpdateManager, AnAgreedInstallReportsItsProgressAndItsEnd) {
+    struct Case {
+        const char* what;
+        QString error;
+        QString ended;
+        bool failed;
+    };
+    for (const Case& c : {
+             Case{"installed", {}, u"Quorvel 2.0.0 is installed. Quorvel quits and opens again in a moment."_s, false},
+             Case{
+                 "refused", u"The update's signature is not valid. Nothing was installed."_s,
+                 u"Quorvel 2.0.0 could not be installed. The update's signature is not valid. Nothing was installed."_s,
+                 true},
+         }) {
+        SCOPED_TRACE(c.what);
+        FakeTimerScheduler timers;
+        ManagedFakeUpdater made;
+        FakePrompter prompter;
+        prompter.answers = {0};
+        UpdateManager manager(writeInfo({{feedKey, goodFeed}, {keyKey, goodKey}}), made.factory(), timers, prompter,
+                              noProfiles);
+        QSignalSpy ended(&manager, &UpdateManager::installEnded);
+        ASSERT_TRUE(made.delegate->shouldInstallUpdate(u"2.0.0"_s));
+        emit made.updater->installDownloadProgress(u"2.0.0"_s, 0, 46'000'000);
+        EXPECT_EQ(manager.installStatus(), u"Downloading Quorvel 2.0.0… Zero KB of 46 MB"_s);
+        emit made.updater->installDownloadProgress(u"2.0.0"_s, 12'345'678, 46'000'000);
+        EXPECT_EQ(manager.installStatus(), u"Downloading Quorvel 2.0.0… 12.3 MB of 46 MB"_s);
+        emit made.updater->installStarted(u"2.0.0"_s);
+        EXPECT_EQ(manager.installStatus(), u"Installing Quorvel 2.0.0…"_s);
+        if (!c.failed)
+            made.delegate->prepareForRelaunch();
+        emit made.updater->cycleFinished(c.error);
+        EXPECT_EQ(manager.installStatus(), QString());
+        ASSERT_EQ(ended.size(), 1);
+        EXPECT_EQ(ended.first(), (QList<QVariant>{c.ended, c.failed}));
+        // A later cycle of nothing is not reported as an install.
+        emit made.updater->cycleFinished({});
+        EXPECT_EQ(ended.size(), 1);
+    }
+}
+
+// The updater's network objects must not outlive the application object.
+TEST(UpdateManager, EndingTheUpdaterLeavesNothingToCheckWith) {
+    FakeTimerScheduler timers;
+    ManagedFakeUpdater made;
+    FakePrompter prompter;
+    UpdateManager manager(writeInfo({{feedKey, goodFeed}, {keyKey, goodKey}}), made.factory(), timers, prompter,
+                          noProfiles);
+    const QPointer<Updater> updater(made.updater);
+    manager.endUpdater();
+    EXPECT_TRUE(updater.isNull());
+    EXPECT_FALSE(manager.canCheckForUpdates());
+    manager.checkNow();
 }
 
 TEST(UpdateManager, ARelaunchIsAnnouncedAndQuitsFourSecondsLater) {

@@ -146,6 +146,8 @@ TEST(UpdatesSettingsSection, ItShowsWhatTheUsersCheckFoundAndWhyNoCheckCanRun) {
     EXPECT_TRUE(reason->isVisible());
     EXPECT_TRUE(reason->text().contains(u"update key"_s)) << qPrintable(reason->text());
     EXPECT_FALSE(brokenSection.findChild<QPushButton*>(u"updatesCheckNow"_s)->isEnabled());
+    // Without an updater the switch could only snap back: it says so by being off limits.
+    EXPECT_FALSE(brokenSection.findChild<QCheckBox*>(u"updatesAutomaticChecks"_s)->isEnabled());
     saveScreenshot(brokenSection, u"updates-settings-invalid-key.png"_s);
 }
 
