@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QPalette>
 
+#include <algorithm>
+
 // The text styles and colours the menu-bar window shares between its parts.
 namespace quorvel::menu_bar_style {
 
@@ -24,6 +26,10 @@ inline QColor hoverFill(const QPalette& palette) {
 inline QColor runningGreen() {
     return QColor(40, 167, 69);
 }
+
+// The running green as text on the window's background: darkened (or, on a dark background, lightened) until it
+// reads at 4.5:1, the floor for small text.
+QColor runningText(const QPalette& palette);
 
 inline QColor keepAwakeYellow() {
     return QColor(230, 170, 0);

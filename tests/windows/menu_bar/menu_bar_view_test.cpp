@@ -3,6 +3,7 @@
 
 #include "windows/menu_bar/footer_row.h"
 #include "windows/menu_bar/menu_bar_row.h"
+#include "ui/style/prominent_button.h"
 #include "windows/menu_bar/menu_bar_view.h"
 
 #include <QAction>
@@ -185,6 +186,29 @@ TEST_F(MenuBarViewTest, LongNamesAndAddressesEndInAnEllipsis) {
     auto* home = view.rowViews()[1]->findChild<QLabel*>(QStringLiteral("rowName"));
     EXPECT_EQ(home->text(), QStringLiteral("Home"));
     EXPECT_TRUE(home->toolTip().isEmpty());
+}
+
+// Each row is one line of name over one line of caption, whatever the name holds, and its green "Running" reads on
+// the window's background.
+TEST_F(MenuBarViewTest, RowsShowTheNameOnOneLineAndARunningTagThatReads) {
+    const QList<Profile> profiles = f.addProfiles(
+        {QStringLiteral("Work\nLaptop"), QStringLiteral("Home\r\nOffice\u2028B"), QStringLiteral("Plain")});
+    f.runner.setRunning({profiles[0].id, profiles[1].id, profiles[2].id});
+    testsupport::grabForReview(view, QStringLiteral("menu-bar-names-with-line-breaks.png"));
+    const QStringList shown{QStringLiteral("Work Laptop"), QStringLiteral("Home Office B"), QStringLiteral("Plain")};
+    const QList<MenuBarRowView*> rows = view.rowViews();
+    ASSERT_EQ(rows.size(), 3);
+    for (int index = 0; index < 3; ++index) {
+        auto* name = rows[index]->findChild<QLabel*>(QStringLiteral("rowName"));
+        EXPECT_EQ(name->text(), shown[index]);
+        // Every row as tall as the one whose name has no break.
+        EXPECT_EQ(rows[index]->height(), rows[2]->height()) << index;
+        EXPECT_LE(name->height(), 2 * name->fontMetrics().height() - 1) << index;
+        auto* tag = rows[index]->findChild<QLabel*>(QStringLiteral("runningTag"));
+        ASSERT_TRUE(tag->isVisibleTo(rows[index]));
+        EXPECT_GE(contrastRatio(tag->palette().color(QPalette::WindowText), view.palette().color(QPalette::Window)),
+                  4.5);
+    }
 }
 
 TEST_F(MenuBarViewTest, NothingLooksHoveredOnceTheWindowHidUnderThePointer) {
