@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel {
@@ -100,41 +101,68 @@ QImage wideDrawing(const QString& count, bool keepAwake, qreal ratio) {
     return image;
 }
 
-QImage squareDrawing(const QString& count, bool keepAwake, qreal ratio) {
+// A dark shape with a light rim, so that what sits in it stands apart from the glyph and from the panel.
+void fillBacking(QPainter& painter, const QPainterPath& shape) {
+    painter.fillPath(shape, outline);
+    painter.setPen(QPen(ink, 1));
+    painter.drawPath(shape);
+}
+
+QImage squareDrawing(int runningCount, bool keepAwake, qreal ratio) {
     QImage image = canvas(QSizeF(squareSide, squareSide), ratio);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    // The glyph takes the slot's width; badge and bolt sit over its corners.
     const QSizeF glyph(squareSide - 2 * outlineWidth, (squareSide - 2 * outlineWidth) * glyphHeight / glyphWidth);
     painter.drawImage(QPointF(outlineWidth, (squareSide - glyph.height()) / 2), glyphImage(glyph, ink, ratio));
-    if (keepAwake) {
-        const qreal side = 11;
-        painter.drawImage(QPointF(squareSide - side, 0), symbolImage(QStringLiteral("bolt.fill"), side, ink, ratio));
+    const SquareLabelLayout layout = squareLabelLayout(runningCount, keepAwake);
+    if (!layout.boltDisc.isEmpty()) {
+        QPainterPath disc;
+        disc.addEllipse(layout.boltDisc);
+        fillBacking(painter, disc);
+        const qreal side = layout.boltDisc.width() - 2;
+        painter.drawImage(layout.boltDisc.center() - QPointF(side / 2, side / 2),
+                          symbolImage(QStringLiteral("bolt.fill"), side, ink, ratio));
     }
-    if (!count.isEmpty()) {
-        const QFont font = countFont(10);
-        const QFontMetricsF metrics(font);
-        const qreal height = 12;
-        const qreal width = std::max(height, metrics.horizontalAdvance(count) + 5);
-        const QRectF badge(squareSide - width - outlineWidth / 2, squareSide - height - outlineWidth / 2, width,
-                           height);
+    if (!layout.countPill.isEmpty()) {
         QPainterPath pill;
-        pill.addRoundedRect(badge, height / 2, height / 2);
-        painter.fillPath(pill, outline);
-        painter.setPen(QPen(ink, 1));
-        painter.drawPath(pill);
-        painter.setFont(font);
-        painter.drawText(badge, Qt::AlignCenter, count);
+        pill.addRoundedRect(layout.countPill, layout.countPill.height() / 2, layout.countPill.height() / 2);
+        fillBacking(painter, pill);
+        painter.setFont(countFont(layout.countPixelSize));
+        painter.drawText(layout.countPill, Qt::AlignCenter, QString::number(runningCount));
     }
     return image;
 }
 
 } // namespace
 
+SquareLabelLayout squareLabelLayout(int runningCount, bool keepAwake) {
+    // Inside the slot by the rim's half width, so no rim is cut at the slot's edge.
+    constexpr qreal inset = 0.5;
+    constexpr qreal pillHeight = 10;
+    constexpr qreal discSide = 10;
+    constexpr qreal padding = 3;
+    SquareLabelLayout layout;
+    if (keepAwake)
+        layout.boltDisc = QRectF(squareSide - discSide - inset, inset, discSide, discSide);
+    if (runningCount <= 0)
+        return layout;
+    const QString count = QString::number(runningCount);
+    const qreal widest = squareSide - 2 * inset;
+    layout.countPixelSize = 9;
+    while (layout.countPixelSize > 6 &&
+           QFontMetricsF(countFont(layout.countPixelSize)).horizontalAdvance(count) + padding > widest)
+        --layout.countPixelSize;
+    const qreal width = std::clamp(QFontMetricsF(countFont(layout.countPixelSize)).horizontalAdvance(count) + padding,
+                                   pillHeight, widest);
+    layout.countPill = QRectF(squareSide - width - inset, squareSide - pillHeight - inset, width, pillHeight);
+    return layout;
+}
+
 QImage menuBarLabelImage(int runningCount, bool keepAwake, qreal devicePixelRatio, LabelSlot slot) {
+    if (slot == LabelSlot::square)
+        return outlined(squareDrawing(runningCount, keepAwake, devicePixelRatio));
     const QString count = runningCount > 0 ? QString::number(runningCount) : QString();
-    return outlined(slot == LabelSlot::square ? squareDrawing(count, keepAwake, devicePixelRatio)
-                                              : wideDrawing(count, keepAwake, devicePixelRatio));
+    return outlined(wideDrawing(count, keepAwake, devicePixelRatio));
 }
 
 QString menuBarToolTip(int runningCount, bool keepAwake) {

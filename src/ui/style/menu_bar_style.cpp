@@ -2,6 +2,8 @@
 
 #include "ui/style/prominent_button.h"
 
+#include <algorithm>
+
 namespace quorvel::menu_bar_style {
 
 QColor runningText(const QPalette& palette) {

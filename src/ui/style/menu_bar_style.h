@@ -4,8 +4,6 @@
 #include <QFont>
 #include <QPalette>
 
-#include <algorithm>
-
 // The text styles and colours the menu-bar window shares between its parts.
 namespace quorvel::menu_bar_style {
 

@@ -4,13 +4,17 @@
 #include "app/shell/menu_bar_item.h"
 #include "app/shell/menu_bar_label.h"
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QSystemTrayIcon>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace quorvel;
 
@@ -80,6 +84,73 @@ TEST(MenuBarLabel, ReadsOnLightAndDarkPanels) {
                                QStringLiteral("menu-bar-label-square-dark-panel.png"));
     testsupport::saveForReview(onPanel(menuBarLabelImage(3, true, 4, LabelSlot::wide), QColor(0xDC, 0xDA, 0xD5)),
                                QStringLiteral("menu-bar-label-wide-light-panel.png"));
+}
+
+// The pixels of the image inside the rectangle (in points).
+QList<QColor> pixelsIn(const QImage& image, const QRectF& points) {
+    const qreal ratio = image.devicePixelRatio();
+    const QRect area = QRectF(points.topLeft() * ratio, points.size() * ratio).toAlignedRect() & image.rect();
+    QList<QColor> colors;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            colors.append(image.pixelColor(x, y));
+    return colors;
+}
+
+// In the tray's square slot the count and the bolt each sit in a shape of their own, whole inside the slot, apart
+// from each other, and read on light and dark panels: their light drawing stands out from their dark backing, and
+// the backing's rim from the panel.
+TEST(MenuBarLabel, TheSquareSlotsCountAndBoltReadOnLightAndDarkPanels) {
+    const QRectF slot(0, 0, 22, 22);
+    for (const int count : {1, 12, 123}) {
+        SCOPED_TRACE(count);
+        const SquareLabelLayout layout = squareLabelLayout(count, true);
+        ASSERT_FALSE(layout.countPill.isEmpty());
+        ASSERT_FALSE(layout.boltDisc.isEmpty());
+        EXPECT_TRUE(slot.contains(layout.countPill));
+        EXPECT_TRUE(slot.contains(layout.boltDisc));
+        EXPECT_FALSE(layout.countPill.intersects(layout.boltDisc));
+        QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        font.setPixelSize(layout.countPixelSize);
+        font.setWeight(QFont::Bold);
+        EXPECT_LE(QFontMetricsF(font).horizontalAdvance(QString::number(count)), layout.countPill.width() - 2)
+            << "the count is clipped";
+        EXPECT_GE(layout.countPixelSize, 7);
+
+        const QImage label = menuBarLabelImage(count, true, 4, LabelSlot::square);
+        for (const auto& [panelName, panel] :
+             {std::pair{"light", QColor(0xDC, 0xDA, 0xD5)}, std::pair{"dark", QColor(0x2B, 0x2B, 0x2B)}}) {
+            SCOPED_TRACE(panelName);
+            const QImage shown = onPanel(label, panel);
+            testsupport::saveForReview(shown, QStringLiteral("menu-bar-label-square-%1-bolt-%2-panel.png")
+                                                  .arg(QString::number(count), QString::fromLatin1(panelName)));
+            for (const auto& [part, area] :
+                 {std::pair{"bolt", layout.boltDisc}, std::pair{"count", layout.countPill}}) {
+                SCOPED_TRACE(part);
+                const QList<QColor> inside = pixelsIn(shown, area.adjusted(1.5, 1.5, -1.5, -1.5));
+                const auto lightest =
+                    *std::max_element(inside.begin(), inside.end(),
+                                      [](const QColor& a, const QColor& b) { return luminance(a) < luminance(b); });
+                const auto darkest =
+                    *std::min_element(inside.begin(), inside.end(),
+                                      [](const QColor& a, const QColor& b) { return luminance(a) < luminance(b); });
+                // The drawing against its backing.
+                EXPECT_GE(contrast(lightest, darkest), 4.5);
+                // Enough of each to make a shape: the drawing is neither a speck nor the whole area.
+                const auto share = [&](const QColor& like) {
+                    return qreal(std::count_if(inside.begin(), inside.end(),
+                                               [&](const QColor& c) { return contrast(c, like) < 1.5; })) /
+                           qreal(inside.size());
+                };
+                EXPECT_GE(share(lightest), 0.12);
+                EXPECT_GE(share(darkest), 0.2);
+                // The shape against the panel: its backing on a light one, its rim on a dark one.
+                const QList<QColor> whole = pixelsIn(shown, area);
+                EXPECT_TRUE(std::any_of(whole.begin(), whole.end(),
+                                        [&](const QColor& c) { return contrast(c, panel) >= 4.5; }));
+            }
+        }
+    }
 }
 
 TEST(MenuBarLabel, AWideSlotHoldsGlyphCountAndBoltOnOneLine) {
