@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,9 +16,12 @@ public:
     IdleInhibitor(const IdleInhibitor&) = delete;
     IdleInhibitor& operator=(const IdleInhibitor&) = delete;
 
-    // Takes a lock under a name the system shows in its list of what keeps it awake; returns its id (never 0), or
-    // none when the system refused or has no such service.
-    virtual std::optional<quint32> create(const QString& name) = 0;
+    using Answer = std::function<void(std::optional<quint32> id)>;
+
+    // Asks for a lock under a name the system shows in its list of what keeps it awake, and returns at once: a bus
+    // that hangs must not hold up the app. answer gets the lock's id (never 0), or none when the system refused, has
+    // no such service or did not answer in time; it runs later on this thread, and never once the inhibitor is gone.
+    virtual void create(const QString& name, Answer answer) = 0;
     // Gives the lock back; an unknown id is ignored.
     virtual void release(quint32 id) = 0;
 };

@@ -5,10 +5,13 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusUnixFileDescriptor>
 
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -17,7 +20,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// A hung bus must not freeze the menu for long.
+// A service that does not answer by then counts as missing.
 constexpr int callTimeoutMs = 3000;
 
 // logind holds the inhibition while any copy of the descriptor it hands out stays open; the screensaver service
@@ -36,17 +39,17 @@ public:
             giveBack(lock);
     }
 
-    std::optional<quint32> create(const QString& name) override {
-        Lock lock;
-        if (auto fd = logindInhibit(name))
-            lock.fd = std::move(*fd);
-        else if (auto cookie = screenSaverInhibit(name))
-            lock.cookie = cookie;
-        else
-            return std::nullopt;
-        const quint32 id = ++m_lastId;
-        m_locks.emplace(id, std::move(lock));
-        return id;
+    void create(const QString& name, Answer answer) override {
+        // logind first; where it is missing or refuses, the screensaver service.
+        askLogind(name, [this, name, answer = std::move(answer)](std::optional<UniqueFd> fd) mutable {
+            if (fd) {
+                answer(keep(Lock{std::move(*fd), std::nullopt}));
+                return;
+            }
+            askScreenSaver(name, [this, answer = std::move(answer)](std::optional<quint32> cookie) {
+                answer(cookie ? keep(Lock{UniqueFd(), cookie}) : std::nullopt);
+            });
+        });
     }
 
     void release(quint32 id) override {
@@ -63,42 +66,60 @@ private:
         return name.isEmpty() ? u"Quorvel"_s : name;
     }
 
-    std::optional<UniqueFd> logindInhibit(const QString& why) {
-        const QDBusConnection& bus = systemBus();
-        if (!bus.isConnected())
-            return std::nullopt;
-        QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.login1"_s, u"/org/freedesktop/login1"_s,
-                                                           u"org.freedesktop.login1.Manager"_s, u"Inhibit"_s);
-        call << u"idle"_s << who() << why << u"block"_s;
-        const QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMs);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return std::nullopt;
-        const auto descriptor = qdbus_cast<QDBusUnixFileDescriptor>(reply.arguments().constFirst());
-        if (!descriptor.isValid())
-            return std::nullopt;
-        // The message owns its copy and closes it when it goes; the lock needs one of its own.
-        UniqueFd fd(::fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 0));
-        if (!fd.isValid())
-            return std::nullopt;
-        return fd;
+    std::optional<quint32> keep(Lock lock) {
+        const quint32 id = ++m_lastId;
+        m_locks.emplace(id, std::move(lock));
+        return id;
     }
 
-    std::optional<quint32> screenSaverInhibit(const QString& reason) {
-        const QDBusConnection& bus = sessionBus();
-        if (!bus.isConnected())
-            return std::nullopt;
-        QDBusMessage call =
+    // Sends the call and hands its reply to handle on this thread; a failed or missing reply comes as an error
+    // message. Nothing is handed once the inhibitor is gone.
+    void call(const QDBusConnection& bus, const QDBusMessage& message,
+              std::function<void(const QDBusMessage& reply)> handle) {
+        if (!bus.isConnected()) {
+            handle(QDBusMessage::createError(QDBusError::Disconnected, {}));
+            return;
+        }
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, callTimeoutMs), &m_replies);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                         [handle = std::move(handle)](QDBusPendingCallWatcher* finished) {
+                             finished->deleteLater();
+                             handle(finished->reply());
+                         });
+    }
+
+    void askLogind(const QString& why, std::function<void(std::optional<UniqueFd>)> answer) {
+        QDBusMessage message = QDBusMessage::createMethodCall(u"org.freedesktop.login1"_s, u"/org/freedesktop/login1"_s,
+                                                              u"org.freedesktop.login1.Manager"_s, u"Inhibit"_s);
+        message << u"idle"_s << who() << why << u"block"_s;
+        call(systemBus(), message, [answer = std::move(answer)](const QDBusMessage& reply) {
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+                answer(std::nullopt);
+                return;
+            }
+            const auto descriptor = qdbus_cast<QDBusUnixFileDescriptor>(reply.arguments().constFirst());
+            // The message owns its copy and closes it when it goes; the lock needs one of its own.
+            UniqueFd fd(descriptor.isValid() ? ::fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 0) : -1);
+            if (!fd.isValid()) {
+                answer(std::nullopt);
+                return;
+            }
+            answer(std::move(fd));
+        });
+    }
+
+    void askScreenSaver(const QString& reason, std::function<void(std::optional<quint32>)> answer) {
+        QDBusMessage message =
             QDBusMessage::createMethodCall(u"org.freedesktop.ScreenSaver"_s, u"/org/freedesktop/ScreenSaver"_s,
                                            u"org.freedesktop.ScreenSaver"_s, u"Inhibit"_s);
-        call << who() << reason;
-        const QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMs);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return std::nullopt;
-        bool ok = false;
-        const quint32 cookie = reply.arguments().constFirst().toUInt(&ok);
-        if (!ok)
-            return std::nullopt;
-        return cookie;
+        message << who() << reason;
+        call(sessionBus(), message, [answer = std::move(answer)](const QDBusMessage& reply) {
+            bool ok = false;
+            const quint32 cookie = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                                       ? reply.arguments().constFirst().toUInt(&ok)
+                                       : 0;
+            answer(ok ? std::optional<quint32>(cookie) : std::nullopt);
+        });
     }
 
     void giveBack(Lock& lock) {
@@ -130,6 +151,8 @@ private:
     std::optional<QDBusConnection> m_session;
     std::map<quint32, Lock> m_locks;
     quint32 m_lastId = 0;
+    // Owns the watchers of the calls in flight, so that none answers once the inhibitor is gone.
+    QObject m_replies;
 };
 
 } // namespace

@@ -20,12 +20,53 @@ KeepAwake::KeepAwake(IdleInhibitor& inhibitor, TimerScheduler& timers, QObject* 
 KeepAwake::~KeepAwake() = default;
 
 void KeepAwake::start(std::optional<int> minutes) {
-    stop();
-    const auto assertion = m_inhibitor.create(QString::fromUtf8(assertionName));
+    releaseLock();
+    ++m_choice;
+    m_wanted = minutes;
+    // One request at a time: a request in flight is answered first, and its answer then asks again for this choice.
+    if (!m_asking)
+        askForLock();
+}
+
+void KeepAwake::stop() {
+    ++m_choice;
+    m_wanted.reset();
+    releaseLock();
+}
+
+void KeepAwake::releaseLock() {
+    if (m_assertion != 0) {
+        m_inhibitor.release(m_assertion);
+        m_assertion = 0;
+    }
+    m_timer.reset();
+    setActive(false);
+}
+
+void KeepAwake::askForLock() {
+    m_asking = true;
+    m_inhibitor.create(QString::fromUtf8(assertionName),
+                       [self = QPointer<KeepAwake>(this), choice = m_choice](std::optional<quint32> assertion) {
+                           if (self)
+                               self->lockAnswered(assertion, choice);
+                       });
+}
+
+void KeepAwake::lockAnswered(std::optional<quint32> assertion, quint64 choice) {
+    m_asking = false;
+    if (choice != m_choice) {
+        // The user chose again, or turned keep-awake off, while the system was answering.
+        if (assertion)
+            m_inhibitor.release(*assertion);
+        if (m_wanted)
+            askForLock();
+        return;
+    }
     if (!assertion)
         return;
     m_assertion = *assertion;
     setActive(true);
+    const std::optional<int> minutes = *m_wanted;
     if (!minutes)
         return;
     m_timer = m_timers.schedule(double(*minutes) * 60.0, [self = QPointer<KeepAwake>(this)] {
@@ -33,15 +74,6 @@ void KeepAwake::start(std::optional<int> minutes) {
         if (self)
             QTimer::singleShot(0, self.data(), [object = self.data()] { object->stop(); });
     });
-}
-
-void KeepAwake::stop() {
-    if (m_assertion != 0) {
-        m_inhibitor.release(m_assertion);
-        m_assertion = 0;
-    }
-    m_timer.reset();
-    setActive(false);
 }
 
 void KeepAwake::setActive(bool active) {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -27,7 +29,7 @@ namespace {
 using testsupport::FakeTimerScheduler;
 using testsupport::PrivateBus;
 
-// Fake services answer from a thread of their own: the inhibitor's calls block the main thread until the answer.
+// Fake services answer from a thread of their own, as a real service answers from its own process.
 
 // logind's manager: every lock is a pipe whose write end goes to the caller; the lock is released once the caller
 // has closed its copy, which the read end sees as the end of the file.
@@ -47,6 +49,8 @@ public:
     }
 
     bool refuse = false;
+    // Keeps every call waiting until answerHeld, like a service that hangs.
+    bool hold = false;
 
     QList<Call> calls() const {
         QMutexLocker locker(&m_mutex);
@@ -64,6 +68,14 @@ public:
         return count;
     }
 
+    // Answers the calls kept waiting, each with a lock.
+    void answerHeld() {
+        QMutexLocker locker(&m_mutex);
+        for (const auto& [bus, call] : std::as_const(m_waiting))
+            bus.send(call.createReply(QVariant::fromValue(newLock())));
+        m_waiting.clear();
+    }
+
 public slots:
     QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why, const QString& mode) {
         const int heldNow = held();
@@ -73,6 +85,16 @@ public slots:
             sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Refused by the test"));
             return {};
         }
+        if (hold) {
+            setDelayedReply(true);
+            m_waiting.append({connection(), message()});
+            return {};
+        }
+        return newLock();
+    }
+
+private:
+    QDBusUnixFileDescriptor newLock() {
         int fds[2];
         if (::pipe(fds) != 0)
             return {};
@@ -82,10 +104,10 @@ public slots:
         return handedOut;
     }
 
-private:
     mutable QMutex m_mutex;
     QList<Call> m_calls;
     QList<int> m_readEnds;
+    QList<std::pair<QDBusConnection, QDBusMessage>> m_waiting;
 };
 
 class FakeScreenSaver final : public QObject {
@@ -180,7 +202,7 @@ TEST_F(KeepAwakeTest, TakesTheIdleLockOfLogindUnderItsNameAndReleasesItOnStop) {
     ASSERT_NO_FATAL_FAILURE(startServices({.logind = true, .screenSaver = true}));
     QSignalSpy changes(keepAwake.get(), &KeepAwake::activeChanged);
     keepAwake->start(60);
-    EXPECT_TRUE(keepAwake->active());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keepAwake->active(); }, 5000));
     EXPECT_NE(keepAwake->assertion(), 0u);
     ASSERT_EQ(logind.calls().size(), 1);
     const auto call = logind.calls().first();
@@ -207,19 +229,53 @@ TEST_F(KeepAwakeTest, ANewDurationReleasesTheOldLockFirstAndCountsFromTheNewChoi
     if (testsupport::ranInOwnProcess())
         return;
     ASSERT_NO_FATAL_FAILURE(startServices({.logind = true}));
+    for (const int minutes : {60, 240, 480}) {
+        keepAwake->start(minutes);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keepAwake->active(); }, 5000)) << minutes;
+    }
+    EXPECT_EQ(timers.intervals(), (QList<double>{3600.0, 14400.0, 28800.0}));
+    EXPECT_EQ(timers.pending(), 1);
+
+    // Choices faster than the system answers: the last one counts, and it is asked for only once the answer to the
+    // first has come and its lock has gone.
     keepAwake->start(60);
     keepAwake->start(240);
-    keepAwake->start(480);
     keepAwake->start(std::nullopt);
-    EXPECT_EQ(timers.intervals(), (QList<double>{3600.0, 14400.0, 28800.0}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keepAwake->active() && !keepAwake->asking(); }, 5000));
     EXPECT_EQ(timers.pending(), 0) << "until turned off needs no timer";
     EXPECT_FALSE(keepAwake->hasTimer());
     const auto calls = logind.calls();
-    ASSERT_EQ(calls.size(), 4);
+    EXPECT_EQ(calls.size(), 5);
     for (const auto& call : calls)
         EXPECT_EQ(call.heldBefore, 0) << "two locks were held at once";
-    EXPECT_TRUE(keepAwake->active());
     EXPECT_EQ(logind.held(), 1);
+}
+
+// A service that hangs holds up nothing: the menu goes on while keep-awake waits for its lock, and the lock that
+// comes late still counts.
+TEST_F(KeepAwakeTest, AServiceThatDoesNotAnswerHoldsUpNothing) {
+    if (testsupport::ranInOwnProcess())
+        return;
+    logind.hold = true;
+    ASSERT_NO_FATAL_FAILURE(startServices({.logind = true}));
+    keepAwake->start(60);
+    EXPECT_FALSE(keepAwake->active());
+    EXPECT_TRUE(keepAwake->asking());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logind.calls().size() == 1; }, 5000));
+    logind.answerHeld();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keepAwake->active(); }, 5000));
+    EXPECT_EQ(logind.held(), 1);
+    EXPECT_EQ(timers.intervals(), QList<double>{3600.0});
+
+    // Turned off before the answer came: the late lock is given back and keep-awake stays off.
+    keepAwake->stop();
+    keepAwake->start(std::nullopt);
+    keepAwake->stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logind.calls().size() == 2; }, 5000));
+    logind.answerHeld();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keepAwake->asking(); }, 5000));
+    EXPECT_FALSE(keepAwake->active());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logind.held() == 0; }, 5000));
 }
 
 TEST_F(KeepAwakeTest, WhenTheTimerFiresKeepAwakeTurnsOffOnTheNextTurnOfTheLoop) {
@@ -227,7 +283,9 @@ TEST_F(KeepAwakeTest, WhenTheTimerFiresKeepAwakeTurnsOffOnTheNextTurnOfTheLoop) 
         return;
     ASSERT_NO_FATAL_FAILURE(startServices({.logind = true}));
     keepAwake->start(240);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keepAwake->active(); }, 5000));
     keepAwake->start(60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keepAwake->active(); }, 5000));
     QSignalSpy changes(keepAwake.get(), &KeepAwake::activeChanged);
     ASSERT_EQ(timers.pending(), 1);
     ASSERT_TRUE(timers.fireLatest());
@@ -254,6 +312,7 @@ TEST_P(KeepAwakeFallbackTest, UsesTheScreenSaverWhenLogindIsMissingOrRefusesAndS
     ASSERT_NO_FATAL_FAILURE(startServices(GetParam().services));
     QSignalSpy changes(keepAwake.get(), &KeepAwake::activeChanged);
     keepAwake->start(60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keepAwake->asking(); }, 10000));
     if (!GetParam().expectScreenSaver) {
         EXPECT_FALSE(keepAwake->active());
         EXPECT_EQ(keepAwake->assertion(), 0u);
