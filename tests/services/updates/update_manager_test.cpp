@@ -11,7 +11,9 @@
 #include "services/updates/update_signature.h"
 #include "test_home.h"
 
+#include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -295,6 +297,23 @@ TEST(UpdateManager, AnAgreedInstallReportsItsProgressAndItsEnd) {
         emit made.updater->cycleFinished({});
         EXPECT_EQ(ended.size(), 1);
     }
+}
+
+// The app's own manager ends its updater's network objects with the application: ended after it, they complain that
+// no TLS backend is left.
+TEST(UpdateManager, TheAppsManagerEndsItsNetworkObjectsBeforeTheApplication) {
+    writeInfo({{feedKey, u"https://127.0.0.1:1/feed.json"_s}, {keyKey, goodKey}, {versionKey, u"1.0.0"_s}});
+    const QString probe = testsupport::home() + u"/Quorvel.app/Contents/MacOS/update-exit-probe"_s;
+    testsupport::makeFolder(testsupport::home() + u"/Quorvel.app/Contents/MacOS"_s);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVEL_UPDATE_EXIT_PROBE), probe));
+    QProcess run;
+    run.start(probe, {});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitCode(), 0);
+    // The check ran, over https.
+    EXPECT_TRUE(run.readAllStandardOutput().startsWith("The update feed could not be loaded: "));
+    const QByteArray errors = run.readAllStandardError();
+    EXPECT_FALSE(errors.contains("TLS")) << errors.toStdString();
 }
 
 // The updater's network objects must not outlive the application object.
