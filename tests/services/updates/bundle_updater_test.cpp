@@ -178,7 +178,16 @@ TEST_F(BundleUpdaterTest, ANewerSignedBuildReplacesTheBundleAndTheRelaunchIsAnno
     const auto updater = makeUpdater();
     QSignalSpy progress(updater.get(), &Updater::installDownloadProgress);
     QSignalSpy installing(updater.get(), &Updater::installStarted);
+    // By the time the install starts, the download lies whole in a file beside the bundle.
+    QByteArray staged;
+    QObject::connect(updater.get(), &Updater::installStarted, [&] {
+        const QFileInfoList folders =
+            QDir(home() + u"/Apps"_s).entryInfoList({u".quorvel-update-*"_s}, QDir::Dirs | QDir::Hidden);
+        if (folders.size() == 1)
+            staged = testsupport::readFile(folders.first().filePath() + u"/update.tar.gz"_s);
+    });
     EXPECT_EQ(check(*updater), QString());
+    EXPECT_EQ(staged, archive);
     EXPECT_EQ(server.requests(), (QStringList{u"/feed.json"_s, u"/files/Quorvel-2.0.0.tar.gz"_s}));
     // The download counts up to the length the feed announced, then the install starts.
     ASSERT_GE(progress.size(), 2);
