@@ -38,6 +38,21 @@ QStringList noProfiles() {
     return {};
 }
 
+// A configured manager over a fake updater, whose prompter gives the answers.
+struct ConfiguredManager {
+    explicit ConfiguredManager(QList<int> answers, std::function<void(const QUrl&)> openURL = {},
+                               const QString& feed = goodFeed)
+        : manager(writeInfo({{feedKey, feed}, {keyKey, goodKey}}), made.factory(), timers, prompter, noProfiles,
+                  std::move(openURL)) {
+        prompter.answers = std::move(answers);
+    }
+
+    FakeTimerScheduler timers;
+    ManagedFakeUpdater made;
+    FakePrompter prompter;
+    UpdateManager manager;
+};
+
 TEST(UpdateManager, TheConfigurationIsCompleteOnlyWithARealFeedAndKey) {
     struct Case {
         const char* name;
@@ -234,16 +249,13 @@ TEST(UpdateManager, AKeyThatDoesNotDecodeIsExplained) {
 // Where the app cannot replace itself, the user learns why and may open the page the new version lies on.
 TEST(UpdateManager, AnUpdateThatCannotBeInstalledOffersItsDownloadPage) {
     for (const int answer : {0, 1}) {
-        FakeTimerScheduler timers;
-        ManagedFakeUpdater made;
-        FakePrompter prompter;
-        prompter.answers = {answer};
         QList<QUrl> opened;
-        UpdateManager manager(
-            writeInfo({{feedKey, u"https://updates.example.org:8443/q/feed.json"_s}, {keyKey, goodKey}}),
-            made.factory(), timers, prompter, noProfiles, [&opened](const QUrl& page) { opened.append(page); });
-        made.delegate->cannotInstallUpdate(u"2.0.0"_s,
-                                           u"Quorvel cannot update itself in /opt: the folder is not writable."_s);
+        ConfiguredManager configured(
+            {answer}, [&opened](const QUrl& page) { opened.append(page); },
+            u"https://updates.example.org:8443/q/feed.json"_s);
+        const FakePrompter& prompter = configured.prompter;
+        configured.made.delegate->cannotInstallUpdate(
+            u"2.0.0"_s, u"Quorvel cannot update itself in /opt: the folder is not writable."_s);
         ASSERT_EQ(prompter.asked.size(), 1);
         const AlertRequest& asked = prompter.asked.constFirst();
         EXPECT_EQ(asked.message, u"Quorvel 2.0.0 is available"_s);
@@ -273,12 +285,9 @@ TEST(UpdateManager, AnAgreedInstallReportsItsProgressAndItsEnd) {
                  true},
          }) {
         SCOPED_TRACE(c.what);
-        FakeTimerScheduler timers;
-        ManagedFakeUpdater made;
-        FakePrompter prompter;
-        prompter.answers = {0};
-        UpdateManager manager(writeInfo({{feedKey, goodFeed}, {keyKey, goodKey}}), made.factory(), timers, prompter,
-                              noProfiles);
+        ConfiguredManager configured({0});
+        const UpdateManager& manager = configured.manager;
+        const ManagedFakeUpdater& made = configured.made;
         QSignalSpy ended(&manager, &UpdateManager::installEnded);
         ASSERT_TRUE(made.delegate->shouldInstallUpdate(u"2.0.0"_s));
         emit made.updater->installDownloadProgress(u"2.0.0"_s, 0, 46'000'000);
@@ -318,12 +327,9 @@ TEST(UpdateManager, TheAppsManagerEndsItsNetworkObjectsBeforeTheApplication) {
 
 // The updater's network objects must not outlive the application object.
 TEST(UpdateManager, EndingTheUpdaterLeavesNothingToCheckWith) {
-    FakeTimerScheduler timers;
-    ManagedFakeUpdater made;
-    FakePrompter prompter;
-    UpdateManager manager(writeInfo({{feedKey, goodFeed}, {keyKey, goodKey}}), made.factory(), timers, prompter,
-                          noProfiles);
-    const QPointer<Updater> updater(made.updater);
+    ConfiguredManager configured({});
+    UpdateManager& manager = configured.manager;
+    const QPointer<Updater> updater(configured.made.updater);
     manager.endUpdater();
     EXPECT_TRUE(updater.isNull());
     EXPECT_FALSE(manager.canCheckForUpdates());
@@ -396,15 +402,10 @@ TEST(UpdateManager, AFoundUpdateIsInstalledOnlyWhenTheUserAgrees) {
     }
 
     // An install the user agreed to from a scheduled check reports how it failed, as one they started would.
-    FakeTimerScheduler timers;
-    ManagedFakeUpdater made;
-    FakePrompter prompter;
-    prompter.answers = {0};
-    UpdateManager manager(writeInfo({{feedKey, goodFeed}, {keyKey, goodKey}}), made.factory(), timers, prompter,
-                          noProfiles);
-    EXPECT_TRUE(made.delegate->shouldInstallUpdate(u"2.0.0"_s));
-    emit made.updater->cycleFinished(u"The update download was incomplete."_s);
-    EXPECT_EQ(manager.checkResult(), u"The update download was incomplete."_s);
+    ConfiguredManager agreed({0});
+    EXPECT_TRUE(agreed.made.delegate->shouldInstallUpdate(u"2.0.0"_s));
+    emit agreed.made.updater->cycleFinished(u"The update download was incomplete."_s);
+    EXPECT_EQ(agreed.manager.checkResult(), u"The update download was incomplete."_s);
 }
 
 } // namespace
