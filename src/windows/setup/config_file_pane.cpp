@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -70,7 +71,12 @@ ConfigFilePane::ConfigFilePane(const Profile& profile, const ConfigFile& file, c
     connect(m_revert, &QPushButton::clicked, m_editor, &ConfigFileEditor::revert);
     connect(m_save, &QPushButton::clicked, m_editor, &ConfigFileEditor::save);
     connect(m_editor, &ConfigFileEditor::textChanged, this, [this] {
-        m_text->showText(m_editor->text());
+        // Only a load or a revert replaces the text: the text as loaded stays the reference for the line ends of
+        // everything typed, so undoing an edit or re-typing a deleted line break gives the file's own ends back.
+        if (m_text->text() != m_editor->text()) {
+            const QSignalBlocker blocker(m_text);
+            m_text->showText(m_editor->text());
+        }
         refresh();
     });
     for (auto signal : {&ConfigFileEditor::dirtyChanged, &ConfigFileEditor::existsChanged,

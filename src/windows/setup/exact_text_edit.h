@@ -16,8 +16,9 @@ public:
 
     // The text as the file should hold it.
     QString text() const;
-    // Shows the text, which becomes the one whose line ends edits keep. A text equal to the one shown only becomes
-    // that reference, so the cursor and the undo history stay.
+    // Shows the text, which becomes the one whose line ends edits keep: call it with a text read from or written to
+    // the file, never with the text being typed, whose lost line ends would become the reference. A text equal to the
+    // one shown only becomes that reference, so the cursor and the undo history stay.
     void showText(const QString& text);
 
 protected:
