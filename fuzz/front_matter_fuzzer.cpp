@@ -1,5 +1,6 @@
 // Agent and command files are written by the user and by other programs: no content may crash the reader, and the
 // warnings must agree with what the reader found.
+#include "setup/agents/agent_names.h"
 #include "setup/agents/file_names.h"
 #include "setup/agents/file_templates.h"
 #include "setup/agents/front_matter.h"
@@ -27,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString agent = quorvel::newFileTemplate(text, stem, quorvel::SetupKind::agents);
     if (quorvel::parseFrontMatter(agent).value(QStringLiteral("name")) != stem)
         __builtin_trap();
+    // ... which Claude Code loads, whatever the name typed.
+    if (quorvel::agentLoadProblem(agent))
+        __builtin_trap();
+    (void)quorvel::agentLoadProblem(text);
     // Renaming touches the name line only: a text without one comes back as it was.
     const QString renamed = quorvel::withFrontMatterName(text, stem);
     if (!fields.contains(QStringLiteral("name")) && renamed != text)

@@ -1,6 +1,7 @@
 #include "setup/agents/agent_files.h"
 
 #include "platform/file_ops.h"
+#include "setup/agents/agent_names.h"
 #include "setup/agents/file_names.h"
 #include "setup/agents/front_matter.h"
 
@@ -13,9 +14,13 @@
 namespace quorvel {
 namespace {
 
-AgentFile readAgentFile(const QString& path) {
-    const FrontMatter fields = parseFrontMatter(files::readText(path));
+AgentFile readAgentFile(const QString& path, SetupKind kind) {
+    const std::optional<QString> text = files::readText(path);
+    const FrontMatter fields = parseFrontMatter(text);
     const QDateTime modified = QFileInfo(path).lastModified();
+    std::optional<QString> loadProblem;
+    if (kind == SetupKind::agents)
+        loadProblem = text ? agentLoadProblem(*text) : QStringLiteral("It isn't UTF-8 text.");
     return AgentFile{
         path,
         fields.contains(QStringLiteral("name")) ? fields.value(QStringLiteral("name")) : fileStem(path),
@@ -23,6 +28,7 @@ AgentFile readAgentFile(const QString& path) {
         fields.value(QStringLiteral("model")),
         fields.value(QStringLiteral("tools")),
         modified.isValid() ? modified : distantPast(),
+        loadProblem,
     };
 }
 
@@ -39,7 +45,7 @@ QList<AgentFile> listFiles(const QString& codeDir, SetupKind kind) {
     while (entries.hasNext()) {
         const QString path = entries.next();
         if (entries.fileInfo().suffix().toLower() == u"md")
-            result.append(readAgentFile(path));
+            result.append(readAgentFile(path, kind));
     }
 
     QCollator collator;

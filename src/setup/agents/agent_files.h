@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace quorvel {
 
 // One Markdown file of a kind folder, as the list shows it.
@@ -16,6 +18,8 @@ struct AgentFile {
     QString model;       // empty when absent
     QString tools;       // one string as written, such as "Read, Grep, Glob"
     QDateTime modified;  // the content's modification date; distantPast() when it cannot be read
+    // For an agent, why Claude Code would not load it (agentLoadProblem); none when it would, and for commands.
+    std::optional<QString> loadProblem;
 
     friend bool operator==(const AgentFile&, const AgentFile&) = default;
 };

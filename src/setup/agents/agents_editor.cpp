@@ -7,6 +7,8 @@
 #include "profiles/app_paths.h"
 #include "profiles/profile_store.h"
 #include "setup/code_folder_profiles.h"
+#include "setup/config/write_with_backup.h"
+#include "setup/agents/agent_names.h"
 #include "setup/agents/file_names.h"
 #include "setup/agents/file_templates.h"
 #include "setup/agents/file_transfer.h"
@@ -22,6 +24,12 @@ namespace {
 
 QString counted(int count, const QString& noun) {
     return QString::number(count) + u' ' + noun + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString unreadableReason(const QString& path) {
+    return QStringLiteral("“%1” couldn't be read as UTF-8 text, so it is left as it is and can't be saved over from "
+                          "here.")
+        .arg(QFileInfo(path).fileName());
 }
 
 } // namespace
@@ -80,8 +88,17 @@ bool AgentsEditor::isDirty() const {
     return selectedItem() && m_text != m_saved;
 }
 
+bool AgentsEditor::canSave() const {
+    return isDirty() && !m_unreadable;
+}
+
 QStringList AgentsEditor::warnings() const {
-    return selectedItem() ? frontMatterWarnings(m_text, m_kind) : QStringList();
+    const std::optional<AgentFile> item = selectedItem();
+    if (!item)
+        return {};
+    if (m_unreadable)
+        return {unreadableReason(item->url)};
+    return frontMatterWarnings(m_text, m_kind);
 }
 
 QList<Profile> AgentsEditor::otherProfiles() const {
@@ -131,10 +148,15 @@ bool AgentsEditor::save(bool relist) {
     const std::optional<AgentFile> item = selectedItem();
     if (!item)
         return false;
+    if (m_unreadable) {
+        setMessage(QStringLiteral("Couldn't save: “%1” couldn't be read when it was opened, so it was left as it is.")
+                       .arg(QFileInfo(item->url).fileName()));
+        return false;
+    }
     try {
         files::writeAtomically(item->url, m_text.toUtf8());
     } catch (const Error& error) {
-        setMessage(QStringLiteral("Couldn't save: ") + error.message());
+        setMessage(QStringLiteral("Couldn't save: ") + folderRefusal(item->url).value_or(error.message()));
         return false;
     }
     m_saved = m_text;
@@ -246,9 +268,9 @@ QString AgentsEditor::copyText() {
 }
 
 void AgentsEditor::exportTo(const QString& chosen) {
-    // A name typed without an extension still makes a Markdown file; one that is already taken is not replaced, as
-    // nobody was asked about it.
-    const bool bareName = fileStem(chosen) == QFileInfo(chosen).fileName();
+    // A name typed without the ".md" extension (also "review.v2") still makes a Markdown file; one that is already
+    // taken is not replaced, as nobody was asked about it.
+    const bool bareName = QFileInfo(chosen).suffix().toLower() != u"md";
     const QString path = bareName ? chosen + QStringLiteral(".md") : chosen;
     if (bareName && files::exists(path, files::Links::DoNotFollow)) {
         setMessage(QStringLiteral("Couldn't export: “%1” already exists.").arg(QFileInfo(path).fileName()));
@@ -282,12 +304,12 @@ QString AgentsEditor::copyUnique(const QString& source, const QString& folder) c
     const QString stem = fileStem(destination);
     const std::optional<QString> text =
         m_kind == SetupKind::agents && stem != fileStem(source) ? files::readText(source) : std::nullopt;
-    const QString renamed = text ? withFrontMatterName(*text, stem) : QString();
+    const QString renamed = text ? withFrontMatterName(*text, agentNameValue(stem)) : QString();
     // A numbered copy of an agent is named after its file: Claude Code loads only one agent of each name.
     if (text && renamed != *text)
         files::writeAtomically(destination, renamed.toUtf8());
     else
-        files::copyItem(source, destination);
+        copyFileContent(source, destination);
     return destination;
 }
 
@@ -297,7 +319,10 @@ QString AgentsEditor::noun() const {
 
 void AgentsEditor::loadSelected() {
     const std::optional<AgentFile> item = selectedItem();
-    m_text = item ? files::readText(item->url).value_or(QString()) : QString();
+    const std::optional<QString> content = item ? files::readText(item->url) : std::nullopt;
+    // Saving over a file that could not be read would replace what it holds with an empty editor's text.
+    m_unreadable = item && !content && files::exists(item->url);
+    m_text = content.value_or(QString());
     m_saved = m_text;
     emit editorLoaded();
     emit stateChanged();

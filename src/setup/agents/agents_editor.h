@@ -58,6 +58,10 @@ public:
     void setText(const QString& text);
     QString saved() const { return m_saved; }
     bool isDirty() const;
+    // Whether the selected file could not be read as UTF-8 text: it is shown empty and never saved over.
+    bool unreadable() const { return m_unreadable; }
+    bool canSave() const;
+    // The front matter's warnings, or why an unreadable file is left alone.
     QStringList warnings() const;
     std::optional<QString> message() const { return m_message; }
 
@@ -116,6 +120,7 @@ private:
     std::optional<QString> m_selection;
     QString m_text;
     QString m_saved;
+    bool m_unreadable = false;
     QString m_query;
     std::optional<QString> m_message;
     // The row the user tried to switch to while the file had unsaved changes; the inner none is "no row".

@@ -1,5 +1,7 @@
 #include "setup/agents/file_templates.h"
 
+#include "setup/agents/agent_names.h"
+
 #include <QStringList>
 
 namespace quorvel {
@@ -8,7 +10,7 @@ QString newFileTemplate(const QString& name, const QString& fileStem, SetupKind 
     if (kind == SetupKind::agents)
         return QStringList{
             QStringLiteral("---"),
-            QStringLiteral("name: ") + fileStem,
+            QStringLiteral("name: ") + agentNameValue(fileStem),
             QStringLiteral("description: Describe when Claude should delegate to this agent."),
             QStringLiteral("tools: Read, Grep, Glob"),
             QStringLiteral("---"),

@@ -9,11 +9,17 @@
 
 namespace quorvel {
 
+void copyFileContent(const QString& source, const QString& destination) {
+    // A linked file is copied as the bytes it holds: a second link would tie the copy to the original's target.
+    const QFileInfo info(source);
+    files::copyItem(info.isSymLink() ? info.canonicalFilePath() : source, destination);
+}
+
 QString importFile(const QString& source, SetupKind kind, const QString& codeDir) {
     const QString folder = kindFolder(codeDir, kind);
     files::createFolders(folder);
     const QString destination = uniqueMarkdownURL(folder, fileStem(source));
-    files::copyItem(source, destination);
+    copyFileContent(source, destination);
     return destination;
 }
 
@@ -33,7 +39,7 @@ PullCounts pullFiles(SetupKind kind, const QString& fromCodeDir, const QString& 
         }
         files::tryCreateFolders(QFileInfo(target).path());
         try {
-            files::copyItem(file.url, target);
+            copyFileContent(file.url, target);
             ++counts.copied;
         } catch (const Error&) {
             // Reported by its absence from both counts.

@@ -7,6 +7,10 @@
 // Bringing agent and command files into a profile. Neither operation ever overwrites a file.
 namespace quorvel {
 
+// Copies a file to a destination that must not exist yet; a symbolic link is followed, so the copy is a file of its
+// own holding the bytes of the link's target. Throws the file system's error, also for a dangling link.
+void copyFileContent(const QString& source, const QString& destination);
+
 // Copies a file into the kind folder of codeDir (created when missing) under its stem and the next free name, always
 // ending in ".md", and returns the copy's path. Throws the file system's error.
 QString importFile(const QString& source, SetupKind kind, const QString& codeDir);

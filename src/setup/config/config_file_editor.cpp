@@ -28,15 +28,40 @@ QString ConfigFileEditor::displayPath() const {
     return paths::homeRelative(path());
 }
 
+QString ConfigFileEditor::text() const {
+    return m_read ? m_read() : m_text;
+}
+
 void ConfigFileEditor::setText(const QString& text) {
     setTexts(text, m_saved);
 }
 
+void ConfigFileEditor::setTypedText(std::function<QString()> read, bool asShown) {
+    const bool wasDirty = isDirty();
+    if (asShown)
+        m_read = nullptr;
+    else
+        m_read = std::move(read);
+    if (isDirty() != wasDirty)
+        emit dirtyChanged();
+}
+
+bool ConfigFileEditor::isDirty() const {
+    if (!m_read)
+        return m_text != m_saved;
+    // The view's text differs from the one it was given; only when that was not the saved text can it be the saved
+    // text again, and only then is the whole text compared.
+    return m_shownIsSaved || m_read() != m_saved;
+}
+
 std::optional<QString> ConfigFileEditor::validationError() const {
-    if (!m_file.isJSON || m_text.trimmed().isEmpty())
+    if (!m_file.isJSON)
+        return std::nullopt;
+    const QString text = this->text();
+    if (text.trimmed().isEmpty())
         return std::nullopt;
     QStringEncoder encoder(QStringEncoder::Utf8);
-    const QByteArray data = encoder(m_text);
+    const QByteArray data = encoder(text);
     if (encoder.hasError())
         return QStringLiteral("Invalid JSON: Not valid text.");
     QJsonParseError error;
@@ -78,13 +103,14 @@ void ConfigFileEditor::save() {
                        .arg(QFileInfo(path()).fileName()));
         return;
     }
+    const QString text = this->text();
     try {
-        writeWithBackup(m_text, path());
+        writeWithBackup(text, path());
     } catch (const Error& error) {
         setMessage(QStringLiteral("Couldn't save: ") + error.message());
         return;
     }
-    setTexts(m_text, m_text);
+    setTexts(text, text, true);
     setExists(true);
     setMessage(QStringLiteral("Saved. Applies the next time Claude Code starts in this profile."));
 }
@@ -123,7 +149,7 @@ void ConfigFileEditor::copy(const Profile& target) {
         return;
     }
     try {
-        writeWithBackup(m_text, m_file.location(target));
+        writeWithBackup(text(), m_file.location(target));
     } catch (const Error& error) {
         setMessage(QStringLiteral("Couldn't copy: ") + error.message());
         return;
@@ -131,13 +157,18 @@ void ConfigFileEditor::copy(const Profile& target) {
     setMessage(QStringLiteral("Copied to %1.").arg(target.name));
 }
 
-void ConfigFileEditor::setTexts(const QString& text, const QString& saved) {
+void ConfigFileEditor::setTexts(const QString& text, const QString& saved, bool announce) {
     const bool wasDirty = isDirty();
-    const bool textChanging = text != m_text;
+    // A view whose typed text is read through m_read is handed the new text even when it looks the same, so that both
+    // agree again on the text it was given.
+    const bool textChanging = announce || m_read || text != m_text;
+    m_read = nullptr;
     m_text = text;
     m_saved = saved;
-    if (textChanging)
+    if (textChanging) {
+        m_shownIsSaved = text == saved;
         emit textChanged();
+    }
     if (isDirty() != wasDirty)
         emit dirtyChanged();
 }

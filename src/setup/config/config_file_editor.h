@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
@@ -32,13 +33,17 @@ public:
     // The path as the header shows it, "~" for the home folder.
     QString displayPath() const;
 
-    QString text() const { return m_text; }
+    QString text() const;
     void setText(const QString& text);
+    // For a view holding the text being typed, which may be too large to copy on every keystroke: read gives the
+    // whole text when it is needed (Save, Copy, the JSON check), and asShown says whether the view still holds the
+    // text it was last given through textChanged. Nothing is announced through textChanged, as the view has it.
+    void setTypedText(std::function<QString()> read, bool asShown);
     // The text as last loaded or saved.
     QString saved() const { return m_saved; }
     // Whether the file existed at the last load or has been saved since.
     bool exists() const { return m_exists; }
-    bool isDirty() const { return m_text != m_saved; }
+    bool isDirty() const;
     // The file is there but could not be read as UTF-8 text: saving over it is refused, so nothing in it is lost.
     bool unreadable() const { return m_unreadable; }
     std::optional<QString> message() const { return m_message; }
@@ -70,6 +75,7 @@ public:
     void copy(const Profile& target);
 
 signals:
+    // The text was loaded, reverted, saved or set: views show text() and take it as the text they hold.
     void textChanged();
     void existsChanged();
     void dirtyChanged();
@@ -80,7 +86,8 @@ signals:
     void otherProfilesChanged();
 
 private:
-    void setTexts(const QString& text, const QString& saved);
+    // announce: textChanged even when the text stays, so that views take it as the text they were given.
+    void setTexts(const QString& text, const QString& saved, bool announce = false);
     void setExists(bool exists);
     void setUnreadable(bool unreadable);
     void setMessage(const std::optional<QString>& message);
@@ -91,6 +98,10 @@ private:
     ProfileStore& m_store;
     QString m_text;
     QString m_saved;
+    // While set, the text is the view's and m_text is out of date.
+    std::function<QString()> m_read;
+    // Whether the text last given to views is the saved one.
+    bool m_shownIsSaved = true;
     bool m_exists = false;
     bool m_unreadable = false;
     std::optional<QString> m_message;

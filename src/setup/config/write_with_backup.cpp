@@ -2,8 +2,12 @@
 
 #include "platform/error.h"
 #include "platform/file_ops.h"
+#include "profiles/app_paths.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace quorvel {
 
@@ -23,7 +27,32 @@ void writeWithBackup(const QString& text, const QString& path) {
             // The backup is a courtesy; the write the user asked for still goes ahead.
         }
     }
-    files::writeAtomically(path, text.toUtf8(), files::Access::OwnerOnlyWhenNew);
+    const QByteArray data = text.toUtf8();
+    try {
+        files::writeAtomically(path, data, files::Access::OwnerOnlyWhenNew);
+    } catch (const Error&) {
+        const std::optional<QString> refusal = folderRefusal(path);
+        if (!refusal)
+            throw;
+        // The first version is safe in the backup, so the file may be written where it is, as any editor would.
+        if (!files::exists(backup, files::Links::DoNotFollow))
+            throw Error(0, *refusal);
+        files::writeInPlace(QFileInfo(path).canonicalFilePath(), data);
+    }
+}
+
+std::optional<QString> folderRefusal(const QString& path) {
+    const QFileInfo info(path);
+    const QString target = info.exists() ? info.canonicalFilePath() : QString();
+    if (target.isEmpty())
+        return std::nullopt;
+    const QString folder = QFileInfo(target).path();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) == 0 ||
+        ::access(QFile::encodeName(target).constData(), W_OK) != 0)
+        return std::nullopt;
+    return QStringLiteral("The folder “%1” doesn't allow new files, which a safe save of “%2” needs. The file itself "
+                          "may be written: allow changes to the folder, or move the file out of it.")
+        .arg(paths::homeRelative(folder), info.fileName());
 }
 
 } // namespace quorvel

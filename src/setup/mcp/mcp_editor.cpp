@@ -246,9 +246,13 @@ void MCPEditor::save() {
     const QString old = *m_selection;
     const QString name = text::trimBlanks(m_name);
     const QJsonObject server = m_draft.json();
+    const bool written = !m_unsaved; // an added preset's key was never written by this pane
     try {
         m_servers = editMCPServers(configPath(), [&](QJsonObject& servers) {
-            if (name != old)
+            // The file as it is now: a server Claude Code added under this name meanwhile is not the one edited here.
+            if (servers.contains(name) && (name != old || !written))
+                throw Error(0, QStringLiteral("Another server is already called “%1”.").arg(name));
+            if (name != old && written)
                 servers.remove(old);
             servers.insert(name, server);
         });

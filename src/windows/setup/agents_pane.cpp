@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorvel {
 namespace {
 
@@ -30,6 +32,7 @@ namespace {
 // opaque, a light tint of the colour over the list's background, so the text stays readable on a selected row.
 QLabel* badge(const QString& text, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("badge"));
     label->setFont(setupui::scaledFont(0.75));
     const QColor base = parent->palette().color(QPalette::Base);
     const auto tint = [](int under, int over) { return int(under * 0.82 + over * 0.18); };
@@ -54,19 +57,28 @@ QWidget* fileRow(const AgentFile& item, SetupKind kind, bool sharedName, QWidget
     layout->addWidget(subtitle);
     if (sharedName) {
         QWidget* warning = setupui::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
-                                                QStringLiteral("Name used twice"), setupui::warningColor(), row);
+                                                QStringLiteral("Name used twice"), setupui::warningTextColor(), row);
         warning->setObjectName(QStringLiteral("sharedName"));
         warning->setToolTip(QStringLiteral("Another file has this name too: Claude Code loads only one of them."));
+        layout->addWidget(warning);
+    }
+    if (item.loadProblem) {
+        QWidget* warning =
+            setupui::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
+                                 QStringLiteral("Not loaded by Claude Code"), setupui::warningTextColor(), row);
+        warning->setObjectName(QStringLiteral("notLoaded"));
+        warning->setToolTip(*item.loadProblem);
         layout->addWidget(warning);
     }
     const int tools = toolCount(item.tools);
     if (!item.model.isEmpty() || tools > 0) {
         auto* badges = new QHBoxLayout;
         badges->setSpacing(4);
+        // Darker than the usual blue and grey, so the small text stays readable on its tint (at least 4.5:1).
         if (!item.model.isEmpty())
-            badges->addWidget(badge(item.model, QColor(0x1e, 0x6f, 0xe0), row));
+            badges->addWidget(badge(item.model, QColor(0x16, 0x56, 0xb8), row));
         if (tools > 0)
-            badges->addWidget(badge(QStringLiteral("%1 tools").arg(tools), setupui::secondaryColor(*row), row));
+            badges->addWidget(badge(QStringLiteral("%1 tools").arg(tools), QColor(0x55, 0x55, 0x55), row));
         badges->addStretch(1);
         layout->addLayout(badges);
     }
@@ -168,6 +180,18 @@ QWidget* AgentsPane::buildListColumn() {
     m_list->setObjectName(QStringLiteral("files"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A light selection, so the rows' dark and coloured texts stay readable on the selected row too.
+    QPalette listPalette = m_list->palette();
+    const QColor base = listPalette.color(QPalette::Base);
+    const QColor accent = listPalette.color(QPalette::Highlight);
+    const auto mix = [](int under, int over) { return int(under * 0.88 + over * 0.12); };
+    const QColor selected(mix(base.red(), accent.red()), mix(base.green(), accent.green()),
+                          mix(base.blue(), accent.blue()));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        listPalette.setColor(group, QPalette::Highlight, selected);
+        listPalette.setColor(group, QPalette::HighlightedText, listPalette.color(group, QPalette::Text));
+    }
+    m_list->setPalette(listPalette);
     connect(m_list, &QListWidget::itemSelectionChanged, this, &AgentsPane::rowPicked);
     layout->addWidget(m_list, 1);
 
@@ -255,7 +279,10 @@ void AgentsPane::fillList() {
         auto* entry = new QListWidgetItem(m_list);
         entry->setData(Qt::UserRole, item.url);
         QWidget* row = fileRow(item, m_editor->kind(), shared.contains(item.name), m_list);
-        entry->setSizeHint(row->sizeHint());
+        // Tall enough for the wrapped lines at the list's width, so no row is squeezed below its content.
+        const int width = m_list->viewport()->width();
+        entry->setSizeHint(
+            QSize(row->sizeHint().width(), std::max(row->sizeHint().height(), row->heightForWidth(width))));
         m_list->setItemWidget(entry, row);
         entry->setSelected(item.url == m_editor->selection());
     }
@@ -309,7 +336,8 @@ void AgentsPane::refresh() {
         loadText();
     m_dot->setVisible(m_editor->isDirty());
     m_revert->setEnabled(m_editor->isDirty());
-    m_save->setEnabled(m_editor->isDirty());
+    m_save->setEnabled(m_editor->canSave());
+    m_text->setReadOnly(m_editor->unreadable());
 
     const QStringList warnings = m_editor->warnings();
     QLayout* warningLayout = m_warnings->layout();

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -66,10 +67,18 @@ ConfigFilePane::ConfigFilePane(const Profile& profile, const ConfigFile& file, c
     m_status = new setupui::StatusLine(QString(), this);
     layout->addWidget(m_status);
 
-    connect(m_text, &QPlainTextEdit::textChanged, this, [this] { m_editor->setText(m_text->text()); });
+    // A keystroke hands over no copy of the text: the editor reads it from the widget only when it needs all of it.
+    connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
+        m_editor->setTypedText([text = m_text] { return text->text(); }, m_text->unchanged());
+        refresh();
+    });
     connect(m_revert, &QPushButton::clicked, m_editor, &ConfigFileEditor::revert);
     connect(m_save, &QPushButton::clicked, m_editor, &ConfigFileEditor::save);
+    // Only a load, a revert or a save hands the widget a text: the text as loaded or saved stays the reference for the
+    // line ends of everything typed, so undoing an edit or re-typing a deleted line break gives the file's own ends
+    // back.
     connect(m_editor, &ConfigFileEditor::textChanged, this, [this] {
+        const QSignalBlocker blocker(m_text);
         m_text->showText(m_editor->text());
         refresh();
     });

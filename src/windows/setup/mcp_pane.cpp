@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -41,7 +42,9 @@ QWidget* serverRow(const QString& key, const QJsonValue& server, bool unsaved, Q
     text->setSpacing(2);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
-    auto* name = new QLabel(key, row);
+    // A long name is elided rather than cut off by the list's edge.
+    auto* name = new setupui::ElidedLabel(key, row);
+    name->setObjectName(QStringLiteral("serverName"));
     name->setFont(setupui::scaledFont(1.0, QFont::Medium));
     nameRow->addWidget(name);
     if (unsaved)
@@ -97,6 +100,13 @@ MCPPane::MCPPane(const Profile& profile, const SetupServices& services, QWidget*
     connect(m_editor, &MCPEditor::editorLoaded, m_form, &MCPEditorForm::rebuild);
     connect(m_editor, &MCPEditor::stateChanged, this, &MCPPane::refresh);
     connect(m_editor, &MCPEditor::editorLoaded, this, &MCPPane::refresh);
+    connect(m_editor, &MCPEditor::editorLoaded, this, [this] {
+        // Another server starts at the top of its form; applying raw JSON to the same one keeps the place.
+        if (m_editor->selection() == m_formKey)
+            return;
+        m_formKey = m_editor->selection();
+        m_scroll->verticalScrollBar()->setValue(0);
+    });
     fillList();
     refresh();
 }
@@ -173,7 +183,7 @@ QWidget* MCPPane::buildDetail() {
     auto* layout = new QVBoxLayout(m_editorPage);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_key = new QLabel(m_editorPage);
+    m_key = new setupui::ElidedLabel(QString(), m_editorPage);
     m_key->setObjectName(QStringLiteral("key"));
     m_key->setFont(setupui::scaledFont(1.25, QFont::Bold));
     const setupui::EditorHeader parts = setupui::editorHeader(m_key, 8, 16, m_editorPage);
@@ -195,12 +205,13 @@ QWidget* MCPPane::buildDetail() {
     header->addWidget(m_save);
     layout->addLayout(header);
     layout->addWidget(setupui::divider(m_editorPage));
-    auto* scroll = new QScrollArea(m_editorPage);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_form = new MCPEditorForm(*m_editor, scroll);
-    scroll->setWidget(m_form);
-    layout->addWidget(scroll, 1);
+    m_scroll = new QScrollArea(m_editorPage);
+    m_scroll->setObjectName(QStringLiteral("formScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_form = new MCPEditorForm(*m_editor, m_scroll);
+    m_scroll->setWidget(m_form);
+    layout->addWidget(m_scroll, 1);
     m_detailStack->addWidget(m_editorPage);
 
     m_pickPage = new EmptyPane(QStringLiteral("slider.horizontal.3"), QStringLiteral("Pick a server"),
@@ -249,7 +260,7 @@ void MCPPane::refresh() {
         m_detailStack->setCurrentWidget(m_editorPage);
     else
         m_detailStack->setCurrentWidget(m_editor->serverNames().isEmpty() ? m_startPage : m_pickPage);
-    m_key->setText(selection.value_or(QString()));
+    m_key->setFullText(selection.value_or(QString()));
     m_dot->setVisible(m_editor->isDirty());
     m_copy->setEnabled(m_editor->canCopy());
     m_revert->setEnabled(m_editor->isDirty());

@@ -4,11 +4,15 @@
 #include "windows/setup/setup_services.h"
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 
@@ -59,12 +63,15 @@ private:
     QWidget* m_editorPage;
     QWidget* m_pickPage;
     QWidget* m_startPage;
-    QLabel* m_key;
+    setupui::ElidedLabel* m_key;
     setupui::DirtyDot* m_dot;
     QToolButton* m_copy;
     QPushButton* m_revert;
     QPushButton* m_save;
+    QScrollArea* m_scroll;
     MCPEditorForm* m_form;
+    // The server the form shows, so that only a change of server scrolls it back to the top.
+    std::optional<QString> m_formKey;
     setupui::StatusLine* m_status;
     QPointer<AddMCPSheet> m_sheet;
 };

@@ -22,6 +22,10 @@ QColor warningColor() {
     return QColor(0xf0, 0x8a, 0x00);
 }
 
+QColor warningTextColor() {
+    return QColor(0x9a, 0x4f, 0x00);
+}
+
 QColor secondaryColor(const QWidget& widget) {
     return menu_bar_style::secondary(widget.palette());
 }

@@ -24,6 +24,9 @@ namespace quorvel::setupui {
 
 // The orange of unsaved-change dots and warnings.
 QColor warningColor();
+// The warning colour for small text on light backgrounds, dark enough to read (at least 4.5:1 on white and on a
+// light selection).
+QColor warningTextColor();
 // The muted text colour of captions and hints.
 QColor secondaryColor(const QWidget& widget);
 

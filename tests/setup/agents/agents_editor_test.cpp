@@ -3,6 +3,12 @@
 #include "platform/file_ops.h"
 
 #include "setup_fixture.h"
+#include "shell_run.h"
+#include "unprivileged_run.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
@@ -220,6 +226,9 @@ TEST_F(AgentsEditorTest, ImportPullAndExportSayWhatTheyDid) {
     EXPECT_EQ(readFile(home() + u"/typed bare.md"_s), "exported edits");
     EXPECT_FALSE(files::exists(home() + u"/typed bare"_s));
     EXPECT_EQ(editor.message(), u"Exported to ~/typed bare.md."_s);
+    editor.exportTo(home() + u"/review.v2"_s);
+    EXPECT_EQ(readFile(home() + u"/review.v2.md"_s), "exported edits") << "a dot in the name is not an extension";
+    EXPECT_FALSE(files::exists(home() + u"/review.v2"_s));
     editor.setText(u"newer edits"_s);
     editor.exportTo(home() + u"/typed bare"_s);
     EXPECT_EQ(readFile(home() + u"/typed bare.md"_s), "exported edits") << "nobody was asked about replacing it";
@@ -227,6 +236,196 @@ TEST_F(AgentsEditorTest, ImportPullAndExportSayWhatTheyDid) {
     editor.exportTo(home() + u"/no such folder/out.md"_s);
     ASSERT_TRUE(editor.message().has_value());
     EXPECT_TRUE(editor.message()->startsWith(u"Couldn't export: "_s)) << editor.message()->toStdString();
+}
+
+// The "name" of a file's front matter as a YAML reader gives it: {"type": ..., "value": ...}, where type is the
+// reader's type name (str, int, bool, NoneType, ...), or {"error": ...} when the block is not YAML at all.
+QJsonObject yamlName(const QString& path) {
+    const testsupport::ShellResult result =
+        testsupport::runClean(u"/usr/bin/python3"_s, {u"-c"_s, uR"(import json, sys, yaml
+text = open(sys.argv[1], encoding="utf-8").read()
+try:
+    value = yaml.safe_load(text.split("---")[1]).get("name")
+    print(json.dumps({"type": type(value).__name__, "value": str(value)}))
+except Exception as error:
+    print(json.dumps({"error": str(error)}))
+)"_s,
+                                                      path});
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    return QJsonDocument::fromJson(result.output).object();
+}
+
+TEST_F(AgentsEditorTest, NamesWrittenForNewAndDuplicatedAgentsAreTextAYAMLReaderAccepts) {
+    struct Case {
+        QString typed;    // the name typed for New, and the stem of a file that is duplicated
+        QString expected; // the name the reader must give the new file
+    };
+    const QList<Case> cases{
+        {u"Review: strict"_s, u"review-strict"_s},
+        {u"#notes"_s, u"notes"_s},
+        {u"2025"_s, u"2025"_s},
+        {u"true"_s, u"true"_s},
+        {u"No"_s, u"no"_s},
+        {u"1e3"_s, u"1e3"_s},
+        {u"0x1F"_s, u"0x1f"_s},
+        {u"2025-01-31"_s, u"2025-01-31"_s},
+        {u"  leading spaces"_s, u"leading-spaces"_s},
+        {u"Prüfer Ærø"_s, u"prüfer-ærø"_s},
+        {u"null"_s, u"null"_s},
+    };
+    const auto expectText = [](const QString& path, const QString& expected) {
+        const QJsonObject name = yamlName(path);
+        EXPECT_EQ(name.value(u"type"_s).toString(), u"str"_s) << name.value(u"error"_s).toString().toStdString();
+        EXPECT_EQ(name.value(u"value"_s).toString(), expected);
+    };
+    AgentsEditor editor(work, SetupKind::agents, store);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        editor.createNew(c.typed);
+        ASSERT_TRUE(editor.selection());
+        expectText(*editor.selection(), c.expected);
+        EXPECT_FALSE(editor.selectedItem()->loadProblem) << editor.selectedItem()->loadProblem->toStdString();
+
+        // A file named by hand, duplicated: the copy is named after its own stem.
+        const QString original = agents + u"/"_s + c.typed + u".md"_s;
+        writeFile(original, "---\nname: x\ndescription: d\n---\n");
+        editor.reload();
+        editor.select(original);
+        ASSERT_EQ(editor.selection(), original);
+        editor.duplicate();
+        ASSERT_NE(editor.selection(), original);
+        expectText(*editor.selection(), c.expected + u"-2"_s);
+    }
+}
+
+TEST_F(AgentsEditorTest, TheListMarksAgentsWhoseFrontMatterClaudeCodeWouldNotLoad) {
+    struct Case {
+        QByteArray nameLine;
+        bool loads;
+        bool yamlAgrees = true; // a YAML 1.1 reader takes 1e3 as text, YAML 1.2 readers as a number
+    };
+    const QList<Case> cases{
+        {"name: helper", true},
+        {"name: \"2025\"", true},
+        {"name: 'true'", true},
+        {"name: prüfer", true},
+        {"name: helper # a comment", true},
+        {"name: Review: strict", false},
+        {"name: \"a:b\"", false},
+        {"name: #notes", false},
+        {"name: 2025", false},
+        {"name: true", false},
+        {"name: Off", false},
+        {"name: ~", false},
+        {"name: 12.5", false},
+        {"name: 2025-01-31", false},
+        {"name: [a, b]", false},
+        {"name: 1e3", false, false},
+    };
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.nameLine.toStdString());
+        const QString path = agents + u"/case-%1.md"_s.arg(i);
+        writeFile(path, "---\n" + c.nameLine + "\ndescription: d\n---\nbody\n");
+        AgentsEditor editor(work, SetupKind::agents, store);
+        std::optional<AgentFile> item;
+        for (const AgentFile& candidate : editor.items())
+            if (candidate.url == path)
+                item = candidate;
+        ASSERT_TRUE(item);
+        EXPECT_EQ(!item->loadProblem, c.loads);
+        if (c.yamlAgrees) {
+            const QJsonObject name = yamlName(path);
+            const bool text =
+                name.value(u"type"_s).toString() == u"str" && !name.value(u"value"_s).toString().contains(u':');
+            EXPECT_EQ(text, c.loads) << "the reader says " << QJsonDocument(name).toJson().toStdString();
+        }
+    }
+
+    writeFile(agents + u"/no block.md"_s, "Just text.\n");
+    writeFile(agents + u"/latin1.md"_s, "---\nname: caf\xe9\n---\n");
+    AgentsEditor editor(work, SetupKind::agents, store);
+    int marked = 0;
+    for (const AgentFile& item : editor.items()) {
+        if (item.url.endsWith(u"/no block.md"_s) || item.url.endsWith(u"/latin1.md"_s)) {
+            EXPECT_TRUE(item.loadProblem) << item.url.toStdString();
+            ++marked;
+        }
+    }
+    EXPECT_EQ(marked, 2);
+    AgentsEditor commands(work, SetupKind::commands, store);
+    writeFile(work.codeDir + u"/commands/plain.md"_s, "Just a prompt.\n");
+    commands.reload();
+    ASSERT_EQ(commands.items().size(), 1);
+    EXPECT_FALSE(commands.items().first().loadProblem) << "commands need no name";
+}
+
+TEST_F(AgentsEditorTest, LinkedFilesAreCopiedAsTheirBytesNeverAsLinks) {
+    const Profile hobby = addProfile(u"Hobby"_s);
+    const QString dotfile = home() + u"/dotfiles/ship.md"_s;
+    const QByteArray original = "---\ndescription: Ship it\n---\nRun the release.\n";
+    writeFile(dotfile, original);
+    testsupport::makeLink(dotfile, work.codeDir + u"/commands/ship.md"_s);
+    testsupport::makeLink(dotfile, home() + u"/outside/linked.md"_s);
+    const auto expectOwnCopy = [&](const QString& copy) {
+        SCOPED_TRACE(copy.toStdString());
+        EXPECT_FALSE(QFileInfo(copy).isSymLink());
+        EXPECT_EQ(readFile(copy), original);
+        writeFile(copy, "edited copy");
+        EXPECT_EQ(readFile(dotfile), original) << "editing the copy leaves the linked file alone";
+    };
+
+    AgentsEditor editor(work, SetupKind::commands, store);
+    ASSERT_EQ(editor.selection(), work.codeDir + u"/commands/ship.md"_s);
+    editor.duplicate();
+    expectOwnCopy(work.codeDir + u"/commands/ship-2.md"_s);
+    editor.select(work.codeDir + u"/commands/ship.md"_s);
+    editor.copy({hobby});
+    expectOwnCopy(hobby.codeDir + u"/commands/ship.md"_s);
+    editor.importFiles({home() + u"/outside/linked.md"_s});
+    expectOwnCopy(work.codeDir + u"/commands/linked.md"_s);
+
+    const Profile spare = addProfile(u"Spare"_s);
+    AgentsEditor pulling(spare, SetupKind::commands, store);
+    pulling.pull(work);
+    expectOwnCopy(spare.codeDir + u"/commands/ship.md"_s);
+}
+
+TEST_F(AgentsEditorTest, AFileThatIsNotUTF8IsNeverSavedOver) {
+    const QByteArray latin1("---\nname: caf\xe9\ndescription: Caf\xe9 helper\n---\nBody in Latin-1.\n");
+    writeFile(agents + u"/aaa.md"_s, latin1);
+    AgentsEditor editor(work, SetupKind::agents, store);
+    ASSERT_EQ(editor.selection(), agents + u"/aaa.md"_s);
+    EXPECT_TRUE(editor.unreadable());
+    EXPECT_EQ(editor.warnings(), QStringList{u"“aaa.md” couldn't be read as UTF-8 text, so it is left as it is and "
+                                             u"can't be saved over from here."_s});
+    editor.setText(u"typed over it"_s);
+    EXPECT_FALSE(editor.canSave());
+    EXPECT_FALSE(editor.save());
+    EXPECT_EQ(editor.message(),
+              u"Couldn't save: “aaa.md” couldn't be read when it was opened, so it was left as it is."_s);
+    EXPECT_EQ(readFile(agents + u"/aaa.md"_s), latin1);
+
+    editor.select(agents + u"/alpha.md"_s);
+    editor.answerUnsaved(Answer::saveAndSwitch);
+    EXPECT_EQ(readFile(agents + u"/aaa.md"_s), latin1) << "Save and Switch refuses too";
+}
+
+TEST_F(AgentsEditorTest, ALinkedFileInAFolderThatRefusesNewFilesNamesTheFolder) {
+    const QString dotfiles = home() + u"/dotfiles"_s;
+    writeFile(dotfiles + u"/aaa.md"_s, "---\nname: aaa\ndescription: d\n---\n");
+    testsupport::makeLink(dotfiles + u"/aaa.md"_s, agents + u"/aaa.md"_s);
+    files::setMode(dotfiles, 0555);
+    testsupport::runUnprivileged([&] {
+        AgentsEditor editor(work, SetupKind::agents, store);
+        ASSERT_EQ(editor.selection(), agents + u"/aaa.md"_s);
+        editor.setText(editor.text() + u"More."_s);
+        EXPECT_FALSE(editor.save());
+        ASSERT_TRUE(editor.message());
+        EXPECT_TRUE(editor.message()->startsWith(u"Couldn't save: The folder “~/dotfiles” doesn't allow new files"_s))
+            << editor.message()->toStdString();
+    });
+    files::setMode(dotfiles, 0755);
 }
 
 TEST(AgentsToolCount, CountsThePiecesBetweenCommasThatAreNotEmpty) {

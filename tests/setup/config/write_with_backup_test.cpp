@@ -4,6 +4,7 @@
 #include "platform/file_ops.h"
 
 #include "test_home.h"
+#include "unprivileged_run.h"
 
 #include <QFileInfo>
 
@@ -70,6 +71,35 @@ TEST(WriteWithBackup, ALinkedFileIsBackedUpAsItsBytesAndWrittenThroughTheLink) {
     EXPECT_EQ(readFile(backup), "the first version");
     EXPECT_TRUE(QFileInfo(file).isSymLink()) << "the dotfiles link stays";
     EXPECT_EQ(readFile(target), "third");
+}
+
+TEST(WriteWithBackup, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlaceOnlyAfterItsBackup) {
+    const QString dotfiles = home() + u"/dotfiles"_s;
+    const QString target = dotfiles + u"/CLAUDE.md"_s;
+    const QString file = home() + u"/code/CLAUDE.md"_s;
+    const QString unlinked = dotfiles + u"/settings.json"_s;
+    writeFile(target, "the first version");
+    writeFile(unlinked, "{}");
+    testsupport::makeLink(target, file);
+    files::setMode(dotfiles, 0555);
+
+    testsupport::runUnprivileged([&] {
+        writeWithBackup(u"second"_s, file);
+        EXPECT_EQ(readFile(target), "second");
+        EXPECT_TRUE(QFileInfo(file).isSymLink());
+        EXPECT_EQ(readFile(file + u".quorvel-bak"_s), "the first version");
+
+        // Beside a file in the folder itself no backup can be made: the folder is named as what refuses.
+        try {
+            writeWithBackup(u"{\"a\": 1}"_s, unlinked);
+            ADD_FAILURE() << "the write went ahead without a backup";
+        } catch (const Error& error) {
+            EXPECT_TRUE(error.message().startsWith(u"The folder “~/dotfiles” doesn't allow new files"_s))
+                << error.message().toStdString();
+        }
+        EXPECT_EQ(readFile(unlinked), "{}");
+    });
+    files::setMode(dotfiles, 0755);
 }
 
 TEST(WriteWithBackup, AnythingAtTheBackupsPlaceIsLeftAlone) {

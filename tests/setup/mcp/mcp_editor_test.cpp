@@ -139,6 +139,44 @@ TEST_F(MCPEditorTest, ServersClaudeCodeAddsWhileThePaneIsOpenSurviveSaveAndRemov
               (QStringList{u"added"_s, u"beta"_s, u"later"_s}));
 }
 
+TEST_F(MCPEditorTest, ASaveNeverRemovesOrReplacesAServerClaudeCodeAddedMeanwhile) {
+    const QJsonObject theirs = stdioServer(u"by claude"_s);
+    struct Case {
+        const char* what;
+        bool preset;    // the editor holds the unsaved GitHub preset, else the saved server "alpha"
+        QString rename; // the name typed before Save; empty keeps the key
+        bool refused;
+    };
+    const QList<Case> cases{
+        {"a preset renamed after its key appeared on disk", true, u"gh"_s, false},
+        {"a preset whose key appeared on disk", true, QString(), true},
+        {"a saved server renamed onto a key that appeared on disk", false, u"github"_s, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeServers(codeFile, {{u"alpha"_s, stdioServer(u"a"_s)}});
+        MCPEditor editor(work, store);
+        if (c.preset)
+            editor.addPreset(preset(u"github"_s));
+        writeServers(codeFile, {{u"alpha"_s, stdioServer(u"a"_s)}, {u"github"_s, theirs}});
+        const QByteArray before = readFile(codeFile);
+        if (!c.rename.isEmpty())
+            editor.setName(c.rename);
+        editor.save();
+
+        if (c.refused) {
+            EXPECT_EQ(readFile(codeFile), before);
+            EXPECT_EQ(editor.message(), u"Couldn't save: Another server is already called “github”."_s);
+            EXPECT_TRUE(editor.isDirty());
+            continue;
+        }
+        const QJsonObject servers = fileRoot(codeFile).value(u"mcpServers"_s).toObject();
+        EXPECT_EQ(servers.value(u"github"_s).toObject(), theirs);
+        EXPECT_EQ(servers.keys(), (QStringList{u"alpha"_s, u"gh"_s, u"github"_s}));
+        EXPECT_FALSE(editor.isDirty());
+    }
+}
+
 TEST_F(MCPEditorTest, AFailedSaveKeepsTheEditsAndTheFile) {
     writeFile(codeFile, "{ not json");
     MCPEditor editor(work, store);

@@ -29,11 +29,14 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <QTest>
 #include <QToolButton>
+
+#include <cmath>
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
@@ -56,6 +59,38 @@ void grabAtRealSize(QWidget& widget, const QString& name) {
     image.fill(widget.palette().color(QPalette::Window));
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     testsupport::saveForReview(image, name);
+}
+
+// The contrast of a widget's text with what lies behind it, as drawn inside the view: the background is the colour
+// most pixels of the widget's rectangle have, the text the pixel that differs most from it.
+double drawnContrast(QWidget& view, QWidget& text) {
+    QCoreApplication::processEvents();
+    QImage image(view.size() * 2, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
+    view.render(&image);
+    const QRect area(text.mapTo(&view, QPoint(0, 0)) * 2, text.size() * 2);
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(background))
+            background = it.key();
+    const auto luminance = [](QRgb rgb) {
+        const auto channel = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+    };
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double a = luminance(it.key());
+        const double b = luminance(background);
+        best = std::max(best, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+    }
+    return best;
 }
 
 void click(QWidget* button) {
@@ -379,6 +414,146 @@ TEST_F(SetupWindowTest, EditorsWriteBackEveryByteTheUserDidNotTouch) {
     QTest::keyClicks(raw, u"\"note\": \"a\u00a0b\","_s);
     mcp.editor().applyRawJSON();
     EXPECT_EQ(mcp.editor().draft().extra.value(u"note"_s).toString(), u"a\u00a0b"_s);
+}
+
+TEST_F(SetupWindowTest, UndoAndRetypedLineBreaksGiveTheFilesOwnLineEndsBack) {
+    struct Case {
+        const char* what;
+        ConfigFile file;
+        QByteArray content;
+    };
+    const QList<Case> cases{
+        {"CR LF, a lone CR and a byte-order mark", ConfigFile::claudeMd(),
+         "\xef\xbb\xbf# Work\r\n\r\nOld Mac\rline\r\nlast"},
+        {"a single CR LF", ConfigFile::claudeMd(), "first\r\nsecond"},
+        {"settings with CR LF", ConfigFile::settings(), "{\r\n  \"model\": \"opus\"\r\n}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = c.file.location(work);
+        writeFile(path, c.content);
+        ConfigFilePane pane(work, c.file, services);
+        pane.resize(960, 500);
+        pane.show();
+        auto* editor = child<QPlainTextEdit>(pane, u"editor"_s);
+        auto* save = child<QPushButton>(pane, u"save"_s);
+
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        EXPECT_TRUE(save->isEnabled());
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_FALSE(pane.editor().isDirty()) << "undo gives the text as loaded back";
+
+        editor->moveCursor(QTextCursor::Start);
+        editor->moveCursor(QTextCursor::EndOfBlock);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        EXPECT_TRUE(pane.editor().isDirty());
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_FALSE(pane.editor().isDirty()) << "a line break deleted and typed again is the one it was";
+
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClick(editor, Qt::Key_Space);
+        click(save);
+        EXPECT_EQ(readFile(path), c.content + " ");
+    }
+}
+
+TEST_F(SetupWindowTest, AnAgentFileThatIsNotUTF8CannotBeTypedOverOrSaved) {
+    const QByteArray latin1("---\nname: caf\xe9\n---\nLatin-1 body.\n");
+    const QString path = work.codeDir + u"/agents/aaa.md"_s;
+    writeFile(path, latin1);
+    AgentsPane pane(work, SetupKind::agents, services);
+    pane.resize(960, 500);
+    pane.show();
+    ASSERT_EQ(pane.editor().selection(), path);
+    auto* editor = child<QPlainTextEdit>(pane, u"editor"_s);
+    EXPECT_TRUE(editor->isReadOnly());
+    QTest::keyClicks(editor, u"typed"_s);
+    EXPECT_FALSE(child<QPushButton>(pane, u"save"_s)->isEnabled());
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readFile(path), latin1);
+    const QList<QLabel*> warnings = child<QWidget>(pane, u"warnings"_s)->findChildren<QLabel*>(u"text"_s);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first()->text().startsWith(u"“aaa.md” couldn't be read as UTF-8 text"_s));
+    grabAtRealSize(pane, u"setup-agents-unreadable.png"_s);
+}
+
+TEST_F(SetupWindowTest, RowWarningsAndBadgesAreReadableOnTheSelectedRow) {
+    writeFile(work.codeDir + u"/agents/a-twin.md"_s,
+              "---\nname: reviewer\ndescription: Same name\nmodel: opus\ntools: Read\n---\n");
+    writeFile(work.codeDir + u"/agents/0-year.md"_s, "---\nname: 2025\ndescription: A number\n---\n");
+    AgentsPane pane(work, SetupKind::agents, services);
+    pane.resize(960, 560);
+    pane.show();
+    auto* list = child<QListWidget>(pane, u"files"_s);
+    QWidget* viewport = list->viewport();
+
+    QWidget* notLoaded = child<QWidget>(pane, u"notLoaded"_s);
+    ASSERT_TRUE(notLoaded);
+    EXPECT_EQ(notLoaded->findChild<QLabel*>(u"text"_s)->text(), u"Not loaded by Claude Code"_s);
+    QList<QWidget*> checked = pane.findChildren<QWidget*>(u"sharedName"_s);
+    ASSERT_EQ(checked.size(), 2);
+    checked.append(notLoaded);
+    for (QLabel* badge : pane.findChildren<QLabel*>(u"badge"_s))
+        checked.append(badge);
+    ASSERT_GE(checked.size(), 7);
+
+    // Every row selected in turn, so each text is seen on the selection and on the plain list.
+    for (int row = 0; row < list->count(); ++row) {
+        list->item(row)->setSelected(true);
+        for (QWidget* text : checked) {
+            SCOPED_TRACE(text->objectName().toStdString() + " on row " + std::to_string(row));
+            EXPECT_GE(drawnContrast(*viewport, *text), 4.5);
+        }
+    }
+    grabAtRealSize(pane, u"setup-agents-warnings.png"_s);
+}
+
+TEST_F(SetupWindowTest, LongServerNamesAreElidedAndAnotherServerStartsAtTheTopOfItsForm) {
+    const QString longName = u"a-server-name-long-enough-to-run-past-the-edge-of-the-list-and-of-the-header-"_s
+                             u"of-the-editor-on-the-right-as-well"_s;
+    writeFile(mcpConfigURL(work, MCPTarget::code),
+              QJsonDocument(QJsonObject{
+                                {u"mcpServers"_s,
+                                 QJsonObject{{longName, QJsonObject{{u"command"_s, u"npx"_s}}},
+                                             {u"zeta"_s, QJsonObject{{u"command"_s, u"npx"_s},
+                                                                     {u"env"_s, QJsonObject{{u"A"_s, u"1"_s},
+                                                                                            {u"B"_s, u"2"_s},
+                                                                                            {u"C"_s, u"3"_s}}}}}}},
+                            })
+                  .toJson());
+    MCPPane pane(work, services);
+    pane.resize(960, 480);
+    pane.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pane.editor().selection(), longName);
+
+    auto* list = child<QListWidget>(pane, u"servers"_s);
+    QList<QLabel*> names;
+    for (QLabel* label : list->findChildren<QLabel*>(u"serverName"_s))
+        names.append(label);
+    names.append(child<QLabel>(pane, u"key"_s));
+    for (QLabel* name : names) {
+        if (name->objectName() != u"key" && name->toolTip() != longName)
+            continue;
+        SCOPED_TRACE(name->objectName().toStdString());
+        EXPECT_TRUE(name->text().contains(u'…')) << name->text().toStdString();
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width());
+        EXPECT_LE(name->mapTo(&pane, QPoint(name->width(), 0)).x(), pane.width());
+    }
+    grabAtRealSize(pane, u"setup-mcp-long-name.png"_s);
+
+    list->item(1)->setSelected(true);
+    ASSERT_EQ(pane.editor().selection(), u"zeta"_s);
+    QScrollBar* scroll = child<QScrollArea>(pane, u"formScroll"_s)->verticalScrollBar();
+    QCoreApplication::processEvents();
+    ASSERT_GT(scroll->maximum(), 0) << "the form is taller than the pane";
+    scroll->setValue(scroll->maximum());
+    list->item(0)->setSelected(true);
+    ASSERT_EQ(pane.editor().selection(), longName);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scroll->value(), 0);
 }
 
 TEST_F(SetupWindowTest, TheSummaryCountsFollowFilesAddedWhenAWindowIsActivated) {
