@@ -243,6 +243,11 @@ bool tryRemoveDataCopy(const QString& path) {
     return tryRemoveItem(path);
 }
 
+void removeWholeItem(const QString& path) {
+    makeFoldersWritable(QFile::encodeName(path));
+    removeItem(path);
+}
+
 qint64 allocatedSizeBelow(const QString& path) {
     QByteArray native = QFile::encodeName(path);
     char* const roots[] = {native.data(), nullptr};

@@ -19,6 +19,10 @@ void copyDataItem(const QString& source, const QString& destination, Links links
 // has its source's folder modes). True when nothing is left at the path.
 bool tryRemoveDataCopy(const QString& path);
 
+// Removes an item for good with everything in it, read-only folders inside included, or raises the system's text for
+// what could not be removed. A link is removed, not what it points to.
+void removeWholeItem(const QString& path);
+
 // The summed allocated size, in bytes, of everything below the path, links not followed and folders counting 0.
 // The item at the path itself is not measured, so a plain file gives 0; so does a path that cannot be read.
 qint64 allocatedSizeBelow(const QString& path);

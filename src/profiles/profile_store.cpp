@@ -182,12 +182,27 @@ std::optional<QString> ProfileStore::folderConflict(const QString& desktopDir, c
     return std::nullopt;
 }
 
+bool ProfileStore::usesFolder(const QString& folder) const {
+    const QString key = files::folderKey(folder);
+    return std::any_of(m_profiles.cbegin(), m_profiles.cend(), [&key, &folder](const Profile& profile) {
+        for (const QString& own : {profile.desktopDir, profile.codeDir}) {
+            if (!own.isEmpty() && (files::folderKey(own) == key || files::liesInside(own, folder)))
+                return true;
+        }
+        return false;
+    });
+}
+
 ProfileStore::Folders ProfileStore::newFolders(const QString& name) const {
     Profile named;
     named.name = name;
     const QString slug = named.slug();
+    // A profile whose folder was deleted outside the app still owns its name: a copy made there would mix into it.
+    const auto taken = [this](const QString& base) {
+        return files::exists(base, files::Links::DoNotFollow) || usesFolder(base);
+    };
     QString base = m_profilesRoot + u'/' + slug;
-    for (int n = 2; files::exists(base, files::Links::DoNotFollow); ++n)
+    for (int n = 2; taken(base); ++n)
         base = m_profilesRoot + u'/' + slug + u'-' + QString::number(n);
     return {base + u"/desktop"_s, base + u"/code"_s};
 }

@@ -58,7 +58,11 @@ public:
         QString desktopDir;
         QString codeDir;
     };
-    // Fresh folders for a new profile of that name, named by its slug; nothing is created.
+    // Whether a stored profile's folder is the folder or lies inside it, whether or not it exists on disk.
+    bool usesFolder(const QString& folder) const;
+
+    // Fresh folders for a new profile of that name, named by its slug, in a base folder that neither exists nor
+    // holds a stored profile's folder; nothing is created.
     Folders newFolders(const QString& name) const;
 
     // Whether the folder holds Claude Desktop data: one of its marker entries exists inside it.

@@ -326,10 +326,16 @@ TEST_F(ProfileStoreTest, FolderConflictsAreFoundAfterNormalisation) {
     EXPECT_EQ(store->folderConflict(work.desktopDir, tilde.codeDir, work.id), message(u"Tilde"_s));
 }
 
-TEST_F(ProfileStoreTest, NewFoldersSkipWhateverExistsOnDisk) {
+// Stored profiles keep their folders' names even when the folders are gone from disk (deleted outside the app), and
+// whichever way a stored path is written.
+TEST_F(ProfileStoreTest, NewFoldersSkipWhateverExistsOnDiskOrAProfileNames) {
     auto store = makeStore();
+    testsupport::makeFolder(profilesRoot);
+    testsupport::makeLink(profilesRoot, home() + u"/root-link"_s);
     store->setProfiles(
-        {makeProfile(u"Client"_s, profilesRoot + u"/client/desktop"_s, profilesRoot + u"/client/code"_s)});
+        {makeProfile(u"Client"_s, profilesRoot + u"/client/desktop"_s, profilesRoot + u"/client/code"_s),
+         makeProfile(u"Linked"_s, home() + u"/root-link/linked/desktop"_s, home() + u"/elsewhere/code"_s),
+         makeProfile(u"Half"_s, home() + u"/elsewhere/desktop"_s, profilesRoot + u"/half/code"_s)});
     testsupport::makeFolder(profilesRoot + u"/work"_s);
     testsupport::makeFolder(profilesRoot + u"/work-2"_s);
     testsupport::writeFile(profilesRoot + u"/notes"_s);
@@ -340,8 +346,9 @@ TEST_F(ProfileStoreTest, NewFoldersSkipWhateverExistsOnDisk) {
         QString base;
     };
     const QList<Case> cases{
-        {u"Work"_s, u"work-3"_s},   {u"Notes"_s, u"notes-2"_s},     {u"Dangling"_s, u"dangling-2"_s},
-        {u"Client"_s, u"client"_s}, {u"Été 2025"_s, u"été-2025"_s}, {u"---"_s, u"profile"_s},
+        {u"Work"_s, u"work-3"_s},       {u"Notes"_s, u"notes-2"_s},   {u"Dangling"_s, u"dangling-2"_s},
+        {u"Client"_s, u"client-2"_s},   {u"Linked"_s, u"linked-2"_s}, {u"Half"_s, u"half-2"_s},
+        {u"Été 2025"_s, u"été-2025"_s}, {u"---"_s, u"profile"_s},
     };
     for (const Case& c : cases) {
         const ProfileStore::Folders folders = store->newFolders(c.name);

@@ -91,14 +91,17 @@ bool CopyRunner::isUsing(const Profile& profile) const {
     return false;
 }
 
-void CopyRunner::copyWithProgress(const QString& title, const QList<CopyPair>& pairs, Finished finished) {
+void CopyRunner::copyWithProgress(const QString& title, const QList<CopyPair>& pairs, Finished finished,
+                                  std::function<void()> finishCopies) {
     run(
         title, pairs,
-        [pairs, copyItem = m_copyItem] {
+        [pairs, copyItem = m_copyItem, finishCopies = std::move(finishCopies)] {
             for (const CopyPair& pair : pairs) {
                 if (files::exists(pair.source))
                     copyItem(pair.source, pair.destination);
             }
+            if (finishCopies)
+                finishCopies();
             return CopyOutcome{};
         },
         [pairs, finished = std::move(finished)](CopyOutcome outcome) {
@@ -154,9 +157,9 @@ void CopyRunner::run(const QString& title, const QList<CopyPair>& pairs, std::fu
         },
         [this, monitor, finished = std::move(finished)](const CopyOutcome& outcome) mutable {
             monitor.reset();
+            finished(outcome);
             m_running.clear();
             m_progress.finish();
-            finished(outcome);
         });
 }
 

@@ -30,7 +30,9 @@ inline constexpr int anotherCopyRunsCode = 4;
 
 // Runs the one long copy that may run at a time. The copy works in the background while its sources are measured
 // beside it and a monitor measures the destinations every 600 ms; the figures go to the progress object, which
-// shows the run's title until the copy ends, well or not. The outcome is handed back on the main thread.
+// shows the run's title until the copy has ended, well or not, and its outcome has been handed back on the main
+// thread: an operation that builds on the copy (adding the profile it makes) does so while the run still counts as
+// busy, so a quit, an open or another copy never slips in between.
 class CopyRunner final {
 public:
     // Copies one item, failing when the destination exists; the platform's copy, or a test's stand-in.
@@ -48,7 +50,10 @@ public:
 
     // Whole-item copies of the pairs in order; a pair whose source is missing is skipped. The first failure ends
     // the run with its error; what was copied before it stays. A copy never merges into or replaces a destination.
-    void copyWithProgress(const QString& title, const QList<CopyPair>& pairs, Finished finished);
+    // Once every pair is copied, finishCopies runs in the same background task: work on the copies (rewriting
+    // paths inside them) that belongs to the run; an error it throws ends the run like a failed copy.
+    void copyWithProgress(const QString& title, const QList<CopyPair>& pairs, Finished finished,
+                          std::function<void()> finishCopies = {});
 
     // Merging copies (see mergeCopy) of every pair; the outcome counts the files added.
     void mergeWithProgress(const QString& title, const QList<CopyPair>& pairs, Finished finished);

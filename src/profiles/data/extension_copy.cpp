@@ -5,12 +5,48 @@
 #include "platform/file_ops.h"
 #include "profiles/profile.h"
 
+#include <QDir>
+#include <QStringList>
+
 namespace quorvel {
 namespace {
 
 using namespace Qt::StringLiterals;
 
 const QString installations = u"extensions-installations.json"_s;
+
+void removeCopies(const QStringList& copies) {
+    for (const QString& copy : copies)
+        files::tryRemoveDataCopy(copy);
+}
+
+// Copies the source's extensions folder, or, when the target already has one (Claude makes it, empty, on its first
+// start), each extension in it that the target lacks; an extension the target has stays as it is. Gives what it
+// added. On failure what it added is removed again and the error is raised.
+QStringList copyExtensionFolders(const QString& from, const QString& into) {
+    if (!files::exists(from))
+        return {};
+    if (!files::isFolder(into)) {
+        files::copyDataItem(from, into);
+        return {into};
+    }
+    QStringList added;
+    const QStringList names =
+        QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    try {
+        for (const QString& name : names) {
+            const QString copy = into + u'/' + name;
+            if (files::exists(copy, files::Links::DoNotFollow))
+                continue;
+            files::copyDataItem(from + u'/' + name, copy);
+            added.append(copy);
+        }
+    } catch (const Error&) {
+        removeCopies(added);
+        throw;
+    }
+    return added;
+}
 
 } // namespace
 
@@ -23,10 +59,9 @@ QString copyExtensions(const Profile& source, const Profile& target) {
         return u"“%1” already has Desktop extensions. Nothing was overwritten."_s.arg(target.name);
 
     const QString extensions = u"Claude Extensions"_s;
-    const bool hasExtensions = files::exists(from + extensions);
+    QStringList added;
     try {
-        if (hasExtensions)
-            files::copyDataItem(from + extensions, into + extensions);
+        added = copyExtensionFolders(from + extensions, into + extensions);
     } catch (const Error& error) {
         return u"Copy failed: "_s + error.message();
     }
@@ -41,8 +76,7 @@ QString copyExtensions(const Profile& source, const Profile& target) {
     try {
         files::copyDataItem(from + installations, into + installations);
     } catch (const Error& error) {
-        if (hasExtensions)
-            files::tryRemoveItem(into + extensions);
+        removeCopies(added);
         return u"Copy failed: "_s + error.message();
     }
     return u"Copied Desktop extensions to “%1”. Their settings and keys were not copied; re-enter them there."_s.arg(

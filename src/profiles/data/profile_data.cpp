@@ -1,6 +1,5 @@
 #include "profiles/data/profile_data.h"
 
-#include "platform/background.h"
 #include "platform/clock.h"
 #include "platform/data_copy.h"
 #include "platform/file_ops.h"
@@ -166,7 +165,7 @@ void ProfileData::duplicateProfile(const Profile& source, const QString& name, Q
                               [this, source, name, folders, done = whileAlive(context, std::move(done)),
                                failed = whileAlive(context, std::move(failed))](const CopyOutcome& outcome) {
                                   if (outcome.error) {
-                                      failed(*outcome.error);
+                                      failed(discardCopy(folders, *outcome.error));
                                       return;
                                   }
                                   Profile duplicate = newProfile(name, source.color, source.symbol, folders.desktopDir,
@@ -174,7 +173,7 @@ void ProfileData::duplicateProfile(const Profile& source, const QString& name, Q
                                   try {
                                       add(duplicate);
                                   } catch (const Error& error) {
-                                      failed(error);
+                                      failed(discardCopy(folders, error));
                                       return;
                                   }
                                   for (const EnvVar& variable : source.env)
@@ -186,6 +185,12 @@ void ProfileData::duplicateProfile(const Profile& source, const QString& name, Q
 
 void ProfileData::importCopy(const ImportCandidate& candidate, ProfileColor color, QObject* context,
                              std::function<void(const Profile&)> done, Failed failed) {
+    try {
+        m_runner.refuseWhileCopying();
+    } catch (const Error& error) {
+        failLater(context, failed, error);
+        return;
+    }
     const QList<Profile> profiles = m_store.profiles();
     const auto taken = [&profiles](const QString& name) {
         return std::any_of(profiles.cbegin(), profiles.cend(), [&name](const Profile& p) { return p.name == name; });
@@ -198,14 +203,14 @@ void ProfileData::importCopy(const ImportCandidate& candidate, ProfileColor colo
              [this, candidate, color, name, folders, done = whileAlive(context, std::move(done)),
               failed = whileAlive(context, std::move(failed))](const std::optional<Error>& error) {
                  if (error) {
-                     failed(*error);
+                     failed(discardCopy(folders, *error));
                      return;
                  }
                  Profile imported = newProfile(name, color, {}, folders.desktopDir, folders.codeDir);
                  try {
                      add(imported);
                  } catch (const Error& addError) {
-                     failed(addError);
+                     failed(discardCopy(folders, addError));
                      return;
                  }
                  imported.importedFrom = candidate.desktopDir;
@@ -236,21 +241,14 @@ void ProfileData::copyData(const ImportCandidate& candidate, const QString& desk
         QTimer::singleShot(0, context, [then, error] { then(error); });
         return;
     }
+    // The plugin lists are rewritten inside the copy run, so that the run ends only once the copy is complete.
     m_runner.copyWithProgress(
         u"Copying “%1”"_s.arg(candidate.name), {{candidate.desktopDir, desktopDir}, {candidate.codeDir, codeDir}},
-        [context, candidate, codeDir, then](const CopyOutcome& outcome) {
-            if (outcome.error) {
-                then(outcome.error);
-                return;
-            }
-            runInBackground(
-                context,
-                [candidate, codeDir] {
-                    rewritePluginFiles(codeDir, candidate.codeDir);
-                    if (files::folderKey(candidate.codeDir) == files::folderKey(paths::claudeCodeDefaultURL()))
-                        seedClaudeJSON(codeDir);
-                },
-                [then] { then(std::nullopt); }, [then](const QString& message) { then(Error(0, message)); });
+        [then](const CopyOutcome& outcome) { then(outcome.error); },
+        [candidate, codeDir] {
+            rewritePluginFiles(codeDir, candidate.codeDir);
+            if (files::folderKey(candidate.codeDir) == files::folderKey(paths::claudeCodeDefaultURL()))
+                seedClaudeJSON(codeDir);
         });
 }
 
@@ -273,6 +271,17 @@ Profile ProfileData::newProfile(const QString& name, ProfileColor color, const Q
     profile.createdAt = referenceSeconds(m_clock.now());
     profile.dockIcon = DockIconStyle::claude;
     return profile;
+}
+
+Error ProfileData::discardCopy(const ProfileStore::Folders& folders, const Error& error) const {
+    // The base folder was free when the operation chose it; a profile that has come to name it since keeps it.
+    const QString base = parentFolder(folders.desktopDir);
+    if (m_store.usesFolder(base) || files::tryRemoveDataCopy(base))
+        return error;
+    QString message = error.message();
+    if (!message.endsWith(u'.'))
+        message += u'.';
+    return Error(error.code(), message + u" Part of the copy is left in “%1”."_s.arg(base));
 }
 
 void ProfileData::add(const Profile& profile) {

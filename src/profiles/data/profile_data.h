@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "profiles/profile.h"
+#include "profiles/profile_store.h"
 
 #include <QString>
 
@@ -14,7 +15,6 @@ namespace quorvel {
 
 class Clock;
 class CopyRunner;
-class ProfileStore;
 
 // The long operations that move whole profile folders: replacing a profile's data with a backup kept, copying
 // sessions, duplicating a profile and turning existing Claude data into a new profile. Each runs its copy through
@@ -73,6 +73,9 @@ private:
                   Continuation then);
     Profile newProfile(const QString& name, ProfileColor color, const QString& symbol, const QString& desktopDir,
                        const QString& codeDir) const;
+    // Removes what a failed duplicate or import copied, so that no folder is left that no profile owns; gives the
+    // error to report, saying where the copy still lies when it could not be removed.
+    Error discardCopy(const ProfileStore::Folders& folders, const Error& error) const;
     // Adds the profile unless another one uses its folders (code 3), with both folders created.
     void add(const Profile& profile);
 

@@ -22,6 +22,12 @@ using testsupport::writeFile;
 
 namespace {
 
+// An operation a test runs in turn with others, named for the messages.
+struct Operation {
+    const char* what;
+    std::function<void(Reply&)> start;
+};
+
 class ProfileDataTest : public testsupport::DataFixture {
 protected:
     CopyRunner runner{progress};
@@ -300,23 +306,92 @@ TEST_F(ProfileDataTest, DuplicateCopiesIntoTheNextFreeFolderAndAddsALikeProfile)
     EXPECT_EQ(titles, (QStringList{u"Duplicating “Personal”"_s, QString()}));
 }
 
-TEST_F(ProfileDataTest, DuplicateIntoFoldersAnotherProfileNamesAddsNoProfile) {
+// A profile whose folder was deleted outside the app still owns the folder's name.
+TEST_F(ProfileDataTest, ADuplicateNamedLikeAProfileWhoseFolderIsGoneCopiesIntoAFreeFolder) {
     const Profile source = addProfile(u"Personal"_s, u"personal"_s);
-    Profile ghost;
-    ghost.id = QUuid::createUuid();
-    ghost.name = u"Ghost"_s;
-    ghost.desktopDir = profilesRoot + u"/work/desktop"_s;
-    ghost.codeDir = home() + u"/ghost-code"_s;
-    store.setProfiles(store.profiles() << ghost);
+    const Profile gone = addProfile(u"Work"_s, u"work"_s);
+    files::removeItem(profilesRoot + u"/work"_s);
 
     Reply reply;
     data.duplicateProfile(source, u"Work"_s, &context, reply.doneWithProfile(), reply.failed());
     ASSERT_TRUE(reply.wait());
+    ASSERT_TRUE(reply.profile) << reply.error->message().toStdString();
+    EXPECT_EQ(reply.profile->desktopDir, profilesRoot + u"/work-2/desktop"_s);
+    EXPECT_EQ(readFile(reply.profile->desktopDir + u"/Local State"_s), "Personal desktop");
+    EXPECT_FALSE(files::exists(profilesRoot + u"/work"_s));
+    EXPECT_EQ(store.profiles().size(), 3);
+    EXPECT_EQ(store.profile(gone.id), gone);
+}
+
+// A profile that comes to name the new folders while the copy runs (a sync from another machine) keeps them: the
+// duplicate is not added, and the copy is not removed from under that profile.
+TEST_F(ProfileDataTest, DuplicateIntoFoldersAProfileNamedMeanwhileAddsNoProfileAndKeepsTheFolders) {
+    testsupport::GatedCopy gated;
+    CopyRunner slow(progress, gated.copy());
+    ProfileData slowData(store, slow, clock);
+    const Profile source = addProfile(u"Personal"_s, u"personal"_s);
+
+    Reply reply;
+    slowData.duplicateProfile(source, u"Work"_s, &context, reply.doneWithProfile(), reply.failed());
+    Profile synced;
+    synced.id = QUuid::createUuid();
+    synced.name = u"Synced"_s;
+    synced.desktopDir = profilesRoot + u"/work/desktop"_s;
+    synced.codeDir = home() + u"/synced-code"_s;
+    store.setProfiles(store.profiles() << synced);
+    gated.gate.release(2);
+    ASSERT_TRUE(reply.wait());
     ASSERT_TRUE(reply.error);
     EXPECT_EQ(reply.error->code(), 3);
     EXPECT_EQ(reply.error->message(),
-              u"“Ghost” already uses one of these folders. Profiles must never share storage."_s);
+              u"“Synced” already uses one of these folders. Profiles must never share storage."_s);
     EXPECT_EQ(store.profiles().size(), 2);
+    EXPECT_EQ(readFile(synced.desktopDir + u"/Local State"_s), "Personal desktop");
+}
+
+// As a normal user: the Desktop folder copies whole, with read-only folders, then the Code folder fails on a full
+// disk. Everything copied must go, so that the profiles folder holds only what profiles own.
+TEST_F(ProfileDataTest, AFailedImportOrDuplicateLeavesNothingThatNoProfileOwns) {
+    const Profile personal = addProfile(u"Personal"_s, u"personal"_s);
+    const ImportCandidate candidate =
+        makeCandidate(u"Claude"_s, home() + u"/claude/desktop"_s, home() + u"/claude/code"_s);
+    for (const QString& desktopDir : {personal.desktopDir, candidate.desktopDir}) {
+        writeFile(desktopDir + u"/Extensions/abc/manifest.json"_s, "{}");
+        files::setMode(desktopDir + u"/Extensions/abc"_s, 0555);
+        files::setMode(desktopDir + u"/Extensions"_s, 0555);
+    }
+    writeFile(personal.codeDir + u"/projects/large.jsonl"_s, QByteArray(256 * 1024, 'x'));
+    writeFile(candidate.codeDir + u"/projects/large.jsonl"_s, QByteArray(256 * 1024, 'x'));
+
+    const Operation cases[] = {
+        {"duplicate",
+         [&](Reply& reply) {
+             data.duplicateProfile(personal, u"Copy"_s, &context, reply.doneWithProfile(), reply.failed());
+         }},
+        {"import",
+         [&](Reply& reply) {
+             data.importCopy(candidate, ProfileColor::red, &context, reply.doneWithProfile(), reply.failed());
+         }},
+    };
+    for (const Operation& c : cases) {
+        testsupport::runUnprivileged([&] {
+            const testsupport::FileSizeLimit fullDisk(64 * 1024);
+            Reply reply;
+            c.start(reply);
+            ASSERT_TRUE(reply.wait()) << c.what;
+            ASSERT_TRUE(reply.error) << c.what;
+            EXPECT_TRUE(reply.error->message().endsWith(u"/code/projects/large.jsonl: File too large"_s))
+                << c.what << ": " << reply.error->message().toStdString();
+            EXPECT_EQ(QDir(profilesRoot).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{u"personal"_s})
+                << c.what;
+            EXPECT_EQ(store.profiles().size(), 1) << c.what;
+        });
+    }
+    for (const QString& desktopDir : {personal.desktopDir, candidate.desktopDir}) {
+        files::setMode(desktopDir + u"/Extensions"_s, 0755);
+        files::setMode(desktopDir + u"/Extensions/abc"_s, 0755);
+    }
 }
 
 // Importing
@@ -405,6 +480,63 @@ TEST_F(ProfileDataTest, AnOperationStartedWhileACopyRunsIsRefusedBeforeItChanges
     ASSERT_TRUE(running.wait());
     ASSERT_TRUE(running.profile);
     EXPECT_EQ(store.profiles().size(), 3);
+}
+
+// An import and a replace go on after their copy: the plugin lists are rewritten, the profile is added or its source
+// recorded. Until the result is handed back the run stays busy, so no quit, open or other copy slips in between.
+TEST_F(ProfileDataTest, AnOperationStaysBusyUntilItHasHandedBackItsResult) {
+    const Profile work = addProfile(u"Work"_s, u"work"_s);
+    const ImportCandidate candidate =
+        makeCandidate(u"Claude"_s, home() + u"/claude/desktop"_s, home() + u"/claude/code"_s);
+    writeFile(candidate.codeDir + u"/plugins/installed_plugins.json"_s,
+              "{\"plugins\": {\"a\": \"" + candidate.codeDir.toUtf8() + "/plugins/cache/a\"}}");
+
+    // Whether the run still counted as busy, with the profile's folders in use, when the result was handed back.
+    std::optional<bool> busyWhenHandedBack;
+    const auto handedBack = [&](const Profile& profile) {
+        busyWhenHandedBack = progress.isCopying() && runner.isUsing(profile);
+    };
+    const Operation cases[] = {
+        {"import",
+         [&](Reply& reply) {
+             data.importCopy(
+                 candidate, ProfileColor::red, &context,
+                 [&, done = reply.doneWithProfile()](const Profile& profile) {
+                     handedBack(profile);
+                     done(profile);
+                 },
+                 reply.failed());
+         }},
+        {"replace",
+         [&](Reply& reply) {
+             data.replaceProfileData(
+                 work, candidate, &context,
+                 [&, done = reply.done()] {
+                     handedBack(work);
+                     done();
+                 },
+                 reply.failed());
+         }},
+    };
+    for (const Operation& c : cases) {
+        busyWhenHandedBack.reset();
+        Reply reply;
+        std::optional<bool> handedBackWhenIdle;
+        const QMetaObject::Connection watch = QObject::connect(&progress, &CopyProgress::titleChanged, [&] {
+            if (!progress.isCopying())
+                handedBackWhenIdle = reply.finished;
+        });
+        c.start(reply);
+        ASSERT_TRUE(reply.wait()) << c.what;
+        QObject::disconnect(watch);
+        ASSERT_FALSE(reply.error) << c.what << ": " << reply.error->message().toStdString();
+        EXPECT_EQ(busyWhenHandedBack, true) << c.what;
+        EXPECT_EQ(handedBackWhenIdle, true) << c.what;
+        EXPECT_FALSE(progress.isCopying()) << c.what;
+    }
+    const QByteArray rewritten = readFile(work.codeDir + u"/plugins/installed_plugins.json"_s);
+    EXPECT_TRUE(rewritten.contains(work.codeDir.toUtf8() + "/plugins/cache/a")) << rewritten.toStdString();
+    EXPECT_EQ(store.profile(work.id)->importedFrom, candidate.desktopDir);
 }
 
 TEST_F(ProfileDataTest, NothingIsHandedBackOnceTheCallersContextIsGone) {

@@ -82,32 +82,20 @@ TEST_F(NewProfileModelTest, TheBadgeStyleIsSavedWithASecondSaveAndHiddenLooksAre
     EXPECT_EQ(recorder.localChanges, 3);
 }
 
-TEST_F(NewProfileModelTest, ConflictsAndFailuresAddNothingAndTheMessageStays) {
-    // Another profile already uses the folders the name would get.
+// A profile whose folders are gone from disk still owns their names: the new profile gets the next free ones.
+TEST_F(NewProfileModelTest, ANameWhoseFoldersAProfileNamesGetsTheNextFreeFolders) {
     Profile squatter = addProfile(u"Squatter"_s);
     squatter.desktopDir = profilesRoot + u"/work/desktop"_s;
     squatter.codeDir = profilesRoot + u"/elsewhere/code"_s;
     store.update(squatter);
-    const int savesBefore = recorder.localChanges;
     auto model = makeModel();
     model->draft().setName(u"Work"_s);
-    EXPECT_FALSE(model->create());
-    EXPECT_EQ(model->error(), u"“Squatter” already uses one of these folders. Profiles must never share storage."_s);
+    ASSERT_TRUE(model->create());
+    EXPECT_EQ(store.profiles().constLast().desktopDir, profilesRoot + u"/work-2/desktop"_s);
     EXPECT_FALSE(files::exists(profilesRoot + u"/work"_s));
-    EXPECT_EQ(store.profiles().size(), 1);
-    EXPECT_EQ(recorder.localChanges, savesBefore);
-    EXPECT_TRUE(created.isEmpty());
-    EXPECT_TRUE(calls.isEmpty());
-
-    // Editing leaves the message on screen.
-    model->draft().setName(u"Solo"_s);
-    EXPECT_TRUE(model->error().has_value());
-
-    EXPECT_TRUE(model->create());
-    EXPECT_EQ(store.profiles().constLast().name, u"Solo"_s);
 }
 
-TEST_F(NewProfileModelTest, AFolderThatCannotBeMadeAddsNothing) {
+TEST_F(NewProfileModelTest, AFolderThatCannotBeMadeAddsNothingAndTheMessageStays) {
     // The profiles folder is a file, so no folder can be made inside it.
     writeFile(profilesRoot);
     auto model = makeModel();
@@ -119,6 +107,14 @@ TEST_F(NewProfileModelTest, AFolderThatCannotBeMadeAddsNothing) {
     EXPECT_EQ(recorder.localChanges, 0);
     EXPECT_TRUE(created.isEmpty());
     EXPECT_TRUE(calls.isEmpty());
+
+    // Editing leaves the message on screen.
+    model->draft().setName(u"Solo"_s);
+    EXPECT_TRUE(model->error().has_value());
+
+    files::removeItem(profilesRoot);
+    EXPECT_TRUE(model->create());
+    EXPECT_EQ(store.profiles().constLast().name, u"Solo"_s);
 }
 
 TEST_F(NewProfileModelTest, StartingFromAnotherProfileCopiesWhatWasAskedFor) {

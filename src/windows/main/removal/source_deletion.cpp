@@ -1,6 +1,7 @@
 #include "windows/main/profile_actions/notice_texts.h"
 #include "windows/main/removal/source_deletion.h"
 
+#include "platform/data_copy.h"
 #include "platform/error.h"
 #include "platform/file_ops.h"
 #include "profiles/app_paths.h"
@@ -23,7 +24,7 @@ bool sameOrNested(const QString& a, const QString& b) {
 SourceDeletion::SourceDeletion(ProfileStore& store, CopyProgress& copyProgress, EngineAccess& engine, Remover remover,
                                QObject* parent)
     : QObject(parent), m_store(store), m_copyProgress(copyProgress), m_engine(engine),
-      m_remover(remover ? std::move(remover) : Remover([](const QString& path) { files::removeItem(path); })) {}
+      m_remover(remover ? std::move(remover) : Remover([](const QString& path) { files::removeWholeItem(path); })) {}
 
 bool SourceDeletion::confirms(const QString& typed) {
     return typed == QLatin1String(confirmationWord);

@@ -3,8 +3,10 @@
 #include "windows/main/import/copy_progress_card.h"
 #include "windows/main/import/import_controller.h"
 
+#include "file_size_limit.h"
 #include "import_fixture.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -151,21 +153,24 @@ TEST_F(ImportTest, ACopiedImportBecomesAProfileWhoseFoldersHoldTheData) {
 
 TEST_F(ImportTest, AFailedCopyPostsItsErrorAndSelectsNothing) {
     const ImportCandidate candidate = defaultCandidate();
-    Profile work = addProfile(u"Work"_s, u"work"_s);
-    // The new profile's folders would be the Code folder another profile already uses.
-    const ProfileStore::Folders planned = store.newFolders(u"Default"_s);
-    work.codeDir = planned.codeDir;
-    store.update(work);
+    writeFile(candidate.desktopDir + u"/IndexedDB/chats.db"_s, QByteArray(300000, 'c'));
+    addProfile(u"Work"_s, u"work"_s);
     ImportController& importer = make();
     QSignalSpy selected(&importer, &ImportController::profileImported);
 
-    importer.startImport(candidate, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.notices.isEmpty(); }, 60000));
+    {
+        // The disk fills up on the Desktop folder's chats.
+        const testsupport::FileSizeLimit fullDisk(64 * 1024);
+        importer.startImport(candidate, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.notices.isEmpty(); }, 60000));
+    }
 
-    EXPECT_EQ(engine.lastNotice(), u"“Work” already uses one of these folders. Profiles must never share storage."_s);
+    EXPECT_TRUE(engine.lastNotice().endsWith(u"/IndexedDB/chats.db: File too large"_s))
+        << engine.lastNotice().toStdString();
     EXPECT_EQ(store.profiles().size(), 1);
     EXPECT_TRUE(selected.isEmpty());
     EXPECT_FALSE(progress.isCopying());
+    EXPECT_EQ(QDir(profilesRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"work"_s});
 }
 
 TEST_F(ImportTest, TheDefaultFolderAdoptedInPlaceIsUsedAsItStands) {

@@ -1,6 +1,7 @@
 #include "removal_fixture.h"
 
 #include "test_home.h"
+#include "unprivileged_run.h"
 
 #include "platform/file_ops.h"
 #include "profiles/app_paths.h"
@@ -172,6 +173,23 @@ TEST_F(SourceDeletionTest, DeletesTheFolderForGoodAndForgetsIt) {
     EXPECT_EQ(reloaded.profile(copy.id)->importedFrom, std::nullopt);
     EXPECT_EQ(reloaded.profile(copy.id)->name, u"Copy"_s);
     EXPECT_TRUE(reloaded.dismissedImports().contains(source));
+}
+
+// Claude's data holds read-only folders (installed extensions); as a normal user they would stop the deletion half-way.
+TEST_F(SourceDeletionTest, DeletesASourceWithReadOnlyFoldersAsANormalUser) {
+    writeFile(source + u"/Claude Extensions/ext-1/manifest.json"_s, "{}");
+    files::setMode(source + u"/Claude Extensions/ext-1"_s, 0555);
+    files::setMode(source + u"/Claude Extensions"_s, 0555);
+
+    runUnprivileged([&] {
+        EXPECT_TRUE(deletion.deleteSource(copy.id, source)) << deletion.error().toStdString();
+        EXPECT_FALSE(files::exists(source, files::Links::DoNotFollow));
+        EXPECT_EQ(store.profile(copy.id)->importedFrom, std::nullopt);
+    });
+    if (files::exists(source + u"/Claude Extensions"_s)) {
+        files::setMode(source + u"/Claude Extensions"_s, 0755);
+        files::setMode(source + u"/Claude Extensions/ext-1"_s, 0755);
+    }
 }
 
 TEST_F(SourceDeletionTest, TheFinalStepChecksAgainAndAFailureChangesNothing) {
