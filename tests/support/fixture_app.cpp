@@ -103,16 +103,20 @@ QString makeFixtureApp(const QString& folder, const FixtureAppOptions& options) 
     return app;
 }
 
-void makeReadOnly(const QString& bundle) {
+QStringList itemsBelow(const QString& root) {
     QStringList paths;
-    QDirIterator it(bundle, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         if (!it.fileInfo().isSymLink())
             paths.append(path);
     }
-    paths.append(bundle);
+    return paths;
+}
+
+void makeReadOnly(const QString& bundle) {
+    const QStringList paths = itemsBelow(bundle) << bundle;
     for (const QString& path : paths)
         files::setMode(path, files::isFolder(path) || (files::mode(path) & 0100) ? 0555 : 0444);
 }

@@ -319,14 +319,8 @@ TEST(AppCopyBuild, FailuresEndTheBuildWithoutARecord) {
 
 // Files and folders of the tree, links left out, that their owner may not write.
 QStringList notOwnerWritable(const QString& root) {
-    QStringList found;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!it.fileInfo().isSymLink() && (files::mode(path) & 0200) == 0)
-            found.append(path);
-    }
+    QStringList found = itemsBelow(root);
+    found.removeIf([](const QString& path) { return (files::mode(path) & 0200) != 0; });
     return found;
 }
 
