@@ -79,6 +79,8 @@ void copyBytes(int in, int out, const QByteArray& from, const QByteArray& to) {
 // only once the whole tree is in place: a read-only folder copied early would keep a failed copy from being removed.
 class TreeCopy final {
 public:
+    explicit TreeCopy(mode_t addedBits) : m_addedBits(addedBits) {}
+
     void copy(const Place& from, const Place& to, const struct stat& info, int followLinks) {
         entry(from, to, info, followLinks);
         finishFolders();
@@ -120,7 +122,7 @@ private:
         made(to);
         copyBytes(in.get(), out.get(), from.path, to.path);
         const struct timespec times[2] = {info.st_atim, info.st_mtim};
-        if (::fchmod(out.get(), info.st_mode & 07777) != 0 || ::futimens(out.get(), times) != 0)
+        if (::fchmod(out.get(), (info.st_mode & 07777) | m_addedBits) != 0 || ::futimens(out.get(), times) != 0)
             failWith(to.path, errno);
     }
 
@@ -176,7 +178,7 @@ private:
             entry({in, name, childFrom}, {out.get(), name, childTo}, child, O_NOFOLLOW);
         }
         // Each folder is finished after the folders inside it, since adding the entries changed its time.
-        m_folders.push_back({to.path, info.st_mode & 07777, {info.st_atim, info.st_mtim}});
+        m_folders.push_back({to.path, (info.st_mode & 07777) | m_addedBits, {info.st_atim, info.st_mtim}});
     }
 
     void finishFolders() {
@@ -189,6 +191,7 @@ private:
         }
     }
 
+    const mode_t m_addedBits;
     std::vector<FolderFinish> m_folders;
     bool m_madeDestination = false;
 };
@@ -213,7 +216,7 @@ void makeFoldersWritable(const QByteArray& path) {
 
 // An existing destination is refused by the creation of the top item itself, which fails on anything already there:
 // a check beforehand could not see what another process creates after it.
-void copyDataItem(const QString& source, const QString& destination, Links links) {
+void copyDataItem(const QString& source, const QString& destination, Links links, CopyModes modes) {
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(destination);
     const bool follow = links == Links::Follow;
@@ -226,7 +229,7 @@ void copyDataItem(const QString& source, const QString& destination, Links links
         if (destinationKey == sourceKey || destinationKey.startsWith(sourceKey + u'/'))
             throw FileError(destination, QStringLiteral("A copy cannot lie inside what it copies."));
     }
-    TreeCopy tree;
+    TreeCopy tree(modes == CopyModes::ownerWritable ? S_IWUSR : 0);
     try {
         tree.copy({AT_FDCWD, from.constData(), from}, {AT_FDCWD, to.constData(), to}, info, follow ? 0 : O_NOFOLLOW);
     } catch (const Error&) {

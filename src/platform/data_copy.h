@@ -13,7 +13,11 @@ namespace quorvel::files {
 // modification times are kept, folders' only once the whole tree is copied; file contents are cloned where the file
 // system can. On failure whatever the copy made at the destination is removed (nothing another process put there)
 // and the system's text for the failure is raised, naming the file that failed: the copy for a failed write.
-void copyDataItem(const QString& source, const QString& destination, Links links = Links::Follow);
+// CopyModes::ownerWritable adds owner write to every file and folder of the copy: a copy of a tree installed
+// read-only that is the user's own to change.
+enum class CopyModes { source, ownerWritable };
+void copyDataItem(const QString& source, const QString& destination, Links links = Links::Follow,
+                  CopyModes modes = CopyModes::source);
 
 // Removes a copy the app made, or the part of one a failure left, read-only folders inside included (a finished copy
 // has its source's folder modes). True when nothing is left at the path.

@@ -20,6 +20,9 @@ TEST(FolderClone, ClonesFaithfullyOrLeavesNothing) {
     files::setMode(source + QStringLiteral("/Contents/MacOS/run"), 0755);
     testsupport::writeFile(source + QStringLiteral("/Contents/Resources/a.txt"), "data");
     QFile::link(QStringLiteral("Resources/a.txt"), source + QStringLiteral("/Contents/link"));
+    // Installed read-only: the clone is still its owner's to change.
+    files::setMode(source + QStringLiteral("/Contents/Resources/a.txt"), 0444);
+    files::setMode(source + QStringLiteral("/Contents/Resources"), 0555);
     const QString destination = testsupport::home() + QStringLiteral("/Copy.app");
 
     try {
@@ -30,6 +33,8 @@ TEST(FolderClone, ClonesFaithfullyOrLeavesNothing) {
     }
     EXPECT_EQ(testsupport::readFile(destination + QStringLiteral("/Contents/Resources/a.txt")), "data");
     EXPECT_EQ(files::mode(destination + QStringLiteral("/Contents/MacOS/run")), 0755u);
+    EXPECT_EQ(files::mode(destination + QStringLiteral("/Contents/Resources/a.txt")), 0644u);
+    EXPECT_EQ(files::mode(destination + QStringLiteral("/Contents/Resources")), 0755u);
     EXPECT_EQ(QFile::symLinkTarget(destination + QStringLiteral("/Contents/link")),
               destination + QStringLiteral("/Contents/Resources/a.txt"));
 }

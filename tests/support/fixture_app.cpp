@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -100,6 +101,24 @@ QString makeFixtureApp(const QString& folder, const FixtureAppOptions& options) 
     }
     plist::writeFile(contents + QStringLiteral("/Info.plist"), info, options.format);
     return app;
+}
+
+QStringList itemsBelow(const QString& root) {
+    QStringList paths;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!it.fileInfo().isSymLink())
+            paths.append(path);
+    }
+    return paths;
+}
+
+void makeReadOnly(const QString& bundle) {
+    const QStringList paths = itemsBelow(bundle) << bundle;
+    for (const QString& path : paths)
+        files::setMode(path, files::isFolder(path) || (files::mode(path) & 0100) ? 0555 : 0444);
 }
 
 QString fixtureProgram() {

@@ -37,6 +37,13 @@ struct FixtureAppOptions {
 // symbolic link "Versions/Current" -> "A". An existing bundle of that name is replaced.
 QString makeFixtureApp(const QString& folder, const FixtureAppOptions& options = {});
 
+// Every file and folder below the root, links left out.
+QStringList itemsBelow(const QString& root);
+
+// Makes every file of the bundle read-only and every folder read-and-enter only (programs keep their execute bits), as
+// a package manager installs an app.
+void makeReadOnly(const QString& bundle);
+
 // The built fixture program.
 QString fixtureProgram();
 

@@ -3,6 +3,7 @@
 #include "platform/background.h"
 #include "platform/error.h"
 #include "platform/file_ops.h"
+#include "platform/data_copy.h"
 #include "profiles/profile.h"
 #include "profiles/profile_store.h"
 #include "runtime/claude/claude_locator.h"
@@ -11,6 +12,9 @@
 #include "runtime/app_copy/launcher_app.h"
 #include "runtime/app_copy/runtime_manager.h"
 #include "runtime/claude/versions.h"
+
+#include <QFileInfo>
+#include <QStringList>
 
 #include <optional>
 
@@ -66,19 +70,31 @@ bool isOutdated(const Profile& profile, const QString& installedApp) {
     return isOlderThanInstalled(profile, installedApp);
 }
 
-void rebuild(const Profile& profile, const QString& installedApp) {
+bool rebuild(const Profile& profile, const QString& installedApp) {
     const QString copy = copyAppPath(profile);
     const bool wasPinned = isPinnedInDock(copy);
+    bool built = true;
     try {
         build(profile, installedApp);
     } catch (const Error&) {
+        built = false;
     }
-    if (!wasPinned)
-        return;
-    if (isPinnedInDock(copy))
-        restartDock();
-    else
-        pinToDock(copy, appName(profile), copyBundleIdentifier(profile));
+    if (wasPinned) {
+        if (isPinnedInDock(copy))
+            restartDock();
+        else
+            pinToDock(copy, appName(profile), copyBundleIdentifier(profile));
+    }
+    return built;
+}
+
+QString installedAppStamp(const QString& installedApp) {
+    const QFileInfo bundle(QFileInfo(installedApp).canonicalFilePath());
+    const QFileInfo info(bundle.filePath() + QStringLiteral("/Contents/Info.plist"));
+    return QStringList{appVersion(installedApp).value_or(QString()),
+                       QString::number(bundle.lastModified().toMSecsSinceEpoch()),
+                       QString::number(info.lastModified().toMSecsSinceEpoch())}
+        .join(u'|');
 }
 
 void refreshIcon(const Profile& profile) {
@@ -131,7 +147,7 @@ void applyEdits(const Profile& profile, bool running, QObject* context, std::fun
 }
 
 void removeRuntime(const Profile& profile) {
-    files::tryRemoveItem(copyFolder(profile));
+    files::tryRemoveDataCopy(copyFolder(profile));
 }
 
 } // namespace quorvel::RuntimeManager

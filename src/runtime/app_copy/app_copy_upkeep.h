@@ -27,8 +27,12 @@ bool needsRefresh(const Profile& profile);
 // The copy's version is lower than the installed app's; false when either cannot be read.
 bool isOutdated(const Profile& profile, const QString& installedApp);
 
-// Builds the copy again and keeps it in the Dock when it was pinned. Failures are swallowed.
-void rebuild(const Profile& profile, const QString& installedApp);
+// Builds the copy again and keeps it in the Dock when it was pinned. Failures are swallowed: false tells of one.
+bool rebuild(const Profile& profile, const QString& installedApp);
+
+// One text that changes whenever the installed app does (its version, or a change of its bundle folder or property
+// list): a build from it that failed is not worth trying again until then.
+QString installedAppStamp(const QString& installedApp);
 
 // Gives the copy the profile's name and icon, seals it and records it. Throws on failure, leaving the old record.
 void refreshIcon(const Profile& profile);

@@ -1,6 +1,7 @@
 #include "runtime/app_copy/runtime_manager.h"
 
 #include "platform/app_bundle.h"
+#include "platform/data_copy.h"
 #include "platform/file_ops.h"
 #include "platform/folder_clone.h"
 #include "platform/property_list.h"
@@ -69,7 +70,7 @@ void ownFolders(const QString& copy, const QString& relativeFolder) {
         const QString target = info.canonicalFilePath();
         files::removeItem(path);
         if (!target.isEmpty() && files::isFolder(target))
-            files::copyItem(target, path);
+            files::copyDataItem(target, path, files::Links::Follow, files::CopyModes::ownerWritable);
     }
 }
 
@@ -118,7 +119,7 @@ QString copyAppPath(const Profile& profile) {
 
 void build(const Profile& profile, const QString& installedApp) {
     const QString folder = copyFolder(profile);
-    files::tryRemoveItem(folder);
+    files::tryRemoveDataCopy(folder);
     // The copy's folder holds its "profile.sh", which carries the profile's variables.
     files::createPrivateFolder(paths::runtimesURL());
     files::createPrivateFolder(folder);
@@ -131,7 +132,7 @@ void build(const Profile& profile, const QString& installedApp) {
     try {
         files::cloneItem(source, copy);
     } catch (const Error&) {
-        files::copyItem(source, copy);
+        files::copyDataItem(source, copy, files::Links::Follow, files::CopyModes::ownerWritable);
     }
     configureCopy(profile, copy, installedApp);
     writeMeta(profile);

@@ -3,6 +3,7 @@
 #include "platform/running_application.h"
 #include "runtime/engine/engine_timings.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -152,6 +153,8 @@ private:
     using ProcessIdentity = std::pair<qint32, quint64>;
     QSet<ProcessIdentity> m_startedWithDataFolder;
     ProfileIdSet m_rebuilding;
+    // Profiles whose last background build failed, with the installed Claude it was made from.
+    QHash<QUuid, QString> m_failedBuilds;
 };
 
 } // namespace quorvel

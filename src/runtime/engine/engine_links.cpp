@@ -18,8 +18,8 @@ void Engine::forwardSignInLink(const QString& url) {
         target = front->processIdentifier;
     else
         target = m_lastClaudePid;
-    // Whatever profile's variables our own environment holds reach no Claude through a link.
-    const QSet<QString> cleared = profileVariableNames(m_store.profiles());
+    // What of our own environment is a profile's own reaches no Claude through a link.
+    const QSet<QString> cleared = inheritedProfileVariables(m_store.profiles());
     if (target) {
         const std::optional<RunningApplication> app = m_workspace.runningApplication(*target);
         if (app && !m_workspace.isTerminated(*app) && isClaudeInstance(*app) &&

@@ -136,7 +136,7 @@ void Engine::startProcess(const Profile& profile, const QString& bundle, const s
     OpenConfiguration configuration;
     configuration.arguments = {QString::fromLatin1(dataFolderFlag) + profile.desktopDir};
     configuration.environment = profile.environment();
-    configuration.clearedVariables = profileVariableNames(m_store.profiles());
+    configuration.clearedVariables = inheritedProfileVariables(m_store.profiles());
     RunningApplication app;
     try {
         app = m_workspace.openApplication(bundle, configuration);

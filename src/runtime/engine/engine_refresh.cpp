@@ -175,13 +175,17 @@ void Engine::checkRuntimes(const RunningMap& running) {
     const std::optional<QString> claude = claudeAppURL();
     if (!claude)
         return;
+    const QString stamp = RuntimeManager::installedAppStamp(*claude);
     ProfileIdSet outdated;
     for (const Profile& profile : m_store.profiles()) {
         if (!files::exists(RuntimeManager::copyAppPath(profile)))
             continue;
         const bool open = running.contains(profile.id) || m_pending.contains(profile.id);
         const bool busy = open || m_rebuilding.contains(profile.id);
-        if (!busy && RuntimeManager::needsRebuild(profile)) {
+        // A build that failed fails again from the same Claude (a full disk, a file it may not read): once is enough.
+        const auto failed = m_failedBuilds.constFind(profile.id);
+        const bool failedBefore = failed != m_failedBuilds.cend() && *failed == stamp;
+        if (!busy && !failedBefore && RuntimeManager::needsRebuild(profile)) {
             startRebuild(profile, *claude, false);
             continue;
         }
@@ -194,8 +198,8 @@ void Engine::checkRuntimes(const RunningMap& running) {
         if (open)
             outdated.insert(profile.id);
         // A background job is rebuilding this copy already: a second build would delete the folder under it.
-        else if (!m_rebuilding.contains(profile.id))
-            RuntimeManager::rebuild(profile, *claude);
+        else if (!m_rebuilding.contains(profile.id) && !failedBefore)
+            startRebuild(profile, *claude, false);
     }
     if (outdated != m_outdated) {
         m_outdated = outdated;
@@ -206,18 +210,26 @@ void Engine::checkRuntimes(const RunningMap& running) {
 void Engine::startRebuild(const Profile& profile, const QString& claudeApp, bool refreshOnly) {
     m_rebuilding.insert(profile.id);
     const QUuid id = profile.id;
+    const QString stamp = RuntimeManager::installedAppStamp(claudeApp);
     auto work = [profile, claudeApp, refreshOnly] {
-        if (!refreshOnly) {
-            RuntimeManager::rebuild(profile, claudeApp);
-        } else if (RuntimeManager::needsRefresh(profile)) {
+        if (!refreshOnly)
+            return RuntimeManager::rebuild(profile, claudeApp);
+        if (RuntimeManager::needsRefresh(profile)) {
             try {
                 RuntimeManager::refreshIcon(profile);
             } catch (const Error&) {
             }
         }
+        return true;
     };
-    auto finished = [this, id] { m_rebuilding.remove(id); };
-    runInBackground(this, std::move(work), finished, [finished](const QString&) { finished(); });
+    auto finished = [this, id, stamp](bool built) {
+        m_rebuilding.remove(id);
+        if (built)
+            m_failedBuilds.remove(id);
+        else
+            m_failedBuilds.insert(id, stamp);
+    };
+    runInBackground(this, std::move(work), finished, [finished](const QString&) { finished(false); });
 }
 
 bool Engine::isDesktopFolderInUse(const QString& path) const {

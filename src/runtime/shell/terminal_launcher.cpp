@@ -49,7 +49,7 @@ void openClaudeCodeInTerminal(const Profile& profile, const QList<Profile>& prof
     }
     const QString terminal = tools::path(tools::Tool::terminal);
     try {
-        startDetached(terminal, {QStringLiteral("-e"), script}, profileVariableNames(profiles));
+        startDetached(terminal, {QStringLiteral("-e"), script}, inheritedProfileVariables(profiles));
     } catch (const Error& error) {
         const QString reason = error.code() == ENOENT
                                    ? QStringLiteral("no terminal program was found (%1).").arg(terminal)

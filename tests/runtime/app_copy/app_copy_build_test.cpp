@@ -10,13 +10,18 @@
 #include "runtime/app_copy/profile_icon.h"
 #include "runtime/claude/process_inspection.h"
 
+#include "file_size_limit.h"
 #include "fixture_app.h"
 #include "test_home.h"
+#include "unprivileged_run.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -310,6 +315,57 @@ TEST(AppCopyBuild, FailuresEndTheBuildWithoutARecord) {
         }
         EXPECT_FALSE(files::exists(RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json")));
     }
+}
+
+// Files and folders of the tree, links left out, that their owner may not write.
+QStringList notOwnerWritable(const QString& root) {
+    QStringList found = itemsBelow(root);
+    found.removeIf([](const QString& path) { return (files::mode(path) & 0200) != 0; });
+    return found;
+}
+
+TEST(AppCopyBuild, ANormalUserCopiesAClaudeInstalledReadOnly) {
+    const QString claude = installedClaude();
+    makeReadOnly(claude);
+    const Profile profile = makeProfile();
+    // What an earlier build left of a read-only Claude: folders the user may not write into.
+    const QString leftover = RuntimeManager::copyAppPath(profile) + QStringLiteral("/Contents/Resources");
+    writeFile(leftover + QStringLiteral("/old.icns"), "old");
+    files::setMode(leftover, 0555);
+    files::setMode(RuntimeManager::copyAppPath(profile) + QStringLiteral("/Contents"), 0555);
+
+    runUnprivileged([&] {
+        for (int build = 1; build <= 2; ++build) {
+            RuntimeManager::build(profile, claude);
+            const QString copy = RuntimeManager::copyAppPath(profile);
+            EXPECT_TRUE(seal::verifyBundle(copy).valid) << build;
+            EXPECT_EQ(RuntimeManager::readMeta(profile)->iconKey, RuntimeManager::iconKey(profile)) << build;
+            EXPECT_FALSE(files::exists(leftover + QStringLiteral("/old.icns"))) << build;
+            EXPECT_EQ(notOwnerWritable(copy), QStringList{}) << build;
+            EXPECT_EQ(infoOf(copy).value(QStringLiteral("CFBundleDisplayName")), QStringLiteral("Claude Work"));
+        }
+    });
+    EXPECT_EQ(files::mode(claude + QStringLiteral("/Contents/Info.plist")), 0444u);
+    EXPECT_EQ(files::mode(claude + QStringLiteral("/Contents")), 0555u);
+}
+
+// A disk that fills up while Claude is copied: the error names the file of the copy that could not be written.
+TEST(AppCopyBuild, AFailedCopyNamesTheCopyAndTheReason) {
+    const QString claude = installedClaude();
+    writeFile(claude + QStringLiteral("/Contents/Resources/app.asar"), QByteArray(1024 * 1024, 'a'));
+    const Profile profile = makeProfile();
+    const QByteArray message = unprivilegedValue([&] {
+        const FileSizeLimit fullDisk(256 * 1024);
+        try {
+            RuntimeManager::build(profile, claude);
+        } catch (const Error& error) {
+            return error.message().toUtf8();
+        }
+        return QByteArray("no error");
+    });
+    EXPECT_TRUE(message.startsWith(RuntimeManager::copyAppPath(profile).toUtf8() + '/')) << message.constData();
+    EXPECT_TRUE(message.endsWith(": " + QByteArray(std::strerror(EFBIG)))) << message.constData();
+    EXPECT_FALSE(files::exists(RuntimeManager::copyAppPath(profile)));
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "engine_fixture.h"
+#include "scoped_variable.h"
+#include "shell_run.h"
 #include "test_home.h"
 
 #include "platform/file_ops.h"
@@ -90,6 +92,38 @@ TEST_P(EngineOpenTest, OpensOneProcessWithTheProfilesFoldersAndEnvironmentThenQu
 }
 
 INSTANTIATE_TEST_SUITE_P(IconsOffAndOn, EngineOpenTest, ::testing::Bool());
+
+// One profile sets PATH and HOME, as MCP servers often need; we were started from another profile's terminal whose
+// key has been changed since.
+TEST_F(EngineTest, AProfileGetsTheSessionsOwnVariablesAndNoOtherProfilesSecrets) {
+    const auto var = [](const char* key, const char* value) {
+        return EnvVar{QUuid::createUuid(), QString::fromLatin1(key), QString::fromLatin1(value)};
+    };
+    addProfile(QStringLiteral("Tools"), {var("PATH", "/opt/tools/bin:/usr/bin:/bin"), var("HOME", "/srv/tools")});
+    const Profile keys = addProfile(QStringLiteral("Keys"), {var("ANTHROPIC_API_KEY", "new key")});
+    const Profile play = addProfile(QStringLiteral("Play"));
+    const QByteArray sessionPath = qgetenv("PATH");
+    const QByteArray sessionHome = qgetenv("HOME");
+    ASSERT_FALSE(sessionPath.isEmpty());
+    ASSERT_FALSE(sessionHome.isEmpty());
+    const ScopedVariable terminal("QUORVEL_PROFILE", keys.name);
+    const ScopedVariable key("ANTHROPIC_API_KEY", QStringLiteral("old key"));
+    const ScopedVariable folder("CLAUDE_CONFIG_DIR", keys.codeDir);
+
+    Engine& engine = startEngine();
+    engine.open(play);
+    const std::optional<RunningApplication> app = waitUntilRunning(play);
+    ASSERT_TRUE(app);
+    const std::optional<QByteArray> environ =
+        files::readAll(QStringLiteral("/proc/%1/environ").arg(app->processIdentifier));
+    ASSERT_TRUE(environ);
+    const QMap<QString, QString> env = parseEnvironment(*environ);
+    EXPECT_EQ(env.value(QStringLiteral("PATH")).toUtf8(), sessionPath);
+    EXPECT_EQ(env.value(QStringLiteral("HOME")).toUtf8(), sessionHome);
+    EXPECT_FALSE(env.contains(QStringLiteral("ANTHROPIC_API_KEY")));
+    EXPECT_EQ(env.value(QStringLiteral("CLAUDE_CONFIG_DIR")), play.codeDir);
+    EXPECT_EQ(env.value(QStringLiteral("QUORVEL_PROFILE")), play.name);
+}
 
 TEST_F(EngineTest, RefusalsLeaveNothingCreatedAndNothingPending) {
     const Profile work = addProfile(QStringLiteral("Work"));

@@ -1,8 +1,11 @@
 #include "engine_fixture.h"
 #include "test_home.h"
+#include "unprivileged_run.h"
 
 #include "platform/file_ops.h"
 #include "platform/linux/spawn.h"
+#include "platform/property_list.h"
+#include "platform/tools.h"
 #include "profiles/app_paths.h"
 #include "runtime/app_copy/app_copy_upkeep.h"
 #include "runtime/app_copy/runtime_manager.h"
@@ -193,16 +196,20 @@ TEST_F(EngineTest, TheCopyCheckRunsOnTheFirstAndEveryTenthRefresh) {
     RuntimeManager::build(profile, older);
     ASSERT_TRUE(RuntimeManager::isOutdated(profile, claudeApp));
     Engine& engine = startEngine();
-    // The first refresh rebuilt the closed, outdated copy at once.
+    // The first refresh started the rebuild of the closed, outdated copy.
     EXPECT_EQ(engine.tick(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
     EXPECT_FALSE(RuntimeManager::isOutdated(profile, claudeApp));
 
+    // The timer went on refreshing while the test waited.
     RuntimeManager::build(profile, older);
-    for (int refresh = 2; refresh <= 10; ++refresh)
+    while (engine.tick() % 10 != 0)
         engine.refresh();
+    EXPECT_TRUE(engine.rebuilding().isEmpty());
     EXPECT_TRUE(RuntimeManager::isOutdated(profile, claudeApp));
     engine.refresh();
-    EXPECT_EQ(engine.tick(), 11);
+    EXPECT_TRUE(engine.rebuilding().contains(profile.id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
     EXPECT_FALSE(RuntimeManager::isOutdated(profile, claudeApp));
 }
 
@@ -226,6 +233,7 @@ TEST_F(EngineTest, AnOutdatedCopyOfARunningProfileWaitsInOutdatedUntilItCloses) 
         engine.refresh();
     engine.refresh();
     EXPECT_TRUE(engine.outdated().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
     EXPECT_FALSE(RuntimeManager::isOutdated(profile, claudeApp));
 }
 
@@ -261,6 +269,108 @@ TEST_F(EngineTest, TheCopyCheckLeavesACopyThatIsBeingRebuiltToItsJob) {
     pool.setMaxThreadCount(threads);
     EXPECT_FALSE(RuntimeManager::needsRebuild(profile));
     EXPECT_EQ(appVersion(RuntimeManager::copyAppPath(profile)), QStringLiteral("5.1231.2+27"));
+}
+
+// A stand-in for the sealing tool that notes each start in "<folder>/starts" and runs the real one once
+// "<folder>/release" exists; it fails at once while "<folder>/fail" exists, and after about five seconds without a
+// release.
+QString heldCodesign(const QString& folder) {
+    const QString script = folder + QStringLiteral("/codesign");
+    writeFile(script, QStringLiteral("#!/bin/sh\n"
+                                     "echo started >> '%1/starts'\n"
+                                     "[ -e '%1/fail' ] && exit 1\n"
+                                     "i=0\n"
+                                     "while [ ! -e '%1/release' ]; do\n"
+                                     "  i=$((i + 1)); [ $i -gt 50 ] && exit 1\n"
+                                     "  sleep 0.1\n"
+                                     "done\n"
+                                     "exec '%2' \"$@\"\n")
+                          .arg(folder, tools::path(tools::Tool::codesign))
+                          .toUtf8());
+    files::setMode(script, 0755);
+    return script;
+}
+
+int startsIn(const QString& folder) {
+    return int(files::readAll(folder + QStringLiteral("/starts")).value_or(QByteArray()).count('\n'));
+}
+
+// Refreshes until one of them has run the copy check.
+void refreshThroughACheck(Engine& engine) {
+    do
+        engine.refresh();
+    while (engine.tick() % 10 != 1);
+}
+
+// On a file system without clones each rebuild is a full copy of Claude: while three run, links and opens are answered
+// at once.
+TEST_F(EngineTest, OutdatedCopiesAreRebuiltInTheBackgroundWhileLinksAreAnswered) {
+    settings->setUseProfileIcons(true);
+    const QString older = makeFixtureApp(home() + QStringLiteral("/Old"), {.shortVersion = QStringLiteral("5.1000.0")});
+    QList<Profile> profiles;
+    for (const QString& name : {QStringLiteral("Work"), QStringLiteral("Play"), QStringLiteral("Home")}) {
+        profiles.append(addProfile(name));
+        RuntimeManager::build(profiles.last(), older);
+        ASSERT_TRUE(RuntimeManager::isOutdated(profiles.last(), claudeApp));
+    }
+    const QString held = makeFolder(home() + QStringLiteral("/held"));
+    tools::setPath(tools::Tool::codesign, heldCodesign(held));
+
+    Engine& engine = startEngine();
+    for (const Profile& profile : profiles)
+        EXPECT_TRUE(engine.rebuilding().contains(profile.id)) << qPrintable(profile.name);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return startsIn(held) >= 1; }, timeout));
+    engine.handleURL(QStringLiteral("quorvel://open?profile=play"));
+    EXPECT_EQ(engine.notice(), QStringLiteral("Updating “Play” for the Dock. Try again in a few seconds."));
+    EXPECT_TRUE(engine.pending().isEmpty());
+
+    writeFile(held + QStringLiteral("/release"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
+    for (const Profile& profile : profiles) {
+        EXPECT_FALSE(RuntimeManager::isOutdated(profile, claudeApp)) << qPrintable(profile.name);
+        EXPECT_FALSE(RuntimeManager::needsRebuild(profile)) << qPrintable(profile.name);
+    }
+}
+
+// Claude installed read-only by the administrator, a normal user, and a copy whose seal fails: the failed build is
+// not tried again at every check, only once Claude has changed.
+TEST_F(EngineTest, AFailedBuildIsTriedAgainOnlyOnceTheInstalledClaudeChanges) {
+    settings->setUseProfileIcons(true);
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    const QString older = makeFixtureApp(home() + QStringLiteral("/Old"), {.shortVersion = QStringLiteral("5.1000.0")});
+    RuntimeManager::build(profile, older);
+    makeReadOnly(claudeApp);
+    const QString held = makeFolder(home() + QStringLiteral("/held"));
+    const QString codesign = heldCodesign(held);
+    writeFile(held + QStringLiteral("/fail"));
+
+    runUnprivileged([&] {
+        tools::setPath(tools::Tool::codesign, codesign);
+        Engine& engine = startEngine();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
+        EXPECT_EQ(startsIn(held), 1);
+        // The clone was made; its seal was not.
+        EXPECT_TRUE(RuntimeManager::needsRebuild(profile));
+
+        refreshThroughACheck(engine);
+        EXPECT_TRUE(engine.rebuilding().isEmpty());
+        EXPECT_EQ(startsIn(held), 1);
+
+        // An update of Claude (here by its owner, who may open its folders again) brings a new version.
+        files::setMode(claudeApp + QStringLiteral("/Contents"), 0755);
+        files::setMode(claudeApp + QStringLiteral("/Contents/Info.plist"), 0644);
+        QVariantMap info = *plist::readDictionary(claudeApp + QStringLiteral("/Contents/Info.plist"));
+        info.insert(QStringLiteral("CFBundleShortVersionString"), QStringLiteral("5.1300.0"));
+        files::writeAtomically(claudeApp + QStringLiteral("/Contents/Info.plist"),
+                               plist::serialize(info, plist::Format::Xml));
+        files::removeItem(held + QStringLiteral("/fail"));
+        writeFile(held + QStringLiteral("/release"));
+        refreshThroughACheck(engine);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
+        EXPECT_EQ(startsIn(held), 2);
+        EXPECT_FALSE(RuntimeManager::needsRebuild(profile));
+        EXPECT_EQ(appVersion(RuntimeManager::copyAppPath(profile)), QStringLiteral("5.1300.0+27"));
+    });
 }
 
 } // namespace
