@@ -250,7 +250,7 @@ TEST(PropertyList, NulBytesInAnXmlListNeverHoldUpTheReadNorHideItsDepth) {
         EXPECT_TRUE(testsupport::endsWithin(10s, [data = c.data] { plist::parse(data); })) << c.name;
     }
 
-    const QByteArray deep = xmlList(repeated("<array" + nul + "x>", 100000) + "<true/>");
+    const QByteArray deep = xmlList(repeated("<array" + nul + "x>", 1000000) + "<true/>");
     const auto parsed = std::make_shared<std::optional<QVariant>>();
     ASSERT_TRUE(testsupport::endsWithin(10s, [deep, parsed] { *parsed = plist::parse(deep); }));
     EXPECT_FALSE(parsed->has_value());

@@ -12,8 +12,7 @@
 
 namespace quorvel::testsupport {
 
-HomeWorkspace::HomeWorkspace(std::unique_ptr<WindowActivation> windows)
-    : m_home(home()), m_machine(std::move(windows), 100) {
+HomeWorkspace::HomeWorkspace(Workspace& machine) : WorkspaceOver(machine), m_home(home()) {
     connect(&m_machine, &Workspace::willLaunchApplication, this, [this](const QString& bundlePath) {
         if (files::liesInside(bundlePath, m_home))
             emit willLaunchApplication(bundlePath);
@@ -69,7 +68,8 @@ EngineTest::EngineTest() {
     defaults.setBool(QStringLiteral("explainedPermissionPrompts"), true);
     auto focus = std::make_unique<FakeWindowActivation>();
     windows = focus.get();
-    workspace = std::make_unique<HomeWorkspace>(std::move(focus));
+    machine = std::make_unique<LinuxWorkspace>(std::move(focus), 100);
+    workspace = std::make_unique<HomeWorkspace>(*machine);
 }
 
 EngineTest::~EngineTest() {
@@ -81,6 +81,7 @@ EngineTest::~EngineTest() {
     for (int round = 0; round < 40 && !endProcessesUsing(home()).isEmpty(); ++round)
         QTest::qWait(25);
     workspace.reset();
+    machine.reset();
 }
 
 Profile EngineTest::addProfile(const QString& name, const QList<EnvVar>& env) {

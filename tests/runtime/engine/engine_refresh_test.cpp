@@ -44,11 +44,11 @@ bool alive(qint32 pid) {
 // but with neither arguments nor an executable left. Either it ended right after it was listed, as the kernel shows a
 // process in the middle of ending, and a second look no longer finds it; or it stays listed, as a Claude we may not
 // inspect does.
-class UnreadableClaude final : public Workspace {
+class UnreadableClaude final : public WorkspaceOver {
 public:
     enum class Listing { once, throughout };
     UnreadableClaude(Workspace& machine, RunningApplication ending, Listing listing)
-        : m_machine(machine), m_ending(ending), m_listing(listing) {}
+        : WorkspaceOver(machine), m_ending(ending), m_listing(listing) {}
 
     QList<RunningApplication> runningApplications() override {
         QList<RunningApplication> apps = m_machine.runningApplications();
@@ -61,22 +61,11 @@ public:
             return m_ending;
         return m_machine.runningApplication(pid);
     }
-    std::optional<RunningApplication> frontmostApplication() override { return m_machine.frontmostApplication(); }
     bool isTerminated(const RunningApplication& app) override {
         return !app.sameProcess(m_ending) && m_machine.isTerminated(app);
     }
-    bool terminate(const RunningApplication& app) override { return m_machine.terminate(app); }
-    bool forceTerminate(const RunningApplication& app) override { return m_machine.forceTerminate(app); }
-    bool activate(const RunningApplication& app) override { return m_machine.activate(app); }
-    RunningApplication openApplication(const QString& bundlePath, const OpenConfiguration& configuration) override {
-        return m_machine.openApplication(bundlePath, configuration);
-    }
-    RunningApplication openAgain(const RunningApplication& app, const OpenConfiguration& configuration) override {
-        return m_machine.openAgain(app, configuration);
-    }
 
 private:
-    Workspace& m_machine;
     RunningApplication m_ending;
     Listing m_listing;
     bool m_listEnding = true;
