@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ (or $QUORVEL_FUZZ_BUILD_DIR) and runs each for the given
 # number of seconds (default 60), starting from its seed corpus in fuzz/corpus/<name>/. Names after the seconds
-# pick targets (for example `scripts/fuzz.sh 600 property_list`). Inputs that crash land in
-# build-fuzz/artifacts/<name>/; the corpus grown by a run stays in build-fuzz/corpus/<name>/.
+# pick targets (for example `scripts/fuzz.sh 600 property_list`). One input may run for $QUORVEL_FUZZ_INPUT_SECONDS
+# (default 5): every reader runs on files other programs wrote, often on the main thread, so an input that takes longer
+# is a hang and fails the run like a crash. Inputs that crash or hang land in build-fuzz/artifacts/<name>/; the corpus
+# grown by a run stays in build-fuzz/corpus/<name>/.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUORVEL_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${1:-60}"
+input_seconds="${QUORVEL_FUZZ_INPUT_SECONDS:-5}"
 shift || true
 
 bash "$root/scripts/install-deps.sh"
@@ -43,9 +46,9 @@ for name in "${targets[@]}"; do
     longest="$(find "$root/fuzz/corpus/$name" -type f -printf '%s\n' | sort -n | tail -n 1)"
     max_len=$(( ${longest:-0} > 4096 ? ${longest:-0} : 4096 ))
     echo "== fuzz-$name for $seconds s (inputs up to $max_len bytes)"
-    if ! "$build/bin/fuzz-$name" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
-        -artifact_prefix="$artifacts/" "$corpus" "$root/fuzz/corpus/$name"; then
-        echo "fuzz-$name found a failing input in $artifacts" >&2
+    if ! "$build/bin/fuzz-$name" -max_total_time="$seconds" -timeout="$input_seconds" -max_len="$max_len" \
+        -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "$root/fuzz/corpus/$name"; then
+        echo "fuzz-$name found an input that fails or runs longer than $input_seconds s in $artifacts" >&2
         failed=1
     fi
 done

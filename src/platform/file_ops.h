@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/unique_fd.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -58,7 +60,14 @@ bool tryCreateFolders(const QString& path);
 bool tryCreatePrivateFolder(const QString& path);
 bool tryRemoveItem(const QString& path);
 
-// The whole content of a file, or none when it is missing or cannot be read.
+// Opens a file for reading only when it is a regular file (a final link followed). Files other programs place are
+// read through this: the path is looked at before anything is opened, because opening a pipe waits for a writer and
+// opening a terminal or device may wait for it or act on it; the open itself does not wait either, in case something
+// else takes the file's place meanwhile. Invalid when the path names anything else or the file cannot be opened.
+UniqueFd openRegularFile(const QString& path);
+
+// The whole content of a regular file, or none when it is missing, cannot be read or is no regular file (a pipe,
+// socket, device or folder is never read, so a read cannot hang on one).
 std::optional<QByteArray> readAll(const QString& path);
 
 // The whole content of a file as UTF-8 text, or none when it is missing, cannot be read or is not valid UTF-8. A

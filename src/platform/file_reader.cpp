@@ -1,27 +1,14 @@
 #include "platform/file_reader.h"
 
-#include "platform/unique_fd.h"
-
-#include <QFile>
+#include "platform/file_ops.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvel {
 namespace {
-
-// Non-blocking, so that a pipe put in a file's place between a caller's check and this open cannot hang us.
-UniqueFd openRegularFile(const QString& path) {
-    UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat info {};
-    if (fd.isValid() && (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)))
-        fd.reset();
-    return fd;
-}
 
 qsizetype readSome(int fd, char* into, qsizetype size) {
     for (;;) {
@@ -34,7 +21,7 @@ qsizetype readSome(int fd, char* into, qsizetype size) {
 } // namespace
 
 std::optional<QByteArrayView> FileReader::readAll(const QString& path) {
-    const UniqueFd fd = openRegularFile(path);
+    const UniqueFd fd = files::openRegularFile(path);
     if (!fd.isValid())
         return std::nullopt;
     qsizetype filled = 0;
@@ -51,7 +38,7 @@ std::optional<QByteArrayView> FileReader::readAll(const QString& path) {
 }
 
 bool FileReader::readLines(const QString& path, const std::function<void(QByteArrayView)>& take) {
-    const UniqueFd fd = openRegularFile(path);
+    const UniqueFd fd = files::openRegularFile(path);
     if (!fd.isValid())
         return false;
     // The start of a line whose end has not been read yet.

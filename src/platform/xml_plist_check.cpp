@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace quorvel::plist {
 namespace {
@@ -45,14 +46,17 @@ public:
                     return false;
                 continue;
             }
-            if (!tag->empty && !skipText(tag->name))
+            if (!tag->empty && !skipText(*tag))
                 return true;
         }
     }
 
 private:
     struct Tag {
+        // libplist takes the name as a C string, so it ends at the first NUL byte ("array\0x" opens an array) ...
         QByteArray name;
+        // ... but a closing tag must match all the bytes the name took in the text.
+        qsizetype length = 0;
         bool empty = false;
     };
 
@@ -92,15 +96,16 @@ private:
         return false;
     }
 
-    // Moves to the first of the given characters, optionally not looking inside double quotes.
-    bool moveTo(const char* characters, bool quoted) {
+    // Moves to the first of the given characters, optionally not looking inside double quotes. A NUL byte in the text
+    // is no end of anything: it is looked up like any other byte, and no set holds it.
+    bool moveTo(std::string_view characters, bool quoted) {
         while (m_pos < m_end) {
             if (quoted && *m_pos == '"') {
                 if (!skipQuoted())
                     return false;
                 continue;
             }
-            if (std::strchr(characters, *m_pos))
+            if (characters.find(*m_pos) != std::string_view::npos)
                 return true;
             ++m_pos;
         }
@@ -134,22 +139,23 @@ private:
         const char* start = m_pos;
         if (!moveTo(" \r\n\t<>", false))
             return std::nullopt;
-        Tag tag{QByteArray(start, m_pos - start)};
+        const qsizetype length = m_pos - start;
+        QByteArray name(start, length);
         if (*m_pos != '>' && !moveTo("<>", true))
             return std::nullopt;
         if (*m_pos != '>')
             return std::nullopt;
-        if (m_pos[-1] == '/') {
-            tag.empty = true;
-            if (tag.name.endsWith('/'))
-                tag.name.chop(1);
-        }
+        const bool empty = m_pos[-1] == '/';
+        // The "/" of an empty tag without attributes is the name's last byte.
+        if (empty && m_pos - start == length)
+            name.chop(1);
         ++m_pos;
-        return tag;
+        name.truncate(qstrnlen(name.constData(), size_t(name.size())));
+        return Tag{name, length, empty};
     }
 
     // Just after the opening tag of a leaf value: moves past its closing tag, over comments and CDATA sections.
-    bool skipText(const QByteArray& name) {
+    bool skipText(const Tag& tag) {
         for (;;) {
             const void* open = std::memchr(m_pos, '<', size_t(m_end - m_pos));
             if (!open)
@@ -165,9 +171,10 @@ private:
                     return false;
             } else if (startsWith("/")) {
                 ++m_pos;
-                if (!startsWith(name.constData()))
+                // Compared as libplist does: the name, then NUL bytes where the opening tag had them.
+                if (m_end - m_pos <= tag.length || std::strncmp(m_pos, tag.name.constData(), size_t(tag.length)) != 0)
                     return false;
-                m_pos += name.size();
+                m_pos += tag.length;
                 skipSpace();
                 if (m_pos >= m_end || *m_pos != '>')
                     return false;

@@ -1,4 +1,6 @@
 #include "fixture_app.h"
+#include "hang_guard.h"
+#include "special_files.h"
 #include "test_home.h"
 
 #include "platform/app_bundle.h"
@@ -7,6 +9,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace quorvel;
 using namespace quorvel::testsupport;
@@ -75,6 +79,29 @@ TEST(AppRegistry, ListsBundlesRootByRootByNameWithoutEnteringBundles) {
     EXPECT_EQ(registry.applicationsWithBundleIdentifier(QStringLiteral("com.anthropic.claudefordesktop")),
               QStringList({beta, linkedApp, outer, nested, fromSecond}));
     EXPECT_TRUE(registry.applicationsWithBundleIdentifier(QStringLiteral("com.example.none")).isEmpty());
+}
+
+// Other programs put what they like into ~/Applications: here a property list with a NUL byte in its document type
+// and a pipe in a property list's place. The scan passes over both and finds the app.
+TEST(AppRegistry, PassesOverBundlesWhosePropertyListIsDamagedOrAPipe) {
+    using namespace std::chrono_literals;
+    const QString applications = home() + QStringLiteral("/Applications");
+    const QString app = makeFixtureApp(applications);
+    writeFile(applications + QStringLiteral("/A Nul.app/Contents/Info.plist"),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist \0>\n<plist version=\"1.0\">\n"
+                         "<dict/>\n</plist>\n",
+                         97));
+    const QString pipe =
+        makeFolder(applications + QStringLiteral("/A Pipe.app/Contents")) + QStringLiteral("/Info.plist");
+    makeFifo(pipe);
+
+    const PipeRescue rescue({pipe});
+    const auto found = std::make_shared<QStringList>();
+    EXPECT_TRUE(endsWithin(10s, [found] {
+        *found = AppRegistry().applicationsWithBundleIdentifier(QStringLiteral("com.anthropic.claudefordesktop"));
+    }));
+    EXPECT_FALSE(rescue.freed());
+    EXPECT_EQ(*found, QStringList{app});
 }
 
 TEST(AppRegistry, LooksInTheHomeApplicationsFolderByDefault) {

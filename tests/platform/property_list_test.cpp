@@ -1,6 +1,7 @@
 #include "platform/error.h"
 #include "platform/property_list.h"
 
+#include "hang_guard.h"
 #include "test_home.h"
 
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 using namespace quorvel;
 
@@ -218,6 +220,40 @@ TEST(PropertyList, ADeeplyNestedXmlListIsUnreadableAndNeverCrashes) {
               QVariant(QVariantMap{{QStringLiteral("a"), QVariantList{}},
                                    {QStringLiteral("b"), QStringLiteral("<dict> and <dict>")},
                                    {QStringLiteral("c"), QVariantMap{}}}));
+}
+
+// The reader of the text takes a NUL byte as a byte like any other, and a tag's name up to its first NUL.
+TEST(PropertyList, NulBytesInAnXmlListNeverHoldUpTheReadNorHideItsDepth) {
+    using namespace std::chrono_literals;
+    const QByteArray nul(1, '\0');
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const QByteArray dict = "<plist version=\"1.0\">\n<dict/>\n</plist>\n";
+    const struct {
+        const char* name;
+        QByteArray data;
+    } cases[] = {
+        {"in the document type", declaration + "<!DOCTYPE plist " + nul + ">\n" + dict},
+        {"right after DOCTYPE", declaration + "<!DOCTYPE" + nul + "plist>\n" + dict},
+        {"in the document type's own definitions", declaration + "<!DOCTYPE plist [" + nul + "]>\n" + dict},
+        {"in a quoted part of the document type", declaration + "<!DOCTYPE plist \"" + nul + "\">\n" + dict},
+        {"in a processing instruction", "<?xml" + nul + "?>\n" + dict},
+        {"in a comment", declaration + "<!--" + nul + "-->" + dict},
+        {"in a tag's name", xmlList("<di" + nul + "ct/>")},
+        {"in a tag's attributes", xmlList("<dict a=\"" + nul + "\" " + nul + ">" + "</dict>")},
+        {"in a string", xmlList("<dict><key>a</key><string>x" + nul + "y</string></dict>")},
+        {"in a closing tag", xmlList("<dict></dict" + nul + ">")},
+        {"after an opening bracket", xmlList("<" + nul + "dict/>")},
+        {"at the end", xmlList("<dict/>") + nul},
+        {"nothing else", QByteArray(90, '\0')},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(testsupport::endsWithin(10s, [data = c.data] { plist::parse(data); })) << c.name;
+    }
+
+    const QByteArray deep = xmlList(repeated("<array" + nul + "x>", 1000000) + "<true/>");
+    const auto parsed = std::make_shared<std::optional<QVariant>>();
+    ASSERT_TRUE(testsupport::endsWithin(10s, [deep, parsed] { *parsed = plist::parse(deep); }));
+    EXPECT_FALSE(parsed->has_value());
 }
 
 TEST(PropertyList, WritingIntoAMissingFolderThrowsAndLeavesNothing) {

@@ -1,6 +1,8 @@
 #include "app_signals.h"
 #include "fake_window_activation.h"
 #include "fixture_app.h"
+#include "hang_guard.h"
+#include "special_files.h"
 #include "test_home.h"
 
 #include "platform/error.h"
@@ -260,8 +262,9 @@ TEST(Workspace, AnAppThatExitsAtOnceIsReportedTerminatedAndReaped) {
     EXPECT_EQ(::waitpid(opened.processIdentifier, nullptr, WNOHANG), -1);
 }
 
-TEST(Workspace, ThePollReportsAppsStartedElsewhereIncludingScripts) {
-    // A bundle whose executable is a script: the process runs the interpreter, the script names the bundle.
+// A bundle whose executable is a script: the process runs the interpreter, the script names the bundle. Gives the
+// script.
+QString makeScriptApp() {
     const QString app = home() + QStringLiteral("/Applications/Script Tool.app");
     writeFile(app + QStringLiteral("/Contents/Info.plist"),
               plist::serialize(QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.script")},
@@ -270,6 +273,12 @@ TEST(Workspace, ThePollReportsAppsStartedElsewhereIncludingScripts) {
     const QString script = app + QStringLiteral("/Contents/MacOS/run");
     writeFile(script, "#!/bin/sh\nread line\n");
     files::setMode(script, 0755);
+    return script;
+}
+
+TEST(Workspace, ThePollReportsAppsStartedElsewhereIncludingScripts) {
+    const QString script = makeScriptApp();
+    const QString app = home() + QStringLiteral("/Applications/Script Tool.app");
 
     LinuxWorkspace workspace(createWindowActivation(), 50);
     QSignalSpy didLaunch(&workspace, &Workspace::didLaunchApplication);
@@ -289,6 +298,34 @@ TEST(Workspace, ThePollReportsAppsStartedElsewhereIncludingScripts) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return signalledPids(didTerminate).contains(pid); }, timeout));
     EXPECT_EQ(signalledPids(didTerminate).count(pid), 1);
     EXPECT_EQ(signalledPids(didLaunch).count(pid), 1);
+}
+
+// `cat pipe` waits for a writer; so would whoever opened the pipe to see whether it is a script. The poll looks at
+// such a process's argument, here a pipe in a plain folder and one where a bundle's script would lie, without waiting.
+TEST(Workspace, AProcessReadingAPipeNeverHoldsUpThePoll) {
+    const QString plain = home() + QStringLiteral("/pipe");
+    const QString inBundle = makeFolder(home() + QStringLiteral("/Pipe.app/Contents/MacOS")) + QStringLiteral("/pipe");
+    makeFifo(plain);
+    makeFifo(inBundle);
+    const PipeRescue rescue({plain, inBundle});
+    QProcess readers[2];
+    for (int index = 0; index < 2; ++index) {
+        const QString pipe = index == 0 ? plain : inBundle;
+        readers[index].start(QStringLiteral("/bin/cat"), {pipe});
+        ASSERT_TRUE(readers[index].waitForStarted());
+        const QString commandLine = QStringLiteral("/proc/%1/cmdline").arg(readers[index].processId());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(commandLine).contains(QFile::encodeName(pipe)); }, timeout));
+    }
+
+    LinuxWorkspace workspace(createWindowActivation(), 50);
+    QSignalSpy didLaunch(&workspace, &Workspace::didLaunchApplication);
+    QProcess tool;
+    tool.start(makeScriptApp(), {});
+    ASSERT_TRUE(tool.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signalledPids(didLaunch).contains(qint32(tool.processId())); }, timeout));
+    EXPECT_FALSE(rescue.freed());
+    for (const QProcess& reader : readers)
+        EXPECT_EQ(reader.state(), QProcess::Running);
 }
 
 TEST(Workspace, TheFrontmostAppFollowsTheFocusedWindow) {

@@ -2,6 +2,7 @@
 
 #include "platform/app_bundle.h"
 #include "platform/error.h"
+#include "platform/file_ops.h"
 #include "platform/linux/proc_files.h"
 #include "platform/linux/process_table.h"
 #include "platform/linux/x11_window_activation.h"
@@ -18,12 +19,14 @@
 namespace quorvel {
 namespace {
 
-// A file the kernel runs through an interpreter named on its first line.
+// A file the kernel runs through an interpreter named on its first line. The path is any process's argument: a pipe
+// or terminal there (`cat pipe`) is never opened, as opening it would wait for a writer or for the line.
 bool isScript(const QString& path) {
     if (!path.startsWith(u'/'))
         return false;
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(2) == "#!";
+    const UniqueFd fd = files::openRegularFile(path);
+    char start[2] = {};
+    return fd.isValid() && ::read(fd.get(), start, sizeof start) == 2 && start[0] == '#' && start[1] == '!';
 }
 
 // The first of a process and its ancestors that `application` takes for an application: a window or a request may
@@ -296,9 +299,11 @@ LinuxWorkspace::Described* LinuxWorkspace::describe(qint32 pid, QByteArrayView e
     } else if (const auto bundlePath = bundle::enclosingBundle(QFile::decodeName(described.executable))) {
         described.bundlePath = *bundlePath;
     } else if (const auto commandLine = proc::readFile(pid, "cmdline")) {
+        // Only a script that lies in a bundle is opened.
         const auto script = proc::scriptArgument(commandLine->split('\0'));
-        if (script && isScript(*script))
-            described.bundlePath = bundle::enclosingBundle(*script).value_or(QString());
+        const auto scriptBundle = script ? bundle::enclosingBundle(*script) : std::nullopt;
+        if (scriptBundle && isScript(*script))
+            described.bundlePath = *scriptBundle;
     }
     if (!described.bundlePath.isEmpty())
         described.bundleIdentifier = bundle::identifier(described.bundlePath);

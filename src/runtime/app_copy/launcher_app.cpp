@@ -12,6 +12,7 @@
 #include "runtime/app_copy/runtime_manager.h"
 #include "runtime/shell/shell_script.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
@@ -37,9 +38,15 @@ QVariantMap launcherInfo(const Profile& profile) {
     };
 }
 
-// An icon file holds the same picture at several sizes, in no set order; the icon is made from the largest.
+// An icon file holds the same picture at several sizes, in no set order; the icon is made from the largest. The file
+// is Claude's, so it is read only when it is a regular file.
 QImage largestImage(const QString& file) {
-    QImageReader reader(file);
+    const std::optional<QByteArray> content = files::readAll(file);
+    if (!content)
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(*content);
+    QImageReader reader(&buffer);
     QImage largest = reader.read();
     while (reader.jumpToNextImage()) {
         const QImage image = reader.read();

@@ -14,12 +14,13 @@
 namespace quorvel {
 namespace {
 
-// The host exactly as written: QUrl lower-cases it, and only a host written "quit" quits.
+// The host exactly as written: QUrl lower-cases it, and only a host written "quit" quits. A link has a host only where
+// "//" follows the scheme's colon; a "://" further on is part of its path or query.
 QString rawHost(const QString& url) {
-    const qsizetype slashes = url.indexOf(QStringLiteral("://"));
-    if (slashes < 0)
+    const qsizetype schemeEnd = url.indexOf(u':');
+    if (schemeEnd < 0 || !QStringView(url).sliced(schemeEnd + 1).startsWith(u"//"))
         return {};
-    QString authority = url.mid(slashes + 3);
+    QString authority = url.mid(schemeEnd + 3);
     const qsizetype end = authority.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
     if (end >= 0)
         authority.truncate(end);

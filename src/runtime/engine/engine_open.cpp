@@ -77,8 +77,14 @@ void Engine::open(const Profile& profile) {
     }
     if (m_pending.contains(profile.id))
         return;
-    if (!m_defaults.boolValue(explainedPermissionPromptsKey) && !explainPermissionPrompts())
-        return;
+    if (!m_defaults.boolValue(explainedPermissionPromptsKey)) {
+        // The alert's loop goes on delivering events, among them more opens of this profile: they find it pending.
+        setPending(m_pending + ProfileIdSet{profile.id});
+        const bool confirmed = explainPermissionPrompts();
+        removePending(profile.id);
+        if (!confirmed)
+            return;
+    }
     if (m_rebuilding.contains(profile.id)) {
         setNotice(QStringLiteral("Updating “") + profile.name +
                   QStringLiteral("” for the Dock. Try again in a few seconds."));
@@ -96,9 +102,7 @@ void Engine::open(const Profile& profile) {
         setNotice(QStringLiteral("Not opened: ") + *conflict);
         return;
     }
-    ProfileIdSet pending = m_pending;
-    pending.insert(profile.id);
-    setPending(pending);
+    setPending(m_pending + ProfileIdSet{profile.id});
     QTimer::singleShot(0, this, [this, profile, claudeApp = *claude] { launch(profile, claudeApp); });
 }
 

@@ -10,8 +10,10 @@
 #include "runtime/app_copy/profile_icon.h"
 
 #include "fixture_app.h"
+#include "hang_guard.h"
 #include "icns_reader.h"
 #include "shell_run.h"
+#include "special_files.h"
 #include "test_home.h"
 
 #include <QBuffer>
@@ -161,6 +163,29 @@ TEST(LauncherApp, ClaudeStyleTakesClaudesIconAndFallsBackToTheBadge) {
     EXPECT_EQ(withClaude.pixel(withClaude.width() / 2, withClaude.height() / 2),
               claudeIcon.pixel(claudeIcon.width() / 2, claudeIcon.height() / 2));
     EXPECT_NE(withClaude.pixel(withClaude.width() / 2, withClaude.height() / 2), badge.pixel(512, 512));
+}
+
+// Pipes other programs left among the launchers or in place of Claude's icon hold up neither the look-up (a page
+// refresh, Add to Dock, a rename) nor a new launcher.
+TEST(LauncherApp, PipesAmongTheLaunchersOrInPlaceOfClaudesIconAreNeverOpened) {
+    Profile profile = makeProfile(QStringLiteral("Work"));
+    profile.dockIcon = DockIconStyle::claude;
+    const QString claude = testsupport::makeFixtureApp(testsupport::home() + QStringLiteral("/Applications"));
+    const QString icon = claude + QStringLiteral("/Contents/Resources/electron.icns");
+    files::removeItem(icon);
+    testsupport::makeFifo(icon);
+    const QString foreign = testsupport::makeFolder(paths::launchersURL() + QStringLiteral("/A Pipe.app/Contents")) +
+                            QStringLiteral("/Info.plist");
+    testsupport::makeFifo(foreign);
+
+    const testsupport::PipeRescue rescue({icon, foreign});
+    EXPECT_FALSE(hasLauncher(profile));
+    const QString bundle = createLauncher(profile);
+    EXPECT_EQ(findLauncher(profile), bundle);
+    EXPECT_FALSE(rescue.freed());
+    // Claude's icon cannot be read, so the launcher wears the badge.
+    const QImage badge = profileIconImage(profile).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(largestIcon(bundle).convertToFormat(QImage::Format_ARGB32).pixel(512, 512), badge.pixel(512, 512));
 }
 
 TEST(LauncherApp, ClaudesIconIsTakenAtItsLargestSize) {

@@ -92,14 +92,19 @@ TEST_F(EngineTest, LinksOfTheAppsOwnSchemeOpenOrQuitTheNamedProfile) {
     const QString missing = QStringLiteral("That launcher belongs to a profile that no longer exists. Delete the "
                                            "launcher, or create a new one from the profile's page.");
 
-    // Running: "quit" quits, any other host (or none) opens, which only brings it to the front.
+    // Running: "quit" quits, any other host (or none) opens, which only brings it to the front. A link has a host only
+    // where "//" follows the scheme's colon.
     engine.handleURL(QStringLiteral("quorvel://open?profile=") + id);
     const std::optional<RunningApplication> app = waitUntilRunning(profile);
     ASSERT_TRUE(app);
     ASSERT_TRUE(QTest::qWaitFor([&] { return startsOf(profile).size() == 1; }, timeout));
     for (const QString& url :
          {QStringLiteral("QUORVEL://open?profile=DEEP%20WORK"), QStringLiteral("quorvel://QUIT?profile=") + id,
-          QStringLiteral("quorvel:?profile=") + id, QStringLiteral("quorvel://anything?x=1&profile=deep%20work")}) {
+          QStringLiteral("quorvel:?profile=") + id, QStringLiteral("quorvel://anything?x=1&profile=deep%20work"),
+          QStringLiteral("quorvel:?profile=") + id + QStringLiteral("&x=://quit"),
+          QStringLiteral("quorvel:/quit?profile=") + id, QStringLiteral("quorvel:quit?profile=") + id,
+          QStringLiteral("quorvel:quit?profile=") + id + QStringLiteral("#://quit"),
+          QStringLiteral("quorvel://open?profile=") + id + QStringLiteral("&then=quorvel://quit")}) {
         windows->activated.clear();
         engine.handleURL(url);
         EXPECT_EQ(windows->activated, QList<qint32>{app->processIdentifier}) << qPrintable(url);

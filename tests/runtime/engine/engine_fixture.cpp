@@ -4,12 +4,49 @@
 #include "stored_profile.h"
 #include "test_home.h"
 
+#include "platform/file_ops.h"
 #include "profiles/app_paths.h"
 
 #include <QTest>
 #include <QTimer>
 
 namespace quorvel::testsupport {
+
+HomeWorkspace::HomeWorkspace(Workspace& machine) : WorkspaceOver(machine), m_home(home()) {
+    connect(&m_machine, &Workspace::willLaunchApplication, this, [this](const QString& bundlePath) {
+        if (files::liesInside(bundlePath, m_home))
+            emit willLaunchApplication(bundlePath);
+    });
+    const auto forward = [this](void (Workspace::*signal)(const RunningApplication&)) {
+        connect(&m_machine, signal, this, [this, signal](const RunningApplication& app) {
+            if (own(app))
+                emit(this->*signal)(app);
+        });
+    };
+    forward(&Workspace::didLaunchApplication);
+    forward(&Workspace::didTerminateApplication);
+    forward(&Workspace::didActivateApplication);
+}
+
+QList<RunningApplication> HomeWorkspace::runningApplications() {
+    QList<RunningApplication> apps = m_machine.runningApplications();
+    apps.removeIf([this](const RunningApplication& app) { return !own(app); });
+    return apps;
+}
+
+std::optional<RunningApplication> HomeWorkspace::runningApplication(qint32 pid) {
+    return own(m_machine.runningApplication(pid));
+}
+
+std::optional<RunningApplication> HomeWorkspace::frontmostApplication() {
+    return own(m_machine.frontmostApplication());
+}
+
+std::optional<RunningApplication> HomeWorkspace::own(std::optional<RunningApplication> app) const {
+    if (app && app->bundleURL && files::liesInside(*app->bundleURL, m_home))
+        return app;
+    return std::nullopt;
+}
 
 EngineTimings shortTimings() {
     EngineTimings timings;
@@ -31,7 +68,8 @@ EngineTest::EngineTest() {
     defaults.setBool(QStringLiteral("explainedPermissionPrompts"), true);
     auto focus = std::make_unique<FakeWindowActivation>();
     windows = focus.get();
-    workspace = std::make_unique<LinuxWorkspace>(std::move(focus), 100);
+    machine = std::make_unique<LinuxWorkspace>(std::move(focus), 100);
+    workspace = std::make_unique<HomeWorkspace>(*machine);
 }
 
 EngineTest::~EngineTest() {
@@ -43,6 +81,7 @@ EngineTest::~EngineTest() {
     for (int round = 0; round < 40 && !endProcessesUsing(home()).isEmpty(); ++round)
         QTest::qWait(25);
     workspace.reset();
+    machine.reset();
 }
 
 Profile EngineTest::addProfile(const QString& name, const QList<EnvVar>& env) {

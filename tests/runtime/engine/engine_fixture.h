@@ -29,9 +29,50 @@ namespace quorvel::testsupport {
 // Timings short enough for tests, long enough for a fixture process to start.
 EngineTimings shortTimings();
 
-// An engine over a store, settings and user defaults of the test's own, the real workspace of this machine with a
-// scripted window focus, a fake prompter and the fixture Claude installed in the test home. Every process it started
-// is ended and reaped when the test ends.
+// A workspace that hands every call to another; a test's workspace changes only what it must.
+class WorkspaceOver : public Workspace {
+public:
+    explicit WorkspaceOver(Workspace& machine) : m_machine(machine) {}
+
+    QList<RunningApplication> runningApplications() override { return m_machine.runningApplications(); }
+    std::optional<RunningApplication> runningApplication(qint32 pid) override {
+        return m_machine.runningApplication(pid);
+    }
+    std::optional<RunningApplication> frontmostApplication() override { return m_machine.frontmostApplication(); }
+    bool isTerminated(const RunningApplication& app) override { return m_machine.isTerminated(app); }
+    bool terminate(const RunningApplication& app) override { return m_machine.terminate(app); }
+    bool forceTerminate(const RunningApplication& app) override { return m_machine.forceTerminate(app); }
+    bool activate(const RunningApplication& app) override { return m_machine.activate(app); }
+    RunningApplication openApplication(const QString& bundlePath, const OpenConfiguration& configuration) override {
+        return m_machine.openApplication(bundlePath, configuration);
+    }
+    RunningApplication openAgain(const RunningApplication& app, const OpenConfiguration& configuration) override {
+        return m_machine.openAgain(app, configuration);
+    }
+
+protected:
+    Workspace& m_machine;
+};
+
+// The workspace of this machine as far as the test's own applications go: those whose bundle lies in the test's home.
+// Other tests and the user run Claude too, and an engine under test must map and count only what its test started.
+class HomeWorkspace final : public WorkspaceOver {
+public:
+    explicit HomeWorkspace(Workspace& machine);
+
+    QList<RunningApplication> runningApplications() override;
+    std::optional<RunningApplication> runningApplication(qint32 pid) override;
+    std::optional<RunningApplication> frontmostApplication() override;
+
+private:
+    std::optional<RunningApplication> own(std::optional<RunningApplication> app) const;
+
+    QString m_home;
+};
+
+// An engine over a store, settings and user defaults of the test's own, the workspace of the test's own applications
+// with a scripted window focus, a fake prompter and the fixture Claude installed in the test home. Every process it
+// started is ended and reaped when the test ends.
 class EngineTest : public ::testing::Test {
 protected:
     EngineTest();
@@ -57,7 +98,8 @@ protected:
     std::unique_ptr<ProfileStore> store;
     std::unique_ptr<AppSettings> settings;
     FakeWindowActivation* windows = nullptr;
-    std::unique_ptr<LinuxWorkspace> workspace;
+    std::unique_ptr<LinuxWorkspace> machine;
+    std::unique_ptr<HomeWorkspace> workspace;
     FakePrompter prompter;
     // Long copies of profile data; each item copied holds its copy task until the test releases copyGate.
     QSemaphore copyGate;

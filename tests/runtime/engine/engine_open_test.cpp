@@ -230,6 +230,28 @@ TEST_F(EngineTest, ThePermissionExplanationIsShownUntilConfirmedOnce) {
     ASSERT_TRUE(waitUntilRunning(profile));
 }
 
+TEST_F(EngineTest, OpensWhileThePermissionExplanationIsUpFindTheProfilePending) {
+    defaults.removeValue(QStringLiteral("explainedPermissionPrompts"));
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    Engine& engine = startEngine();
+    ProfileIdSet pendingWhileAsked;
+    prompter.answers = {0, 0, 0};
+    prompter.whileAsking = [&] {
+        pendingWhileAsked = engine.pending();
+        engine.open(profile);
+        engine.open(profile);
+    };
+
+    engine.open(profile);
+    EXPECT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(pendingWhileAsked, ProfileIdSet{profile.id});
+    ASSERT_TRUE(waitUntilRunning(profile));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !startsOf(profile).isEmpty(); }, timeout));
+    waitPastVerification();
+    EXPECT_EQ(startsOf(profile).size(), 1);
+    EXPECT_EQ(engine.notice(), QString());
+}
+
 TEST_F(EngineTest, AClaudeThatClosesAtOnceIsExplainedByItsVersion) {
     struct Case {
         QString installed;

@@ -12,6 +12,7 @@
 #include "runtime/claude/claude_locator.h"
 
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -42,38 +43,34 @@ bool alive(qint32 pid) {
                                        .startsWith(u'Z');
 }
 
-// The machine's workspace, whose next listing also names a Claude that ended right after it was listed: not yet seen
-// as ended, but with neither arguments nor an executable left, as the kernel shows a process in the middle of ending.
-class ClaudeEndingMeanwhile final : public Workspace {
+// The machine's workspace, whose next listing also names a Claude whose arguments cannot be read: not seen as ended,
+// but with neither arguments nor an executable left. Either it ended right after it was listed, as the kernel shows a
+// process in the middle of ending, and a second look no longer finds it; or it stays listed, as a Claude we may not
+// inspect does.
+class UnreadableClaude final : public WorkspaceOver {
 public:
-    ClaudeEndingMeanwhile(Workspace& machine, RunningApplication ending) : m_machine(machine), m_ending(ending) {}
+    enum class Listing { once, throughout };
+    UnreadableClaude(Workspace& machine, RunningApplication ending, Listing listing)
+        : WorkspaceOver(machine), m_ending(ending), m_listing(listing) {}
 
     QList<RunningApplication> runningApplications() override {
         QList<RunningApplication> apps = m_machine.runningApplications();
-        if (std::exchange(m_listEnding, false))
+        if (std::exchange(m_listEnding, m_listing == Listing::throughout))
             apps.append(m_ending);
         return apps;
     }
     std::optional<RunningApplication> runningApplication(qint32 pid) override {
+        if (m_listing == Listing::throughout && pid == m_ending.processIdentifier)
+            return m_ending;
         return m_machine.runningApplication(pid);
     }
-    std::optional<RunningApplication> frontmostApplication() override { return m_machine.frontmostApplication(); }
     bool isTerminated(const RunningApplication& app) override {
         return !app.sameProcess(m_ending) && m_machine.isTerminated(app);
     }
-    bool terminate(const RunningApplication& app) override { return m_machine.terminate(app); }
-    bool forceTerminate(const RunningApplication& app) override { return m_machine.forceTerminate(app); }
-    bool activate(const RunningApplication& app) override { return m_machine.activate(app); }
-    RunningApplication openApplication(const QString& bundlePath, const OpenConfiguration& configuration) override {
-        return m_machine.openApplication(bundlePath, configuration);
-    }
-    RunningApplication openAgain(const RunningApplication& app, const OpenConfiguration& configuration) override {
-        return m_machine.openAgain(app, configuration);
-    }
 
 private:
-    Workspace& m_machine;
     RunningApplication m_ending;
+    Listing m_listing;
     bool m_listEnding = true;
 };
 
@@ -177,16 +174,41 @@ TEST_F(EngineTest, MapsClaudeProcessesToProfilesByTheirDataFolder) {
     EXPECT_EQ(engine.lastClaudePid(), linked);
 }
 
-TEST_F(EngineTest, AClaudeThatEndsWhileItIsLookedAtUsesNoFolder) {
+// Tests run side by side, and a user's own Claude may run too: the engine under test sees only its test's Claudes.
+TEST_F(EngineTest, ClaudesOutsideTheTestsHomeAreNeitherMappedNorCounted) {
+    ProcessGuard guard;
+    const QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString neighbour = makeFixtureApp(elsewhere.path());
+    const qint32 bare = startBare(neighbour + QStringLiteral("/Contents/MacOS/Claude"), guard);
+    ASSERT_TRUE(waitForFixtureRecord(bare));
+    Profile work = addProfile(QStringLiteral("Work"));
+    work.desktopDir = paths::claudeDesktopDefaultURL();
+    store->update(work);
+
+    Engine& engine = startEngine();
+    engine.refresh();
+    EXPECT_TRUE(engine.running().isEmpty());
+    EXPECT_FALSE(engine.isDesktopFolderInUse(paths::claudeDesktopDefaultURL()));
+}
+
+TEST_F(EngineTest, AnUnreadableClaudeUsesEveryFolderWhileItIsListed) {
     const Profile work = addProfile(QStringLiteral("Work"));
     const RunningApplication ended = workspace->openApplication(claudeApp, {});
     ASSERT_TRUE(waitForFixtureRecord(ended.processIdentifier));
     ASSERT_TRUE(workspace->forceTerminate(ended));
     ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->isTerminated(ended); }, timeout));
 
-    ClaudeEndingMeanwhile machine(*workspace, ended);
-    const Engine engine(*store, *settings, machine, defaults, prompter, clock, copies, shortTimings());
+    // Ended while it was looked at: it uses no folder.
+    UnreadableClaude endingMeanwhile(*workspace, ended, UnreadableClaude::Listing::once);
+    const Engine engine(*store, *settings, endingMeanwhile, defaults, prompter, clock, copies, shortTimings());
     EXPECT_FALSE(engine.isDesktopFolderInUse(work.desktopDir));
+
+    // Still listed: what it uses is unknown, so it may use any folder.
+    UnreadableClaude stillListed(*workspace, ended, UnreadableClaude::Listing::throughout);
+    const Engine stillListedEngine(*store, *settings, stillListed, defaults, prompter, clock, copies, shortTimings());
+    EXPECT_TRUE(stillListedEngine.isDesktopFolderInUse(work.desktopDir));
+    EXPECT_TRUE(stillListedEngine.isDesktopFolderInUse(home() + QStringLiteral("/elsewhere")));
 }
 
 TEST_F(EngineTest, TheCopyCheckRunsOnTheFirstAndEveryTenthRefresh) {
