@@ -16,6 +16,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             steps.applyActivationPolicy();
             steps.startEngine();
             steps.claimAppLinks();
+            steps.renewLoginItem();
             steps.startSync();
             steps.applyHotKeys();
             steps.createUpdateManager();
