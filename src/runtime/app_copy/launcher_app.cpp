@@ -60,18 +60,7 @@ QString launcherFileName(const Profile& profile, bool withShortId) {
     const QString prefix = QStringLiteral("Claude ");
     const QString suffix = (withShortId ? u' ' + paths::shortId(profile.id) : QString()) + QStringLiteral(".app");
     const qsizetype room = maxFileNameBytes - prefix.toUtf8().size() - suffix.toUtf8().size();
-    if (safeName.toUtf8().size() > room) {
-        QString cut;
-        qsizetype bytes = 0;
-        for (const QString& grapheme : text::graphemes(safeName)) {
-            bytes += grapheme.toUtf8().size();
-            if (bytes > room)
-                break;
-            cut += grapheme;
-        }
-        safeName = cut;
-    }
-    return prefix + safeName + suffix;
+    return prefix + text::utf8Prefix(safeName, room) + suffix;
 }
 
 // A launcher of another profile sits at the path.
