@@ -4,6 +4,7 @@
 #include "test_home.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,10 +28,23 @@ QString validationReport(const QString& entryPath) {
 }
 
 int gioLaunch(const QString& entryPath, const QStringList& arguments, const QMap<QString, QString>& extra) {
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), home());
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     QMap<QString, QString> env = desktopEnvironment();
     env.insert(extra);
-    return runClean(QStringLiteral("/usr/bin/gio"), QStringList{QStringLiteral("launch"), entryPath} + arguments, env)
-        .exitCode;
+    for (auto it = env.cbegin(); it != env.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    QProcess gio;
+    gio.setProcessEnvironment(environment);
+    // The program gio starts keeps gio's output: not a pipe that closes when gio ends, which would end the program at
+    // its first message, as no desktop does.
+    gio.setStandardOutputFile(QProcess::nullDevice());
+    gio.setStandardErrorFile(QProcess::nullDevice());
+    gio.start(QStringLiteral("/usr/bin/gio"), QStringList{QStringLiteral("launch"), entryPath} + arguments);
+    if (!gio.waitForFinished(30000) || gio.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return gio.exitCode();
 }
 
 QList<QByteArray> recordedArguments(const QString& folder) {
