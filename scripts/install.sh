@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs Quorvel for this user: copies the built Quorvel.app to ~/Applications (replacing an earlier copy) and makes
-# it the desktop's handler of quorvel:// links; the other lines of ~/.config/mimeapps.list stay as they are.
+# Installs Quorvel for this user: copies the built Quorvel.app to ~/Applications (replacing an earlier copy), lists it in
+# the application menu with its icon, and makes that entry the desktop's handler of quorvel:// links; the other lines
+# of ~/.config/mimeapps.list stay as they are.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,5 +22,5 @@ cp -a "$bundle" "$staging/Quorvel.app"
 rm -rf "$target"
 mv "$staging/Quorvel.app" "$target"
 
-"$target/Contents/MacOS/quorvel-handler" quorvel "$target"
-echo "Installed $target; it opens quorvel:// links."
+"$target/Contents/MacOS/quorvel-handler" --menu quorvel "$target"
+echo "Installed $target; it is in the application menu and opens quorvel:// links."

@@ -92,6 +92,7 @@ int main(int argc, char* argv[]) {
                 .applyActivationPolicy = [] { AppSettings::shared().applyActivationPolicy(); },
                 .startEngine = [&engine] { engine.start(); },
                 .claimAppLinks = &claimAppLinks,
+                .renewLoginItem = [] { AppSettings::shared().renewLoginItem(); },
                 .startSync = [] { CloudSync::shared().start(); },
                 .applyHotKeys = [] { HotKeys::shared().setEnabled(AppSettings::shared().profileShortcuts()); },
                 .createUpdateManager =

@@ -2,6 +2,7 @@
 
 #include "platform/property_list.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -40,6 +41,23 @@ std::optional<QString> executablePath(const QString& bundlePath) {
     if (!isSafeFileName(name))
         return std::nullopt;
     return bundlePath + QStringLiteral("/Contents/MacOS/") + name;
+}
+
+std::optional<QString> iconFile(const QString& bundlePath) {
+    const auto info = infoDictionary(bundlePath);
+    if (!info)
+        return std::nullopt;
+    const QVariant value = info->value(QStringLiteral("CFBundleIconFile"));
+    if (value.typeId() != QMetaType::QString || !isSafeFileName(value.toString()))
+        return std::nullopt;
+    QString name = value.toString();
+    if (!name.contains(u'.'))
+        name += QStringLiteral(".icns");
+    const QString path = bundlePath + QStringLiteral("/Contents/Resources/") + name;
+    // Not a pipe or device another program put there: reading one would block.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    return path;
 }
 
 std::optional<QString> enclosingBundle(const QString& filePath) {

@@ -23,6 +23,10 @@ std::optional<QString> identifier(const QString& bundlePath);
 // missing or names something outside that folder.
 std::optional<QString> executablePath(const QString& bundlePath);
 
+// The regular file that "CFBundleIconFile" names inside "Contents/Resources" (".icns" added to a name without an
+// extension, as the system does); none when the key is missing, unsafe, or names no regular file.
+std::optional<QString> iconFile(const QString& bundlePath);
+
 // The bundle whose "Contents/MacOS" folder directly holds the file at an absolute path (the innermost one when
 // bundles are nested); none for any other file.
 std::optional<QString> enclosingBundle(const QString& filePath);

@@ -29,4 +29,18 @@ QStringList graphemes(const QString& text) {
     return result;
 }
 
+QString utf8Prefix(const QString& text, qsizetype maxBytes) {
+    if (text.toUtf8().size() <= maxBytes)
+        return text;
+    QString prefix;
+    qsizetype bytes = 0;
+    for (const QString& grapheme : graphemes(text)) {
+        bytes += grapheme.toUtf8().size();
+        if (bytes > maxBytes)
+            break;
+        prefix += grapheme;
+    }
+    return prefix;
+}
+
 } // namespace quorvel::text

@@ -16,4 +16,7 @@ QString trimBlanks(const QString& text);
 // The user-perceived characters (grapheme clusters) of a text, in order.
 QStringList graphemes(const QString& text);
 
+// The longest start of the text, in whole user-perceived characters, whose UTF-8 form has at most maxBytes bytes.
+QString utf8Prefix(const QString& text, qsizetype maxBytes);
+
 } // namespace quorvel::text

@@ -12,9 +12,15 @@ namespace quorvel::schemes {
 // app is registered for it.
 std::optional<QString> defaultApplication(const QString& scheme);
 
-// Makes the bundle the default app for the scheme: a desktop entry that runs the bundle's executable with the link,
-// named after the bundle, and the scheme's line of "mimeapps.list" pointing at it; every other line of the file is
-// kept. A path that is not a bundle is taken as the program itself. Throws FileError when a file cannot be written.
+// Makes the bundle the default app for the scheme: a desktop entry that runs the bundle's executable (through a
+// link at a plain path) with the link, named after the bundle's identifier, and the scheme's line of "mimeapps.list"
+// pointing at it; every other line of the file is kept. A path that is not a bundle is taken as the program itself.
+// Throws FileError when a file cannot be written.
 void setDefaultApplication(const QString& bundlePath, const QString& scheme);
+
+// Lists the bundle in the application menu, or keeps it out of it, through the same entry that opens its links: its
+// name, its icon (the bundle's icon file as PNG in the icon theme) and its category; the types the entry handles stay.
+// The entry runs the bundle's executable. Throws FileError when a file cannot be written.
+void showInMenu(const QString& bundlePath, bool shown);
 
 } // namespace quorvel::schemes

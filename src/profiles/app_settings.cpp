@@ -84,6 +84,15 @@ void AppSettings::setLaunchAtLogin(bool on) {
     emit launchAtLoginChanged();
 }
 
+void AppSettings::renewLoginItem() {
+    if (!loginItemEnabled())
+        return;
+    try {
+        m_loginItem.registerItem();
+    } catch (const Error&) {
+    }
+}
+
 void AppSettings::assign(bool& field, bool on, const QString& key, void (AppSettings::*changed)(),
                          const std::function<void(bool)>& apply) {
     const bool differs = field != on;

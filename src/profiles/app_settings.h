@@ -55,6 +55,9 @@ public:
     // Registers or unregisters the login item, then shows what the system reports; failures are not reported, so
     // the switch may stay as it was.
     void setLaunchAtLogin(bool on);
+    // While the login item is on, writes it again for this app as it runs now, so that an app the user moved is the
+    // one started at login; once, at start. Failures leave the entry as it was.
+    void renewLoginItem();
 
 signals:
     void useProfileIconsChanged();

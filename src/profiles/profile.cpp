@@ -106,17 +106,7 @@ namespace {
 
 // The dashed name, cut after the last whole character that fits, and never ending in "-".
 QString boundedSlug(const QString& name) {
-    const QString dashed = dashedName(name);
-    if (dashed.toUtf8().size() <= maxSlugBytes)
-        return dashed;
-    QString slug;
-    qsizetype bytes = 0;
-    for (const QString& grapheme : text::graphemes(dashed)) {
-        bytes += grapheme.toUtf8().size();
-        if (bytes > maxSlugBytes)
-            break;
-        slug += grapheme;
-    }
+    QString slug = text::utf8Prefix(dashedName(name), maxSlugBytes);
     while (slug.endsWith(u'-'))
         slug.chop(1);
     return slug;

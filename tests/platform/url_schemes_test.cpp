@@ -1,6 +1,7 @@
 #include "platform/url_schemes.h"
 
 #include "platform/file_ops.h"
+#include "platform/linux/desktop_entry.h"
 
 #include "fixture_app.h"
 #include "scoped_variable.h"
@@ -8,6 +9,8 @@
 #include "test_home.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -42,28 +45,33 @@ TEST(UrlSchemes, TheDefaultAppIsTheBundleOfTheEntryTheListNames) {
     const QByteArray entry =
         readFile(applications + QStringLiteral("/quorvel-handler-com.anthropic.claudefordesktop.desktop"));
     EXPECT_TRUE(entry.contains("MimeType=x-scheme-handler/claude;\n"));
-    EXPECT_TRUE(entry.contains("Exec=\"" + app.toUtf8() + "/Contents/MacOS/Claude\" %u\n"));
+    const QStringList exec = desktop::execWords(desktop::entryKeys(entry).value(QStringLiteral("Exec")));
+    ASSERT_EQ(exec.size(), 2);
+    EXPECT_EQ(QFileInfo(exec.first()).symLinkTarget(), app + QStringLiteral("/Contents/MacOS/Claude"));
+    EXPECT_EQ(exec.last(), QStringLiteral("%u"));
+    // Kept out of the menu: it is there to open links.
+    EXPECT_TRUE(entry.contains("NoDisplay=true\n"));
 
     // A program that is not a bundle stands for itself.
     schemes::setDefaultApplication(QStringLiteral("/bin/true"), scheme);
     EXPECT_EQ(schemes::defaultApplication(scheme), QStringLiteral("/bin/true"));
 }
 
-TEST(UrlSchemes, TheGenericXdgOpenRunsTheEntriesWeWrite) {
+TEST(UrlSchemes, TheGenericXdgOpenAndGioRunTheEntriesWeWriteWhereverTheAppLies) {
     // Outside a full desktop, xdg-open takes the first word of the Exec line as the program, quotes and all, and
-    // splits its folders on blanks: neither the program nor the data folders may hold a space for it. The test home
-    // holds one, so this test works in a folder of its own; what a quoted path looks like is covered by the unit
-    // test of the quoting.
+    // splits its folders on blanks; gio refuses a program path with "%" in it. The entry runs a link in the data
+    // folder, so the app itself may lie anywhere, but the data folder must not hold a space for xdg-open. The test
+    // home holds one, so this test works in a folder of its own.
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quorvel-xdg-XXXXXX"));
     ASSERT_TRUE(root.isValid());
     ASSERT_FALSE(root.path().contains(u' '));
     const QString data = makeFolder(root.path() + QStringLiteral("/data"));
     const QString config = makeFolder(root.path() + QStringLiteral("/config"));
     const QString links = root.path() + QStringLiteral("/links");
-    const QString app =
-        makeFixtureApp(root.path() + QStringLiteral("/Apps"), {.name = QStringLiteral("Quorvel"),
-                                                               .bundleIdentifier = QStringLiteral("com.quorvel.app"),
-                                                               .executableName = QStringLiteral("quorvel")});
+    const QString app = makeFixtureApp(root.path() + QStringLiteral("/Apps (1)/100% sure"),
+                                       {.name = QStringLiteral("Quorvel"),
+                                        .bundleIdentifier = QStringLiteral("com.quorvel.app"),
+                                        .executableName = QStringLiteral("quorvel")});
     const QString program = app + QStringLiteral("/Contents/MacOS/quorvel");
     files::removeItem(program);
     writeFile(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + links.toUtf8() + "'\n");
@@ -89,6 +97,19 @@ TEST(UrlSchemes, TheGenericXdgOpenRunsTheEntriesWeWrite) {
         EXPECT_EQ(result.exitCode, 0) << link.toStdString();
     }
     EXPECT_EQ(QString::fromUtf8(readFile(links)), sent.join(u'\n') + u'\n');
+
+    files::removeItem(links);
+    for (const QString& link : sent)
+        EXPECT_EQ(runClean(QStringLiteral("/usr/bin/gio"), {QStringLiteral("open"), link}, plainDesktop).exitCode, 0)
+            << link.toStdString();
+    // gio starts the program and returns; the program writes when it has run.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files::readAll(links).value_or(QByteArray()).count('\n') == sent.size(); },
+                                15000));
+    QStringList opened = QString::fromUtf8(readFile(links)).split(u'\n', Qt::SkipEmptyParts);
+    opened.sort();
+    QStringList expected = sent;
+    expected.sort();
+    EXPECT_EQ(opened, expected);
 }
 
 } // namespace

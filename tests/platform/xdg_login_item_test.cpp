@@ -1,9 +1,14 @@
 #include "platform/error.h"
+#include "platform/linux/desktop_entry.h"
 #include "platform/linux/xdg_login_item.h"
+#include "platform/menu_entries.h"
 
+#include "desktop_launch.h"
+#include "shell_run.h"
 #include "test_home.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -31,20 +36,32 @@ TEST(XdgLoginItem, RegisterAndUnregisterChangeTheStatus) {
     EXPECT_EQ(item.status(), Status::enabled);
     const QByteArray entry = testsupport::readFile(item.entryPath());
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
-    EXPECT_TRUE(entry.contains("\nExec=\"/opt/My Apps/quorvel\"\n")) << entry.constData();
     EXPECT_TRUE(entry.contains("\nType=Application\n"));
+    EXPECT_EQ(testsupport::validationReport(item.entryPath()), QString());
 
     item.unregisterItem();
     EXPECT_EQ(item.status(), Status::notRegistered);
     EXPECT_FALSE(QFile::exists(item.entryPath()));
+    EXPECT_FALSE(QFileInfo(menu::programLink(u"quorvel-login"_s)).isSymLink());
 }
 
-TEST(XdgLoginItem, ExecLineQuotesReservedCharacters) {
-    XdgLoginItem item(uR"(/opt/a"b$c`d\e 100%/quorvel)"_s);
+// A "%", "(", quote or space in the app's own path keeps some desktops from starting an entry that names it: the entry
+// names a link at a plain path instead, and the desktop's launcher starts the app through it.
+TEST(XdgLoginItem, TheEntryStartsAnAppWhosePathHoldsReservedCharacters) {
+    const QString records = testsupport::makeFolder(testsupport::home() + u"/started"_s);
+    const QString app = testsupport::home() + uR"(/a"b$c`d\e (1) 100%/quorvel)"_s;
+    testsupport::makeFolder(app.left(app.lastIndexOf(u'/')));
+    ASSERT_TRUE(QFile::copy(testsupport::writeRecorder(records), app));
+    XdgLoginItem item(app);
     item.registerItem();
-    // Quoted for the command line, then escaped once more as a string value; "%" doubled.
-    EXPECT_TRUE(testsupport::readFile(item.entryPath()).contains(R"(Exec="/opt/a\\"b\\$c\\`d\\\\e 100%%/quorvel")"))
-        << testsupport::readFile(item.entryPath()).constData();
+
+    const QStringList exec =
+        desktop::execWords(desktop::entryKeys(testsupport::readFile(item.entryPath())).value(u"Exec"_s));
+    ASSERT_EQ(exec.size(), 1);
+    EXPECT_EQ(QFileInfo(exec.first()).symLinkTarget(), app);
+    EXPECT_EQ(testsupport::validationReport(item.entryPath()), QString());
+    ASSERT_EQ(testsupport::gioLaunch(item.entryPath()), 0);
+    EXPECT_EQ(testsupport::recordedArguments(records), QList<QByteArray>());
 }
 
 struct EntryCase {

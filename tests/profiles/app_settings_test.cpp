@@ -1,8 +1,11 @@
+#include "platform/linux/xdg_login_item.h"
 #include "platform/preferences_domain.h"
 #include "profiles/app_settings.h"
 
+#include "desktop_launch.h"
 #include "fake_login_item.h"
 #include "hook_recorder.h"
+#include "shell_run.h"
 #include "own_process.h"
 #include "recording_activation_policy.h"
 #include "test_home.h"
@@ -167,6 +170,53 @@ TEST_F(AppSettingsTest, LaunchAtLoginShowsWhatTheLoginItemReports) {
 
     EXPECT_FALSE(defaults.contains(u"launchAtLogin"_s));
     EXPECT_EQ(recorder.localChanges, 0);
+}
+
+// The app was moved since launch at login was turned on: at the next start the entry starts it where it now lies,
+// while one the user switched off in the desktop, or none at all, stays as it was.
+TEST(AppSettingsLoginItem, EachStartPointsAnEnabledLoginItemAtTheAppWhereItRunsNow) {
+    struct Case {
+        const char* what;
+        QByteArray before;
+        bool followsTheApp;
+    };
+    const QByteArray oldPlace = "Exec=\"/old place/Quorvel.app/Contents/MacOS/quorvel\"\n";
+    const QList<Case> cases{
+        {"on", "[Desktop Entry]\nType=Application\nName=Quorvel\n" + oldPlace, true},
+        {"switched off in the desktop",
+         "[Desktop Entry]\nType=Application\nName=Quorvel\n" + oldPlace + "X-GNOME-Autostart-enabled=false\n", false},
+        {"off", {}, false},
+    };
+    const QString records = testsupport::makeFolder(testsupport::home() + u"/started"_s);
+    const QString recorder = testsupport::writeRecorder(records);
+    const QString moved = testsupport::home() + u"/Apps (moved) 100%/Quorvel.app/Contents/MacOS/quorvel"_s;
+    testsupport::makeFolder(moved.left(moved.lastIndexOf(u'/')));
+    ASSERT_TRUE(QFile::copy(recorder, moved));
+    PreferencesDomain defaults{u"com.quorvel.settings-test"_s};
+    testsupport::RecordingActivationPolicy activationPolicy;
+    testsupport::HookRecorder hooks;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XdgLoginItem item(moved);
+        if (c.before.isEmpty())
+            QFile::remove(item.entryPath());
+        else
+            testsupport::writeFile(item.entryPath(), c.before);
+
+        AppSettings(defaults, item, activationPolicy, hooks.hooks).renewLoginItem();
+
+        if (!c.followsTheApp) {
+            EXPECT_EQ(QFile::exists(item.entryPath()), !c.before.isEmpty());
+            if (!c.before.isEmpty()) {
+                EXPECT_EQ(testsupport::readFile(item.entryPath()), c.before);
+            }
+            continue;
+        }
+        EXPECT_EQ(item.status(), Status::enabled);
+        EXPECT_EQ(testsupport::validationReport(item.entryPath()), QString());
+        ASSERT_EQ(testsupport::gioLaunch(item.entryPath()), 0);
+        EXPECT_EQ(testsupport::recordedArguments(records), QList<QByteArray>());
+    }
 }
 
 TEST(AppSettingsShared, ReadsTheAppsUserDefaultsAndAutostartEntry) {

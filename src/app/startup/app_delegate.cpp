@@ -18,6 +18,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             steps.applyActivationPolicy();
             steps.startEngine();
             steps.claimAppLinks();
+            steps.renewLoginItem();
             steps.startSync();
             steps.applyHotKeys();
             steps.createUpdateManager();

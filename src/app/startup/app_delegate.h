@@ -18,6 +18,8 @@ struct StartupSteps {
     // This bundle becomes the handler of the app's own links when another one is, so launchers reach the app after
     // it was moved.
     std::function<void()> claimAppLinks;
+    // While launch at login is on, the login item starts this app where it now runs.
+    std::function<void()> renewLoginItem;
     // Does nothing while sync is off.
     std::function<void()> startSync;
     // Turns the global hot keys on or off from the shortcuts switch.

@@ -27,38 +27,45 @@ QString execArgument(const QString& argument) {
     } else {
         word = argument;
     }
-    // Then the escapes of a string value, so that no line break or carriage return ends the line early.
-    QString value;
-    for (const QChar c : word) {
+    // Then the escapes of a string value, and "%" doubled so that it is not read as a field code.
+    return escapedValue(word).replace(u'%', QStringLiteral("%%"));
+}
+
+QString escapedValue(const QString& value) {
+    QString stored;
+    for (const QChar c : value) {
         if (c == u'\\')
-            value += QStringLiteral("\\\\");
+            stored += QStringLiteral("\\\\");
         else if (c == u'\n')
-            value += QStringLiteral("\\n");
+            stored += QStringLiteral("\\n");
         else if (c == u'\r')
-            value += QStringLiteral("\\r");
+            stored += QStringLiteral("\\r");
         else if (c == u'\t')
-            value += QStringLiteral("\\t");
-        else if (c == u'%')
-            value += QStringLiteral("%%");
+            stored += QStringLiteral("\\t");
         else
-            value += c;
+            stored += c;
+    }
+    return stored;
+}
+
+QString unescapedValue(const QString& stored) {
+    QString value;
+    for (qsizetype index = 0; index < stored.size(); ++index) {
+        const QChar next = index + 1 < stored.size() ? stored[index + 1] : QChar();
+        const qsizetype escape = stored[index] == u'\\' ? QStringLiteral("\\ntrs").indexOf(next) : -1;
+        if (escape >= 0) {
+            value += QStringLiteral("\\\n\t\r ").at(escape);
+            ++index;
+        } else {
+            value += stored[index];
+        }
     }
     return value;
 }
 
 QStringList execWords(const QString& exec) {
     // First the string-value escapes, then the Exec quoting.
-    QString value;
-    for (qsizetype index = 0; index < exec.size(); ++index) {
-        const QChar next = index + 1 < exec.size() ? exec[index + 1] : QChar();
-        const qsizetype escape = exec[index] == u'\\' ? QStringLiteral("\\ntrs").indexOf(next) : -1;
-        if (escape >= 0) {
-            value += QStringLiteral("\\\n\t\r ").at(escape);
-            ++index;
-        } else {
-            value += exec[index];
-        }
-    }
+    const QString value = unescapedValue(exec);
     QStringList words;
     QString word;
     bool inWord = false;

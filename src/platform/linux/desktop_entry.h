@@ -13,6 +13,13 @@ namespace quorvel::desktop {
 // line feed, carriage return, tab), and "%" doubled so it is not taken for a field code.
 QString execArgument(const QString& argument);
 
+// A string value as an entry stores it: backslash, line feed, carriage return and tab escaped, so that no value
+// ends its line early.
+QString escapedValue(const QString& value);
+
+// A stored string value with its escapes undone.
+QString unescapedValue(const QString& stored);
+
 // The words of an Exec line with their string escapes and quoting undone; field codes are kept as they stand.
 QStringList execWords(const QString& exec);
 

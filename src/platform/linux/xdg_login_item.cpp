@@ -2,6 +2,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/linux/desktop_entry.h"
+#include "platform/menu_entries.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -17,13 +18,16 @@ XdgLoginItem::XdgLoginItem(QString executable, QString entryPath)
 }
 
 void XdgLoginItem::registerItem() {
+    // Through a link at a plain path, which a desktop runs wherever the app lies (a "%" or "(" in the app's own path
+    // keeps some from starting it).
+    const QString program = menu::linkProgram(QStringLiteral("quorvel-login"), m_executable);
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Quorvel\n"
                                          "Exec=%1\n"
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
-                              .arg(desktop::execArgument(m_executable));
+                              .arg(desktop::execArgument(program));
     files::createFolders(m_entryPath.left(m_entryPath.lastIndexOf(u'/')));
     files::writeAtomically(m_entryPath, entry.toUtf8());
 }
@@ -31,6 +35,7 @@ void XdgLoginItem::registerItem() {
 void XdgLoginItem::unregisterItem() {
     if (files::exists(m_entryPath, files::Links::DoNotFollow))
         files::removeItem(m_entryPath);
+    files::tryRemoveItem(menu::programLink(QStringLiteral("quorvel-login")));
 }
 
 LoginItem::Status XdgLoginItem::status() const {

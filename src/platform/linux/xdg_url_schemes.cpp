@@ -3,8 +3,10 @@
 #include "platform/app_bundle.h"
 #include "platform/file_ops.h"
 #include "platform/linux/desktop_entry.h"
+#include "platform/menu_entries.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -63,14 +65,14 @@ std::optional<QString> entryApplication(const QString& path) {
     return bundle::enclosingBundle(program).value_or(program);
 }
 
-// A desktop-file id of letters, digits, ".", "-" and "_" that names the bundle.
+// A desktop-file id (without ".desktop") of letters, digits, ".", "-" and "_" that names the bundle.
 QString entryIdFor(const QString& bundlePath) {
     QString name = bundle::identifier(bundlePath).value_or(QFileInfo(bundlePath).completeBaseName());
     for (QChar& c : name) {
         if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'-' && c != u'_')
             c = u'-';
     }
-    return QStringLiteral("quorvel-handler-") + name + QStringLiteral(".desktop");
+    return QStringLiteral("quorvel-handler-") + name;
 }
 
 } // namespace
@@ -93,40 +95,46 @@ std::optional<QString> defaultApplication(const QString& scheme) {
 
 void setDefaultApplication(const QString& bundlePath, const QString& scheme) {
     const QString type = mimeType(scheme);
-    const QString executable = bundle::executablePath(bundlePath).value_or(bundlePath);
     const QString entryId = entryIdFor(bundlePath);
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/applications");
-    const QString path = folder + u'/' + entryId;
-
-    // An entry written earlier for another scheme keeps handling it.
-    QStringList types{type};
-    if (const std::optional<QByteArray> old = files::readAll(path)) {
-        for (const QString& each : desktop::entryKeys(*old).value(QStringLiteral("MimeType")).split(u';'))
-            if (!each.isEmpty() && !types.contains(each))
-                types.append(each);
+    // An entry written earlier keeps the types it handles and whether and how the menu lists it.
+    std::optional<menu::Entry> written = menu::readEntry(entryId);
+    if (!written) {
+        written.emplace();
+        written->id = entryId;
+        written->name = QFileInfo(bundlePath).completeBaseName();
+        written->shown = false;
     }
-    QString name = QFileInfo(bundlePath).completeBaseName();
-    name.replace(u'\n', u' ').replace(u'\r', u' ');
-    QString recordedBundle = bundlePath;
-    recordedBundle.replace(u'\n', u' ').replace(u'\r', u' ');
-    const QString entry =
-        QStringLiteral("[Desktop Entry]\n"
-                       "Type=Application\n"
-                       "Name=%1\n"
-                       "Exec=%2 %u\n"
-                       "NoDisplay=true\n"
-                       "Terminal=false\n"
-                       "MimeType=%3;\n"
-                       "%4=%5\n")
-            .arg(name, desktop::execArgument(executable), types.join(u';'), bundleKey, recordedBundle);
-    files::createFolders(folder);
-    files::writeAtomically(path, entry.toUtf8());
+    menu::Entry& entry = *written;
+    entry.program = bundle::executablePath(bundlePath).value_or(bundlePath);
+    entry.bundle = bundlePath;
+    if (!entry.mimeTypes.contains(type))
+        entry.mimeTypes.prepend(type);
+    menu::writeEntry(entry);
 
     const QString list = userListPath();
     files::createFolders(QFileInfo(list).absolutePath());
-    files::writeAtomically(list,
-                           desktop::withDefaultApplication(files::readAll(list).value_or(QByteArray()), type, entryId));
+    files::writeAtomically(list, desktop::withDefaultApplication(files::readAll(list).value_or(QByteArray()), type,
+                                                                 entryId + QStringLiteral(".desktop")));
+}
+
+void showInMenu(const QString& bundlePath, bool shown) {
+    const QString entryId = entryIdFor(bundlePath);
+    menu::Entry entry = menu::readEntry(entryId).value_or(menu::Entry());
+    entry.id = entryId;
+    entry.name = QFileInfo(bundlePath).completeBaseName();
+    entry.program = bundle::executablePath(bundlePath).value_or(bundlePath);
+    entry.bundle = bundlePath;
+    entry.categories = {QStringLiteral("Utility")};
+    entry.shown = shown;
+    entry.icon.clear();
+    if (const std::optional<QString> iconFile = bundle::iconFile(bundlePath)) {
+        const QImage icon(*iconFile);
+        if (!icon.isNull()) {
+            menu::installIcon(entryId, icon);
+            entry.icon = entryId;
+        }
+    }
+    menu::writeEntry(entry);
 }
 
 } // namespace quorvel::schemes

@@ -3,7 +3,9 @@
 #include "platform/error.h"
 #include "platform/file_ops.h"
 #include "platform/main_bundle.h"
+#include "platform/menu_entries.h"
 #include "platform/property_list.h"
+#include "platform/text.h"
 #include "platform/tools.h"
 #include "profiles/app_paths.h"
 #include "profiles/profile.h"
@@ -21,6 +23,7 @@ namespace quorvel {
 namespace {
 
 const QString profileKey = QStringLiteral("QuorvelProfile");
+constexpr qsizetype maxFileNameBytes = 255;
 
 QVariantMap launcherInfo(const Profile& profile) {
     const QString shortId = paths::shortId(profile.id);
@@ -56,6 +59,24 @@ QImage largestImage(const QString& file) {
     return largest;
 }
 
+// "Claude <safe name>.app", with " <short id>" before ".app" when asked; the name is cut short at a character
+// boundary so that the whole stays within a file name's 255 bytes (the label inside keeps the whole name).
+QString launcherFileName(const Profile& profile, bool withShortId) {
+    QString safeName = profile.name;
+    safeName.replace(u'/', u'-').replace(u':', u'-');
+    const QString prefix = QStringLiteral("Claude ");
+    const QString suffix = (withShortId ? u' ' + paths::shortId(profile.id) : QString()) + QStringLiteral(".app");
+    const qsizetype room = maxFileNameBytes - prefix.toUtf8().size() - suffix.toUtf8().size();
+    return prefix + text::utf8Prefix(safeName, room) + suffix;
+}
+
+// A launcher of another profile sits at the path.
+bool launcherOfOtherProfile(const QString& bundle, const QString& shortId) {
+    const std::optional<QVariantMap> info = plist::readDictionary(bundle + QStringLiteral("/Contents/Info.plist"));
+    const QVariant key = info ? info->value(profileKey) : QVariant();
+    return key.typeId() == QMetaType::QString && key.toString() != shortId;
+}
+
 QImage launcherIcon(const Profile& profile) {
     if (profile.dockIcon == DockIconStyle::claude) {
         if (const std::optional<QString> claude = claudeAppURL()) {
@@ -72,9 +93,14 @@ QImage launcherIcon(const Profile& profile) {
 } // namespace
 
 QString launcherPath(const Profile& profile) {
-    QString safeName = profile.name;
-    safeName.replace(u'/', u'-').replace(u':', u'-');
-    return paths::launchersURL() + QStringLiteral("/Claude ") + safeName + QStringLiteral(".app");
+    const QString folder = paths::launchersURL() + u'/';
+    const QString plain = folder + launcherFileName(profile, false);
+    const QString withId = folder + launcherFileName(profile, true);
+    if (const std::optional<QString> existing = findLauncher(profile);
+        existing && (*existing == plain || *existing == withId))
+        return *existing;
+    // Another profile of the same name keeps its launcher; this one is told apart by its short id.
+    return launcherOfOtherProfile(plain, paths::shortId(profile.id)) ? withId : plain;
 }
 
 std::optional<QString> findLauncher(const Profile& profile) {
@@ -99,27 +125,65 @@ bool hasLauncher(const Profile& profile) {
 }
 
 QString createLauncher(const Profile& profile) {
-    if (const std::optional<QString> old = findLauncher(profile))
-        files::tryRemoveItem(*old);
+    const std::optional<QString> old = findLauncher(profile);
     const QString bundle = launcherPath(profile);
-    files::tryRemoveItem(bundle);
+    const QString shortId = paths::shortId(profile.id);
+    const QImage icon = launcherIcon(profile);
 
-    files::createFolders(bundle + QStringLiteral("/Contents/MacOS"));
-    files::createFolders(bundle + QStringLiteral("/Contents/Resources"));
-    plist::writeFile(bundle + QStringLiteral("/Contents/Info.plist"), launcherInfo(profile), plist::Format::Xml);
-    const QString script = bundle + QStringLiteral("/Contents/MacOS/launch");
-    files::writeAtomically(script, launcherScript(profile, mainBundlePath()).toUtf8());
-    files::setMode(script, 0755);
-    writeICNS(launcherIcon(profile), bundle + QStringLiteral("/Contents/Resources/icon.icns"));
+    // The new launcher is whole before it takes the place of any old one, so a failure leaves the old one working
+    // (and its Dock tile pointing at something). The staging name does not end in ".app", so no look-up takes it
+    // for a launcher.
+    const QString staging = paths::launchersURL() + QStringLiteral("/.") + shortId + QStringLiteral(".building");
+    files::tryRemoveItem(staging);
+    try {
+        files::createFolders(staging + QStringLiteral("/Contents/MacOS"));
+        files::createFolders(staging + QStringLiteral("/Contents/Resources"));
+        plist::writeFile(staging + QStringLiteral("/Contents/Info.plist"), launcherInfo(profile), plist::Format::Xml);
+        const QString script = staging + QStringLiteral("/Contents/MacOS/launch");
+        files::writeAtomically(script, launcherScript(profile, mainBundlePath()).toUtf8());
+        files::setMode(script, 0755);
+        writeICNS(icon, staging + QStringLiteral("/Contents/Resources/icon.icns"));
+        if (files::exists(bundle, files::Links::DoNotFollow)) {
+            files::exchangeItems(staging, bundle);
+            files::tryRemoveItem(staging);
+        } else {
+            files::moveItem(staging, bundle);
+        }
+    } catch (const Error&) {
+        files::tryRemoveItem(staging);
+        throw;
+    }
+    if (old && *old != bundle)
+        files::tryRemoveItem(*old);
 
     tools::run(tools::path(tools::Tool::codesign),
                {QStringLiteral("--force"), QStringLiteral("--sign"), QStringLiteral("-"), bundle});
+
+    // The application menu lists the launcher under its label, with its icon, by the profile's identity, so a
+    // rename rewrites the one entry.
+    const QString entryId = launcherEntryId(profile);
+    menu::installIcon(entryId, icon);
+    menu::writeEntry({
+        .id = entryId,
+        .name = RuntimeManager::appName(profile),
+        .program = bundle + QStringLiteral("/Contents/MacOS/launch"),
+        .icon = entryId,
+        .categories = {QStringLiteral("Utility")},
+        .mimeTypes = {},
+        .shown = true,
+        .bundle = bundle,
+    });
     return bundle;
 }
 
 void removeLauncher(const Profile& profile) {
     if (const std::optional<QString> launcher = findLauncher(profile))
         files::tryRemoveItem(*launcher);
+    menu::removeEntry(launcherEntryId(profile));
+}
+
+QString launcherEntryId(const Profile& profile) {
+    return QStringLiteral("quorvel-launcher-") + paths::shortId(profile.id);
 }
 
 QString launcherScript(const Profile& profile, const QString& appPath) {

@@ -1,12 +1,29 @@
 #include "platform/app_bundle.h"
+#include "platform/menu_entries.h"
+#include "platform/preferences_domain.h"
+#include "profiles/app_paths.h"
+#include "profiles/profile_store.h"
+#include "runtime/app_copy/launcher_app.h"
 #include "platform/linux/desktop_entry.h"
 #include "platform/url_schemes.h"
 
+#include "desktop_launch.h"
+#include "fake_clock.h"
+#include "fixture_app.h"
+#include "hook_recorder.h"
+#include "stored_profile.h"
 #include "test_home.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -65,10 +82,22 @@ TEST(Install, CopiesTheBundleAndMakesItTheHandlerOfItsLinksKeepingTheOtherDefaul
     const QByteArray entry =
         testsupport::readFile(home() + QStringLiteral("/.local/share/applications/") + handlers.first());
     const QMap<QString, QString> keys = desktop::entryKeys(entry);
-    EXPECT_EQ(desktop::execWords(keys.value(QStringLiteral("Exec"))),
-              (QStringList{bundle + QStringLiteral("/Contents/MacOS/quorvel"), QStringLiteral("%u")}));
+    const QStringList exec = desktop::execWords(keys.value(QStringLiteral("Exec")));
+    ASSERT_EQ(exec.size(), 2);
+    EXPECT_EQ(QFileInfo(exec.first()).symLinkTarget(), bundle + QStringLiteral("/Contents/MacOS/quorvel"));
+    EXPECT_EQ(exec.last(), QStringLiteral("%u"));
     EXPECT_TRUE(
         keys.value(QStringLiteral("MimeType")).split(u';').contains(QStringLiteral("x-scheme-handler/quorvel")));
+
+    // The same entry lists the app in the menu, with its name and its icon.
+    EXPECT_FALSE(keys.contains(QStringLiteral("NoDisplay")));
+    EXPECT_EQ(keys.value(QStringLiteral("Name")), QStringLiteral("Quorvel"));
+    EXPECT_EQ(keys.value(QStringLiteral("Categories")), QStringLiteral("Utility;"));
+    const QImage icon(home() + QStringLiteral("/.local/share/icons/hicolor/256x256/apps/") +
+                      keys.value(QStringLiteral("Icon")) + QStringLiteral(".png"));
+    EXPECT_EQ(icon.size(), QSize(256, 256));
+    EXPECT_EQ(testsupport::validationReport(home() + QStringLiteral("/.local/share/applications/") + handlers.first()),
+              QString());
 
     // Installing again replaces the copy and leaves one line for the scheme.
     ASSERT_EQ(install(), 0);
@@ -78,6 +107,98 @@ TEST(Install, CopiesTheBundleAndMakesItTheHandlerOfItsLinksKeepingTheOtherDefaul
     EXPECT_EQ(QDir(home() + QStringLiteral("/Applications"))
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Quorvel.app")});
+}
+
+// The process running the program at the path; 0 when there is none.
+qint32 processRunning(const QString& program) {
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint32 pid = entry.toInt(&number);
+        if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == program)
+            return pid;
+    }
+    return 0;
+}
+
+TEST(Install, TheMenuEntryStartsTheInstalledApp) {
+    // gio starts the app and ends: the app lands here, to be reaped once it has ended.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    ASSERT_EQ(install(), 0);
+    const QStringList handlers =
+        desktop::defaultApplications(testsupport::readFile(home() + QStringLiteral("/.config/mimeapps.list")),
+                                     QStringLiteral("x-scheme-handler/quorvel"));
+    ASSERT_EQ(handlers.size(), 1);
+    const QString program = home() + QStringLiteral("/Applications/Quorvel.app/Contents/MacOS/quorvel");
+
+    ASSERT_EQ(testsupport::gioLaunch(home() + QStringLiteral("/.local/share/applications/") + handlers.first(), {},
+                                     {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}}),
+              0);
+    qint32 pid = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (pid = processRunning(program)) != 0; }, 20000));
+    ::kill(pid, SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 20000));
+}
+
+// The process whose arguments hold the argument; 0 when there is none.
+qint32 processWithArgument(const QByteArray& argument) {
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint32 pid = entry.toInt(&number);
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (number && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(argument))
+            return pid;
+    }
+    return 0;
+}
+
+// Ends and reaps what the test started, which the subreaper setting made its children.
+void endStarted(const QList<qint32>& pids) {
+    for (const qint32 pid : pids) {
+        if (pid > 0)
+            ::kill(pid, SIGKILL);
+    }
+    for (const qint32 pid : pids) {
+        if (pid > 0) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 20000));
+        }
+    }
+}
+
+// After an install, a launcher listed in the menu opens its profile in the installed app, with the shared Claude.
+TEST(Install, ALaunchersMenuEntryOpensItsProfileInTheInstalledApp) {
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    ASSERT_EQ(install(), 0);
+    const QString installed = home() + QStringLiteral("/Applications/Quorvel.app");
+    testsupport::makeFixtureApp(home() + QStringLiteral("/Applications"));
+    testsupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
+    testsupport::HookRecorder recorder;
+    ProfileStore store(paths::profilesFileURL(), paths::profilesRootURL(), clock, recorder.hooks);
+    const Profile work = testsupport::addStoredProfile(store, QStringLiteral("Work"));
+    PreferencesDomain defaults(QString::fromLatin1(PreferencesDomain::appDomain));
+    defaults.setBool(QStringLiteral("useProfileIcons"), false);
+    defaults.setBool(QStringLiteral("explainedPermissionPrompts"), true);
+
+    // The launcher as the installed app writes it: its script hands the link to the installed app.
+    const QString launcher = createLauncher(work);
+    testsupport::writeFile(launcher + QStringLiteral("/Contents/MacOS/launch"),
+                           launcherScript(work, installed).toUtf8());
+    const QString entry = menu::entryPath(launcherEntryId(work));
+    EXPECT_EQ(testsupport::validationReport(entry), QString());
+    EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/.local/share/icons/hicolor/256x256/apps/") +
+                                  launcherEntryId(work) + QStringLiteral(".png")));
+
+    ASSERT_EQ(testsupport::gioLaunch(entry, {},
+                                     {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+                                      {QString::fromLatin1(testsupport::fixtureRecordFolderVariable),
+                                       testsupport::fixtureRecordFolder()}}),
+              0);
+    qint32 claude = 0;
+    const bool opened = QTest::qWaitFor(
+        [&] { return (claude = processWithArgument(("--user-data-dir=" + work.desktopDir).toUtf8())) != 0; }, 30000);
+    const qint32 app = processRunning(installed + QStringLiteral("/Contents/MacOS/quorvel"));
+    endStarted({claude, app});
+    EXPECT_TRUE(opened) << "the profile did not open";
+    EXPECT_NE(app, 0);
 }
 
 } // namespace

@@ -28,6 +28,7 @@ struct RecordedDelegate {
                       .applyActivationPolicy = [this] { calls.append(QStringLiteral("activation policy")); },
                       .startEngine = [this] { calls.append(QStringLiteral("engine start")); },
                       .claimAppLinks = [this] { calls.append(QStringLiteral("app links")); },
+                      .renewLoginItem = [this] { calls.append(QStringLiteral("login item")); },
                       .startSync = [this] { calls.append(QStringLiteral("sync start")); },
                       .applyHotKeys = [this] { calls.append(QStringLiteral("hot keys")); },
                       .createUpdateManager = [this] { calls.append(QStringLiteral("update manager")); },
@@ -55,8 +56,8 @@ struct RecordedDelegate {
 
 const QStringList startupOrder{
     QStringLiteral("private folders"), QStringLiteral("activation policy"), QStringLiteral("engine start"),
-    QStringLiteral("app links"),       QStringLiteral("sync start"),        QStringLiteral("hot keys"),
-    QStringLiteral("update manager"),  QStringLiteral("shell wrappers"),
+    QStringLiteral("app links"),       QStringLiteral("login item"),        QStringLiteral("sync start"),
+    QStringLiteral("hot keys"),        QStringLiteral("update manager"),    QStringLiteral("shell wrappers"),
 };
 
 TEST(AppDelegate, StartupRunsEveryStepInOrderOnceTheLoopRunsThenTheLinksGivenAtStartInTheirOrder) {

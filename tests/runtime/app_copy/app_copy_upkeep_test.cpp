@@ -371,6 +371,28 @@ TEST_F(UpkeepTest, RenamingAProfileMovesItsPinnedLauncherTileInPlaceWithOneResta
     EXPECT_EQ(restarts(), 1);
 }
 
+// With per-profile icons off the Dock holds the launcher. A name that no longer fits a file name as it stands still
+// gets its launcher, and the tile follows it there.
+TEST_F(UpkeepTest, RenamingToANameTooLongForAFileNameKeepsThePinnedLauncher) {
+    const Profile work = workProfile();
+    store.setProfiles({work});
+    const QString oldLauncher = createLauncher(work);
+    writeDock({foreignTile(finder, QStringLiteral("Finder")), foreignTile(oldLauncher, QStringLiteral("Claude Work"))});
+
+    Profile renamed = work;
+    renamed.name = QString(245, u'w');
+    store.update(renamed);
+    applyEditsAndWait(renamed, false, store);
+
+    const std::optional<QString> launcher = findLauncher(renamed);
+    ASSERT_TRUE(launcher);
+    EXPECT_EQ(*launcher, launcherPath(renamed));
+    EXPECT_FALSE(files::exists(oldLauncher));
+    const QVariantList dock = dockOnDisk();
+    ASSERT_EQ(dock.size(), 2);
+    EXPECT_EQ(dock.at(1), dockFileTile(*launcher, QStringLiteral("Claude ") + renamed.name, std::nullopt));
+}
+
 TEST_F(UpkeepTest, ANewColourReachesAPinnedCopyOnlyOnceItsProfileIsClosed) {
     const Profile profile = workProfile();
     store.setProfiles({profile});

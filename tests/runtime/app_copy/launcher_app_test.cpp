@@ -1,14 +1,19 @@
 #include "runtime/app_copy/launcher_app.h"
 
 #include "platform/code_seal.h"
+#include "platform/error.h"
 #include "platform/file_ops.h"
 #include "platform/icns.h"
+#include "platform/main_bundle.h"
+#include "platform/menu_entries.h"
 #include "platform/property_list.h"
+#include "platform/text.h"
 #include "platform/tools.h"
 #include "profiles/app_paths.h"
 #include "profiles/profile.h"
 #include "runtime/app_copy/profile_icon.h"
 
+#include "desktop_launch.h"
 #include "fixture_app.h"
 #include "hang_guard.h"
 #include "icns_reader.h"
@@ -19,6 +24,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +215,143 @@ TEST(LauncherApp, ClaudesIconIsTakenAtItsLargestSize) {
     const QImage icon = largestIcon(createLauncher(profile));
     ASSERT_EQ(icon.size(), QSize(1024, 1024));
     EXPECT_EQ(icon.pixel(512, 512), qRgb(255, 0, 0));
+}
+
+// The menu lists each launcher by its profile: made, renamed, recoloured, joined by a profile of the same name, and
+// removed, every entry there passes the validator, shows the launcher's label and icon, and opened through gio hands
+// its own profile's link to the app.
+TEST(LauncherApp, TheApplicationMenuFollowsEachLauncher) {
+    const QString records = testsupport::makeFolder(testsupport::home() + QStringLiteral("/opened"));
+    tools::setPath(tools::Tool::open, testsupport::writeRecorder(records));
+    const auto openedLink = [&](const QString& entry) {
+        files::tryRemoveItem(records + QStringLiteral("/args"));
+        EXPECT_EQ(testsupport::gioLaunch(entry), 0);
+        const QList<QByteArray> args = testsupport::recordedArguments(records);
+        EXPECT_EQ(args.size(), 3);
+        EXPECT_EQ(args.value(1), mainBundlePath().toUtf8());
+        return QString::fromUtf8(args.value(2));
+    };
+    // A point of the badge's coloured ground, above its emblem.
+    const QPoint ground(128, 40);
+    const auto iconPixel = [&](const Profile& profile) {
+        return QImage(testsupport::home() + QStringLiteral("/.local/share/icons/hicolor/256x256/apps/") +
+                      launcherEntryId(profile) + QStringLiteral(".png"))
+            .pixel(ground);
+    };
+    const auto renderedPixel = [&](const Profile& profile) {
+        return profileIconImage(profile)
+            .scaled(256, 256, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_ARGB32)
+            .pixel(ground);
+    };
+
+    Profile work = makeProfile(QStringLiteral("Work"));
+    Profile twin = makeProfile(QStringLiteral("Office"));
+    twin.id = QUuid(QStringLiteral("77777777-1111-4222-8333-444444444444"));
+    twin.color = ProfileColor::orange;
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QList<const Profile*> listed;
+        QStringList launchers;
+    };
+    const QList<Step> steps{
+        {"made", [&] { createLauncher(work); }, {&work}, {QStringLiteral("Claude Work.app")}},
+        {"renamed",
+         [&] {
+             work.name = QStringLiteral("Office");
+             createLauncher(work);
+         },
+         {&work},
+         {QStringLiteral("Claude Office.app")}},
+        {"recoloured",
+         [&] {
+             const QRgb before = iconPixel(work);
+             work.color = ProfileColor::purple;
+             createLauncher(work);
+             EXPECT_NE(iconPixel(work), before);
+         },
+         {&work},
+         {QStringLiteral("Claude Office.app")}},
+        {"a second profile of the same name",
+         [&] { createLauncher(twin); },
+         {&work, &twin},
+         {QStringLiteral("Claude Office 77777777.app"), QStringLiteral("Claude Office.app")}},
+        {"the first removed", [&] { removeLauncher(work); }, {&twin}, {QStringLiteral("Claude Office 77777777.app")}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(launcherFolderEntries(), step.launchers);
+        QStringList entries = QDir(menu::applicationsFolder()).entryList(QDir::Files);
+        EXPECT_EQ(entries.size(), step.listed.size()) << entries.join(u' ').toStdString();
+        for (const Profile* profile : step.listed) {
+            const QString entry = menu::entryPath(launcherEntryId(*profile));
+            EXPECT_EQ(testsupport::validationReport(entry), QString());
+            const std::optional<menu::Entry> read = menu::readEntry(launcherEntryId(*profile));
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->name, QStringLiteral("Claude ") + profile->name);
+            EXPECT_TRUE(read->shown);
+            const QRgb shown = iconPixel(*profile);
+            const QRgb rendered = renderedPixel(*profile);
+            EXPECT_LE(std::abs(qRed(shown) - qRed(rendered)) + std::abs(qGreen(shown) - qGreen(rendered)) +
+                          std::abs(qBlue(shown) - qBlue(rendered)),
+                      6)
+                << QColor(shown).name().toStdString() << " " << QColor(rendered).name().toStdString();
+            EXPECT_EQ(openedLink(entry), QStringLiteral("quorvel://open?profile=") + paths::shortId(profile->id));
+        }
+    }
+    EXPECT_FALSE(files::exists(menu::programLink(launcherEntryId(work)), files::Links::DoNotFollow));
+}
+
+// A name too long for a file name is cut in the launcher's file name only, where it leaves room for the short id
+// that tells two profiles of one name apart.
+TEST(LauncherApp, LongNamesAreCutInTheFileNameOnly) {
+    const QList<QString> names{QString(245, u'x'), QString(90, QChar(0x6f22)), QStringLiteral("e\u0301").repeated(100)};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.left(10).toStdString());
+        Profile first = makeProfile(name);
+        Profile second = makeProfile(name);
+        second.id = QUuid(QStringLiteral("77777777-1111-4222-8333-444444444444"));
+        for (const Profile& profile : {first, second}) {
+            const QString bundle = createLauncher(profile);
+            const QString fileName = bundle.mid(bundle.lastIndexOf(u'/') + 1);
+            EXPECT_LE(fileName.toUtf8().size(), 255);
+            EXPECT_TRUE(fileName.endsWith(QStringLiteral(".app")));
+            // Never half a character: the cut name is a start of the whole one, made of whole characters.
+            const QString cut = fileName.mid(7).chopped(profile.id == first.id ? 4 : 13);
+            EXPECT_TRUE(name.startsWith(cut));
+            EXPECT_EQ(cut.size() % text::graphemes(name).first().size(), 0);
+            EXPECT_EQ(plist::readDictionary(bundle + QStringLiteral("/Contents/Info.plist"))
+                          ->value(QStringLiteral("CFBundleName")),
+                      QStringLiteral("Claude ") + name);
+            EXPECT_EQ(findLauncher(profile), bundle);
+        }
+        EXPECT_TRUE(hasLauncher(first));
+        removeLauncher(first);
+        removeLauncher(second);
+        EXPECT_TRUE(launcherFolderEntries().isEmpty());
+    }
+}
+
+// The new launcher is whole before the old one goes: a failed rebuild leaves the old launcher and its menu entry
+// working, and nothing half-written beside it.
+TEST(LauncherApp, AFailedRebuildKeepsTheLauncherThatWasThere) {
+    const Profile work = makeProfile(QStringLiteral("Work"));
+    const QString old = createLauncher(work);
+    const QString failing = testsupport::home() + QStringLiteral("/failing-iconutil");
+    testsupport::writeFile(failing, "#!/bin/sh\nexit 1\n");
+    files::setMode(failing, 0755);
+    tools::setPath(tools::Tool::iconutil, failing);
+
+    Profile renamed = work;
+    renamed.name = QStringLiteral("Office");
+    EXPECT_THROW(createLauncher(renamed), Error);
+    EXPECT_EQ(launcherFolderEntries(), QStringList{QStringLiteral("Claude Work.app")});
+    EXPECT_EQ(findLauncher(renamed), old);
+    EXPECT_TRUE(seal::verifyBundle(old).valid);
+    EXPECT_EQ(menu::readEntry(launcherEntryId(work))->name, QStringLiteral("Claude Work"));
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 #include "runtime/links/app_links.h"
 
 #include "platform/file_ops.h"
+#include "platform/linux/desktop_entry.h"
 #include "platform/main_bundle.h"
 #include "platform/url_schemes.h"
 
 #include "fixture_app.h"
 #include "test_home.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,21 @@ TEST(AppLinks, TheRunningBundleTakesOverItsLinksFromWhereverItWasBefore) {
     claimAppLinks();
     EXPECT_EQ(inodeOf(list), written);
     EXPECT_EQ(schemes::defaultApplication(scheme), mainBundlePath());
+
+    // The entry runs this app through a link that each start renews, and keeps a build run in place out of the menu.
+    const QString entry =
+        home() + QStringLiteral("/.local/share/applications/") +
+        desktop::defaultApplications(readFile(list), QStringLiteral("x-scheme-handler/quorvel")).value(0);
+    const auto linkTarget = [&] {
+        const QMap<QString, QString> keys = desktop::entryKeys(readFile(entry));
+        EXPECT_EQ(keys.value(QStringLiteral("NoDisplay")), QStringLiteral("true"));
+        return QFileInfo(desktop::execWords(keys.value(QStringLiteral("Exec"))).value(0)).symLinkTarget();
+    };
+    const QString link = desktop::execWords(desktop::entryKeys(readFile(entry)).value(QStringLiteral("Exec"))).value(0);
+    EXPECT_EQ(linkTarget(), QCoreApplication::applicationFilePath());
+    files::removeItem(link);
+    claimAppLinks();
+    EXPECT_EQ(linkTarget(), QCoreApplication::applicationFilePath());
 }
 
 } // namespace

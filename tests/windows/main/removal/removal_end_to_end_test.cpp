@@ -2,6 +2,7 @@
 #include "test_home.h"
 
 #include "platform/file_ops.h"
+#include "platform/menu_entries.h"
 #include "platform/timer_scheduler.h"
 #include "profiles/app_paths.h"
 #include "profiles/data/copy_progress.h"
@@ -104,6 +105,10 @@ TEST_F(RemovalEndToEnd, ARunningProfileQuitsFirstAndNothingOutsideItsFoldersIsTo
         paths::profilesFileURL(),
         RuntimeManager::copyFolder(work),
         launcher,
+        // The launcher's entry in the application menu, its link and its icons go with it.
+        menu::entryPath(launcherEntryId(work)),
+        menu::programLink(launcherEntryId(work)),
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/icons"_s,
         paths::binURL() + u'/' + claudeCommandName(work, store->profiles()),
         fixtureRecordFolder(),
         home() + u"/runtime"_s,
@@ -129,6 +134,7 @@ TEST_F(RemovalEndToEnd, ARunningProfileQuitsFirstAndNothingOutsideItsFoldersIsTo
     EXPECT_TRUE(files::isFolder(trash + u"/files/"_s + QFileInfo(base).fileName()));
     EXPECT_FALSE(files::exists(RuntimeManager::copyFolder(work)));
     EXPECT_FALSE(files::exists(launcher));
+    EXPECT_FALSE(files::exists(menu::entryPath(launcherEntryId(work))));
     EXPECT_EQ(treeState(home(), changing), before);
 }
 
