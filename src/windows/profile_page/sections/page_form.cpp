@@ -4,6 +4,7 @@
 #include "ui/style/prominent_button.h"
 #include "ui/style/window_style.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -125,6 +126,18 @@ void setDestructive(QPushButton& button) {
     QPalette palette = button.palette();
     palette.setColor(QPalette::ButtonText, QColor(200, 40, 40));
     button.setPalette(palette);
+}
+
+void setVisibleKeepingFocus(QWidget& part, bool visible, QWidget& keeper) {
+    if (!visible && part.isAncestorOf(QApplication::focusWidget()))
+        keeper.setFocus(Qt::OtherFocusReason);
+    part.setVisible(visible);
+}
+
+void setEnabledKeepingFocus(QWidget& part, bool enabled, QWidget& keeper) {
+    if (!enabled && part.isAncestorOf(QApplication::focusWidget()))
+        keeper.setFocus(Qt::OtherFocusReason);
+    part.setEnabled(enabled);
 }
 
 void setTextIfDifferent(QLineEdit& field, const QString& text) {

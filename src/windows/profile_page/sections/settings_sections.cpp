@@ -103,8 +103,8 @@ void AppearanceSection::refresh() {
     page_form::setTextIfDifferent(*m_name, profile->name);
     m_style->button(static_cast<int>(profile->dockIcon))->setChecked(true);
     const bool badge = profile->dockIcon == DockIconStyle::badge;
-    m_colorRow->setVisible(badge);
-    m_symbolRow->setVisible(badge);
+    page_form::setVisibleKeepingFocus(*m_colorRow, badge, *this);
+    page_form::setVisibleKeepingFocus(*m_symbolRow, badge, *this);
     {
         // The pickers announce every change of their selection; one that comes from the store is no edit.
         const QSignalBlocker colorBlocker(m_color);
@@ -115,7 +115,7 @@ void AppearanceSection::refresh() {
         m_symbol->setSelection(profile->symbol);
     }
     m_caption->setText(badge ? badgeCaption : claudeCaption);
-    m_runningHint->setVisible(m_model.isRunning());
+    page_form::setVisibleKeepingFocus(*m_runningHint, m_model.isRunning(), *this);
 }
 
 FoldersSection::FoldersSection(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {

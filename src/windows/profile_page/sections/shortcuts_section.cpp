@@ -107,8 +107,8 @@ void ShortcutsSection::refresh() {
     m_launcher->setText(m_model.launcherTitle());
     const bool stoppedOnly = m_model.stoppedOnlyActionsEnabled();
     for (const CopyMenu& copyMenu : std::as_const(m_menus))
-        copyMenu.button->setEnabled(!copyMenu.onlyWhileStopped || stoppedOnly);
-    m_duplicate->setEnabled(stoppedOnly);
+        page_form::setEnabledKeepingFocus(*copyMenu.button, !copyMenu.onlyWhileStopped || stoppedOnly, *this);
+    page_form::setEnabledKeepingFocus(*m_duplicate, stoppedOnly, *this);
     page_form::setButtonSymbol(*m_duplicate, QStringLiteral("plus.square.on.square"));
 }
 
