@@ -3,6 +3,8 @@
 #include "platform/preferences_domain.h"
 #include "platform/prompter_hook.h"
 #include "profiles/data/profile_data.h"
+#include "platform/file_ops.h"
+#include "platform/tools.h"
 #include "profiles/profile_store.h"
 #include "ui/cards/card_motion.h"
 #include "ui/requests/ui_requests.h"
@@ -21,10 +23,15 @@
 #include "own_process.h"
 #include "recording_desktop_services.h"
 #include "review.h"
+#include "main_window_sizes.h"
 #include "stored_profile.h"
+#include "test_home.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -103,6 +110,44 @@ TEST_F(ProfilePageContentTest, RemovingFromThePageAsksFirstThenRemovesAndLeavesT
     EXPECT_FALSE(page->model().confirmDelete());
     // Removed from the list only: the data stays where it was.
     EXPECT_TRUE(QDir(work.desktopDir).exists());
+}
+
+// Reading the Dock runs the "defaults" tool: the page does it when it opens, and typing in its fields starts no
+// child process at all.
+TEST_F(ProfilePageContentTest, TypingInThePagesFieldsStartsNoChildProcess) {
+    if (testsupport::ranInOwnProcess())
+        return;
+    const Profile work = testsupport::addStoredProfile(ProfileStore::shared(), u"Work"_s);
+    const QString runs = QDir::homePath() + u"/tool runs"_s;
+    for (const tools::Tool tool : {tools::Tool::defaults, tools::Tool::codesign, tools::Tool::iconutil,
+                                   tools::Tool::killall, tools::Tool::open, tools::Tool::zsh}) {
+        const QString real = tools::path(tool);
+        const QString wrapper = QDir::homePath() + u"/counting-"_s + QString::number(int(tool));
+        testsupport::writeFile(
+            wrapper, (u"#!/bin/sh\necho \"$0\" >> '"_s + runs + u"'\nexec '"_s + real + u"' \"$@\"\n"_s).toUtf8());
+        files::setMode(wrapper, 0755);
+        tools::setPath(tool, wrapper);
+    }
+    const auto started = [&runs] {
+        QFile file(runs);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
+
+    std::unique_ptr<ProfilePageView> page = createProfilePage(
+        work.id, [] {}, router, ProfilePageServices::system());
+    page->resize(testsupport::profilePageSize);
+    page->show();
+    // The Dock was read for the Dock button.
+    EXPECT_GE(started(), 1);
+    QFile::remove(runs);
+
+    auto* name = page->findChild<QLineEdit*>(u"nameField"_s);
+    auto* notes = page->findChild<QPlainTextEdit*>(u"notesField"_s);
+    ASSERT_TRUE(name && notes);
+    QTest::keyClicks(name, u" Team"_s);
+    QTest::keyClicks(notes, u"abc"_s);
+    ASSERT_EQ(ProfileStore::shared().profile(work.id)->name, u"Work Team"_s);
+    EXPECT_EQ(started(), 0);
 }
 
 TEST_F(ProfilePageContentTest, InTheMainWindowThePagesLastButtonsScrollOutFromUnderTheVersionBanner) {
