@@ -5,6 +5,7 @@
 #include "review.h"
 
 #include "profiles/app_paths.h"
+#include "ui/style/window_style.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -172,6 +173,19 @@ TEST_F(ProfilePageViewTest, RunningProfileWithUsageAndSizes) {
     model->raiseDockTick();
     EXPECT_EQ(dock->text(), QStringLiteral("Add to Dock"));
 
+    // The copy-from menus list the other profiles, a long name shortened in its middle and whole in its tooltip;
+    // choosing one asks for the copy into this profile.
+    const QString longName = u"Client "_s + QString(76, u'x') + u" Archive"_s;
+    const Profile archive = addProfile(longName);
+    QMenu* plugins = child<QPushButton>(view, QStringLiteral("copyPluginsMenu"))->menu();
+    emit plugins->aboutToShow();
+    ASSERT_EQ(plugins->actions().size(), 2);
+    const QString shown = plugins->actions()[1]->text();
+    EXPECT_TRUE(shown.startsWith(u"Client "_s) && shown.endsWith(u" Archive"_s) && shown.contains(u'…'))
+        << shown.toStdString();
+    EXPECT_EQ(plugins->actions()[1]->toolTip(), longName);
+    EXPECT_LE(plugins->sizeHint().width(), 400);
+    store->remove(archive.id);
     // The copy-from menus list the other profiles; choosing one asks for the copy into this profile.
     QSignalSpy setup(model.get(), &ProfilePageModel::copySetupRequested);
     QMenu* menu = child<QPushButton>(view, QStringLiteral("copySetupMenu"))->menu();
@@ -281,6 +295,8 @@ TEST_F(ProfilePageViewTest, LongNamesEndInAnEllipsisAndEverySectionStaysWithinRe
         review(view, QString::fromLatin1(given.review));
 
         auto* header = child<QLabel>(view, QStringLiteral("headerName"));
+        // The name is the page's title, larger than a sheet's.
+        EXPECT_GT(header->font().pointSizeF(), window_style::title2(view.font()).pointSizeF());
         auto* command = child<QLabel>(view, QStringLiteral("shellCommand"));
         if (given.shortened) {
             EXPECT_TRUE(header->text().endsWith(QStringLiteral("…"))) << header->text().toStdString();

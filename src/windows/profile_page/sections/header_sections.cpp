@@ -97,7 +97,7 @@ PageHeader::PageHeader(ProfilePageModel& model, QWidget* parent) : QWidget(paren
     column->setSpacing(4);
     // A long name ends in "…" rather than widening the page past its column and under the scroll bar.
     m_name = new ElidedLabel(this);
-    m_name->setFont(window_style::title2(font()));
+    m_name->setFont(window_style::title(font()));
     m_name->setObjectName(QStringLiteral("headerName"));
     column->addWidget(m_name);
     m_email = window_style::makeLabel({}, window_style::callout(font()), window_style::Tone::secondary, this);
