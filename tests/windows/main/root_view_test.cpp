@@ -263,6 +263,39 @@ TEST_F(RootViewTest, ThePagesLastControlsScrollOutFromUnderTheCards) {
     EXPECT_GT(lastInWindow().bottom(), view->height() - 60);
 }
 
+// The cards are centred on the window: in a narrow one they reach over the sidebar, whose rows and Settings link
+// then end above them, as the page does.
+TEST_F(RootViewTest, TheCardsLeaveTheSidebarsRowsAndSettingsLinkInSightAtEverySize) {
+    for (int at = 0; at < 12; ++at)
+        addProfile(u"Profile %1"_s.arg(at));
+    installedClaude = u"5.1180.0"_s;
+    auto view = makeView();
+    notices.setNotice(u"“Profile 1” didn't quit."_s);
+    auto* stack = find<QWidget>(*view, u"bottomStack"_s);
+    auto* banner = find<QWidget>(*view, u"compatBanner"_s);
+    auto* list = find<QListView>(*view, u"profileList"_s);
+    auto* settings = find<QWidget>(*view, u"settingsButton"_s);
+    for (const QSize size : {QSize(760, 540), QSize(980, 640), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        view->resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            settle();
+            CardMotion* motion = CardMotion::of(*banner);
+            return banner->isVisible() && !(motion && motion->isMoving()) && stack->height() > 100;
+        }));
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        testsupport::grabForReview(*view, u"main-window-cards-%1x%2.png"_s.arg(size.width()).arg(size.height()));
+        const QRect cards = stack->geometry();
+        for (QWidget* part : {static_cast<QWidget*>(list), settings}) {
+            const QRect inWindow(part->mapTo(view.get(), QPoint(0, 0)), part->size());
+            if (inWindow.right() >= cards.left()) {
+                EXPECT_LE(inWindow.bottom(), cards.top()) << part->objectName().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(RootViewTest, TheAddMenusArrowSitsOnTheMiddleOfItsTitle) {
     auto view = makeView();
     settle();
