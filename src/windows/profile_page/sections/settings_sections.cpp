@@ -60,7 +60,9 @@ AppearanceSection::AppearanceSection(ProfilePageModel& model, QWidget* parent) :
     m_color = new ColorPicker9(ProfileColor::orange, this);
     m_colorRow = page_form::labelledRow(QStringLiteral("Color"), m_color, this);
     content->addWidget(m_colorRow);
-    m_symbol = new SymbolPicker(QString(), ProfileColor::orange, QStringLiteral("?"), GridColumns{}, this);
+    // Columns a little closer than the sheets', so that all ten fit beside the row's label in the page's column.
+    m_symbol = new SymbolPicker(QString(), ProfileColor::orange, QStringLiteral("?"),
+                                GridColumns{.count = 10, .width = 32, .spacing = 6}, this);
     m_symbolRow = page_form::labelledRow(QStringLiteral("Icon"), m_symbol, this, true);
     content->addWidget(m_symbolRow);
 
