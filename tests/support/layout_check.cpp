@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,13 @@ void check(const QWidget& widget, const QWidget& window) {
         << name.toStdString() << " is " << widget.width() << " wide, needs " << smallest.width();
     EXPECT_GE(widget.height(), smallest.height())
         << name.toStdString() << " is " << widget.height() << " high, needs " << smallest.height();
+    // Content wider than the area that shows it, with no bar to scroll it into view, is cut at the right.
+    if (const auto* area = qobject_cast<const QScrollArea*>(&widget);
+        area && area->widget() && area->widget()->isVisibleTo(&window) && !area->horizontalScrollBar()->isVisible()) {
+        EXPECT_LE(area->widget()->width(), area->viewport()->width())
+            << name.toStdString() << " shows " << area->viewport()->width() << " of content " << area->widget()->width()
+            << " wide, with no scroll bar";
+    }
     if (const auto* label = qobject_cast<const QLabel*>(&widget); label && label->wordWrap()) {
         const int needed = label->heightForWidth(label->width());
         EXPECT_GE(label->height(), needed) << name.toStdString() << " is " << label->height() << " high at width "

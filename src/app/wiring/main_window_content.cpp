@@ -9,7 +9,6 @@
 #include "profiles/data/copy_progress.h"
 #include "profiles/data/profile_data.h"
 #include "profiles/profile_store.h"
-#include "runtime/app_copy/app_copy_upkeep.h"
 #include "runtime/claude/compat.h"
 #include "runtime/engine/engine.h"
 #include "runtime/shell/shell_wrappers.h"
@@ -22,6 +21,7 @@
 #include "windows/main/profile_actions/engine_access.h"
 #include "windows/main/root_model.h"
 #include "windows/main/root_view.h"
+#include "windows/profile_page/profile_edit_applier.h"
 #include "windows/profile_page/profile_page_services.h"
 #include "windows/profile_page/profile_page_view.h"
 
@@ -87,10 +87,10 @@ std::unique_ptr<RootView> createMainWindowContent(const AppWindowServices& app, 
             },
         .installedClaudeVersion = &Compat::installedVersion,
         .syncShellWrappers = &syncShellWrappers,
-        // The edits go on after the sheet and the window have gone: the store, which lives as long as the app,
-        // holds them.
-        .applyEdits = [&store](const Profile& profile,
-                               bool running) { RuntimeManager::applyEdits(profile, running, &store, {}, store); },
+        // The edits go on after the sheet and the window have gone, under the applier, which lives as long as the app
+        // and tells the profile's page when they are done.
+        .applyEdits = [](const Profile& profile,
+                         bool running) { ProfileEditApplier::shared().applyNow(profile, running); },
     };
     addImportParts(parts, app.emails, app.chooseFolder);
     if (!parts.page) {

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace quorvel::RuntimeManager {
@@ -104,7 +105,7 @@ void refreshIcon(const Profile& profile) {
     writeMeta(profile);
 }
 
-void applyEdits(const Profile& profile, bool running, QObject* context, std::function<void()> done,
+void applyEdits(const Profile& profile, bool running, QObject* context, std::function<void(const QString& error)> done,
                 ProfileStore& store) {
     const std::optional<QString> keyBefore = recordedIconKey(profile);
     const QString newLauncher = launcherPath(profile);
@@ -114,7 +115,8 @@ void applyEdits(const Profile& profile, bool running, QObject* context, std::fun
     // A rename moves the launcher to a new file name; its tile must follow it rather than point at the old one.
     const bool oldLauncherPinned = oldLauncher && *oldLauncher != newLauncher && isPinnedInDock(*oldLauncher);
 
-    auto work = [profile, running, launcherExists] {
+    auto launcherError = std::make_shared<QString>();
+    auto work = [profile, running, launcherExists, launcherError] {
         if (!running && needsRefresh(profile)) {
             try {
                 refreshIcon(profile);
@@ -124,11 +126,13 @@ void applyEdits(const Profile& profile, bool running, QObject* context, std::fun
         if (launcherExists) {
             try {
                 createLauncher(profile);
-            } catch (const Error&) {
+            } catch (const Error& error) {
+                *launcherError = error.message();
             }
         }
     };
-    auto finish = [profile, launcherPinned, oldLauncher, oldLauncherPinned, keyBefore, done = std::move(done), &store] {
+    auto finish = [profile, launcherPinned, oldLauncher, oldLauncherPinned, keyBefore, launcherError,
+                   done = std::move(done), &store] {
         // Moving the launcher's tile and updating the labels share one write, so the Dock restarts once for both.
         const bool restarted = oldLauncherPinned && files::exists(launcherPath(profile))
                                    ? replaceDockPinAndRefreshLabels(*oldLauncher, launcherPath(profile),
@@ -141,7 +145,7 @@ void applyEdits(const Profile& profile, bool running, QObject* context, std::fun
         if (restartWanted && !restarted)
             restartDock();
         if (done)
-            done();
+            done(*launcherError);
     };
     runInBackgroundThenAlways(context, std::move(work), std::move(finish));
 }

@@ -38,8 +38,9 @@ QString installedAppStamp(const QString& installedApp);
 void refreshIcon(const Profile& profile);
 
 // Applies name and icon edits to the copy (when the profile is closed), the launcher app and the Dock; the file work
-// runs in the background and done, when given, is called on context's thread once every step is over.
-void applyEdits(const Profile& profile, bool running, QObject* context, std::function<void()> done,
+// runs in the background and done, when given, is called on context's thread once every step is over, with the
+// message of a launcher that could not be rebuilt (empty when nothing failed that the user needs to hear of).
+void applyEdits(const Profile& profile, bool running, QObject* context, std::function<void(const QString& error)> done,
                 ProfileStore& store);
 
 // Deletes the profile's copy folder; failures are ignored.

@@ -3,6 +3,7 @@
 #include "ui/badge/ring_cell.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace quorvel {
@@ -17,6 +18,7 @@ constexpr qreal dotSpacing = 8;
 
 ColorPicker9::ColorPicker9(ProfileColor selection, QWidget* parent) : QWidget(parent), m_selection(selection) {
     setObjectName(QStringLiteral("colorPicker"));
+    setFocusPolicy(Qt::StrongFocus);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     for (const ProfileColor color : allProfileColors()) {
@@ -54,8 +56,32 @@ RingCell* ColorPicker9::dot(ProfileColor color) const {
 }
 
 void ColorPicker9::showRing() {
-    for (const ProfileColor color : allProfileColors())
+    QList<RingCell*> dots;
+    for (const ProfileColor color : allProfileColors()) {
         dot(color)->setRingVisible(color == m_selection);
+        dots.append(dot(color));
+    }
+    showFocus(dots, int(allProfileColors().indexOf(m_selection)), hasFocus());
+}
+
+void ColorPicker9::keyPressEvent(QKeyEvent* event) {
+    const QList<ProfileColor> colors = allProfileColors();
+    const std::optional<int> to = arrowMove(event->key(), int(colors.indexOf(m_selection)), int(colors.size()), 0);
+    if (!to) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    setSelection(colors[*to]);
+}
+
+void ColorPicker9::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    showRing();
+}
+
+void ColorPicker9::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    showRing();
 }
 
 } // namespace quorvel

@@ -26,6 +26,11 @@ public:
 signals:
     void selectionChanged(quorvel::ProfileColor selection);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     void showRing();
 

@@ -2,7 +2,10 @@
 
 #include <QAbstractButton>
 
+#include <QList>
+
 #include <functional>
+#include <optional>
 
 namespace quorvel {
 
@@ -20,6 +23,9 @@ public:
 
     bool ringVisible() const { return m_ringVisible; }
     void setRingVisible(bool visible);
+    // The picker the cell belongs to has the keyboard, and the cell is where its arrows start.
+    bool focusShown() const { return m_focusShown; }
+    void setFocusShown(bool shown);
     void setPaintContent(PaintContent paintContent);
 
 protected:
@@ -30,6 +36,15 @@ private:
     qreal m_ringWidth;
     PaintContent m_paintContent;
     bool m_ringVisible = false;
+    bool m_focusShown = false;
 };
+
+// A picker of ring cells is one stop of the tab chain: the cells take no focus of their own, and the arrow keys move
+// the selection from cell to cell, across a row and, with columns, up and down. Gives the index the key moves the
+// current one to, or none for a key that is no such move; the index stays within the cells.
+std::optional<int> arrowMove(int key, int current, int count, int columns);
+
+// Shows the keyboard's place on the current cell while the picker has the focus.
+void showFocus(const QList<RingCell*>& cells, int current, bool focused);
 
 } // namespace quorvel

@@ -15,6 +15,9 @@ namespace quorvel::window_style {
 
 using menu_bar_style::secondary;
 
+inline QFont title(const QFont& base) {
+    return menu_bar_style::scaled(base, 1.7, QFont::Bold);
+}
 inline QFont title2(const QFont& base) {
     return menu_bar_style::scaled(base, 1.35, QFont::Bold);
 }

@@ -1,6 +1,7 @@
 #include "windows/main/empty_detail.h"
 
 #include "ui/badge/symbol_image.h"
+#include "ui/style/prominent_button.h"
 #include "ui/style/window_style.h"
 #include "windows/main/root_model.h"
 
@@ -32,6 +33,7 @@ EmptyDetail::EmptyDetail(RootModel& root, QWidget* parent)
     auto* button = new QPushButton(u"New Profile"_s, this);
     button->setObjectName(u"emptyNewProfile"_s);
     button->setFont(window_style::headline(font()));
+    setProminent(*button, palette().color(QPalette::Highlight));
     button->setMinimumHeight(32);
     button->setMinimumWidth(140);
     connect(button, &QPushButton::clicked, &m_root, [this] { m_root.setShowNew(true); });

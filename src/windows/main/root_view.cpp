@@ -68,6 +68,7 @@ RootView::RootView(RootViewServices services, RootViewParts parts, QWidget* pare
     for (QWidget* card : m_bottomStack->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         card->installEventFilter(this);
 
+    connect(m_split, &QSplitter::splitterMoved, this, &RootView::placeBottomStack);
     connect(m_root.get(), &RootModel::selectionChanged, this, &RootView::showDetail);
     connect(&m_services.store, &ProfileStore::profilesChanged, this, &RootView::showDetail);
     connect(m_root.get(), &RootModel::showNewChanged, this, &RootView::followShowNew);
@@ -118,9 +119,12 @@ void RootView::placeBottomStack() {
                                                     : cards->totalSizeHint().height();
     m_bottomStack->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
     cards->activate();
-    // The page ends where the cards begin, so that its last controls can be scrolled out from under them.
+    // The page ends where the cards begin, so that its last controls can be scrolled out from under them; so does the
+    // sidebar where the cards reach over it, in a narrow window.
     if (m_page)
         m_page->setContentsMargins(0, 0, 0, height);
+    const bool overSidebar = m_bottomStack->x() < m_sidebar->mapTo(this, QPoint(m_sidebar->width(), 0)).x();
+    m_sidebar->setContentsMargins(0, 0, 0, overSidebar ? height : 0);
     // Clicks between and beside the cards reach the window below.
     QRegion shown;
     for (QWidget* card : all) {

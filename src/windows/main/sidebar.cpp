@@ -143,14 +143,20 @@ void Sidebar::showRowMenu(const QPoint& position) {
 bool Sidebar::eventFilter(QObject* watched, QEvent* event) {
     // The list would make a right-clicked row current and selected, which changed the page although no entry of the
     // row's menu was chosen. The menu still opens: it comes from the context-menu event that follows the press.
+    // A click on the blank space below the rows would clear the highlight while the page stays: the selection is
+    // kept, as in any source list.
     if (watched == m_list->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const bool blank =
+                event->type() != QEvent::MouseButtonRelease && !m_list->indexAt(mouse->position().toPoint()).isValid();
+            if (mouse->button() == Qt::RightButton || blank)
                 return true;
             break;
+        }
         default:
             break;
         }

@@ -7,8 +7,11 @@
 #include "runtime/shell/shell_wrappers.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace quorvel {
+
+using namespace Qt::StringLiterals;
 
 ProfileEditApplier& ProfileEditApplier::shared() {
     static ProfileEditApplier* const applier = [] {
@@ -18,11 +21,11 @@ ProfileEditApplier& ProfileEditApplier::shared() {
         created->m_steps = {
             .syncShellWrappers = [](const QList<Profile>& profiles) { syncShellWrappers(profiles); },
             .applyEdits =
-                [created, &store](const Profile& profile, bool running) {
-                    RuntimeManager::applyEdits(
-                        profile, running, created, [] {}, store);
+                [created, &store](const Profile& profile, bool running, std::function<void(const QString&)> done) {
+                    RuntimeManager::applyEdits(profile, running, created, std::move(done), store);
                 },
             .isRunning = [&engine](const QUuid& id) { return engine.running().contains(id); },
+            .notice = [&engine](const QString& text) { engine.setNotice(text); },
         };
         return created;
     }();
@@ -55,7 +58,19 @@ void ProfileEditApplier::apply(const QUuid& id) {
     if (!profile)
         return;
     m_steps.syncShellWrappers(m_store.profiles());
-    m_steps.applyEdits(*profile, m_steps.isRunning(id));
+    applyNow(*profile, m_steps.isRunning(id));
+}
+
+void ProfileEditApplier::applyNow(const Profile& profile, bool running) {
+    m_steps.applyEdits(
+        profile, running,
+        [applier = QPointer<ProfileEditApplier>(this), id = profile.id, name = profile.name](const QString& error) {
+            if (!applier)
+                return;
+            if (!error.isEmpty() && applier->m_steps.notice)
+                applier->m_steps.notice(u"Couldn't update the launcher of “%1”: %2"_s.arg(name, error));
+            emit applier->applied(id);
+        });
 }
 
 } // namespace quorvel

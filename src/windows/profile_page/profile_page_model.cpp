@@ -5,6 +5,7 @@
 #include "runtime/shell/shell_wrappers.h"
 #include "services/profile_services/profile_services.h"
 #include "ui/requests/ui_requests.h"
+#include "windows/profile_page/file_change_watch.h"
 #include "windows/profile_page/page_engine.h"
 #include "windows/profile_page/profile_edit_applier.h"
 #include "windows/profile_page/profile_edits.h"
@@ -30,6 +31,16 @@ ProfilePageModel::ProfilePageModel(const QUuid& profileId, std::function<void()>
     connect(&m_engine, &PageEngine::stateChanged, this, &ProfilePageModel::changed);
     connect(&m_emails, &AccountEmails::emailsChanged, this, &ProfilePageModel::changed);
     connect(&m_requests, &UIRequests::removeIDChanged, this, &ProfilePageModel::takeRemoveRequest);
+    // A rename or an icon change moves the launcher and its tile only once the edits are applied.
+    connect(&m_applier, &ProfileEditApplier::applied, this, [this](const QUuid& id) {
+        if (id == m_profileId)
+            readDock();
+    });
+    if (!m_services.dockFile.isEmpty()) {
+        auto* dock = new FileChangeWatch(m_services.dockFile, this);
+        connect(dock, &FileChangeWatch::changed, this, &ProfilePageModel::readDock);
+    }
+    readDock();
     restartTasks();
     takeRemoveRequest();
 }
@@ -41,6 +52,7 @@ void ProfilePageModel::setProfileId(const QUuid& id) {
         return;
     m_profileId = id;
     resetViewState();
+    readDock();
     restartTasks();
     takeRemoveRequest();
     emit changed();
@@ -358,14 +370,19 @@ void ProfilePageModel::copyShellCommand() {
         m_services.copyText(command);
 }
 
-QStringList ProfilePageModel::dockEntries() const {
+void ProfilePageModel::readDock() {
     const std::optional<Profile> shown = profile();
-    return shown ? m_services.dockEntries(*shown) : QStringList();
+    QStringList entries = shown ? m_services.dockEntries(*shown) : QStringList();
+    const bool launcher = shown && m_services.hasLauncher(*shown);
+    if (entries == m_dockEntries && launcher == m_hasLauncher)
+        return;
+    m_dockEntries = std::move(entries);
+    m_hasLauncher = launcher;
+    emit changed();
 }
 
 QString ProfilePageModel::launcherTitle() const {
-    const std::optional<Profile> shown = profile();
-    const bool exists = m_launcherMade || (shown && m_services.hasLauncher(*shown));
+    const bool exists = m_launcherMade || m_hasLauncher;
     return exists ? QStringLiteral("Update Dock / Spotlight Launcher")
                   : QStringLiteral("Create Dock / Spotlight Launcher");
 }
@@ -374,10 +391,12 @@ void ProfilePageModel::setLauncherMade(bool made) {
     if (made == m_launcherMade)
         return;
     m_launcherMade = made;
+    readDock();
     emit changed();
 }
 
 void ProfilePageModel::raiseDockTick() {
+    readDock();
     emit changed();
 }
 

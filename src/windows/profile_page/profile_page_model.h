@@ -119,12 +119,14 @@ public:
     // "Shortcuts".
     QString shellCommand() const;
     void copyShellCommand();
-    // The profile's app copy and launcher app, each only while it is a Dock tile.
-    QStringList dockEntries() const;
+    // The profile's app copy and launcher app, each only while it is a Dock tile. Read when the page opens, when the
+    // Dock's file changes, after a Dock or launcher action and after an apply of the profile's edits; never while
+    // the user types.
+    QStringList dockEntries() const { return m_dockEntries; }
     QString launcherTitle() const;
     bool launcherMade() const { return m_launcherMade; }
     void setLauncherMade(bool made);
-    // The Dock changed: the page works out its Dock entries again.
+    // The Dock changed: the page works out its Dock entries and its launcher again.
     void raiseDockTick();
     // The sources of the copy-from menus: every other profile, in the store's order.
     QList<Profile> otherProfiles() const;
@@ -168,6 +170,8 @@ private:
     void edit(const std::function<void(Profile&)>& change);
     void editVar(const QUuid& varId, const std::function<void(EnvVar&)>& change);
     void setGitIdentity(const QString& firstKey, const QString& secondKey, const QString& text);
+    // Reads the profile's Dock tiles and launcher again; tells the view when they changed.
+    void readDock();
 
     QUuid m_profileId;
     std::function<void()> m_onGone;
@@ -184,6 +188,8 @@ private:
     std::optional<QList<IsolationCheck::Item>> m_checks;
     bool m_confirmDelete = false;
     bool m_launcherMade = false;
+    QStringList m_dockEntries;
+    bool m_hasLauncher = false;
 
     // What the two measuring tasks were last started for; none while the profile is missing.
     std::optional<QString> m_sizesKey;

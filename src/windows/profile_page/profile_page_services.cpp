@@ -3,8 +3,10 @@
 #include "platform/background.h"
 #include "platform/desktop_services.h"
 #include "platform/file_ops.h"
+#include "platform/preferences_domain.h"
 #include "profiles/data/folder_sizes.h"
 #include "runtime/app_copy/launcher_app.h"
+#include "runtime/dock/dock_list.h"
 #include "runtime/dock/profile_dock_entries.h"
 #include "runtime/engine/engine.h"
 #include "runtime/shell/shell_wrappers.h"
@@ -27,6 +29,7 @@ ProfilePageServices ProfilePageServices::system() {
         .copyText = [](const QString& text) { DesktopServices::shared().copyText(text); },
         .dockEntries = [](const Profile& profile) { return quorvel::dockEntries(profile); },
         .hasLauncher = [](const Profile& profile) { return quorvel::hasLauncher(profile); },
+        .dockFile = PreferencesDomain(QString::fromLatin1(dockDomainName)).path(),
     };
 }
 

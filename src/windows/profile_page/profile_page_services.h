@@ -29,9 +29,11 @@ struct ProfilePageServices {
     // Creates the folder with its parents (a failure is ignored) and shows it in the file manager.
     std::function<void(const QString& folder)> revealFolder;
     std::function<void(const QString& text)> copyText;
-    // The profile's app copy and launcher app, each only while it is a Dock tile.
+    // The profile's app copy and launcher app, each only while it is a Dock tile. Slow: it may run a child process.
     std::function<QStringList(const Profile&)> dockEntries;
     std::function<bool(const Profile&)> hasLauncher;
+    // The file that holds the Dock's list; the page reads the Dock again when it changes. None: no watch.
+    QString dockFile;
 
     static ProfilePageServices system();
 };

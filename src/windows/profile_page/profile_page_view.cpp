@@ -67,6 +67,7 @@ void ProfilePageView::build() {
     form->setObjectName(QStringLiteral("profileForm"));
     auto* centre = new QHBoxLayout(form);
     auto* column = new QWidget(form);
+    m_column = column;
     column->setMaximumWidth(formWidth);
     // At the top at its natural height: a window taller than the form leaves the room below it.
     centre->addWidget(column, 1, Qt::AlignTop);
@@ -125,6 +126,16 @@ void ProfilePageView::refresh() {
     m_isolation->refresh();
     m_shortcuts->refresh();
     m_manage->refresh();
+    orderTabs();
+}
+
+void ProfilePageView::orderTabs() {
+    const QList<QWidget*> stops = page_form::tabStopsInLayoutOrder(*m_column);
+    if (stops == m_tabStops)
+        return;
+    m_tabStops = stops;
+    for (qsizetype at = 1; at < stops.size(); ++at)
+        QWidget::setTabOrder(stops[at - 1], stops[at]);
 }
 
 void ProfilePageView::fillSlot(QWidget* slot, QWidget* section, const QString& title) {
@@ -138,6 +149,7 @@ void ProfilePageView::fillSlot(QWidget* slot, QWidget* section, const QString& t
     section->setParent(slot);
     layout->addWidget(section);
     slot->show();
+    orderTabs();
 }
 
 void ProfilePageView::setSetupSection(QWidget* section) {

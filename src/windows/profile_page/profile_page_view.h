@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QUuid>
 #include <QWidget>
 
@@ -56,6 +57,9 @@ private:
     void refresh();
     // Puts the section in its slot, under a section heading and frame of the page's own when a title is given.
     void fillSlot(QWidget* slot, QWidget* section, const QString& title);
+    // Tab goes through the form as it reads, top to bottom, whenever the sections were built or rows added, in
+    // whatever order their widgets were made.
+    void orderTabs();
 
     std::unique_ptr<Shared> m_shared;
     ProfilePageModel& m_model;
@@ -74,6 +78,8 @@ private:
     QWidget* m_dataSourceSlot = nullptr;
     ManageSection* m_manage = nullptr;
     QWidget* m_deleteSourceSlot = nullptr;
+    QWidget* m_column = nullptr;
+    QList<QWidget*> m_tabStops;
 };
 
 } // namespace quorvel

@@ -180,6 +180,12 @@ TEST_F(MainWindowJourney, RenameAndIconSavesTheProfileAndMovesItsLauncherAndDock
     EXPECT_FALSE(isPinnedInDock(launcher));
     EXPECT_EQ(view->editProfileSheet(), nullptr);
     EXPECT_TRUE(view->isVisible());
+    // The profile's page, open beside the sheet, shows the moved tile and launcher once the edits are applied.
+    auto* dock = view->findChild<QAbstractButton*>(u"dockButton"_s);
+    auto* launcherButton = view->findChild<QAbstractButton*>(u"launcherButton"_s);
+    ASSERT_TRUE(dock && launcherButton);
+    EXPECT_EQ(dock->text(), u"Remove from Dock"_s);
+    EXPECT_EQ(launcherButton->text(), u"Update Dock / Spotlight Launcher"_s);
 }
 
 TEST_F(MainWindowJourney, RemoveFromTheRowMenuAsksAndKeepsTheDataWhenAskedTo) {

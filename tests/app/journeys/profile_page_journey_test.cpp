@@ -1,6 +1,9 @@
 #include "journey_fixture.h"
 
 #include "runtime/app_copy/launcher_app.h"
+#include "runtime/dock/dock_pinning.h"
+#include "platform/tools.h"
+#include "platform/file_ops.h"
 #include "setup/agents/setup_kind.h"
 #include "setup/mcp/mcp_target.h"
 #include "runtime/dock/profile_dock_entries.h"
@@ -33,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 
@@ -127,6 +131,47 @@ TEST_F(ProfilePageJourney, TheShortcutsCopyTheCommandAndMakeTheLauncherAndTheDoc
     ASSERT_TRUE(press(u"dockButton"_s));
     EXPECT_TRUE(QTest::qWaitFor([this] { return dockEntries(work).isEmpty(); }, 15000));
     EXPECT_TRUE(main->isVisible());
+}
+
+// A rename typed on the page moves the launcher and its tile once the edits are applied; the page's Dock buttons then
+// show them where they now are, and a launcher that cannot be rebuilt is reported.
+TEST_F(ProfilePageJourney, ARenameOnThePageLeavesItsDockButtonsTrueAndReportsALauncherThatFailed) {
+    if (ranElsewhere())
+        return;
+    AppSettings::shared().setUseProfileIcons(false);
+    ASSERT_TRUE(press(u"launcherButton"_s));
+    ASSERT_TRUE(press(u"dockButton"_s));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dockEntries(work).isEmpty(); }, 15000));
+    auto* dock = page()->findChild<QAbstractButton*>(u"dockButton"_s);
+    auto* launcher = page()->findChild<QAbstractButton*>(u"launcherButton"_s);
+    ASSERT_TRUE(dock && launcher);
+    ASSERT_EQ(dock->text(), u"Remove from Dock"_s);
+
+    const auto rename = [this](const QString& name) {
+        auto* field = page()->findChild<QLineEdit*>(u"nameField"_s);
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, name);
+        ASSERT_EQ(stored(work.id).value_or(Profile()).name, name);
+    };
+    rename(u"Office"_s);
+    const Profile office = stored(work.id).value_or(Profile());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isPinnedInDock(launcherPath(office)); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dock->text() == u"Remove from Dock"_s; }, 2000))
+        << dock->text().toStdString();
+    EXPECT_EQ(launcher->text(), u"Update Dock / Spotlight Launcher"_s);
+
+    // The launcher's icon cannot be made: the user hears why.
+    const QString failing = testsupport::home() + u"/failing-iconutil"_s;
+    testsupport::writeFile(failing, "#!/bin/sh\nexit 1\n");
+    files::setMode(failing, 0755);
+    tools::setPath(tools::Tool::iconutil, failing);
+    rename(u"Home"_s);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return engine().notice().startsWith(u"Couldn't update the launcher of “Home”: "_s); }, 15000))
+        << engine().notice().toStdString();
 }
 
 // The header's terminal button and the Manage section's folder buttons reach the terminal and the desktop; each

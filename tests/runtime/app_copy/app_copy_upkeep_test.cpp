@@ -103,7 +103,7 @@ protected:
         QObject context;
         bool done = false;
         RuntimeManager::applyEdits(
-            profile, running, &context, [&done] { done = true; }, store);
+            profile, running, &context, [&done](const QString&) { done = true; }, store);
         ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 60000));
     }
 

@@ -2,6 +2,7 @@
 
 #include "platform/file_ops.h"
 #include "ui/cards/card_motion.h"
+#include "ui/style/prominent_button.h"
 #include "windows/main/banner/compat_banner.h"
 #include "windows/main/banner/compat_banner_model.h"
 #include "windows/main/notice_timeline.h"
@@ -39,6 +40,13 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+// Whether the button is drawn in the prominent style: its middle, left of its title, is the accent's readable fill.
+bool isProminent(QPushButton& button) {
+    const QImage image = button.grab().toImage();
+    const QColor fill = prominentFill(button.parentWidget()->palette().color(QPalette::Highlight));
+    return testsupport::near(image.pixel(6, image.height() / 2), fill, 12);
+}
+
 class RootViewTest : public testsupport::WindowFixture {
 protected:
     std::unique_ptr<RootView> makeView(RootViewParts parts = {}) {
@@ -73,6 +81,8 @@ TEST_F(RootViewTest, EmptyStateOffersANewProfile) {
     view->resize(1280, 800);
     testsupport::grabForReview(*view, u"main-window-empty-1280x800.png"_s);
 
+    // The one action of the empty state is prominent: drawn on the accent's fill.
+    EXPECT_TRUE(isProminent(*find<QPushButton>(*view, u"emptyNewProfile"_s)));
     find<QPushButton>(*view, u"emptyNewProfile"_s)->click();
     EXPECT_TRUE(view->model().showNew());
     auto* sheet = qobject_cast<NewProfileSheet*>(view->newProfileSheet());
@@ -116,6 +126,13 @@ TEST_F(RootViewTest, ThreeProfilesOneRunningOneWithAnAddress) {
     settle();
     EXPECT_EQ(view->model().selection(), client.id);
     EXPECT_EQ(find<QLabel>(*view, u"profileName"_s)->text(), u"Client Acme"_s);
+    // A click on the blank space below the rows keeps the row highlighted, as the page it shows stays.
+    const QPoint blank(third.center().x(), third.bottom() + 40);
+    ASSERT_FALSE(list->indexAt(blank).isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, blank);
+    settle();
+    EXPECT_EQ(view->model().selection(), client.id);
+    EXPECT_EQ(list->selectionModel()->selectedIndexes().size(), 1);
 
     // A profile removed elsewhere leaves the empty state until another row is chosen.
     store.remove(client.id);
@@ -244,6 +261,39 @@ TEST_F(RootViewTest, ThePagesLastControlsScrollOutFromUnderTheCards) {
     }));
     EXPECT_EQ(scroll->mapTo(view.get(), QPoint(0, scroll->height())).y(), view->height());
     EXPECT_GT(lastInWindow().bottom(), view->height() - 60);
+}
+
+// The cards are centred on the window: in a narrow one they reach over the sidebar, whose rows and Settings link
+// then end above them, as the page does.
+TEST_F(RootViewTest, TheCardsLeaveTheSidebarsRowsAndSettingsLinkInSightAtEverySize) {
+    for (int at = 0; at < 12; ++at)
+        addProfile(u"Profile %1"_s.arg(at));
+    installedClaude = u"5.1180.0"_s;
+    auto view = makeView();
+    notices.setNotice(u"“Profile 1” didn't quit."_s);
+    auto* stack = find<QWidget>(*view, u"bottomStack"_s);
+    auto* banner = find<QWidget>(*view, u"compatBanner"_s);
+    auto* list = find<QListView>(*view, u"profileList"_s);
+    auto* settings = find<QWidget>(*view, u"settingsButton"_s);
+    for (const QSize size : {QSize(760, 540), QSize(980, 640), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        view->resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            settle();
+            CardMotion* motion = CardMotion::of(*banner);
+            return banner->isVisible() && !(motion && motion->isMoving()) && stack->height() > 100;
+        }));
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        testsupport::grabForReview(*view, u"main-window-cards-%1x%2.png"_s.arg(size.width()).arg(size.height()));
+        const QRect cards = stack->geometry();
+        for (QWidget* part : {static_cast<QWidget*>(list), settings}) {
+            const QRect inWindow(part->mapTo(view.get(), QPoint(0, 0)), part->size());
+            if (inWindow.right() >= cards.left()) {
+                EXPECT_LE(inWindow.bottom(), cards.top()) << part->objectName().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(RootViewTest, TheAddMenusArrowSitsOnTheMiddleOfItsTitle) {
@@ -466,6 +516,8 @@ TEST_F(RootViewTest, RenameSheetOpensForTheRequestAndClearsItWhenItCloses) {
     EXPECT_EQ(find<QLineEdit>(*sheet, u"nameField"_s)->text(), u"Home"_s);
     find<QToolButton>(*sheet, u"dockIconBadge"_s)->click();
     EXPECT_TRUE(find<QWidget>(*sheet, u"iconGroup"_s)->isVisible());
+    EXPECT_TRUE(isProminent(*find<QPushButton>(*sheet, u"saveButton"_s)));
+    EXPECT_FALSE(isProminent(*find<QPushButton>(*sheet, u"cancelButton"_s)));
     testsupport::grabForReview(*sheet, u"sheet-rename-and-icon.png"_s);
 
     find<QPushButton>(*sheet, u"cancelButton"_s)->click();

@@ -7,6 +7,7 @@ namespace quorvel::testsupport {
 
 ProfilePageFixture::ProfilePageFixture() {
     const QString data = home() + QStringLiteral("/stores/") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    dockFile = data + QStringLiteral("/com.apple.dock.plist");
     store = std::make_unique<ProfileStore>(data + QStringLiteral("/profiles.json"), data + QStringLiteral("/Profiles"),
                                            clock, recorder.hooks);
     applier = std::make_unique<ProfileEditApplier>(
@@ -14,10 +15,12 @@ ProfilePageFixture::ProfilePageFixture() {
         ProfileEditApplier::Steps{
             .syncShellWrappers = [this](const QList<Profile>& profiles) { wrapperSyncs.append(profiles); },
             .applyEdits =
-                [this](const Profile& profile, bool running) {
+                [this](const Profile& profile, bool running, std::function<void(const QString&)> done) {
                     applied.append({profile, running});
+                    pendingApplies.append(std::move(done));
                 },
             .isRunning = [this](const QUuid& id) { return engine.running.contains(id); },
+            .notice = [this](const QString& text) { notices.append(text); },
         });
 }
 
@@ -49,8 +52,13 @@ std::unique_ptr<ProfilePageModel> ProfilePageFixture::makeModel(const QUuid& id)
         .openInTerminal = [this](const Profile& profile) { terminals.append(profile.name); },
         .revealFolder = [this](const QString& folder) { revealed.append(folder); },
         .copyText = [this](const QString& text) { copied.append(text); },
-        .dockEntries = [this](const Profile&) { return dockEntries; },
+        .dockEntries =
+            [this](const Profile&) {
+                ++dockReads;
+                return dockEntries;
+            },
         .hasLauncher = [this](const Profile&) { return launcherExists; },
+        .dockFile = dockFile,
     };
     return std::make_unique<ProfilePageModel>(
         id, [this] { ++onGoneCalls; }, *store, engine, emails, requests, *applier, std::move(services));

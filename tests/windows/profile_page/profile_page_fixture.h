@@ -94,6 +94,9 @@ struct ProfilePageFixture {
     // What the outside calls were given.
     QList<QList<Profile>> wrapperSyncs;
     QList<std::pair<Profile, bool>> applied;
+    // The applies not yet ended, each ended by calling it with the error it met (empty for none).
+    QList<std::function<void(const QString&)>> pendingApplies;
+    QStringList notices;
     QStringList measured;
     QStringList scanned;
     QStringList revealed;
@@ -106,6 +109,10 @@ struct ProfilePageFixture {
     QList<IsolationCheck::Item> checkResult;
     QStringList dockEntries;
     bool launcherExists = false;
+    // How often the page asked for its Dock tiles.
+    int dockReads = 0;
+    // Where the page watches the Dock's list.
+    QString dockFile;
     int onGoneCalls = 0;
 
     std::unique_ptr<ProfileEditApplier> applier;

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,47 @@ TEST_F(ProfilePageModelTest, QuickEditsSaveEachTimeAndApplyOnceWithTheLastValues
     ASSERT_EQ(applied.size(), 3);
     EXPECT_TRUE(applied[1].first.openAtStart);
     EXPECT_EQ(applied[2].first.dockIcon, DockIconStyle::claude);
+}
+
+// The Dock's list may take a child process to read: the page reads it when it opens, when the Dock's file changes and
+// when an apply of its edits ends, never per keystroke.
+TEST_F(ProfilePageModelTest, TheDockIsReadWhenItOrTheLauncherMayHaveChangedNotWhileTyping) {
+    const Profile work = addProfile(QStringLiteral("Work"));
+    testsupport::writeFile(dockFile, "before");
+    const auto model = makeModel(work.id);
+    EXPECT_EQ(dockReads, 1);
+    for (const QString& name : {QStringLiteral("O"), QStringLiteral("Of"), QStringLiteral("Office")})
+        model->setName(name);
+    model->setNotes(QStringLiteral("client"));
+    EXPECT_EQ(dockReads, 1);
+    EXPECT_EQ(model->launcherTitle(), QStringLiteral("Create Dock / Spotlight Launcher"));
+
+    // The apply moved the launcher and pinned it: the page shows so when the apply ends, and not before.
+    ASSERT_TRUE(timers.fireLatest());
+    ASSERT_EQ(pendingApplies.size(), 1);
+    dockEntries = {QStringLiteral("/launchers/Claude Office.app")};
+    launcherExists = true;
+    EXPECT_TRUE(model->dockEntries().isEmpty());
+    QSignalSpy changed(model.get(), &ProfilePageModel::changed);
+    pendingApplies.takeFirst()(QString());
+    EXPECT_EQ(model->dockEntries(), dockEntries);
+    EXPECT_EQ(model->launcherTitle(), QStringLiteral("Update Dock / Spotlight Launcher"));
+    EXPECT_GE(changed.size(), 1);
+    EXPECT_TRUE(notices.isEmpty());
+
+    // Another program changes the Dock's list.
+    dockEntries.clear();
+    const int reads = dockReads;
+    testsupport::writeFile(dockFile, "after, and longer");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->dockEntries().isEmpty(); }, 5000));
+    EXPECT_EQ(dockReads, reads + 1);
+
+    // An apply whose launcher could not be rebuilt says why, naming the profile.
+    model->setName(QStringLiteral("Home"));
+    ASSERT_TRUE(timers.fireLatest());
+    ASSERT_EQ(pendingApplies.size(), 1);
+    pendingApplies.takeFirst()(QStringLiteral("File name too long"));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Couldn't update the launcher of “Home”: File name too long")});
 }
 
 TEST_F(ProfilePageModelTest, ProfileRemovedBeforeTheDelayEndsGetsNoApply) {
@@ -376,6 +418,7 @@ TEST_F(ProfilePageModelTest, ShortcutsNameTheCommandAndLauncherAndOfferTheOtherP
     const QString update = QStringLiteral("Update Dock / Spotlight Launcher");
     EXPECT_EQ(model->launcherTitle(), create);
     launcherExists = true;
+    model->raiseDockTick();
     EXPECT_EQ(model->launcherTitle(), update);
     launcherExists = false;
     model->setLauncherMade(true);

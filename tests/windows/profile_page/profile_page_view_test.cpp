@@ -5,8 +5,10 @@
 #include "review.h"
 
 #include "profiles/app_paths.h"
+#include "ui/style/window_style.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,8 @@ using namespace quorvel;
 using namespace quorvel::testsupport;
 
 namespace {
+
+using namespace Qt::StringLiterals;
 
 template <typename T> T* child(QWidget& parent, const QString& name) {
     T* found = parent.findChild<T*>(name);
@@ -169,6 +173,19 @@ TEST_F(ProfilePageViewTest, RunningProfileWithUsageAndSizes) {
     model->raiseDockTick();
     EXPECT_EQ(dock->text(), QStringLiteral("Add to Dock"));
 
+    // The copy-from menus list the other profiles, a long name shortened in its middle and whole in its tooltip;
+    // choosing one asks for the copy into this profile.
+    const QString longName = u"Client "_s + QString(76, u'x') + u" Archive"_s;
+    const Profile archive = addProfile(longName);
+    QMenu* plugins = child<QPushButton>(view, QStringLiteral("copyPluginsMenu"))->menu();
+    emit plugins->aboutToShow();
+    ASSERT_EQ(plugins->actions().size(), 2);
+    const QString shown = plugins->actions()[1]->text();
+    EXPECT_TRUE(shown.startsWith(u"Client "_s) && shown.endsWith(u" Archive"_s) && shown.contains(u'…'))
+        << shown.toStdString();
+    EXPECT_EQ(plugins->actions()[1]->toolTip(), longName);
+    EXPECT_LE(plugins->sizeHint().width(), 400);
+    store->remove(archive.id);
     // The copy-from menus list the other profiles; choosing one asks for the copy into this profile.
     QSignalSpy setup(model.get(), &ProfilePageModel::copySetupRequested);
     QMenu* menu = child<QPushButton>(view, QStringLiteral("copySetupMenu"))->menu();
@@ -278,6 +295,8 @@ TEST_F(ProfilePageViewTest, LongNamesEndInAnEllipsisAndEverySectionStaysWithinRe
         review(view, QString::fromLatin1(given.review));
 
         auto* header = child<QLabel>(view, QStringLiteral("headerName"));
+        // The name is the page's title, larger than a sheet's.
+        EXPECT_GT(header->font().pointSizeF(), window_style::title2(view.font()).pointSizeF());
         auto* command = child<QLabel>(view, QStringLiteral("shellCommand"));
         if (given.shortened) {
             EXPECT_TRUE(header->text().endsWith(QStringLiteral("…"))) << header->text().toStdString();
@@ -328,31 +347,64 @@ TEST_F(ProfilePageViewTest, EnvironmentKeysTakeTheirFullWidth) {
                             [](QLineEdit* key) { return key->text() == QStringLiteral("GIT_COMMITTER_NAME"); }));
 }
 
-TEST_F(ProfilePageViewTest, TheFocusStaysOffTheNameWhenTheVersionBannerGoes) {
-    const Profile work = addProfile(QStringLiteral("Work"));
-    engine.set({work.id}, {}, {work.id});
-    const auto model = makeModel(work.id);
-    ProfilePageView view(*model);
-    view.resize(profilePageSize);
-    view.show();
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    auto* restart = child<QPushButton>(view, QStringLiteral("restartToUpdateButton"));
-    restart->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(restart->hasFocus());
+// A button pressed from the keyboard that goes away or changes with the state it changed must not hand the focus to
+// a field or switch: the keys typed next would change a stored field the user never clicked.
+TEST_F(ProfilePageViewTest, KeysTypedAfterAStateChangingButtonChangeNoStoredField) {
+    struct Case {
+        const char* name;
+        const char* button;
+        bool running;
+        bool outdated;
+        // The states the engine goes through after the press: stopped, pending or running.
+        QStringList states;
+    };
+    const QList<Case> cases{
+        {"Open", "openButton", false, false, {u"pending"_s, u"running"_s}},
+        {"Quit", "quitButton", true, false, {u"stopped"_s}},
+        {"Restart to Update", "restartToUpdateButton", true, true, {u"stopped"_s, u"pending"_s, u"running"_s}},
+        {"Restart to Apply the New Icon",
+         "restartToApplyIconButton",
+         true,
+         false,
+         {u"stopped"_s, u"pending"_s, u"running"_s}},
+        {"running to stopped", "bringToFrontButton", true, false, {u"stopped"_s}},
+        {"Force Quit", "forceQuitButton", true, false, {u"stopped"_s}},
+    };
+    for (const Case& given : cases) {
+        SCOPED_TRACE(given.name);
+        const Profile work =
+            addProfile(QString::fromLatin1(given.name), {EnvVar{.key = u"GIT_AUTHOR_NAME"_s, .value = u"Ada"_s},
+                                                         EnvVar{.key = u"LANG"_s, .value = u"C"_s}});
+        engine.set(given.running ? QSet{work.id} : QSet<QUuid>{}, {}, given.outdated ? QSet{work.id} : QSet<QUuid>{});
+        const auto model = makeModel(work.id);
+        ProfilePageView view(*model);
+        view.resize(profilePageSize);
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        background.drain();
 
-    restart->click();
-    EXPECT_EQ(engine.calls, QStringList{QStringLiteral("restart Work")});
-    engine.set({work.id});
-    EXPECT_FALSE(shown(view, QStringLiteral("versionBanner")));
-    QWidget* focused = QApplication::focusWidget();
-    EXPECT_EQ(qobject_cast<QLineEdit*>(focused), nullptr) << (focused ? focused->objectName().toStdString() : "");
-    auto* name = child<QLineEdit>(view, QStringLiteral("nameField"));
-    EXPECT_FALSE(name->hasSelectedText());
+        auto* button = child<QPushButton>(view, QString::fromLatin1(given.button));
+        ASSERT_TRUE(button && button->isVisible());
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(button->hasFocus());
+        QTest::keyClick(button, Qt::Key_Space);
+        for (const QString& state : given.states) {
+            engine.set(state == u"running"_s ? QSet{work.id} : QSet<QUuid>{},
+                       state == u"pending"_s ? QSet{work.id} : QSet<QUuid>{});
+        }
 
-    // A key typed next leaves the name as it was.
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view, Qt::Key_X);
-    EXPECT_EQ(store->profile(work.id)->name, QStringLiteral("Work"));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(view.isAncestorOf(focused));
+        EXPECT_EQ(qobject_cast<QLineEdit*>(focused), nullptr) << focused->objectName().toStdString();
+        EXPECT_EQ(qobject_cast<QCheckBox*>(focused), nullptr) << focused->objectName().toStdString();
+        const Profile before = *store->profile(work.id);
+        for (const Qt::Key key : {Qt::Key_W, Qt::Key_Space, Qt::Key_Backspace})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(*store->profile(work.id), before);
+        engine.calls.clear();
+    }
 }
 
 TEST_F(ProfilePageViewTest, MissingProfileShowsNothing) {

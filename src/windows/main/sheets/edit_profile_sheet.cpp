@@ -1,5 +1,6 @@
 #include "windows/main/sheets/edit_profile_sheet.h"
 
+#include "ui/style/prominent_button.h"
 #include "ui/style/window_style.h"
 #include "windows/main/sheets/draft_editor.h"
 #include "windows/main/sheets/edit_profile_model.h"
@@ -38,6 +39,7 @@ EditProfileSheet::EditProfileSheet(EditProfileModel& model, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_save->setObjectName(u"saveButton"_s);
     m_save->setDefault(true);
+    setProminent(*m_save, palette().color(QPalette::Highlight));
     connect(m_save, &QPushButton::clicked, this, [this] {
         m_model.save();
         accept();

@@ -8,6 +8,7 @@
 #include "windows/profile_page/profile_page_model.h"
 #include "windows/profile_page/sections/page_form.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -32,6 +33,30 @@ QString buttonName(HeaderAction action) {
     return {};
 }
 
+// The header's three buttons, in their order: open or bring to front, quit, and the terminal.
+constexpr int buttonSlots = 3;
+
+int slotOf(HeaderAction action) {
+    switch (action) {
+    case HeaderAction::open:
+    case HeaderAction::bringToFront:
+        return 0;
+    case HeaderAction::quit:
+        return 1;
+    case HeaderAction::openInTerminal:
+        return 2;
+    }
+    return 0;
+}
+
+std::optional<HeaderButton> specFor(const QList<HeaderButton>& specs, qsizetype slot) {
+    for (const HeaderButton& spec : specs) {
+        if (slotOf(spec.action) == slot)
+            return spec;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 VersionBanner::VersionBanner(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
@@ -52,12 +77,7 @@ VersionBanner::VersionBanner(ProfilePageModel& model, QWidget* parent) : QWidget
 }
 
 void VersionBanner::refresh() {
-    const bool outdated = m_model.isOutdated();
-    // Hiding the focused "Restart to Update" would pass the focus on along the tab chain, into the Name field with
-    // its text selected, where the next key typed would replace the profile's name.
-    if (!outdated && isAncestorOf(window()->focusWidget()))
-        parentWidget()->setFocus(Qt::OtherFocusReason);
-    setVisible(outdated);
+    page_form::setVisibleKeepingFocus(*this, m_model.isOutdated(), *parentWidget());
 }
 
 PageHeader::PageHeader(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
@@ -77,7 +97,7 @@ PageHeader::PageHeader(ProfilePageModel& model, QWidget* parent) : QWidget(paren
     column->setSpacing(4);
     // A long name ends in "…" rather than widening the page past its column and under the scroll bar.
     m_name = new ElidedLabel(this);
-    m_name->setFont(window_style::title2(font()));
+    m_name->setFont(window_style::title(font()));
     m_name->setObjectName(QStringLiteral("headerName"));
     column->addWidget(m_name);
     m_email = window_style::makeLabel({}, window_style::callout(font()), window_style::Tone::secondary, this);
@@ -99,6 +119,15 @@ PageHeader::PageHeader(ProfilePageModel& model, QWidget* parent) : QWidget(paren
     m_buttonRow = new QWidget(this);
     auto* buttons = new QHBoxLayout(m_buttonRow);
     buttons->setContentsMargins(0, 0, 0, 0);
+    for (int at = 0; at < buttonSlots; ++at) {
+        QPushButton* button = page_form::symbolButton({}, {}, {}, m_buttonRow);
+        button->setMinimumHeight(30);
+        button->hide();
+        connect(button, &QPushButton::clicked, &m_model, [this, at] { m_model.trigger(m_actions[at]); });
+        buttons->addWidget(button);
+        m_buttons.append(button);
+        m_actions.append(HeaderAction::open);
+    }
     buttons->addStretch(1);
     layout->addWidget(m_buttonRow);
 }
@@ -126,25 +155,32 @@ void PageHeader::refresh() {
     if (specs == m_shown)
         return;
     m_shown = specs;
-    // A click may be what changed the state, so the clicked button goes only once its signal has returned.
-    for (QPushButton* button : std::as_const(m_buttons)) {
-        button->setObjectName(QString());
-        button->hide();
-        button->deleteLater();
+    // The buttons are kept and changed in place, so they hold their place in the tab chain and a click that changed
+    // the state leaves the keyboard on the header. A focused button that goes away or is disabled would pass the focus
+    // down the chain, into a field where the next key typed would change the profile: it goes to the button now in
+    // its place, or to the header while that one cannot take it.
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+    QPushButton* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+    for (qsizetype at = 0; at < m_buttons.size(); ++at) {
+        QPushButton* button = m_buttons[at];
+        const std::optional<HeaderButton> spec = specFor(specs, at);
+        button->setVisible(spec.has_value());
+        if (!spec)
+            continue;
+        button->setObjectName(buttonName(spec->action));
+        button->setText(spec->title);
+        button->setEnabled(spec->enabled);
+        page_form::setProminent(*button, spec->prominent);
+        page_form::setButtonSymbol(*button, spec->symbol);
+        m_actions[at] = spec->action;
     }
-    m_buttons.clear();
-    auto* layout = static_cast<QHBoxLayout*>(m_buttonRow->layout());
-    int at = 0;
-    for (const HeaderButton& spec : specs) {
-        QPushButton* button =
-            page_form::symbolButton(spec.title, {}, buttonName(spec.action), m_buttonRow, spec.prominent);
-        button->setEnabled(spec.enabled);
-        button->setMinimumHeight(30);
-        page_form::setButtonSymbol(*button, spec.symbol);
-        connect(button, &QPushButton::clicked, &m_model, [this, action = spec.action] { m_model.trigger(action); });
-        layout->insertWidget(at++, button);
-        m_buttons.append(button);
-    }
+    if (!hadFocus)
+        return;
+    QPushButton* takes = focused && focused->isVisible() && focused->isEnabled() ? focused : m_buttons.constFirst();
+    if (takes->isVisible() && takes->isEnabled())
+        takes->setFocus(Qt::OtherFocusReason);
 }
 
 ManageSection::ManageSection(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
@@ -172,7 +208,7 @@ ManageSection::ManageSection(ProfilePageModel& model, QWidget* parent) : QWidget
 }
 
 void ManageSection::refresh() {
-    m_forceQuit->setVisible(m_model.showsForceQuit());
+    page_form::setVisibleKeepingFocus(*m_forceQuit, m_model.showsForceQuit(), *this);
 }
 
 } // namespace quorvel

@@ -4,10 +4,12 @@
 #include "ui/style/prominent_button.h"
 #include "ui/style/window_style.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -125,6 +127,58 @@ void setDestructive(QPushButton& button) {
     QPalette palette = button.palette();
     palette.setColor(QPalette::ButtonText, QColor(200, 40, 40));
     button.setPalette(palette);
+}
+
+void setVisibleKeepingFocus(QWidget& part, bool visible, QWidget& keeper) {
+    if (!visible && part.isAncestorOf(QApplication::focusWidget()))
+        keeper.setFocus(Qt::OtherFocusReason);
+    part.setVisible(visible);
+}
+
+void setEnabledKeepingFocus(QWidget& part, bool enabled, QWidget& keeper) {
+    if (!enabled && part.isAncestorOf(QApplication::focusWidget()))
+        keeper.setFocus(Qt::OtherFocusReason);
+    part.setEnabled(enabled);
+}
+
+namespace {
+
+void collectTabStops(QWidget& widget, QList<QWidget*>& stops);
+
+void collectTabStops(QLayout& layout, QList<QWidget*>& stops) {
+    for (int at = 0; at < layout.count(); ++at) {
+        QLayoutItem* item = layout.itemAt(at);
+        if (QWidget* widget = item->widget())
+            collectTabStops(*widget, stops);
+        else if (QLayout* inner = item->layout())
+            collectTabStops(*inner, stops);
+    }
+}
+
+void collectTabStops(QWidget& widget, QList<QWidget*>& stops) {
+    if (widget.isWindow())
+        return;
+    if (widget.focusPolicy() & Qt::TabFocus) {
+        stops.append(&widget);
+        return;
+    }
+    if (QLayout* layout = widget.layout()) {
+        collectTabStops(*layout, stops);
+        return;
+    }
+    for (QObject* child : widget.children()) {
+        if (auto* inner = qobject_cast<QWidget*>(child))
+            collectTabStops(*inner, stops);
+    }
+}
+
+} // namespace
+
+QList<QWidget*> tabStopsInLayoutOrder(QWidget& root) {
+    QList<QWidget*> stops;
+    if (QLayout* layout = root.layout())
+        collectTabStops(*layout, stops);
+    return stops;
 }
 
 void setTextIfDifferent(QLineEdit& field, const QString& text) {

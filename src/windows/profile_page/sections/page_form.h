@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QString>
 
 class QAbstractButton;
@@ -35,6 +36,16 @@ void setButtonSymbol(QAbstractButton& button, const QString& symbol);
 void setProminent(QPushButton& button, bool prominent);
 // A destructive action: red text.
 void setDestructive(QPushButton& button);
+
+// Shows or hides the part. A focused part that goes would pass the focus on down the tab chain, perhaps into a
+// field where the next key typed would change the profile: the focus goes to the keeper instead.
+void setVisibleKeepingFocus(QWidget& part, bool visible, QWidget& keeper);
+// The same for a part that is disabled: a disabled widget passes its focus on as well.
+void setEnabledKeepingFocus(QWidget& part, bool enabled, QWidget& keeper);
+
+// The widgets of the root that Tab stops at, in the order their layouts show them: top to bottom, and left to right
+// within a row. A widget that takes the focus stands for everything inside it.
+QList<QWidget*> tabStopsInLayoutOrder(QWidget& root);
 
 // Sets the text only when it differs, so that a field being typed in keeps its cursor and selection.
 void setTextIfDifferent(QLineEdit& field, const QString& text);

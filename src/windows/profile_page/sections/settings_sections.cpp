@@ -60,7 +60,9 @@ AppearanceSection::AppearanceSection(ProfilePageModel& model, QWidget* parent) :
     m_color = new ColorPicker9(ProfileColor::orange, this);
     m_colorRow = page_form::labelledRow(QStringLiteral("Color"), m_color, this);
     content->addWidget(m_colorRow);
-    m_symbol = new SymbolPicker(QString(), ProfileColor::orange, QStringLiteral("?"), GridColumns{}, this);
+    // Columns a little closer than the sheets', so that all ten fit beside the row's label in the page's column.
+    m_symbol = new SymbolPicker(QString(), ProfileColor::orange, QStringLiteral("?"),
+                                GridColumns{.count = 10, .width = 32, .spacing = 6}, this);
     m_symbolRow = page_form::labelledRow(QStringLiteral("Icon"), m_symbol, this, true);
     content->addWidget(m_symbolRow);
 
@@ -103,8 +105,8 @@ void AppearanceSection::refresh() {
     page_form::setTextIfDifferent(*m_name, profile->name);
     m_style->button(static_cast<int>(profile->dockIcon))->setChecked(true);
     const bool badge = profile->dockIcon == DockIconStyle::badge;
-    m_colorRow->setVisible(badge);
-    m_symbolRow->setVisible(badge);
+    page_form::setVisibleKeepingFocus(*m_colorRow, badge, *this);
+    page_form::setVisibleKeepingFocus(*m_symbolRow, badge, *this);
     {
         // The pickers announce every change of their selection; one that comes from the store is no edit.
         const QSignalBlocker colorBlocker(m_color);
@@ -115,7 +117,7 @@ void AppearanceSection::refresh() {
         m_symbol->setSelection(profile->symbol);
     }
     m_caption->setText(badge ? badgeCaption : claudeCaption);
-    m_runningHint->setVisible(m_model.isRunning());
+    page_form::setVisibleKeepingFocus(*m_runningHint, m_model.isRunning(), *this);
 }
 
 FoldersSection::FoldersSection(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {

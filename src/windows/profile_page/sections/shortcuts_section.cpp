@@ -5,6 +5,7 @@
 #include "windows/profile_page/profile_page_model.h"
 #include "windows/profile_page/sections/page_form.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -14,6 +15,11 @@
 #include <functional>
 
 namespace quorvel {
+namespace {
+
+constexpr int menuNameWidth = 320;
+
+} // namespace
 
 ShortcutsSection::ShortcutsSection(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("shortcutsSection"));
@@ -80,6 +86,7 @@ void ShortcutsSection::addCopyMenu(const QString& title, const QString& name,
     button->setObjectName(name);
     button->setAutoDefault(false);
     auto* menu = new QMenu(button);
+    menu->setToolTipsVisible(true);
     button->setMenu(menu);
     const CopyMenu copyMenu{button, menu, action, onlyWhileStopped};
     // The other profiles are listed as the menu opens, so it always names the current ones.
@@ -89,8 +96,12 @@ void ShortcutsSection::addCopyMenu(const QString& title, const QString& name,
 
 void ShortcutsSection::fillMenu(const CopyMenu& copyMenu) {
     copyMenu.menu->clear();
+    // A long name is shortened in its middle, where names made from one another differ least; the tooltip has it whole.
+    const QFontMetrics metrics(copyMenu.menu->font());
     for (const Profile& source : m_model.otherProfiles()) {
-        QAction* item = copyMenu.menu->addAction(actionText(source.name));
+        QAction* item =
+            copyMenu.menu->addAction(actionText(metrics.elidedText(source.name, Qt::ElideMiddle, menuNameWidth)));
+        item->setToolTip(source.name);
         connect(item, &QAction::triggered, &m_model,
                 [this, action = copyMenu.action, source] { std::invoke(action, m_model, source); });
     }
@@ -107,8 +118,8 @@ void ShortcutsSection::refresh() {
     m_launcher->setText(m_model.launcherTitle());
     const bool stoppedOnly = m_model.stoppedOnlyActionsEnabled();
     for (const CopyMenu& copyMenu : std::as_const(m_menus))
-        copyMenu.button->setEnabled(!copyMenu.onlyWhileStopped || stoppedOnly);
-    m_duplicate->setEnabled(stoppedOnly);
+        page_form::setEnabledKeepingFocus(*copyMenu.button, !copyMenu.onlyWhileStopped || stoppedOnly, *this);
+    page_form::setEnabledKeepingFocus(*m_duplicate, stoppedOnly, *this);
     page_form::setButtonSymbol(*m_duplicate, QStringLiteral("plus.square.on.square"));
 }
 
