@@ -9,6 +9,7 @@
 #include "profiles/app_paths.h"
 #include "profiles/profile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -216,7 +217,12 @@ void writeICNS(const QImage& image, const QString& destination) {
 }
 
 bool importCustomImage(const QString& source, const QUuid& id) {
-    QImageReader reader(source);
+    // Read through the regular-file check first: a pipe or device picked in the file dialog must not stall the app.
+    std::optional<QByteArray> bytes = files::readAll(source);
+    if (!bytes)
+        return false;
+    QBuffer buffer(&*bytes);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QImage picture = reader.read();
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)

@@ -1,4 +1,5 @@
 #include "file_size_limit.h"
+#include "hang_guard.h"
 #include "icns_reader.h"
 #include "test_home.h"
 
@@ -10,6 +11,7 @@
 #include "runtime/app_copy/profile_icon.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -17,6 +19,8 @@
 
 #include <cstdlib>
 #include <random>
+
+#include <sys/stat.h>
 
 using namespace quorvel;
 
@@ -304,6 +308,13 @@ TEST(ImportCustomImage, UnreadablePicturesKeepTheEarlierImage) {
     testsupport::writeFile(notAnImage, "just text");
     EXPECT_FALSE(importCustomImage(notAnImage, id));
     EXPECT_FALSE(importCustomImage(testsupport::home() + QStringLiteral("/missing.png"), id));
+
+    // A pipe picked in the file dialog has no writer: reading it must not wait for one.
+    const QString pipe = testsupport::home() + QStringLiteral("/picture.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const testsupport::PipeRescue rescue({pipe});
+    EXPECT_FALSE(importCustomImage(pipe, id));
+    EXPECT_FALSE(rescue.freed());
     EXPECT_EQ(testsupport::readFile(stored), "earlier");
 }
 
