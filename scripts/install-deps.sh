@@ -8,6 +8,7 @@ packages=(
     libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libsimdjson-dev xvfb libsodium-dev openssl
     zsh xdg-utils dbus psmisc fonts-material-design-icons-iconfont fonts-dejavu-core
     trayer xdotool
+    python3
 )
 
 missing=()
