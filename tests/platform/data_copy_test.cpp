@@ -248,7 +248,7 @@ TEST(DataCopy, HolesStayHolesAndTheCopyTakesNoMoreDiskThanItsSource) {
     const QString source = home() + u"/Claude"_s;
     const QString image = source + u"/vm/disk.img"_s;
     testsupport::writeFile(image);
-    constexpr qint64 size = 256LL * 1024 * 1024;
+    constexpr qint64 size = 64LL * 1024 * 1024;
     {
         QFile file(image);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
