@@ -84,6 +84,74 @@ QVariant dateOf(plist_t node) {
     return QVariant::fromValue(date);
 }
 
+quint64 bigEndian(const QByteArray& data, qsizetype at, int width) {
+    quint64 value = 0;
+    for (int i = 0; i < width; ++i)
+        value = (value << 8) | uchar(data[at + i]);
+    return value;
+}
+
+// libplist's binary reader ends a one-byte string at its first NUL, while it reads a two-byte (UTF-16) string
+// whole. Every one-byte string holding a NUL is therefore given, as a two-byte copy of itself, to the reader: the
+// copies go after the objects and a new offset table points at them. The data has passed isSoundBinary.
+QByteArray withWholeStrings(const QByteArray& data) {
+    constexpr qsizetype trailerSize = 32;
+    const qsizetype trailer = data.size() - trailerSize;
+    const int offsetWidth = uchar(data[trailer + 6]);
+    const qsizetype count = qsizetype(bigEndian(data, trailer + 8, 8));
+    const qsizetype table = qsizetype(bigEndian(data, trailer + 24, 8));
+    QList<quint64> offsets;
+    QByteArray copies;
+    bool changed = false;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype offset = qsizetype(bigEndian(data, table + i * offsetWidth, offsetWidth));
+        offsets.append(quint64(offset));
+        const uchar marker = uchar(data[offset]);
+        if ((marker & 0xF0) != 0x50)
+            continue;
+        qsizetype start = offset + 1;
+        quint64 length = marker & 0x0F;
+        if (length == 0x0F) {
+            const int width = 1 << (uchar(data[offset + 1]) & 0x0F);
+            if (width > 8)
+                continue;
+            length = bigEndian(data, offset + 2, width);
+            start = offset + 2 + width;
+        }
+        if (start > table || length > quint64(table - start))
+            continue;
+        const QByteArray text = data.mid(start, qsizetype(length));
+        if (!text.contains('\0'))
+            continue;
+        changed = true;
+        offsets.back() = quint64(table + copies.size());
+        if (length < 15) {
+            copies.append(char(0x60 | length));
+        } else {
+            copies.append(char(0x6F));
+            copies.append(char(0x13));
+            for (int shift = 56; shift >= 0; shift -= 8)
+                copies.append(char((length >> shift) & 0xFF));
+        }
+        for (const char c : text) {
+            copies.append('\0');
+            copies.append(c);
+        }
+    }
+    if (!changed)
+        return data;
+    QByteArray result = data.left(table) + copies;
+    const quint64 newTable = quint64(result.size());
+    for (const quint64 offset : offsets)
+        for (int shift = 56; shift >= 0; shift -= 8)
+            result.append(char((offset >> shift) & 0xFF));
+    QByteArray newTrailer = data.mid(trailer);
+    newTrailer[6] = char(8);
+    for (int i = 0; i < 8; ++i)
+        newTrailer[24 + i] = char((newTable >> (56 - 8 * i)) & 0xFF);
+    return result + newTrailer;
+}
+
 // libplist makes these values only through its binary reader, exactly: an integer above the signed range, a date
 // outside 32-bit seconds or with a fraction, a string with NUL characters.
 plist_t nodeFromBinary(const QVariant& value) {
@@ -221,7 +289,8 @@ std::optional<QVariant> parse(const QByteArray& data) {
     if (isBinary(data)) {
         if (!isSoundBinary(data))
             return std::nullopt;
-        plist_from_bin(data.constData(), uint32_t(data.size()), &root);
+        const QByteArray whole = withWholeStrings(data);
+        plist_from_bin(whole.constData(), uint32_t(whole.size()), &root);
     } else {
         if (!isShallowXml(data))
             return std::nullopt;

@@ -18,8 +18,7 @@ struct Date {
 };
 
 // A property list is read into a tree of QVariant values: dictionaries as QVariantMap, arrays as QVariantList,
-// strings as QString (NUL characters included, except in one-byte strings of the binary form, which libplist's
-// reader ends at the first NUL), integers as qlonglong (unsigned ones above the signed range as
+// strings as QString (NUL characters included), integers as qlonglong (unsigned ones above the signed range as
 // qulonglong), reals as double, booleans as bool, dates as QDateTime (UTC) where one holds the date exactly and as
 // Date otherwise (a fraction finer than a millisecond; a Date converts to QDateTime too), and data as QByteArray.
 // Writing takes the same tree back, so what a caller does not change is written as it was read; int and uint values

@@ -252,6 +252,8 @@ if sys.argv[2] == 'binary':
     values['with microseconds'] = datetime.datetime(2024, 3, 5, 6, 7, 8, 123456)
     values['before 1933 with microseconds'] = datetime.datetime(1900, 1, 1, 0, 0, 0, 654321)
     values['unicode with NUL'] = '\u00e9\x00x'
+    values['text with NUL'] = 'a\x00b'
+    values['long text with NULs'] = 'x\x00' * 40
 with open(sys.argv[1], 'wb') as f:
     plistlib.dump(values, f, fmt=plistlib.FMT_BINARY if sys.argv[2] == 'binary' else plistlib.FMT_XML)
 )";
