@@ -12,10 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const std::optional<QVariant> value = plist::parse(bytes);
     if (value && value->isValid()) {
-        try {
-            plist::parse(plist::serialize(*value, plist::Format::Binary));
-        } catch (const Error&) {
-            // A value the reader gave that the writer refuses (such as a UID) is reported, not a crash.
+        for (const plist::Format format : {plist::Format::Binary, plist::Format::Xml}) {
+            try {
+                plist::parse(plist::serialize(*value, format));
+            } catch (const Error&) {
+                // A value the reader gave that the writer refuses is reported, not a crash.
+            }
         }
     }
     return 0;

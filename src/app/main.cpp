@@ -34,6 +34,7 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -51,6 +52,9 @@ int handOver(SingleInstance& instance, const QStringList& links) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Past a file-size limit a write then fails with "File too large", which the app reports, instead of the signal
+    // ending the app in the middle of what it was writing.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     // Closing the last window leaves the app in the menu bar; only an explicit quit ends it.
@@ -58,7 +62,7 @@ int main(int argc, char* argv[]) {
     // The arguments are the links the desktop hands the app (its own scheme and sign-in links), never options.
     const QStringList links = QApplication::arguments().mid(1);
 
-    SingleInstance instance(SingleInstance::defaultSocketPath());
+    SingleInstance instance(SingleInstance::defaultSocketPath(), SingleInstance::defaultLockPath());
     try {
         if (!instance.claim())
             return handOver(instance, links);

@@ -6,13 +6,17 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fts.h>
+#include <limits>
+#include <linux/fs.h>
 #include <memory>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -41,12 +45,26 @@ struct Place {
     const QByteArray& path;
 };
 
-// Errors name the file that failed: the source when reading it failed, the copy when writing it did (a full disk).
-void copyBytes(int in, int out, const QByteArray& from, const QByteArray& to) {
-    for (;;) {
-        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 30, 0);
-        if (copied > 0)
+// Whether an entry of a folder being copied was removed after the folder was listed: the app that owns the data
+// deletes its temporary files as it pleases, and what is gone is simply not part of the copy. The top item missing
+// is an error.
+bool vanished(const Place& from, int error) {
+    return from.folder != AT_FDCWD && error == ENOENT;
+}
+
+// Copies length bytes from offset on, at the same offset in the copy; fewer when the source ends sooner. Errors name
+// the file that failed: the source when reading it failed, the copy when writing it did (a full disk).
+void copyRange(int in, int out, off_t offset, off_t length, const QByteArray& from, const QByteArray& to) {
+    const off_t end = offset + length;
+    while (offset < end) {
+        off_t inOffset = offset;
+        off_t outOffset = offset;
+        const ssize_t copied =
+            ::copy_file_range(in, &inOffset, out, &outOffset, std::size_t(std::min<off_t>(end - offset, 1 << 30)), 0);
+        if (copied > 0) {
+            offset += copied;
             continue;
+        }
         if (copied == 0)
             return;
         if (errno == EINTR)
@@ -56,8 +74,9 @@ void copyBytes(int in, int out, const QByteArray& from, const QByteArray& to) {
         break;
     }
     std::vector<char> buffer(std::size_t(1) << 20);
-    for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    while (offset < end) {
+        const ssize_t got =
+            ::pread(in, buffer.data(), std::size_t(std::min<off_t>(end - offset, off_t(buffer.size()))), offset);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -65,14 +84,43 @@ void copyBytes(int in, int out, const QByteArray& from, const QByteArray& to) {
         if (got == 0)
             return;
         for (ssize_t written = 0; written < got;) {
-            const ssize_t put = ::write(out, buffer.data() + written, std::size_t(got - written));
+            const ssize_t put = ::pwrite(out, buffer.data() + written, std::size_t(got - written), offset + written);
             if (put < 0 && errno == EINTR)
                 continue;
             if (put < 0)
                 failWith(to, errno);
             written += put;
         }
+        offset += got;
     }
+}
+
+// Copies a file's content. A clone shares the blocks where the file system can; otherwise only the parts that hold
+// data are copied, so the holes of a sparse file (a disk image, a database) stay holes and take no space in the copy.
+void copyBytes(int in, int out, const QByteArray& from, const QByteArray& to) {
+    if (::ioctl(out, FICLONE, in) == 0)
+        return;
+    for (off_t data = 0;;) {
+        data = ::lseek(in, data, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO)
+                break;
+            // A file system that cannot tell holes from data: all of it is data.
+            copyRange(in, out, 0, std::numeric_limits<off_t>::max(), from, to);
+            return;
+        }
+        const off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0)
+            failWith(from, errno);
+        copyRange(in, out, data, hole - data, from, to);
+        data = hole;
+    }
+    // A hole at the end is the file's length without any data.
+    struct stat info {};
+    if (::fstat(in, &info) != 0)
+        failWith(from, errno);
+    if (::ftruncate(out, info.st_size) != 0)
+        failWith(to, errno);
 }
 
 // One copy of a tree. Folders are made writable by their owner while they fill and get their own modes and times
@@ -114,8 +162,11 @@ private:
 
     void file(const Place& from, const Place& to, const struct stat& info, int followLinks) {
         const UniqueFd in(::openat(from.folder, from.name, O_RDONLY | O_CLOEXEC | followLinks));
-        if (!in.isValid())
+        if (!in.isValid()) {
+            if (vanished(from, errno))
+                return;
             failWith(from.path, errno);
+        }
         const UniqueFd out(::openat(to.folder, to.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!out.isValid())
             failWith(to.path, errno);
@@ -129,8 +180,11 @@ private:
     void link(const Place& from, const Place& to, const struct stat& info) {
         char target[PATH_MAX];
         const ssize_t length = ::readlinkat(from.folder, from.name, target, sizeof target);
-        if (length < 0)
+        if (length < 0) {
+            if (vanished(from, errno))
+                return;
             failWith(from.path, errno);
+        }
         if (std::size_t(length) == sizeof target)
             failWith(from.path, ENAMETOOLONG);
         target[length] = '\0';
@@ -143,8 +197,11 @@ private:
 
     void folder(const Place& from, const Place& to, const struct stat& info, int followLinks) {
         const int listed = ::openat(from.folder, from.name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | followLinks);
-        if (listed < 0)
+        if (listed < 0) {
+            if (vanished(from, errno))
+                return;
             failWith(from.path, errno);
+        }
         const UniqueDir listing(::fdopendir(listed));
         if (!listing) {
             const int error = errno;
@@ -172,10 +229,14 @@ private:
                 continue;
             const QByteArray childFrom = from.path + '/' + name;
             const QByteArray childTo = to.path + '/' + name;
+            const Place childPlace{in, name, childFrom};
             struct stat child {};
-            if (::fstatat(in, name, &child, AT_SYMLINK_NOFOLLOW) != 0)
+            if (::fstatat(in, name, &child, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (vanished(childPlace, errno))
+                    continue;
                 failWith(childFrom, errno);
-            entry({in, name, childFrom}, {out.get(), name, childTo}, child, O_NOFOLLOW);
+            }
+            entry(childPlace, {out.get(), name, childTo}, child, O_NOFOLLOW);
         }
         // Each folder is finished after the folders inside it, since adding the entries changed its time.
         m_folders.push_back({to.path, (info.st_mode & 07777) | m_addedBits, {info.st_atim, info.st_mtim}});

@@ -120,7 +120,8 @@ void createPrivateFolder(const QString& path) {
 
 void tightenFolder(const QString& path) {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+    // A folder kept elsewhere and reached through a link holds the same secrets.
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return;
     if ((info.st_mode & 077) != 0)
         setMode(path, info.st_mode & 07700);
@@ -166,8 +167,19 @@ void moveItem(const QString& source, const QString& destination) {
 }
 
 QString setAsideUnreadable(const QString& path, const QDateTime& now) {
-    const QString base =
-        path + QStringLiteral(".unreadable-") + now.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return setAside(path, QStringLiteral("unreadable"), now);
+}
+
+std::optional<FileSignature> fileSignature(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileSignature{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                         qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+QString setAside(const QString& path, const QString& reason, const QDateTime& now) {
+    const QString base = path + u'.' + reason + u'-' + now.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = base;
     for (int n = 2; exists(aside, Links::DoNotFollow); ++n)
         aside = base + u'-' + QString::number(n);

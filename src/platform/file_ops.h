@@ -31,8 +31,8 @@ void createFolders(const QString& path);
 // files that may carry secrets. An existing folder is tightened as by tightenFolder.
 void createPrivateFolder(const QString& path);
 
-// Takes the group's and others' permissions away from a folder (0755 becomes 0700); nothing when there is no folder
-// at the path (a symbolic link is not followed). Throws FileError when the mode cannot be changed.
+// Takes the group's and others' permissions away from a folder (0755 becomes 0700); a symbolic link is followed to
+// the folder it names. Nothing when there is no folder at the path. Throws FileError when the mode cannot be changed.
 void tightenFolder(const QString& path);
 
 // Copies a file, folder (recursively) or symbolic link (as a link) to a destination that must not exist yet.
@@ -44,10 +44,24 @@ void copyItem(const QString& source, const QString& destination);
 // destination is seen to be free; across file systems the item is copied and the source removed.
 void moveItem(const QString& source, const QString& destination);
 
-// Moves an unreadable file out of the way of a write that would replace it, to "<path>.unreadable-<local time>"
-// (with "-2", "-3", ... when that is taken); where it cannot be moved, it is copied there. Gives the new path;
-// throws when the file could be neither moved nor copied.
+// Moves a file out of the way of a write that would replace it, to "<path>.<reason>-<local time>" (with "-2", "-3",
+// ... when that is taken); where it cannot be moved, it is copied there. Gives the new path; throws when the file
+// could be neither moved nor copied.
+QString setAside(const QString& path, const QString& reason, const QDateTime& now);
+// setAside for a file that could not be read: "<path>.unreadable-<local time>".
 QString setAsideUnreadable(const QString& path, const QDateTime& now);
+
+// What tells one version of a file from another: a rewrite in place changes its size or time, a replacement its
+// inode.
+struct FileSignature {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    friend bool operator==(const FileSignature&, const FileSignature&) = default;
+};
+// The signature of what is at the path (links followed); none when nothing is there.
+std::optional<FileSignature> fileSignature(const QString& path);
 
 // Swaps two items of the same file system in one step, so each path always holds one whole item; where the file
 // system cannot swap, three renames do it, undone when the second fails.

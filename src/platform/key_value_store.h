@@ -11,8 +11,9 @@
 
 namespace quorvel {
 
-// A small store of values by key that the user's account keeps the same on all of their machines. Writes report
-// nothing: a value that could not be written is simply not there. Values are data or numbers.
+// A small store of values by key that the user's account keeps the same on all of their machines. Values are data or
+// numbers. A write that fails throws Error, so nobody takes the value for stored; without an account writes do
+// nothing.
 class KeyValueStore : public QObject {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include "platform/property_list.h"
 
 #include "platform/binary_plist_check.h"
+#include "platform/binary_plist_writer.h"
 #include "platform/error.h"
 #include "platform/file_ops.h"
 #include "platform/xml_plist_check.h"
@@ -9,7 +10,10 @@
 
 #include <plist/plist.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace quorvel::plist {
@@ -26,6 +30,139 @@ const QDateTime& referenceDate() {
     return date;
 }
 
+QDateTime dateTimeOf(const Date& date) {
+    return referenceDate().addMSecs(std::llround(date.seconds * 1000));
+}
+
+void registerDateType() {
+    static const bool registered = QMetaType::registerConverter<Date, QDateTime>(&dateTimeOf);
+    (void)registered;
+}
+
+// libplist keeps a date's double and the width of an integer but hands out neither: a date only as 32-bit seconds,
+// an integer without telling a negative number from a large unsigned one. Its binary form of the lone node holds
+// both: the object follows the eight-byte header.
+QByteArray binaryObject(plist_t node) {
+    const Node copy(plist_copy(node));
+    char* out = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(copy.get(), &out, &length);
+    const QByteArray bytes(out, qsizetype(length));
+    plist_to_bin_free(out);
+    return bytes.mid(8);
+}
+
+constexpr uchar sixteenByteInteger = 0x14;
+constexpr uchar eightByteDate = 0x33;
+
+QVariant integerOf(plist_t node) {
+    uint64_t value = 0;
+    plist_get_uint_val(node, &value);
+    if (value > uint64_t(std::numeric_limits<int64_t>::max())) {
+        const QByteArray object = binaryObject(node);
+        if (!object.isEmpty() && uchar(object.front()) == sixteenByteInteger)
+            return qulonglong(value);
+    }
+    return qlonglong(int64_t(value));
+}
+
+// A QDateTime where it holds the date exactly, else the exact Date.
+QVariant dateOf(plist_t node) {
+    const QByteArray object = binaryObject(node);
+    if (object.size() < 9 || uchar(object.front()) != eightByteDate)
+        return {};
+    quint64 bits = 0;
+    for (int i = 1; i <= 8; ++i)
+        bits = (bits << 8) | uchar(object[i]);
+    const Date date{std::bit_cast<double>(bits)};
+    // Within about three million years either way a millisecond count fits a QDateTime.
+    if (std::isfinite(date.seconds) && std::abs(date.seconds) < 1e14) {
+        const QDateTime asDateTime = dateTimeOf(date);
+        if (double(referenceDate().msecsTo(asDateTime)) / 1000.0 == date.seconds)
+            return asDateTime;
+    }
+    return QVariant::fromValue(date);
+}
+
+quint64 bigEndian(const QByteArray& data, qsizetype at, int width) {
+    quint64 value = 0;
+    for (int i = 0; i < width; ++i)
+        value = (value << 8) | uchar(data[at + i]);
+    return value;
+}
+
+// libplist's binary reader ends a one-byte string at its first NUL, while it reads a two-byte (UTF-16) string
+// whole. Every one-byte string holding a NUL is therefore given, as a two-byte copy of itself, to the reader: the
+// copies go after the objects and a new offset table points at them. The data has passed isSoundBinary.
+QByteArray withWholeStrings(const QByteArray& data) {
+    constexpr qsizetype trailerSize = 32;
+    const qsizetype trailer = data.size() - trailerSize;
+    const int offsetWidth = uchar(data[trailer + 6]);
+    const qsizetype count = qsizetype(bigEndian(data, trailer + 8, 8));
+    const qsizetype table = qsizetype(bigEndian(data, trailer + 24, 8));
+    QList<quint64> offsets;
+    QByteArray copies;
+    bool changed = false;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype offset = qsizetype(bigEndian(data, table + i * offsetWidth, offsetWidth));
+        offsets.append(quint64(offset));
+        const uchar marker = uchar(data[offset]);
+        if ((marker & 0xF0) != 0x50)
+            continue;
+        qsizetype start = offset + 1;
+        quint64 length = marker & 0x0F;
+        if (length == 0x0F) {
+            const int width = 1 << (uchar(data[offset + 1]) & 0x0F);
+            if (width > 8)
+                continue;
+            length = bigEndian(data, offset + 2, width);
+            start = offset + 2 + width;
+        }
+        if (start > table || length > quint64(table - start))
+            continue;
+        const QByteArray text = data.mid(start, qsizetype(length));
+        if (!text.contains('\0'))
+            continue;
+        changed = true;
+        offsets.back() = quint64(table + copies.size());
+        if (length < 15) {
+            copies.append(char(0x60 | length));
+        } else {
+            copies.append(char(0x6F));
+            copies.append(char(0x13));
+            for (int shift = 56; shift >= 0; shift -= 8)
+                copies.append(char((length >> shift) & 0xFF));
+        }
+        for (const char c : text) {
+            copies.append('\0');
+            copies.append(c);
+        }
+    }
+    if (!changed)
+        return data;
+    QByteArray result = data.left(table) + copies;
+    const quint64 newTable = quint64(result.size());
+    for (const quint64 offset : offsets)
+        for (int shift = 56; shift >= 0; shift -= 8)
+            result.append(char((offset >> shift) & 0xFF));
+    QByteArray newTrailer = data.mid(trailer);
+    newTrailer[6] = char(8);
+    for (int i = 0; i < 8; ++i)
+        newTrailer[24 + i] = char((newTable >> (56 - 8 * i)) & 0xFF);
+    return result + newTrailer;
+}
+
+// libplist makes these values only through its binary reader, exactly: an integer above the signed range, a date
+// outside 32-bit seconds or with a fraction, a string with NUL characters.
+plist_t nodeFromBinary(const QVariant& value) {
+    const QByteArray data = writeBinary(value);
+    plist_t node = nullptr;
+    plist_from_bin(data.constData(), uint32_t(data.size()), &node);
+    if (!node)
+        throw Error(0, QStringLiteral("The property list could not be encoded."));
+    return node;
+}
+
 QVariant toVariant(plist_t node) {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -33,11 +170,8 @@ QVariant toVariant(plist_t node) {
         plist_get_bool_val(node, &value);
         return bool(value);
     }
-    case PLIST_UINT: {
-        uint64_t value = 0;
-        plist_get_uint_val(node, &value);
-        return qlonglong(int64_t(value));
-    }
+    case PLIST_UINT:
+        return integerOf(node);
     case PLIST_REAL: {
         double value = 0;
         plist_get_real_val(node, &value);
@@ -53,15 +187,8 @@ QVariant toVariant(plist_t node) {
         const char* bytes = plist_get_data_ptr(node, &length);
         return QByteArray(bytes, qsizetype(length));
     }
-    case PLIST_DATE: {
-        int32_t seconds = 0;
-        int32_t micros = 0;
-        plist_get_date_val(node, &seconds, &micros);
-        // libplist gives the whole seconds rounded toward zero and the size of the rest, so before the reference
-        // date the rest counts backwards.
-        const qint64 whole = qint64(seconds) * 1000;
-        return referenceDate().addMSecs(seconds < 0 ? whole - micros / 1000 : whole + micros / 1000);
-    }
+    case PLIST_DATE:
+        return dateOf(node);
     case PLIST_UID: {
         uint64_t value = 0;
         plist_get_uid_val(node, &value);
@@ -108,23 +235,24 @@ Node fromVariant(const QVariant& value) {
     case QMetaType::ULongLong:
     case QMetaType::ULong:
     case QMetaType::UShort:
+        if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            return Node(nodeFromBinary(value));
         return Node(plist_new_uint(value.toULongLong()));
     case QMetaType::Double:
     case QMetaType::Float:
         return Node(plist_new_real(value.toDouble()));
     case QMetaType::QString: {
         const QByteArray utf8 = value.toString().toUtf8();
+        if (utf8.contains('\0'))
+            return Node(nodeFromBinary(value));
         return Node(plist_new_string(utf8.constData()));
     }
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         return Node(plist_new_data(bytes.constData(), uint64_t(bytes.size())));
     }
-    case QMetaType::QDateTime: {
-        const qint64 msecs = referenceDate().msecsTo(value.toDateTime());
-        const qint64 seconds = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
-        return Node(plist_new_date(int32_t(seconds), int32_t((msecs - seconds * 1000) * 1000)));
-    }
+    case QMetaType::QDateTime:
+        return Node(nodeFromBinary(value));
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         Node array(plist_new_array());
@@ -140,6 +268,8 @@ Node fromVariant(const QVariant& value) {
         return dict;
     }
     default:
+        if (value.typeId() == qMetaTypeId<Date>())
+            return Node(nodeFromBinary(value));
         throw Error(0, QStringLiteral("A property list cannot hold a value of type %1.")
                            .arg(QString::fromLatin1(value.typeName() ? value.typeName() : "none")));
     }
@@ -152,13 +282,15 @@ bool isBinary(const QByteArray& data) {
 }
 
 std::optional<QVariant> parse(const QByteArray& data) {
+    registerDateType();
     if (data.isEmpty())
         return std::nullopt;
     plist_t root = nullptr;
     if (isBinary(data)) {
         if (!isSoundBinary(data))
             return std::nullopt;
-        plist_from_bin(data.constData(), uint32_t(data.size()), &root);
+        const QByteArray whole = withWholeStrings(data);
+        plist_from_bin(whole.constData(), uint32_t(whole.size()), &root);
     } else {
         if (!isShallowXml(data))
             return std::nullopt;
@@ -171,19 +303,15 @@ std::optional<QVariant> parse(const QByteArray& data) {
 }
 
 QByteArray serialize(const QVariant& value, Format format) {
+    // libplist's binary writer cuts a plain-text string at its first NUL.
+    if (format == Format::Binary)
+        return writeBinary(value);
     Node root = fromVariant(value);
     char* out = nullptr;
     uint32_t length = 0;
-    QByteArray bytes;
-    if (format == Format::Binary) {
-        plist_to_bin(root.get(), &out, &length);
-        bytes = QByteArray(out, qsizetype(length));
-        plist_to_bin_free(out);
-    } else {
-        plist_to_xml(root.get(), &out, &length);
-        bytes = QByteArray(out, qsizetype(length));
-        plist_to_xml_free(out);
-    }
+    plist_to_xml(root.get(), &out, &length);
+    const QByteArray bytes(out, qsizetype(length));
+    plist_to_xml_free(out);
     if (bytes.isEmpty())
         throw Error(0, QStringLiteral("The property list could not be encoded."));
     return bytes;

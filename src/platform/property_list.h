@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <QVariant>
 
@@ -10,9 +11,18 @@ namespace quorvel::plist {
 
 enum class Format { Xml, Binary };
 
+// A date exactly as a property list holds it: seconds since 1 January 2001 UTC, with whatever fraction it has.
+struct Date {
+    double seconds = 0;
+    friend bool operator==(const Date&, const Date&) = default;
+};
+
 // A property list is read into a tree of QVariant values: dictionaries as QVariantMap, arrays as QVariantList,
-// strings as QString, integers as qlonglong, reals as double, booleans as bool, dates as QDateTime (UTC) and data
-// as QByteArray. Writing takes the same tree back; int and uint values are written as integers.
+// strings as QString (NUL characters included), integers as qlonglong (unsigned ones above the signed range as
+// qulonglong), reals as double, booleans as bool, dates as QDateTime (UTC) where one holds the date exactly and as
+// Date otherwise (a fraction finer than a millisecond; a Date converts to QDateTime too), and data as QByteArray.
+// Writing takes the same tree back, so what a caller does not change is written as it was read; int and uint values
+// are written as integers.
 
 // Parses XML or binary data; none when the data is not a property list.
 std::optional<QVariant> parse(const QByteArray& data);
@@ -33,3 +43,5 @@ void writeFile(const QString& path, const QVariant& value, Format format);
 bool isBinary(const QByteArray& data);
 
 } // namespace quorvel::plist
+
+Q_DECLARE_METATYPE(quorvel::plist::Date)

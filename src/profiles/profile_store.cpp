@@ -116,11 +116,12 @@ void ProfileStore::write() {
         {u"profiles"_s, profiles},
         {u"dismissedImports"_s, QJsonArray::fromStringList(dismissed)},
     };
-    if (!setAsideUnreadableFile())
+    if (!setAsideUnreadableFile() || !setAsideChangedFile())
         return;
     try {
         // Profile variables often hold access tokens.
         files::writeAtomically(m_filePath, json::prettyText(document), files::Access::OwnerOnly);
+        m_knownFile = files::fileSignature(m_filePath);
     } catch (const Error&) {
         // The file keeps its previous content; the list in memory stays as it is.
     }
@@ -143,7 +144,25 @@ bool ProfileStore::setAsideUnreadableFile() {
     return true;
 }
 
+// Another program (a sync tool, a second copy of the app, the user's editor) wrote the file since this store read or
+// wrote it: what it wrote is kept next to the file instead of being lost to the list in memory.
+bool ProfileStore::setAsideChangedFile() {
+    if (files::fileSignature(m_filePath) == m_knownFile)
+        return true;
+    if (files::exists(m_filePath)) {
+        try {
+            files::setAside(m_filePath, u"changed"_s, m_clock.now());
+        } catch (const Error&) {
+            return false;
+        }
+    }
+    m_knownFile.reset();
+    return true;
+}
+
 void ProfileStore::load() {
+    // Taken before the read: a change in between is then seen as a change, never taken for what was read.
+    m_knownFile = files::fileSignature(m_filePath);
     const std::optional<QByteArray> content = files::readAll(m_filePath);
     if (!content) {
         m_fileUnreadable = files::exists(m_filePath, files::Links::DoNotFollow);

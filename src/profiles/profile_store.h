@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/file_ops.h"
 #include "profiles/profile.h"
 
 #include <QList>
@@ -85,6 +86,7 @@ private:
     void load();
     void write();
     bool setAsideUnreadableFile();
+    bool setAsideChangedFile();
 
     QString m_filePath;
     QString m_profilesRoot;
@@ -94,6 +96,8 @@ private:
     QSet<QString> m_dismissedImports;
     // The file was there at load but could not be read: it is moved aside before anything overwrites it.
     bool m_fileUnreadable = false;
+    // The file as this store loaded or last wrote it; none when there was none.
+    std::optional<files::FileSignature> m_knownFile;
 };
 
 } // namespace quorvel

@@ -7,7 +7,9 @@
 #include "test_home.h"
 #include "unprivileged_run.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,13 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
@@ -233,6 +241,123 @@ TEST(DataCopy, AllocatedSizeCountsWhatIsBelowAPathAsTheDiskDoes) {
     // A link given as the path is followed; links below it are not.
     EXPECT_EQ(files::allocatedSizeBelow(home() + u"/full-link"_s), full);
     EXPECT_LT(files::allocatedSizeBelow(home() + u"/linking"_s), 4096);
+}
+
+// A disk image or database file: mostly holes, with data at the start, in the middle and none at the end.
+TEST(DataCopy, HolesStayHolesAndTheCopyTakesNoMoreDiskThanItsSource) {
+    const QString source = home() + u"/Claude"_s;
+    const QString image = source + u"/vm/disk.img"_s;
+    testsupport::writeFile(image);
+    constexpr qint64 size = 64LL * 1024 * 1024;
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(8192, 'a'));
+        ASSERT_TRUE(file.seek(size / 2));
+        file.write(QByteArray(4096, 'b'));
+        ASSERT_TRUE(file.resize(size));
+    }
+    ASSERT_LT(statOf(image).st_blocks * 512, 1024 * 1024) << "the file system keeps no holes";
+    const QString destination = home() + u"/Profiles/work/desktop"_s;
+    testsupport::makeFolder(home() + u"/Profiles/work"_s);
+
+    files::copyDataItem(source, destination);
+    const QString copy = destination + u"/vm/disk.img"_s;
+    EXPECT_EQ(statOf(copy).st_size, size);
+    EXPECT_LE(statOf(copy).st_blocks, statOf(image).st_blocks);
+    // Progress measures both sides this way: the copy ends at what the source holds, not at its length.
+    EXPECT_EQ(files::allocatedSizeBelow(destination), files::allocatedSizeBelow(source));
+    EXPECT_EQ(testsupport::readFile(copy), testsupport::readFile(image));
+}
+
+// Another process at work in the folder being copied: the moment the copy opens the first file, everything else in
+// the folder is deleted, as a running app clears its temporary files. The copy meets the listed names afterwards.
+class DeleteOnFirstOpen final {
+public:
+    DeleteOnFirstOpen(const QString& folder) : m_folder(folder) {
+        m_fanotify = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
+        if (m_fanotify < 0 || ::fanotify_mark(m_fanotify, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD,
+                                              QFile::encodeName(folder).constData()) != 0)
+            return;
+        m_watching = true;
+        m_thread = std::thread([this] { answer(); });
+    }
+    ~DeleteOnFirstOpen() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fanotify >= 0)
+            ::close(m_fanotify);
+    }
+
+    bool watching() const { return m_watching; }
+    QString firstOpened() const { return m_firstOpened; }
+
+private:
+    void answer() {
+        while (!m_stop) {
+            pollfd ready{m_fanotify, POLLIN, 0};
+            if (::poll(&ready, 1, 50) <= 0)
+                continue;
+            alignas(fanotify_event_metadata) char buffer[4096];
+            const ssize_t length = ::read(m_fanotify, buffer, sizeof buffer);
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (ssize_t left = length; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                if (m_firstOpened.isEmpty() && event->fd >= 0) {
+                    m_firstOpened =
+                        QFileInfo(QFile::symLinkTarget(u"/proc/self/fd/"_s + QString::number(event->fd))).fileName();
+                    const QStringList names =
+                        QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+                    for (const QString& name : names)
+                        if (name != m_firstOpened)
+                            files::removeItem(m_folder + u'/' + name);
+                }
+                const fanotify_response response{event->fd, FAN_ALLOW};
+                (void)!::write(m_fanotify, &response, sizeof response);
+                if (event->fd >= 0)
+                    ::close(event->fd);
+            }
+        }
+    }
+
+    QString m_folder;
+    int m_fanotify = -1;
+    bool m_watching = false;
+    std::atomic<bool> m_stop{false};
+    QString m_firstOpened;
+    std::thread m_thread;
+};
+
+TEST(DataCopy, EntriesRemovedWhileTheirFolderIsCopiedAreLeftOut) {
+    const QString source = home() + u"/.claude"_s;
+    const QString temporary = source + u"/shell-snapshots"_s;
+    for (int i = 0; i < 8; ++i)
+        testsupport::writeFile(temporary + u"/snapshot-"_s + QString::number(i), QByteArray::number(i));
+    testsupport::writeFile(temporary + u"/gone-folder/inside"_s, "x");
+    testsupport::makeLink(u"snapshot-0"_s, temporary + u"/gone-link"_s);
+    testsupport::writeFile(source + u"/settings.json"_s, "{}");
+    const QString destination = home() + u"/Profiles/work/code"_s;
+    testsupport::makeFolder(home() + u"/Profiles/work"_s);
+
+    {
+        const DeleteOnFirstOpen otherProcess(temporary);
+        ASSERT_TRUE(otherProcess.watching()) << "fanotify needs root";
+        EXPECT_NO_THROW(files::copyDataItem(source, destination));
+        ASSERT_FALSE(otherProcess.firstOpened().isEmpty());
+        EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{otherProcess.firstOpened()});
+    }
+    EXPECT_EQ(testsupport::readFile(destination + u"/settings.json"_s), "{}");
+    // What was copied before the removal is whole, and nothing that was gone is made up.
+    const QStringList copied =
+        QDir(destination + u"/shell-snapshots"_s).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_LT(copied.size(), 10);
+    for (const QString& name : copied) {
+        if (name.startsWith(u"snapshot-"_s)) {
+            EXPECT_EQ(testsupport::readFile(destination + u"/shell-snapshots/"_s + name),
+                      QByteArray::number(name.mid(9).toInt()));
+        }
+    }
 }
 
 } // namespace

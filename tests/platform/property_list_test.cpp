@@ -1,10 +1,13 @@
 #include "platform/error.h"
+#include "platform/preferences_domain.h"
 #include "platform/property_list.h"
 
 #include "hang_guard.h"
 #include "test_home.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +262,78 @@ TEST(PropertyList, NulBytesInAnXmlListNeverHoldUpTheReadNorHideItsDepth) {
 TEST(PropertyList, WritingIntoAMissingFolderThrowsAndLeavesNothing) {
     const QString path = testsupport::home() + QStringLiteral("/no/such/folder/x.plist");
     EXPECT_THROW(plist::writeFile(path, QVariantMap{}, plist::Format::Binary), Error);
+}
+
+// Python's plistlib is the second reader: it writes the fixture and compares every key of the list before and after.
+QString runPython(const QString& script, const QStringList& arguments) {
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + arguments);
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        return QStringLiteral("python failed: ") + QString::fromUtf8(python.readAllStandardError());
+    return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+}
+
+const char* const valuesScript = R"(
+import datetime, plistlib, sys
+values = {
+    'unsigned max': 2**64 - 1,
+    'unsigned just above signed': 2**63,
+    'signed min': -2**63,
+    'minus one': -1,
+    'before 1933': datetime.datetime(1900, 1, 1, 0, 0, 0),
+    'after 2069': datetime.datetime(2100, 5, 6, 7, 8, 9),
+    'nested': [{'deep': 2**64 - 2, 'when': datetime.datetime(1850, 7, 4, 12, 0, 0)}],
+}
+if sys.argv[2] == 'binary':
+    values['with microseconds'] = datetime.datetime(2024, 3, 5, 6, 7, 8, 123456)
+    values['before 1933 with microseconds'] = datetime.datetime(1900, 1, 1, 0, 0, 0, 654321)
+    values['unicode with NUL'] = '\u00e9\x00x'
+    values['text with NUL'] = 'a\x00b'
+    values['long text with NULs'] = 'x\x00' * 40
+with open(sys.argv[1], 'wb') as f:
+    plistlib.dump(values, f, fmt=plistlib.FMT_BINARY if sys.argv[2] == 'binary' else plistlib.FMT_XML)
+)";
+
+const char* const compareScript = R"(
+import plistlib, sys
+before = plistlib.load(open(sys.argv[1], 'rb'))
+after = plistlib.load(open(sys.argv[2], 'rb'))
+for key in sorted(before):
+    same = key in after and before[key] == after[key] and type(before[key]) == type(after[key])
+    print(key + ': ' + ('same' if same else 'was %r, now %r' % (before[key], after.get(key))))
+)";
+
+// The Dock's preferences are binary and rewritten whole for every pin; an app's Info.plist is XML and rewritten in
+// every copy. Neither may change a value the app does not touch.
+TEST(PropertyList, ValuesTheAppDoesNotChangeSurviveAReadAndWriteExactly) {
+    const struct {
+        const char* name;
+        plist::Format format;
+    } cases[]{{"binary", plist::Format::Binary}, {"xml", plist::Format::Xml}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = testsupport::makeFolder(testsupport::home() + QStringLiteral("/Preferences ") +
+                                                       QString::fromLatin1(c.name));
+        const QString path = folder + QStringLiteral("/com.apple.dock.plist");
+        const QString original = folder + QStringLiteral("/original.plist");
+        ASSERT_EQ(runPython(QString::fromLatin1(valuesScript), {original, QString::fromLatin1(c.name)}), QString());
+        ASSERT_TRUE(QFile::copy(original, path));
+
+        if (c.format == plist::Format::Binary) {
+            PreferencesDomain dock(QStringLiteral("com.apple.dock"), folder);
+            dock.setValue(QStringLiteral("persistent-apps"), QVariantList{});
+        } else {
+            QVariantMap info = plist::readDictionary(path).value();
+            info.insert(QStringLiteral("persistent-apps"), QVariantList{});
+            plist::writeFile(path, info, c.format);
+        }
+
+        const QStringList lines = runPython(QString::fromLatin1(compareScript), {original, path}).split(u'\n');
+        EXPECT_GE(lines.size(), 7) << lines.join(u'\n').toStdString();
+        for (const QString& line : lines)
+            EXPECT_TRUE(line.endsWith(QStringLiteral(": same"))) << line.toStdString();
+        EXPECT_EQ(plist::isBinary(testsupport::readFile(path)), c.format == plist::Format::Binary);
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "test_home.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,24 @@ TEST(PrivateFolders, TheDataFolderIsMadeForItsOwnerAndOpenScriptFoldersAreClosed
         EXPECT_EQ(files::mode(folder), 0700u) << folder.toStdString();
     // Behind the closed data folder; nothing else is changed.
     EXPECT_EQ(files::mode(profiles), 0755u);
+}
+
+// A user who keeps the data on another disk links the folder there; the folder the link names is the one to close.
+TEST(PrivateFolders, AFolderReachedThroughALinkIsClosedWhereItLies) {
+    files::tryRemoveItem(paths::appDataURL());
+    const QString elsewhere = testsupport::makeFolder(testsupport::home() + QStringLiteral("/Other disk/Quorvel"));
+    const QString scripts = testsupport::makeFolder(testsupport::home() + QStringLiteral("/Other disk/bin"));
+    files::setMode(elsewhere, 0755);
+    files::setMode(scripts, 0755);
+    testsupport::makeFolder(paths::appSupportURL());
+    ASSERT_TRUE(QFile::link(elsewhere, paths::appDataURL()));
+    ASSERT_TRUE(QFile::link(scripts, paths::binURL()));
+
+    securePrivateFolders();
+    EXPECT_EQ(files::mode(elsewhere), 0700u);
+    EXPECT_EQ(files::mode(scripts), 0700u);
+    // The links themselves stay links.
+    EXPECT_TRUE(QFileInfo(paths::appDataURL()).isSymLink());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,44 @@ TEST_F(ProfileStoreTest, AFileThatCannotBeOpenedIsSetAsideToo) {
     const QString aside = dataFolder + u"/profiles.json.unreadable-"_s + stamp();
     EXPECT_EQ(testsupport::readFile(aside + u"/inside"_s), "kept");
     EXPECT_EQ(document().value(u"version"_s).toInt(), 1);
+}
+
+// A file-sync tool or the user's editor writes profiles.json while the app runs, by replacing it or in place.
+TEST_F(ProfileStoreTest, AFileAnotherProgramWroteAfterTheLoadIsSetAsideBeforeTheNextWrite) {
+    const struct {
+        const char* name;
+        const char* script;
+    } writers[]{
+        {"replaced", R"(printf %s "$1" > "$2.tmp" && mv "$2.tmp" "$2")"},
+        {"rewritten in place", R"(printf %s "$1" > "$2")"},
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        QDir(dataFolder).removeRecursively();
+        auto first = makeStore();
+        first->setProfiles({makeProfile(u"Mine"_s)});
+        first->save();
+        const QByteArray saved = testsupport::readFile(filePath);
+        auto store = makeStore();
+        ASSERT_EQ(store->profiles().size(), 1);
+
+        QByteArray theirs = saved;
+        theirs.replace("Mine", "Theirs");
+        ASSERT_EQ(QProcess::execute(u"/bin/sh"_s, {u"-c"_s, QString::fromLatin1(writer.script), u"sh"_s,
+                                                   QString::fromUtf8(theirs), filePath}),
+                  0);
+        store->setProfiles({makeProfile(u"Mine"_s), makeProfile(u"Second"_s)});
+        store->save();
+        const QString aside = dataFolder + u"/profiles.json.changed-"_s + stamp();
+        EXPECT_EQ(testsupport::readFile(aside), theirs);
+        EXPECT_EQ(document().value(u"profiles"_s).toArray().size(), 2);
+
+        // What the store wrote itself is no change: later saves set nothing more aside.
+        store->save();
+        store->replaceAll({});
+        EXPECT_EQ(QDir(dataFolder).entryList({u"profiles.json.*"_s}, QDir::Files),
+                  QStringList{aside.mid(dataFolder.size() + 1)});
+    }
 }
 
 TEST_F(ProfileStoreTest, UpdateReplacesInPlaceAndIgnoresUnknownIds) {

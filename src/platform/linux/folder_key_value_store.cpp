@@ -9,8 +9,6 @@
 #include <charconv>
 #include <iterator>
 
-#include <sys/stat.h>
-
 namespace quorvel {
 namespace {
 
@@ -146,11 +144,7 @@ void FolderKeyValueStore::write(const QString& key, const QVariant& value) {
     if (key.isEmpty() || !signedIn())
         return;
     const QString fileName = keyFileName(key);
-    try {
-        files::writeAtomically(m_folder + u'/' + fileName, fileContentOfValue(value), files::Access::OwnerOnly);
-    } catch (const Error&) {
-        return;
-    }
+    files::writeAtomically(m_folder + u'/' + fileName, fileContentOfValue(value), files::Access::OwnerOnly);
     recordOwnChange(fileName);
 }
 
@@ -168,12 +162,8 @@ FolderKeyValueStore::Snapshot FolderKeyValueStore::scan() const {
     for (const QString& fileName : QDir(m_folder).entryList(QDir::Files)) {
         if (!keyOfFileName(fileName))
             continue;
-        struct stat info {};
-        if (::stat(QFile::encodeName(m_folder + u'/' + fileName).constData(), &info) != 0)
-            continue;
-        snapshot.insert(fileName, FileSignature{qint64(info.st_size),
-                                                qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
-                                                quint64(info.st_ino)});
+        if (const std::optional<files::FileSignature> signature = files::fileSignature(m_folder + u'/' + fileName))
+            snapshot.insert(fileName, *signature);
     }
     return snapshot;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/file_ops.h"
 #include "platform/key_value_store.h"
 
 #include <QFileSystemWatcher>
@@ -26,7 +27,8 @@ std::optional<QVariant> valueOfFileContent(const QByteArray& content);
 
 // The store kept in one folder, each value in a file of its own, written atomically and readable by the owner
 // only. The folder is watched; what changed there, other than by this object's writes, is reported after
-// it has settled. The folder is never created: while it is missing, reads find nothing and writes do nothing.
+// it has settled. The folder is never created: while it is missing, reads find nothing and writes do nothing. A
+// write into a folder that is there but cannot be written throws.
 class FolderKeyValueStore final : public KeyValueStore {
     Q_OBJECT
 
@@ -46,14 +48,7 @@ public:
     void synchronize() override;
 
 private:
-    // What tells one version of a value file from another.
-    struct FileSignature {
-        qint64 size = 0;
-        qint64 modifiedNs = 0;
-        quint64 inode = 0;
-        friend bool operator==(const FileSignature&, const FileSignature&) = default;
-    };
-    using Snapshot = QHash<QString, FileSignature>;
+    using Snapshot = QHash<QString, files::FileSignature>;
 
     std::optional<QVariant> value(const QString& key) const;
     void write(const QString& key, const QVariant& value);

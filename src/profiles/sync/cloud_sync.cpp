@@ -35,6 +35,7 @@ const QString iconKeyPrefix = u"icon."_s;
 const QString notSyncedText = u"Not synced yet"_s;
 const QString syncedText = u"Synced with iCloud"_s;
 const QString signInText = u"Sign in to iCloud in System Settings to sync"_s;
+const QString notWrittenText = u"Not synced: the iCloud folder could not be written (%1)"_s;
 
 QString iconKey(const QUuid& id) {
     return iconKeyPrefix + paths::idText(id);
@@ -167,8 +168,14 @@ void CloudSync::push() {
     const std::optional<QByteArray> data = encodeSyncDocument(document);
     if (!data)
         return;
-    uploadImages();
-    m_kv.setData(documentKey, *data);
+    try {
+        uploadImages();
+        m_kv.setData(documentKey, *data);
+    } catch (const Error& error) {
+        // Nothing of this machine is up: counting it as synced would let a first sync elsewhere drop its profiles.
+        setStatus(notWrittenText.arg(error.message()));
+        return;
+    }
     m_kv.synchronize();
     storeDefault(m_defaults, syncedBeforeKey, true);
     markSynced();

@@ -1,8 +1,12 @@
 #include "services/single_instance/single_instance.h"
 
 #include "platform/error.h"
+#include "platform/file_ops.h"
+#include "profiles/app_paths.h"
 #include "services/single_instance/hand_over_message.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -29,13 +33,18 @@ QString SingleInstance::defaultSocketPath() {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/quorvel.sock");
 }
 
-SingleInstance::SingleInstance(QString socketPath, QObject* parent)
-    : QObject(parent), m_socketPath(std::move(socketPath)) {}
+QString SingleInstance::defaultLockPath() {
+    return paths::appDataURL() + QStringLiteral("/quorvel.lock");
+}
+
+SingleInstance::SingleInstance(QString socketPath, QString lockPath, QObject* parent)
+    : QObject(parent), m_socketPath(std::move(socketPath)), m_lockPath(std::move(lockPath)) {}
 
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::claim() {
-    m_lock = InstanceLock::tryAcquire(m_socketPath + QStringLiteral(".lock"));
+    files::createPrivateFolder(QFileInfo(m_lockPath).absolutePath());
+    m_lock = InstanceLock::tryAcquire(m_lockPath);
     if (!m_lock)
         return false;
     // Holding the lock, any socket file there was left by an instance that ended without removing it.
@@ -52,7 +61,22 @@ bool SingleInstance::claim() {
         throw FileError(m_socketPath, reason);
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    try {
+        files::writeInPlace(m_lockPath, QFile::encodeName(m_socketPath));
+    } catch (const Error&) {
+        // A part of the path (a full disk, a file-size limit) would send later starts nowhere; without a note,
+        // those with the same runtime folder still find the socket.
+        try {
+            files::writeInPlace(m_lockPath, {});
+        } catch (const Error&) {
+        }
+    }
     return true;
+}
+
+QString SingleInstance::runningSocketPath() const {
+    const std::optional<QByteArray> noted = files::readAll(m_lockPath);
+    return noted && !noted->isEmpty() ? QFile::decodeName(*noted) : m_socketPath;
 }
 
 void SingleInstance::accept() {
@@ -128,7 +152,7 @@ void SingleInstance::connectForHandOver() {
         if (socket == m_handOverSocket)
             finishHandOver(socket->isOpen() && socket->readAll().contains(acknowledgement));
     });
-    socket->connectToServer(m_socketPath);
+    socket->connectToServer(runningSocketPath());
 }
 
 void SingleInstance::finishHandOver(bool delivered) {

@@ -6,6 +6,7 @@
 #include "fake_clock.h"
 #include "sync_machine.h"
 #include "test_home.h"
+#include "unprivileged_run.h"
 
 #include <QImage>
 #include <QTest>
@@ -140,6 +141,27 @@ TEST_F(TwoMachinesTest, WithoutTheAccountFolderThereIsNoAccount) {
     EXPECT_EQ(a.sync.status(), u"Sign in to iCloud in System Settings to sync"_s);
     EXPECT_FALSE(a.sync.lastSync().isValid());
     EXPECT_FALSE(files::exists(cloudFolder));
+}
+
+// A sync tool that left the folder read-only, or a full disk: nothing went up, so nothing may count as synced.
+TEST_F(TwoMachinesTest, AFolderThatCannotBeWrittenIsReportedAndNothingCountsAsSynced) {
+    a.addProfile(u"Alpha"_s);
+    files::setMode(cloudFolder, 0555);
+    testsupport::runUnprivileged([this] {
+        a.sync.start();
+        EXPECT_TRUE(a.sync.status().startsWith(u"Not synced: the iCloud folder could not be written ("_s))
+            << a.sync.status().toStdString();
+        EXPECT_TRUE(a.sync.status().contains(u"Permission denied"_s)) << a.sync.status().toStdString();
+        EXPECT_FALSE(a.syncedBefore());
+        EXPECT_FALSE(a.sync.lastSync().isValid());
+        EXPECT_FALSE(kvA->data(u"doc"_s));
+    });
+    files::setMode(cloudFolder, 0755);
+    // Once the folder takes writes again, the next push goes through.
+    a.sync.syncNow();
+    EXPECT_EQ(a.sync.status(), u"Synced with iCloud"_s);
+    EXPECT_TRUE(a.syncedBefore());
+    EXPECT_EQ(document().profiles.value(0).name, u"Alpha"_s);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ QList<QStringList> received(const QSignalSpy& spy) {
 }
 
 bool handOver(const QString& socketPath, const QStringList& arguments) {
-    SingleInstance later(socketPath);
+    SingleInstance later(socketPath, socketPath + QStringLiteral(".lock"));
     EXPECT_FALSE(later.claim());
     QSignalSpy done(&later, &SingleInstance::handedOver);
     later.handOver(arguments);
@@ -51,7 +51,7 @@ sockaddr_un socketAddress(const QString& path) {
 TEST(SingleInstance, LaterStartsHandTheirLinksToTheFirstInOrder) {
     const QString path = SingleInstance::defaultSocketPath();
     EXPECT_TRUE(path.startsWith(testsupport::home()));
-    SingleInstance first(path);
+    SingleInstance first(path, path + QStringLiteral(".lock"));
     ASSERT_TRUE(first.claim());
     QSignalSpy links(&first, &SingleInstance::argumentsReceived);
 
@@ -78,7 +78,7 @@ TEST(SingleInstance, ASocketLeftByACrashIsReplaced) {
         ::close(fd);
     }
     ASSERT_TRUE(QFileInfo::exists(path));
-    SingleInstance first(path);
+    SingleInstance first(path, path + QStringLiteral(".lock"));
     ASSERT_TRUE(first.claim());
     QSignalSpy links(&first, &SingleInstance::argumentsReceived);
     EXPECT_TRUE(handOver(path, {QStringLiteral("quorvel://open?profile=a")}));
@@ -98,11 +98,11 @@ TEST(SingleInstance, AnInstanceThatCannotListenLeavesLaterStartsToRunOnTheirOwn)
     const QString folder = testsupport::home() + QLatin1Char('/') + QString(120, QLatin1Char('r'));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/quorvel.sock");
-    SingleInstance first(path);
+    SingleInstance first(path, path + QStringLiteral(".lock"));
     EXPECT_THROW(first.claim(), Error);
     // A later start is not told another instance runs (it would hand its links to nobody and fail): it meets the
     // same socket error and runs by itself.
-    SingleInstance later(path);
+    SingleInstance later(path, path + QStringLiteral(".lock"));
     EXPECT_THROW(later.claim(), Error);
     EXPECT_TRUE(InstanceLock::tryAcquire(path + QStringLiteral(".lock")));
 }
@@ -145,7 +145,8 @@ TEST(SingleInstance, APeerOfAnotherUserIsRefused) {
     ASSERT_TRUE(open.isValid());
     ::chmod(QFile::encodeName(open.path()).constData(), 0777);
     const QString path = open.path() + QStringLiteral("/quorvel.sock");
-    SingleInstance first(path);
+    // The lock's folder is made owner-only; the data folder it lives in is the user's own.
+    SingleInstance first(path, testsupport::home() + QStringLiteral("/Quorvel/quorvel.lock"));
     ASSERT_TRUE(first.claim());
     ::chmod(QFile::encodeName(path).constData(), 0777);
     QSignalSpy links(&first, &SingleInstance::argumentsReceived);
