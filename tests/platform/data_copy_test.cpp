@@ -329,6 +329,9 @@ private:
 };
 
 TEST(DataCopy, EntriesRemovedWhileTheirFolderIsCopiedAreLeftOut) {
+    // The other process is played by fanotify's permission events, which only root may watch; CI runs as root.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "fanotify permission events need root";
     const QString source = home() + u"/.claude"_s;
     const QString temporary = source + u"/shell-snapshots"_s;
     for (int i = 0; i < 8; ++i)
