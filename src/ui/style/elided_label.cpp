@@ -7,6 +7,17 @@
 
 namespace quorvel {
 
+namespace {
+
+QString oneLine(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const char16_t lineBreak : {u'\r', u'\n', u'\u2028', u'\u2029', u'\v', u'\f', u'\u0085'})
+        text.replace(QChar(lineBreak), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
 ElidedLabel::ElidedLabel(QWidget* parent, Qt::TextElideMode mode) : QLabel(parent), m_mode(mode) {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
@@ -16,6 +27,7 @@ void ElidedLabel::setFullText(const QString& text) {
     if (text == m_text)
         return;
     m_text = text;
+    m_line = oneLine(text);
     updateGeometry();
     elide();
 }
@@ -32,7 +44,7 @@ int ElidedLabel::horizontalPadding() const {
 }
 
 QSize ElidedLabel::sizeHint() const {
-    return {textWidth(m_text) + horizontalPadding(), QLabel::sizeHint().height()};
+    return {textWidth(m_line) + horizontalPadding(), QLabel::sizeHint().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
@@ -54,11 +66,11 @@ void ElidedLabel::changeEvent(QEvent* event) {
 
 void ElidedLabel::elide() {
     const int room = contentsRect().width() - 2 * margin();
-    const bool fits = textWidth(m_text) <= room;
-    const QString shown = fits ? m_text : QFontMetricsF(font()).elidedText(m_text, m_mode, room);
+    const bool fits = textWidth(m_line) <= room;
+    const QString shown = fits ? m_line : QFontMetricsF(font()).elidedText(m_line, m_mode, room);
     if (shown != text())
         QLabel::setText(shown);
-    setToolTip(fits ? QString() : m_text);
+    setToolTip(fits && m_line == m_text ? QString() : m_text);
 }
 
 } // namespace quorvel

@@ -5,9 +5,9 @@
 
 namespace quorvel {
 
-// One line of text a user chose, such as a profile's name: given less room than its text needs, it shows as much as
-// fits with "…" in place of the rest, and its tooltip then holds the whole text. It asks for its text's width but
-// takes less, and shortens its text again whenever its width or font changes.
+// One line of text a user chose, such as a profile's name: line breaks in the text show as spaces; given less room
+// than its text needs, it shows as much as fits with "…" in place of the rest, and its tooltip then holds the whole
+// text. It asks for its text's width but takes less, and shortens its text again whenever its width or font changes.
 class ElidedLabel final : public QLabel {
     Q_OBJECT
 
@@ -31,6 +31,7 @@ private:
 
     Qt::TextElideMode m_mode;
     QString m_text;
+    QString m_line;
 };
 
 } // namespace quorvel

@@ -33,14 +33,6 @@ QToolButton* symbolButton(const QString& symbol, const QString& help, const QStr
     return button;
 }
 
-// A name may hold line breaks; the row shows it on one line, each break as a space.
-QString oneLine(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    for (const char16_t lineBreak : {u'\r', u'\n', u'\u2028', u'\u2029', u'\v', u'\f', u'\u0085'})
-        text.replace(QChar(lineBreak), QLatin1Char(' '));
-    return text;
-}
-
 void setTextColor(QLabel* label, const QColor& color) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -102,8 +94,8 @@ MenuBarRowView::MenuBarRowView(MenuBarModel& model, const MenuBarRow& row, QWidg
 void MenuBarRowView::setRow(const MenuBarRow& row) {
     m_row = row;
     m_badge->setLook(BadgeLook::of(row.profile, badgeSize, row.running));
-    m_name->setFullText(oneLine(row.profile.name));
-    m_caption->setFullText(oneLine(row.caption));
+    m_name->setFullText(row.profile.name);
+    m_caption->setFullText(row.caption);
     setAccessibleName(row.profile.name);
     showTrailing();
 }

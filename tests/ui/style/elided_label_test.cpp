@@ -92,5 +92,19 @@ TEST(ElidedLabelTest, FollowsANewTextAndFontAtTheSameWidth) {
     EXPECT_LT(row.label->minimumSizeHint().width(), row.label->sizeHint().width() / 4);
 }
 
+TEST(ElidedLabelTest, ALineBreakInTheTextShowsAsASpaceOnOneLine) {
+    for (const QString& text :
+         {u"Client\nWork"_s, u"Client\r\nWork"_s, u"Client\rWork"_s, u"Client\u2028Work"_s, u"Client\u0085Work"_s}) {
+        SCOPED_TRACE(text.toStdString());
+        Row row(text);
+        row.setWidth(400);
+        EXPECT_EQ(row.label->text(), u"Client Work"_s);
+        EXPECT_LE(row.label->sizeHint().height(), 2 * row.label->fontMetrics().height() - 1);
+        EXPECT_EQ(row.label->fullText(), text);
+        // What shows is not the text as it stands, so the tooltip holds it.
+        EXPECT_EQ(row.label->toolTip(), text);
+    }
+}
+
 } // namespace
 } // namespace quorvel
