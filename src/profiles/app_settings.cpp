@@ -85,7 +85,7 @@ void AppSettings::setLaunchAtLogin(bool on) {
 }
 
 void AppSettings::renewLoginItem() {
-    if (!loginItemEnabled())
+    if (!m_launchAtLogin)
         return;
     try {
         m_loginItem.registerItem();

@@ -134,10 +134,11 @@ void applyEdits(const Profile& profile, bool running, QObject* context, std::fun
     auto finish = [profile, launcherPinned, oldLauncher, oldLauncherPinned, keyBefore, launcherError,
                    done = std::move(done), &store] {
         // Moving the launcher's tile and updating the labels share one write, so the Dock restarts once for both.
-        const bool restarted = oldLauncherPinned && files::exists(launcherPath(profile))
-                                   ? replaceDockPinAndRefreshLabels(*oldLauncher, launcherPath(profile),
-                                                                    appName(profile), store.profiles())
-                                   : refreshDockLabels(store.profiles());
+        const QString launcher = launcherPath(profile);
+        const bool restarted =
+            oldLauncherPinned && files::exists(launcher)
+                ? replaceDockPinAndRefreshLabels(*oldLauncher, launcher, appName(profile), store.profiles())
+                : refreshDockLabels(store.profiles());
         const std::optional<QString> keyAfter = recordedIconKey(profile);
         const bool iconChanged = keyBefore != keyAfter;
         const bool restartWanted = launcherPinned || (iconChanged && isPinnedInDock(copyAppPath(profile)));

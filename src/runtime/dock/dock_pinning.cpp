@@ -133,7 +133,7 @@ bool unpinFromDock(const QStringList& appURLs) {
 
 bool refreshDockLabels(const QList<Profile>& profiles) {
     QVariantList tiles = currentDockApps();
-    if (profiles.isEmpty())
+    if (tiles.isEmpty() || profiles.isEmpty())
         return false;
     return refreshLabels(tiles, profiles) && writeDockApps(tiles);
 }

@@ -175,7 +175,8 @@ void Engine::checkRuntimes(const RunningMap& running) {
     const std::optional<QString> claude = claudeAppURL();
     if (!claude)
         return;
-    const QString stamp = RuntimeManager::installedAppStamp(*claude);
+    // Only a remembered failure is compared with the installed Claude, so it is looked at only then.
+    const QString stamp = m_failedBuilds.isEmpty() ? QString() : RuntimeManager::installedAppStamp(*claude);
     ProfileIdSet outdated;
     for (const Profile& profile : m_store.profiles()) {
         if (!files::exists(RuntimeManager::copyAppPath(profile)))

@@ -1,10 +1,12 @@
 #include "runtime/links/app_links.h"
 
+#include "platform/app_registry.h"
 #include "platform/error.h"
 #include "platform/file_ops.h"
 #include "platform/main_bundle.h"
 #include "platform/url_schemes.h"
-#include "profiles/app_paths.h"
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -12,8 +14,8 @@ void claimAppLinks() {
     const QString scheme = QString::fromLatin1(appLinkScheme);
     const QString bundle = mainBundlePath();
     // A bundle run from where apps are installed is the user's app; a build run in place stays out of the menu.
-    const bool installed = files::liesInside(bundle, paths::homeURL() + QStringLiteral("/Applications")) ||
-                           files::liesInside(bundle, QStringLiteral("/Applications"));
+    const bool installed = std::ranges::any_of(
+        AppRegistry::defaultRoots(), [&bundle](const QString& root) { return files::liesInside(bundle, root); });
     try {
         if (schemes::defaultApplication(scheme) != bundle)
             schemes::setDefaultApplication(bundle, scheme);

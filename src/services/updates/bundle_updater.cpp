@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 const QString automaticChecksKey = u"updates.automaticChecks"_s;
 const QString lastCheckKey = u"updates.lastCheckDate"_s;
 
-constexpr int transferTimeoutMs = 60 * 1000;
+const QString tooLargeForItsFeed = u"The update could not be downloaded: it is larger than the feed announced."_s;
 // The first automatic check of a run waits a little, so it never competes with the start-up.
 constexpr double firstCheckDelaySeconds = 60;
 
@@ -194,8 +194,7 @@ void BundleUpdater::download(const UpdateFeedItem& item) {
         return;
     }
     m_saved = 0;
-    QNetworkReply* reply =
-        get(item.url, item.length, u"The update could not be downloaded: it is larger than the feed announced."_s);
+    QNetworkReply* reply = get(item.url, item.length, tooLargeForItsFeed);
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, item] { saveArrivedPart(reply, item); });
     connect(reply, &QNetworkReply::finished, this, [this, reply, item] { archiveArrived(reply, item); });
 }
@@ -205,7 +204,7 @@ void BundleUpdater::saveArrivedPart(QNetworkReply* reply, const UpdateFeedItem& 
         return;
     const QByteArray part = reply->readAll();
     if (m_saved + part.size() > item.length) {
-        abortWith(reply, u"The update could not be downloaded: it is larger than the feed announced."_s);
+        abortWith(reply, tooLargeForItsFeed);
         return;
     }
     if (const auto error = writeAll(m_archive.get(), part)) {

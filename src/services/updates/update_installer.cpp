@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -80,18 +81,6 @@ bool archiveIsSigned(const UpdateInstallRequest& request) {
     return signedByUs;
 }
 
-// Removes a folder tree when the scope ends, however it ends.
-class RemovedAtEnd {
-public:
-    explicit RemovedAtEnd(QString path) : m_path(std::move(path)) {}
-    ~RemovedAtEnd() { QDir(m_path).removeRecursively(); }
-    RemovedAtEnd(const RemovedAtEnd&) = delete;
-    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
-
-private:
-    QString m_path;
-};
-
 } // namespace
 
 std::optional<QString> installBlocker(const QString& bundlePath) {
@@ -127,7 +116,8 @@ QString installUpdate(const UpdateInstallRequest& request) {
 
     // After the swap this holds the old build.
     const QString unpacked = request.stagingPath + u"/unpacked"_s;
-    const RemovedAtEnd removeUnpacked(unpacked);
+    // However the install ends, what was unpacked goes.
+    const auto removeUnpacked = qScopeGuard([&unpacked] { QDir(unpacked).removeRecursively(); });
     files::createFolders(unpacked);
     unpack(request.archivePath, unpacked);
 

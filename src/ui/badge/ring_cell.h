@@ -24,7 +24,6 @@ public:
     bool ringVisible() const { return m_ringVisible; }
     void setRingVisible(bool visible);
     // The picker the cell belongs to has the keyboard, and the cell is where its arrows start.
-    bool focusShown() const { return m_focusShown; }
     void setFocusShown(bool shown);
     void setPaintContent(PaintContent paintContent);
 

@@ -11,23 +11,16 @@ FileChangeWatch::FileChangeWatch(const QString& path, QObject* parent) : QObject
         m_watcher.addPath(file.absolutePath());
     if (file.exists())
         m_watcher.addPath(path);
-    m_last = stamp();
+    m_last = files::fileSignature(path);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &FileChangeWatch::look);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &FileChangeWatch::look);
-}
-
-FileChangeWatch::Stamp FileChangeWatch::stamp() const {
-    const QFileInfo file(m_path);
-    if (!file.exists())
-        return {};
-    return {true, file.size(), file.lastModified()};
 }
 
 void FileChangeWatch::look() {
     // A replaced file is a new one: its watch is set again.
     if (!m_watcher.files().contains(m_path) && QFileInfo::exists(m_path))
         m_watcher.addPath(m_path);
-    const Stamp now = stamp();
+    const std::optional<files::FileSignature> now = files::fileSignature(m_path);
     if (now == m_last)
         return;
     m_last = now;

@@ -52,7 +52,7 @@ void ProfilePageModel::setProfileId(const QUuid& id) {
         return;
     m_profileId = id;
     resetViewState();
-    readDock();
+    readDockQuietly();
     restartTasks();
     takeRemoveRequest();
     emit changed();
@@ -371,14 +371,19 @@ void ProfilePageModel::copyShellCommand() {
 }
 
 void ProfilePageModel::readDock() {
+    if (readDockQuietly())
+        emit changed();
+}
+
+bool ProfilePageModel::readDockQuietly() {
     const std::optional<Profile> shown = profile();
     QStringList entries = shown ? m_services.dockEntries(*shown) : QStringList();
     const bool launcher = shown && m_services.hasLauncher(*shown);
     if (entries == m_dockEntries && launcher == m_hasLauncher)
-        return;
+        return false;
     m_dockEntries = std::move(entries);
     m_hasLauncher = launcher;
-    emit changed();
+    return true;
 }
 
 QString ProfilePageModel::launcherTitle() const {
@@ -391,12 +396,12 @@ void ProfilePageModel::setLauncherMade(bool made) {
     if (made == m_launcherMade)
         return;
     m_launcherMade = made;
-    readDock();
+    readDockQuietly();
     emit changed();
 }
 
 void ProfilePageModel::raiseDockTick() {
-    readDock();
+    readDockQuietly();
     emit changed();
 }
 

@@ -160,6 +160,8 @@ signals:
     void duplicateRequested(const quorvel::Profile& profile);
 
 private:
+    // readDock without telling the view, for callers that tell it themselves; true when something changed.
+    bool readDockQuietly();
     void storeChanged();
     void takeRemoveRequest();
     void resetViewState();

@@ -91,12 +91,14 @@ ConfigFilePane::ConfigFilePane(const Profile& profile, const ConfigFile& file, c
 ConfigFilePane::~ConfigFilePane() = default;
 
 void ConfigFilePane::refresh() {
-    m_dot->setVisible(m_editor->isDirty());
-    m_notCreated->setVisible(!m_editor->exists());
-    m_revert->setEnabled(m_editor->isDirty());
-    m_save->setEnabled(m_editor->canSave());
-
+    // Both answers read the whole text (the check parses it): each is asked once per refresh.
+    const bool dirty = m_editor->isDirty();
     const std::optional<QString> error = m_editor->validationError();
+    m_dot->setVisible(dirty);
+    m_notCreated->setVisible(!m_editor->exists());
+    m_revert->setEnabled(dirty);
+    m_save->setEnabled(dirty && !error && !m_editor->unreadable());
+
     m_validation->setVisible(error.has_value());
     m_validation->findChild<QLabel*>(QStringLiteral("text"))->setText(error.value_or(QString()));
 

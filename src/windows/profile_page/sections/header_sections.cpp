@@ -123,10 +123,12 @@ PageHeader::PageHeader(ProfilePageModel& model, QWidget* parent) : QWidget(paren
         QPushButton* button = page_form::symbolButton({}, {}, {}, m_buttonRow);
         button->setMinimumHeight(30);
         button->hide();
-        connect(button, &QPushButton::clicked, &m_model, [this, at] { m_model.trigger(m_actions[at]); });
+        connect(button, &QPushButton::clicked, &m_model, [this, at] {
+            if (const std::optional<HeaderButton> spec = specFor(m_shown, at))
+                m_model.trigger(spec->action);
+        });
         buttons->addWidget(button);
         m_buttons.append(button);
-        m_actions.append(HeaderAction::open);
     }
     buttons->addStretch(1);
     layout->addWidget(m_buttonRow);
@@ -174,7 +176,6 @@ void PageHeader::refresh() {
         button->setEnabled(spec->enabled);
         page_form::setProminent(*button, spec->prominent);
         page_form::setButtonSymbol(*button, spec->symbol);
-        m_actions[at] = spec->action;
     }
     if (!hadFocus)
         return;

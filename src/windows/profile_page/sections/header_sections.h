@@ -43,7 +43,6 @@ private:
     QWidget* m_buttonRow;
     QList<HeaderButton> m_shown;
     QList<QPushButton*> m_buttons;
-    QList<HeaderAction> m_actions;
 };
 
 // "Manage": showing the folders, force quitting and removing.
