@@ -366,33 +366,38 @@ TEST_F(EngineTest, AFailedBuildIsTriedAgainOnlyOnceTheInstalledClaudeChanges) {
     const QString codesign = heldCodesign(held);
     writeFile(held + QStringLiteral("/fail"));
 
-    runUnprivileged([&] {
-        tools::setPath(tools::Tool::codesign, codesign);
-        Engine& engine = startEngine();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
-        EXPECT_EQ(startsIn(held), 1);
-        // The clone was made; its seal was not.
-        EXPECT_TRUE(RuntimeManager::needsRebuild(profile));
+    // A whole copy of Claude is built twice as a normal user; on a machine busy with the rest of the suite that once
+    // took longer than the other waits allow.
+    constexpr int buildTimeout = 3 * timeout;
+    runUnprivileged(
+        [&] {
+            tools::setPath(tools::Tool::codesign, codesign);
+            Engine& engine = startEngine();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, buildTimeout));
+            EXPECT_EQ(startsIn(held), 1);
+            // The clone was made; its seal was not.
+            EXPECT_TRUE(RuntimeManager::needsRebuild(profile));
 
-        refreshThroughACheck(engine);
-        EXPECT_TRUE(engine.rebuilding().isEmpty());
-        EXPECT_EQ(startsIn(held), 1);
+            refreshThroughACheck(engine);
+            EXPECT_TRUE(engine.rebuilding().isEmpty());
+            EXPECT_EQ(startsIn(held), 1);
 
-        // An update of Claude (here by its owner, who may open its folders again) brings a new version.
-        files::setMode(claudeApp + QStringLiteral("/Contents"), 0755);
-        files::setMode(claudeApp + QStringLiteral("/Contents/Info.plist"), 0644);
-        QVariantMap info = *plist::readDictionary(claudeApp + QStringLiteral("/Contents/Info.plist"));
-        info.insert(QStringLiteral("CFBundleShortVersionString"), QStringLiteral("5.1300.0"));
-        files::writeAtomically(claudeApp + QStringLiteral("/Contents/Info.plist"),
-                               plist::serialize(info, plist::Format::Xml));
-        files::removeItem(held + QStringLiteral("/fail"));
-        writeFile(held + QStringLiteral("/release"));
-        refreshThroughACheck(engine);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
-        EXPECT_EQ(startsIn(held), 2);
-        EXPECT_FALSE(RuntimeManager::needsRebuild(profile));
-        EXPECT_EQ(appVersion(RuntimeManager::copyAppPath(profile)), QStringLiteral("5.1300.0+27"));
-    });
+            // An update of Claude (here by its owner, who may open its folders again) brings a new version.
+            files::setMode(claudeApp + QStringLiteral("/Contents"), 0755);
+            files::setMode(claudeApp + QStringLiteral("/Contents/Info.plist"), 0644);
+            QVariantMap info = *plist::readDictionary(claudeApp + QStringLiteral("/Contents/Info.plist"));
+            info.insert(QStringLiteral("CFBundleShortVersionString"), QStringLiteral("5.1300.0"));
+            files::writeAtomically(claudeApp + QStringLiteral("/Contents/Info.plist"),
+                                   plist::serialize(info, plist::Format::Xml));
+            files::removeItem(held + QStringLiteral("/fail"));
+            writeFile(held + QStringLiteral("/release"));
+            refreshThroughACheck(engine);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, buildTimeout));
+            EXPECT_EQ(startsIn(held), 2);
+            EXPECT_FALSE(RuntimeManager::needsRebuild(profile));
+            EXPECT_EQ(appVersion(RuntimeManager::copyAppPath(profile)), QStringLiteral("5.1300.0+27"));
+        },
+        2 * buildTimeout + 20000);
 }
 
 } // namespace
