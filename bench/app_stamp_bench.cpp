@@ -71,8 +71,8 @@ int main(int argc, char* argv[]) {
     const auto floor = [&] {
         QProcess find;
         find.setStandardOutputFile(QProcess::nullDevice());
-        find.start(QStringLiteral("find"),
-                   {QStringLiteral("-L"), bundle, QStringLiteral("-printf"), QStringLiteral("%P %y %m %s %D %i %T@ %C@\\n")});
+        find.start(QStringLiteral("find"), {QStringLiteral("-L"), bundle, QStringLiteral("-printf"),
+                                            QStringLiteral("%P %y %m %s %D %i %T@ %C@\\n")});
         find.waitForFinished(-1);
     };
     // Both see the tree in the page cache.

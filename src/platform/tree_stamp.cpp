@@ -38,8 +38,7 @@ struct ItemFacts {
 QString treeStamp(const QString& path) {
     QByteArray native = QFile::encodeName(path);
     char* const roots[] = {native.data(), nullptr};
-    const std::unique_ptr<FTS, FtsCloser> walk(
-        ::fts_open(roots, FTS_LOGICAL | FTS_NOCHDIR, &byName));
+    const std::unique_ptr<FTS, FtsCloser> walk(::fts_open(roots, FTS_LOGICAL | FTS_NOCHDIR, &byName));
     if (!walk)
         return {};
     QCryptographicHash digest(QCryptographicHash::Sha256);

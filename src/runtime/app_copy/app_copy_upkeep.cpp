@@ -1,10 +1,10 @@
 #include "runtime/app_copy/app_copy_upkeep.h"
 
+#include "platform/app_bundle.h"
 #include "platform/background.h"
+#include "platform/data_copy.h"
 #include "platform/error.h"
 #include "platform/file_ops.h"
-#include "platform/data_copy.h"
-#include "platform/app_bundle.h"
 #include "platform/property_list.h"
 #include "profiles/profile.h"
 #include "profiles/profile_store.h"

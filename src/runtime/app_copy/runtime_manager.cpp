@@ -97,8 +97,8 @@ const QString stagingPrefix = QStringLiteral(".building-");
 
 QString stagingPath(const QString& folder) {
     for (;;) {
-        const QString path = folder + u'/' + stagingPrefix +
-                             QString::number(QRandomGenerator::global()->generate64(), 36);
+        const QString path =
+            folder + u'/' + stagingPrefix + QString::number(QRandomGenerator::global()->generate64(), 36);
         if (!files::exists(path, files::Links::DoNotFollow))
             return path;
     }

@@ -68,7 +68,8 @@ void Engine::start() {
     m_timer.start();
 
     // A build that was cut off (the app ended in the middle of it) left its staging folder beside the copy.
-    runInBackground(this, [] { RuntimeManager::removeBuildLeftovers(); }, [] {});
+    runInBackground(
+        this, [] { RuntimeManager::removeBuildLeftovers(); }, [] {});
     const QList<Profile> profiles = m_store.profiles();
     syncShellWrappers(profiles);
     // The first refresh brings the Dock's labels up to date, right after checking the app copies; doing it here as

@@ -36,8 +36,10 @@ const QString builtBundle = QStringLiteral(QUORVEL_BUILD_DIR "/Quorvel.app");
 QString appWithHeldSeal(const QString& held) {
     const QString bundle = home() + QStringLiteral("/Apps/Quorvel.app");
     files::createFolders(bundle + QStringLiteral("/Contents/MacOS"));
-    files::copyItem(builtBundle + QStringLiteral("/Contents/Info.plist"), bundle + QStringLiteral("/Contents/Info.plist"));
-    files::copyItem(builtBundle + QStringLiteral("/Contents/Resources"), bundle + QStringLiteral("/Contents/Resources"));
+    files::copyItem(builtBundle + QStringLiteral("/Contents/Info.plist"),
+                    bundle + QStringLiteral("/Contents/Info.plist"));
+    files::copyItem(builtBundle + QStringLiteral("/Contents/Resources"),
+                    bundle + QStringLiteral("/Contents/Resources"));
     const QString programs = builtBundle + QStringLiteral("/Contents/MacOS/");
     for (const QString& name : QDir(programs).entryList(QDir::Files)) {
         const QString target = bundle + QStringLiteral("/Contents/MacOS/") + name;
@@ -83,8 +85,8 @@ struct Ending {
 // rather than running as a second app that builds the same copy, and the copy is whole afterwards.
 TEST(QuitDuringBuild, TheAppStaysTheOneInstanceUntilItsBackgroundBuildHasEnded) {
     const QString claude = testsupport::makeFixtureApp(home() + QStringLiteral("/Applications"));
-    const QString older = testsupport::makeFixtureApp(home() + QStringLiteral("/Old"),
-                                                      {.shortVersion = QStringLiteral("5.1000.0")});
+    const QString older =
+        testsupport::makeFixtureApp(home() + QStringLiteral("/Old"), {.shortVersion = QStringLiteral("5.1000.0")});
     testsupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
     testsupport::HookRecorder recorder;
     ProfileStore store(paths::profilesFileURL(), paths::profilesRootURL(), clock, recorder.hooks);
@@ -120,7 +122,8 @@ TEST(QuitDuringBuild, TheAppStaysTheOneInstanceUntilItsBackgroundBuildHasEnded) 
     EXPECT_FALSE(RuntimeManager::needsRebuild(work));
     EXPECT_FALSE(RuntimeManager::isOutdated(work, claude));
     EXPECT_EQ(appVersion(RuntimeManager::copyAppPath(work)), appVersion(claude));
-    EXPECT_EQ(QDir(RuntimeManager::copyFolder(work)).entryList({QStringLiteral(".building-*")}, QDir::AllEntries | QDir::Hidden),
+    EXPECT_EQ(QDir(RuntimeManager::copyFolder(work))
+                  .entryList({QStringLiteral(".building-*")}, QDir::AllEntries | QDir::Hidden),
               QStringList{});
 }
 

@@ -1,15 +1,14 @@
 #include "runtime/app_copy/runtime_manager.h"
 
-#include "platform/data_copy.h"
-#include "runtime/app_copy/app_copy_upkeep.h"
-
 #include "platform/code_seal.h"
+#include "platform/data_copy.h"
 #include "platform/file_ops.h"
 #include "platform/workspace.h"
 #include "platform/property_list.h"
 #include "platform/tools.h"
 #include "profiles/app_paths.h"
 #include "profiles/profile.h"
+#include "runtime/app_copy/app_copy_upkeep.h"
 #include "runtime/app_copy/profile_icon.h"
 #include "runtime/claude/claude_locator.h"
 #include "runtime/claude/process_inspection.h"
@@ -430,11 +429,11 @@ TEST(AppCopyBuild, ABuildCutOffAtAnyMomentLeavesAProfileThatOpensAtTheNextStart)
         bool whileSealing = false;
     };
     const QList<Moment> moments{
-        {"once cloned", RuntimeManager::BuildStep::cloned},
-        {"while sealing", std::nullopt, true},
-        {"once sealed", RuntimeManager::BuildStep::configured},
-        {"once swapped in", RuntimeManager::BuildStep::swapped},
-        {"once recorded", RuntimeManager::BuildStep::recorded},
+        {.name = "once cloned", .step = RuntimeManager::BuildStep::cloned},
+        {.name = "while sealing", .whileSealing = true},
+        {.name = "once sealed", .step = RuntimeManager::BuildStep::configured},
+        {.name = "once swapped in", .step = RuntimeManager::BuildStep::swapped},
+        {.name = "once recorded", .step = RuntimeManager::BuildStep::recorded},
     };
     const std::unique_ptr<Workspace> workspace = createWorkspace(100);
     ProcessGuard guard;

@@ -185,8 +185,8 @@ TEST(Meta, IsWrittenCompactAndReadBackKeyByKey) {
 
     // A record of an earlier version of the app has no stamp; written without one, it has none either.
     RuntimeManager::writeMeta(profile, std::nullopt);
-    EXPECT_FALSE(testsupport::readFile(RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json"))
-                     .contains("source"));
+    EXPECT_FALSE(
+        testsupport::readFile(RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json")).contains("source"));
     const RuntimeManager::Meta unstamped{5, QStringLiteral("Claude work"), RuntimeManager::iconKey(profile), true};
     EXPECT_EQ(RuntimeManager::readMeta(profile), unstamped);
 

@@ -477,8 +477,7 @@ TEST_F(EngineTest, CopiesWaitUntilAnUpdateOfClaudeHasEnded) {
     EXPECT_EQ(engine.copyChecks(), 1);
 
     const QString copy = RuntimeManager::copyAppPath(profile);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return engine.copyChecks() == 2 && engine.rebuilding().isEmpty(); }, timeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.copyChecks() == 2 && engine.rebuilding().isEmpty(); }, timeout));
     EXPECT_EQ(startsIn(held), 1);
     EXPECT_EQ(readFile(copy + program), "Claude 5.1300.0");
     EXPECT_TRUE(files::exists(copy + QStringLiteral("/Contents/Resources/part-19")));
