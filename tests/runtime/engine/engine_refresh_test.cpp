@@ -454,7 +454,7 @@ TEST_F(EngineTest, CopiesWaitUntilAnUpdateOfClaudeHasEnded) {
     writeFile(held + QStringLiteral("/release"));
     tools::setPath(tools::Tool::codesign, heldCodesign(held));
     EngineTimings timings = refreshedByTheTest();
-    timings.claudeStillFor = std::chrono::milliseconds(2000);
+    timings.claudeStillFor = std::chrono::milliseconds(3000);
     Engine& engine = startEngine(timings);
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.copyChecks() == 1; }, timeout));
 
