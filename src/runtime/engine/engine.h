@@ -162,8 +162,9 @@ private:
     ProfileIdSet m_rebuilding;
     // Profiles whose last background build failed, with the stamp of the installed Claude it was made from.
     QHash<QUuid, QString> m_failedBuilds;
-    // The installed Claude as the last look found it, and since when it has been so.
+    // A look at the installed Claude is under way, or waits for Claude to be still.
     bool m_stampingClaude = false;
+    // The installed Claude's stamp as the last look found it, and since when it has been so.
     QString m_claudeStamp;
     QElapsedTimer m_claudeStampSeen;
     qint64 m_copyChecks = 0;
