@@ -33,6 +33,7 @@
 #include "windows/setup/setup_panels.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <csignal>
 #include <cstdio>
@@ -152,5 +153,8 @@ int main(int argc, char* argv[]) {
 
     const int status = QApplication::exec();
     PrompterHook::shared().install(nullptr);
+    // The lock goes with the instance, and a later start becomes the app as soon as it is free: work still running in
+    // the background (a copy of Claude being built) must end first, or two processes would build the same copy.
+    QThreadPool::globalInstance()->waitForDone();
     return status;
 }

@@ -1,9 +1,11 @@
 #include "runtime/app_copy/app_copy_upkeep.h"
 
+#include "platform/app_bundle.h"
 #include "platform/background.h"
+#include "platform/data_copy.h"
 #include "platform/error.h"
 #include "platform/file_ops.h"
-#include "platform/data_copy.h"
+#include "platform/property_list.h"
 #include "profiles/profile.h"
 #include "profiles/profile_store.h"
 #include "runtime/claude/claude_locator.h"
@@ -13,7 +15,7 @@
 #include "runtime/app_copy/runtime_manager.h"
 #include "runtime/claude/versions.h"
 
-#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <memory>
@@ -37,17 +39,55 @@ std::optional<QString> recordedIconKey(const Profile& profile) {
     return meta ? meta->iconKey : std::nullopt;
 }
 
+// The program a bundle's executable, when it is the launch script, hands over to: the name in its last line.
+std::optional<QString> launchedProgram(const QString& script) {
+    const std::optional<QString> text = files::readText(script);
+    if (!text)
+        return std::nullopt;
+    static const QRegularExpression execLine(QStringLiteral("^exec \"\\$DIR/([^\"/]+)\""),
+                                             QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = execLine.match(*text);
+    return match.hasMatch() ? std::optional(match.captured(1)) : std::nullopt;
+}
+
+// Whether the copy can be started at all: a copy whose folder an earlier version of this app was deleting when it
+// was ended lacks its property list or its programs, and only a new build mends it.
+bool isStartable(const QString& copy) {
+    const std::optional<QVariantMap> info = plist::readDictionary(copy + QStringLiteral("/Contents/Info.plist"));
+    if (!info)
+        return false;
+    const QVariant executable = info->value(QStringLiteral("CFBundleExecutable"));
+    if (executable.typeId() != QMetaType::QString || !bundle::isSafeFileName(executable.toString()))
+        return false;
+    const QString macOS = copy + QStringLiteral("/Contents/MacOS/");
+    if (!files::isExecutableFile(macOS + executable.toString()))
+        return false;
+    if (executable.toString() != QLatin1String(launchScriptName))
+        return true;
+    const std::optional<QString> program = launchedProgram(macOS + executable.toString());
+    return program && files::isExecutableFile(macOS + *program);
+}
+
+void refreshIconHeld(const Profile& profile) {
+    const QString copy = copyAppPath(profile);
+    applyNameAndIcon(profile, copy, claudeAppURL());
+    sign(copy);
+    const std::optional<Meta> meta = readMeta(profile);
+    writeMeta(profile, meta ? meta->source : std::nullopt);
+}
+
 } // namespace
 
 QString ensureRuntime(const Profile& profile, const QString& installedApp, bool running) {
     const QString copy = copyAppPath(profile);
     if (!running) {
-        if (!files::exists(copy))
-            build(profile, installedApp);
-        else if (!isCurrent(readMeta(profile)) || isOlderThanInstalled(profile, installedApp))
-            build(profile, installedApp);
+        const CopyLock lock(profile, true);
+        // Decided while no other job can change the copy: a build that ran while this waited may have done the work.
+        if (!files::exists(copy, files::Links::DoNotFollow) || needsRebuild(profile) ||
+            isOutdated(profile, installedApp))
+            build(profile, installedApp, lock);
         else if (needsRefresh(profile))
-            refreshIcon(profile);
+            refreshIconHeld(profile);
     }
     if (!files::exists(copy))
         throw Error(2, QStringLiteral("Could not prepare Claude for ") + profile.name + u'.');
@@ -55,19 +95,30 @@ QString ensureRuntime(const Profile& profile, const QString& installedApp, bool 
 }
 
 bool needsRebuild(const Profile& profile) {
-    return files::exists(copyAppPath(profile)) && !isCurrent(readMeta(profile));
+    const QString copy = copyAppPath(profile);
+    if (!files::exists(copy, files::Links::DoNotFollow))
+        return false;
+    const std::optional<Meta> meta = readMeta(profile);
+    // A record without the stamp of the Claude it was made from cannot tell whether the copy is of one Claude, or
+    // was made while Claude was being updated: one build settles it for good.
+    return !isCurrent(meta) || !meta->source || !isStartable(copy);
 }
 
 bool needsRefresh(const Profile& profile) {
-    if (!files::exists(copyAppPath(profile)))
+    if (!files::exists(copyAppPath(profile)) || needsRebuild(profile))
         return false;
     const std::optional<Meta> meta = readMeta(profile);
-    if (!isCurrent(meta))
-        return false;
     return meta->name != appName(profile) || meta->iconKey != iconKey(profile);
 }
 
 bool isOutdated(const Profile& profile, const QString& installedApp) {
+    return isOutdated(profile, installedApp, appStamp(installedApp));
+}
+
+bool isOutdated(const Profile& profile, const QString& installedApp, const QString& installedStamp) {
+    const std::optional<Meta> meta = readMeta(profile);
+    if (meta && meta->source)
+        return !installedStamp.isEmpty() && *meta->source != installedStamp;
     return isOlderThanInstalled(profile, installedApp);
 }
 
@@ -89,20 +140,9 @@ bool rebuild(const Profile& profile, const QString& installedApp) {
     return built;
 }
 
-QString installedAppStamp(const QString& installedApp) {
-    const QFileInfo bundle(QFileInfo(installedApp).canonicalFilePath());
-    const QFileInfo info(bundle.filePath() + QStringLiteral("/Contents/Info.plist"));
-    return QStringList{appVersion(installedApp).value_or(QString()),
-                       QString::number(bundle.lastModified().toMSecsSinceEpoch()),
-                       QString::number(info.lastModified().toMSecsSinceEpoch())}
-        .join(u'|');
-}
-
 void refreshIcon(const Profile& profile) {
-    const QString copy = copyAppPath(profile);
-    applyNameAndIcon(profile, copy, claudeAppURL());
-    sign(copy);
-    writeMeta(profile);
+    const CopyLock lock(profile, false);
+    refreshIconHeld(profile);
 }
 
 void applyEdits(const Profile& profile, bool running, QObject* context, std::function<void(const QString& error)> done,

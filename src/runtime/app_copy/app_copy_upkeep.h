@@ -14,27 +14,31 @@ class ProfileStore;
 // Every decision is read from disk at each call.
 namespace RuntimeManager {
 
-// The copy ready to be started: built when missing, stale or older than the installed app, refreshed when its name
-// or icon is out of date; a running profile's copy is never touched. Throws error 2 when there is no copy after all.
+// The copy ready to be started: built when missing, stale or made from another state of the installed app, refreshed
+// when its name or icon is out of date; a running profile's copy is never touched. Waits while another build or
+// refresh of the copy runs, and decides after it. Throws what a build or refresh threw (a failed build leaves the
+// copy that was there), and error 2 when there is no copy after all.
 QString ensureRuntime(const Profile& profile, const QString& installedApp, bool running);
 
-// The copy exists and its record is unreadable or of another layout.
+// The copy exists and cannot be started (its property list or a program of it is missing), or its record is
+// unreadable, of another layout, or lacks the stamp of the Claude it was made from.
 bool needsRebuild(const Profile& profile);
 
 // The copy exists, needs no rebuild, and its recorded name or icon key is not the profile's.
 bool needsRefresh(const Profile& profile);
 
-// The copy's version is lower than the installed app's; false when either cannot be read.
+// The copy was made from another state of the installed app than installedStamp (its appStamp), whichever file
+// changed; for a record without a stamp, the copy's version is lower than the installed app's. False when what it
+// would compare cannot be read.
+bool isOutdated(const Profile& profile, const QString& installedApp, const QString& installedStamp);
+// The same, stamping the installed app first.
 bool isOutdated(const Profile& profile, const QString& installedApp);
 
 // Builds the copy again and keeps it in the Dock when it was pinned. Failures are swallowed: false tells of one.
 bool rebuild(const Profile& profile, const QString& installedApp);
 
-// One text that changes whenever the installed app does (its version, or a change of its bundle folder or property
-// list): a build from it that failed is not worth trying again until then.
-QString installedAppStamp(const QString& installedApp);
-
-// Gives the copy the profile's name and icon, seals it and records it. Throws on failure, leaving the old record.
+// Gives the copy the profile's name and icon, seals it and records it, once no other job works on it. Throws on
+// failure, leaving the old record.
 void refreshIcon(const Profile& profile);
 
 // Applies name and icon edits to the copy (when the profile is closed), the launcher app and the Dock; the file work

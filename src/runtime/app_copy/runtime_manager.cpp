@@ -9,11 +9,14 @@
 #include "profiles/app_paths.h"
 #include "profiles/profile.h"
 #include "runtime/app_copy/profile_icon.h"
+#include "runtime/claude/claude_locator.h"
 #include "runtime/shell/shell_script.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <charconv>
@@ -23,7 +26,6 @@ namespace quorvel::RuntimeManager {
 namespace {
 
 const QString infoPlistKey = QStringLiteral("Contents/Info.plist");
-const QString launchScriptName = QStringLiteral("QuorvelLaunch");
 
 QString infoPlistPath(const QString& bundle) {
     return bundle + u'/' + infoPlistKey;
@@ -88,6 +90,40 @@ void clearCustomIcon(const QString& bundle) {
     files::tryRemoveItem(bundle + QStringLiteral("/Icon\r"));
 }
 
+// A build makes the new copy under this name in the copy folder and, once it is swapped in, removes the old one
+// under it. It is no app bundle (not "*.app") and does not begin with the copy's own name, so nothing takes it for
+// the copy, a process running from it for a profile's app, or a path test against the copy for a match.
+const QString stagingPrefix = QStringLiteral(".building-");
+
+QString stagingPath(const QString& folder) {
+    for (;;) {
+        const QString path =
+            folder + u'/' + stagingPrefix + QString::number(QRandomGenerator::global()->generate64(), 36);
+        if (!files::exists(path, files::Links::DoNotFollow))
+            return path;
+    }
+}
+
+QStringList stagingNamesIn(const QString& folder) {
+    return QDir(folder).entryList({stagingPrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+// Only the holder of the copy's lock may call this: a staging folder of a build that runs is not a leftover.
+void removeLeftoversIn(const QString& folder) {
+    for (const QString& name : stagingNamesIn(folder))
+        files::tryRemoveDataCopy(folder + u'/' + name);
+}
+
+std::function<void(BuildStep)>& buildStepHook() {
+    static std::function<void(BuildStep)> hook;
+    return hook;
+}
+
+void reachedStep(BuildStep step) {
+    if (const std::function<void(BuildStep)>& hook = buildStepHook())
+        hook(step);
+}
+
 QString stampText(double stamp) {
     // The shortest fixed form of a double runs to about 330 characters at both ends of its range, so this buffer
     // holds every one and to_chars cannot fail.
@@ -117,37 +153,100 @@ QString copyAppPath(const Profile& profile) {
     return copyFolder(profile) + QStringLiteral("/Claude.app");
 }
 
-void build(const Profile& profile, const QString& installedApp) {
+CopyLock::CopyLock(const Profile& profile, bool createFolder) {
     const QString folder = copyFolder(profile);
-    files::tryRemoveDataCopy(folder);
-    // The copy's folder holds its "profile.sh", which carries the profile's variables.
-    files::createPrivateFolder(paths::runtimesURL());
+    // A folder removed while this waited is made again for a build, and the wait begins anew on the new one.
+    for (;;) {
+        if (createFolder) {
+            // The copy's folder holds its "profile.sh", which carries the profile's variables.
+            files::createPrivateFolder(paths::runtimesURL());
+            files::createPrivateFolder(folder);
+        } else if (!files::isFolder(folder)) {
+            return;
+        }
+        m_lock = FolderLock::acquire(folder);
+        if (m_lock)
+            return;
+    }
+}
+
+void build(const Profile& profile, const QString& installedApp) {
+    const CopyLock lock(profile, true);
+    build(profile, installedApp, lock);
+}
+
+void build(const Profile& profile, const QString& installedApp, const CopyLock&) {
+    const QString folder = copyFolder(profile);
     files::createPrivateFolder(folder);
-    const QString copy = copyAppPath(profile);
+    removeLeftoversIn(folder);
     // The installed app may itself be a link (to wherever the app really lies): clone what it points at, never the
     // link, or every later write would land in the installed app.
     const QString source = QFileInfo(installedApp).canonicalFilePath();
-    if (source.isEmpty())
+    // Taken before the first file is read: whatever changes in the installed app from here on moves its stamp away
+    // from this one, so a copy that caught part of a change is never recorded as the installed app's.
+    const QString stamp = source.isEmpty() ? QString() : appStamp(source);
+    if (stamp.isEmpty())
         throw FileError(installedApp, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    const QString staging = stagingPath(folder);
     try {
-        files::cloneItem(source, copy);
-    } catch (const Error&) {
-        files::copyDataItem(source, copy, files::Links::Follow, files::CopyModes::ownerWritable);
+        try {
+            files::cloneItem(source, staging);
+        } catch (const Error&) {
+            files::copyDataItem(source, staging, files::Links::Follow, files::CopyModes::ownerWritable);
+        }
+        reachedStep(BuildStep::cloned);
+        configureCopy(profile, staging, installedApp);
+        reachedStep(BuildStep::configured);
+        // An update of the installed app that wrote it file by file while it was copied leaves a copy of two apps.
+        if (appStamp(source) != stamp)
+            throw makeError(QStringLiteral("Claude changed while it was being copied. Try again in a few seconds."));
+        const QString copy = copyAppPath(profile);
+        if (files::exists(copy, files::Links::DoNotFollow))
+            files::exchangeItems(staging, copy);
+        else
+            files::moveItem(staging, copy);
+    } catch (...) {
+        files::tryRemoveDataCopy(staging);
+        throw;
     }
-    configureCopy(profile, copy, installedApp);
-    writeMeta(profile);
+    reachedStep(BuildStep::swapped);
+    writeMeta(profile, stamp);
+    reachedStep(BuildStep::recorded);
+    // The staging name now holds the old copy.
+    files::tryRemoveDataCopy(staging);
 }
+
+void removeBuildLeftovers() {
+    const QString runtimes = paths::runtimesURL();
+    for (const QString& name : QDir(runtimes).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString folder = runtimes + u'/' + name;
+        if (stagingNamesIn(folder).isEmpty())
+            continue;
+        try {
+            const std::optional<FolderLock> lock = FolderLock::acquire(folder);
+            if (lock)
+                removeLeftoversIn(folder);
+        } catch (const Error&) {
+        }
+    }
+}
+
+namespace detail {
+void setBuildStepHook(std::function<void(BuildStep)> hook) {
+    buildStepHook() = std::move(hook);
+}
+} // namespace detail
 
 void configureCopy(const Profile& profile, const QString& copy, const QString& installedApp) {
     QVariantMap info = readCopyInfo(copy);
     const QString executable = claudeExecutableName(info);
     info.insert(QStringLiteral("CFBundleIdentifier"), copyBundleIdentifier(profile));
-    info.insert(QStringLiteral("CFBundleExecutable"), launchScriptName);
+    info.insert(QStringLiteral("CFBundleExecutable"), QString::fromLatin1(launchScriptName));
     writeInfoPlist(info, copy);
 
-    writeCopyFile(copy, QStringLiteral("Contents/MacOS/") + launchScriptName,
+    writeCopyFile(copy, QStringLiteral("Contents/MacOS/") + QLatin1String(launchScriptName),
                   launchScript(profile, executable).toUtf8());
-    files::setMode(copy + QStringLiteral("/Contents/MacOS/") + launchScriptName, 0755);
+    files::setMode(copy + QStringLiteral("/Contents/MacOS/") + QLatin1String(launchScriptName), 0755);
 
     writeProfileConfig(profile);
     applyNameAndIcon(profile, copy, installedApp);
@@ -216,16 +315,19 @@ void writeInfoPlist(const QVariantMap& dictionary, const QString& copy) {
     writeCopyFile(copy, infoPlistKey, plist::serialize(dictionary, plist::Format::Xml));
 }
 
-void writeMeta(const Profile& profile) {
-    const QJsonObject meta{
+void writeMeta(const Profile& profile, const std::optional<QString>& source) {
+    QJsonObject meta{
         {QStringLiteral("shape"), currentShape},
         {QStringLiteral("name"), appName(profile)},
         {QStringLiteral("iconKey"), iconKey(profile)},
         {QStringLiteral("orig"), profile.dockIcon == DockIconStyle::claude},
     };
+    if (source)
+        meta.insert(QStringLiteral("source"), *source);
     try {
-        files::writeInPlace(copyFolder(profile) + QStringLiteral("/meta.json"),
-                            QJsonDocument(meta).toJson(QJsonDocument::Compact));
+        // Whole or not at all: a record cut off in the middle would read as none.
+        files::writeAtomically(copyFolder(profile) + QStringLiteral("/meta.json"),
+                               QJsonDocument(meta).toJson(QJsonDocument::Compact));
     } catch (const Error&) {
     }
 }
@@ -248,6 +350,8 @@ std::optional<Meta> readMeta(const Profile& profile) {
         meta.iconKey = key.toString();
     if (const QJsonValue orig = object.value(QStringLiteral("orig")); orig.isBool())
         meta.orig = orig.toBool();
+    if (const QJsonValue source = object.value(QStringLiteral("source")); source.isString())
+        meta.source = source.toString();
     return meta;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/app_bundle.h"
 #include "platform/file_ops.h"
 #include "platform/tools.h"
+#include "platform/tree_stamp.h"
 #include "profiles/app_paths.h"
 
 #include <QDir>
@@ -59,6 +60,10 @@ std::optional<QString> appVersion(const QString& bundlePath) {
     const QVariant build = info->value(QStringLiteral("CFBundleVersion"));
     const QString buildText = build.typeId() == QMetaType::QString ? build.toString() : QStringLiteral("0");
     return shortVersion.toString() + u'+' + buildText;
+}
+
+QString appStamp(const QString& bundlePath) {
+    return files::treeStamp(bundlePath);
 }
 
 std::optional<QString> appIconFile(const QString& bundlePath) {

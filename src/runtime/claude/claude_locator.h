@@ -23,6 +23,11 @@ std::optional<QString> claudeAppURL(const AppRegistry& registry = AppRegistry(),
 // Short version, "+" and build ("0" when the build is missing); none without a short version text.
 std::optional<QString> appVersion(const QString& bundlePath);
 
+// One text that changes whenever any file of the bundle does, its version or not: an update that writes the bundle
+// file by file moves it at each file. Walks the whole bundle without reading its files, so it belongs off the main
+// thread where the bundle may be large. Empty when the bundle cannot be read.
+QString appStamp(const QString& bundlePath);
+
 // The bundle's first ".icns" resource in the order the folder lists them.
 std::optional<QString> appIconFile(const QString& bundlePath);
 

@@ -1,5 +1,6 @@
 #include "runtime/engine/engine.h"
 
+#include "platform/background.h"
 #include "platform/clock.h"
 #include "platform/preferences_domain.h"
 #include "platform/prompter_hook.h"
@@ -7,6 +8,7 @@
 #include "profiles/app_settings.h"
 #include "profiles/data/copy_runner.h"
 #include "profiles/profile_store.h"
+#include "runtime/app_copy/runtime_manager.h"
 #include "runtime/links/claude_links.h"
 #include "runtime/shell/shell_wrappers.h"
 
@@ -65,6 +67,9 @@ void Engine::start() {
     connect(&m_timer, &QTimer::timeout, this, &Engine::scheduleRefresh);
     m_timer.start();
 
+    // A build that was cut off (the app ended in the middle of it) left its staging folder beside the copy.
+    runInBackground(
+        this, [] { RuntimeManager::removeBuildLeftovers(); }, [] {});
     const QList<Profile> profiles = m_store.profiles();
     syncShellWrappers(profiles);
     // The first refresh brings the Dock's labels up to date, right after checking the app copies; doing it here as

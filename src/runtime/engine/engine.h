@@ -3,6 +3,7 @@
 #include "platform/running_application.h"
 #include "runtime/engine/engine_timings.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMap>
 #include <QObject>
@@ -65,6 +66,8 @@ public:
     qint64 tick() const { return m_tick; }
     std::optional<qint32> lastClaudePid() const { return m_lastClaudePid; }
     ProfileIdSet rebuilding() const { return m_rebuilding; }
+    // How many checks of the app copies against the installed Claude have been made.
+    qint64 copyChecks() const { return m_copyChecks; }
 
     // Once, at start-up: watches the workspace, starts the repeating refresh, writes the shell commands and Dock
     // labels, opens the profiles marked to open at start and claims the "claude" links when the switch is on.
@@ -119,7 +122,11 @@ signals:
 private:
     std::optional<Profile> profileForApp(const RunningApplication& app) const;
     void handleStray(const RunningApplication& app, const Profile& profile);
-    void checkRuntimes(const RunningMap& running);
+    // The periodic check of the app copies: stamps the installed Claude in the background, waits until it has been
+    // still for a while, then checks every copy against it.
+    void checkRuntimes();
+    void claudeStamped(const QString& claudeApp, const QString& stamp);
+    void checkCopies(const QString& claudeApp, const QString& stamp);
     void launch(const Profile& profile, const QString& claudeApp);
     void startProcess(const Profile& profile, const QString& bundle, const std::optional<QString>& oldIconKey);
     void launchFailed(const Profile& profile, const QString& description);
@@ -127,7 +134,7 @@ private:
     bool explainPermissionPrompts();
     void setPending(const ProfileIdSet& pending);
     void removePending(const QUuid& id);
-    void startRebuild(const Profile& profile, const QString& claudeApp, bool refreshOnly);
+    void startRebuild(const Profile& profile, const QString& claudeApp, const QString& stamp, bool refreshOnly);
     // True, with a notice, when a copy uses the profile's folders.
     bool refuseWhileCopied(const Profile& profile);
 
@@ -153,8 +160,14 @@ private:
     using ProcessIdentity = std::pair<qint32, quint64>;
     QSet<ProcessIdentity> m_startedWithDataFolder;
     ProfileIdSet m_rebuilding;
-    // Profiles whose last background build failed, with the installed Claude it was made from.
+    // Profiles whose last background build failed, with the stamp of the installed Claude it was made from.
     QHash<QUuid, QString> m_failedBuilds;
+    // A look at the installed Claude is under way, or waits for Claude to be still.
+    bool m_stampingClaude = false;
+    // The installed Claude's stamp as the last look found it, and since when it has been so.
+    QString m_claudeStamp;
+    QElapsedTimer m_claudeStampSeen;
+    qint64 m_copyChecks = 0;
 };
 
 } // namespace quorvel

@@ -119,7 +119,7 @@ void Engine::refresh() {
 
     ++m_tick;
     if (m_tick % runtimeCheckPeriod == 1) {
-        checkRuntimes(running);
+        checkRuntimes();
         refreshDockLabels(m_store.profiles());
     }
 
@@ -169,49 +169,82 @@ void Engine::handleStray(const RunningApplication& app, const Profile& profile) 
         [this, app] { return m_workspace.isTerminated(app); }, [this, profile] { open(profile); });
 }
 
-void Engine::checkRuntimes(const RunningMap& running) {
-    if (!m_settings.useProfileIcons())
+void Engine::checkRuntimes() {
+    // One look at the installed Claude at a time: the checks that come meanwhile are covered by its outcome.
+    if (m_stampingClaude || !m_settings.useProfileIcons())
         return;
     const std::optional<QString> claude = claudeAppURL();
     if (!claude)
         return;
-    // Only a remembered failure is compared with the installed Claude, so it is looked at only then.
-    const QString stamp = m_failedBuilds.isEmpty() ? QString() : RuntimeManager::installedAppStamp(*claude);
+    m_stampingClaude = true;
+    // The walk over Claude's files takes a while for a large bundle, so it is made away from the interface.
+    runInBackground(
+        this, [app = *claude] { return appStamp(app); },
+        [this, app = *claude](const QString& stamp) { claudeStamped(app, stamp); },
+        [this](const QString&) { m_stampingClaude = false; });
+}
+
+void Engine::claudeStamped(const QString& claudeApp, const QString& stamp) {
+    // Gone or unreadable meanwhile: nothing can be made from it.
+    if (stamp.isEmpty()) {
+        m_stampingClaude = false;
+        return;
+    }
+    if (stamp != m_claudeStamp) {
+        m_claudeStamp = stamp;
+        m_claudeStampSeen.start();
+    }
+    // An update of Claude writes its files one after another: a copy is made from it once it has been still for a
+    // while, not from the files it has so far.
+    const auto seenFor = std::chrono::milliseconds(m_claudeStampSeen.elapsed());
+    if (seenFor < m_timings.claudeStillFor) {
+        QTimer::singleShot(m_timings.claudeStillFor - seenFor, this, [this] {
+            m_stampingClaude = false;
+            checkRuntimes();
+        });
+        return;
+    }
+    m_stampingClaude = false;
+    if (m_settings.useProfileIcons() && claudeAppURL() == claudeApp)
+        checkCopies(claudeApp, stamp);
+}
+
+void Engine::checkCopies(const QString& claude, const QString& stamp) {
     ProfileIdSet outdated;
     for (const Profile& profile : m_store.profiles()) {
         if (!files::exists(RuntimeManager::copyAppPath(profile)))
             continue;
-        const bool open = running.contains(profile.id) || m_pending.contains(profile.id);
+        const bool open = m_running.contains(profile.id) || m_pending.contains(profile.id);
         const bool busy = open || m_rebuilding.contains(profile.id);
         // A build that failed fails again from the same Claude (a full disk, a file it may not read): once is enough.
         const auto failed = m_failedBuilds.constFind(profile.id);
         const bool failedBefore = failed != m_failedBuilds.cend() && *failed == stamp;
         if (!busy && !failedBefore && RuntimeManager::needsRebuild(profile)) {
-            startRebuild(profile, *claude, false);
+            startRebuild(profile, claude, stamp, false);
             continue;
         }
         if (!busy && RuntimeManager::needsRefresh(profile)) {
-            startRebuild(profile, *claude, true);
+            startRebuild(profile, claude, stamp, true);
             continue;
         }
-        if (!RuntimeManager::isOutdated(profile, *claude))
+        if (!RuntimeManager::isOutdated(profile, claude, stamp))
             continue;
         if (open)
             outdated.insert(profile.id);
-        // A background job is rebuilding this copy already: a second build would delete the folder under it.
+        // A background job is rebuilding this copy already: the next check sees what it made.
         else if (!m_rebuilding.contains(profile.id) && !failedBefore)
-            startRebuild(profile, *claude, false);
+            startRebuild(profile, claude, stamp, false);
     }
+    ++m_copyChecks;
     if (outdated != m_outdated) {
         m_outdated = outdated;
         emit outdatedChanged();
     }
 }
 
-void Engine::startRebuild(const Profile& profile, const QString& claudeApp, bool refreshOnly) {
+void Engine::startRebuild(const Profile& profile, const QString& claudeApp, const QString& stamp, bool refreshOnly) {
     m_rebuilding.insert(profile.id);
     const QUuid id = profile.id;
-    const QString stamp = RuntimeManager::installedAppStamp(claudeApp);
     auto work = [profile, claudeApp, refreshOnly] {
         if (!refreshOnly)
             return RuntimeManager::rebuild(profile, claudeApp);

@@ -18,6 +18,9 @@ struct EngineTimings {
     // After asking a profile to quit for a restart, how often and how far apart to look whether it is gone.
     int restartChecks = 60;
     std::chrono::milliseconds restartCheckInterval{250};
+    // An update of the installed Claude writes it file by file: its app copies are made from it once no file of it
+    // has changed for this long.
+    std::chrono::milliseconds claudeStillFor{5000};
 };
 
 } // namespace quorvel

@@ -1,13 +1,16 @@
 #include "runtime/app_copy/runtime_manager.h"
 
 #include "platform/code_seal.h"
+#include "platform/data_copy.h"
 #include "platform/file_ops.h"
 #include "platform/workspace.h"
 #include "platform/property_list.h"
 #include "platform/tools.h"
 #include "profiles/app_paths.h"
 #include "profiles/profile.h"
+#include "runtime/app_copy/app_copy_upkeep.h"
 #include "runtime/app_copy/profile_icon.h"
+#include "runtime/claude/claude_locator.h"
 #include "runtime/claude/process_inspection.h"
 
 #include "file_size_limit.h"
@@ -19,9 +22,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -363,9 +371,186 @@ TEST(AppCopyBuild, AFailedCopyNamesTheCopyAndTheReason) {
         }
         return QByteArray("no error");
     });
-    EXPECT_TRUE(message.startsWith(RuntimeManager::copyAppPath(profile).toUtf8() + '/')) << message.constData();
+    EXPECT_TRUE(message.startsWith(RuntimeManager::copyFolder(profile).toUtf8() + "/.building-"))
+        << message.constData();
     EXPECT_TRUE(message.endsWith(": " + QByteArray(std::strerror(EFBIG)))) << message.constData();
     EXPECT_FALSE(files::exists(RuntimeManager::copyAppPath(profile)));
+}
+
+// What the build leaves beside the copy while it works: nothing of it may stay once a build or a start has passed.
+QStringList stagingEntries(const Profile& profile) {
+    return QDir(RuntimeManager::copyFolder(profile))
+        .entryList({QStringLiteral(".building-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+// Runs body in a forked child and gives how the child ended (a waitpid status).
+int childStatus(const std::function<void()>& body) {
+    // Threads do not survive a fork: tasks the child hands the pool must find it empty.
+    QThreadPool::globalInstance()->waitForDone();
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            body();
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    for (int waited = 0; ::waitpid(child, &status, WNOHANG) == 0; waited += 10) {
+        if (waited > 60000) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "the build did not end";
+            break;
+        }
+        ::usleep(10000);
+    }
+    return status;
+}
+
+// The app ended (by a logout, a crash, the user) at some moment of a build of a profile's copy, a first one or one
+// that replaces a copy of an older Claude. Whatever is in the copy's place then is a whole sealed copy, and at the
+// next start the profile opens with a copy of the Claude now installed, nothing of the cut-off build left.
+TEST(AppCopyBuild, ABuildCutOffAtAnyMomentLeavesAProfileThatOpensAtTheNextStart) {
+    const QString older = makeFixtureApp(home() + QStringLiteral("/Old"), {.shortVersion = QStringLiteral("5.1000.0")});
+    const QString claude = installedClaude();
+    writeFile(claude + QStringLiteral("/Contents/Resources/app.asar"), "the new Claude");
+    const QString codesign = tools::path(tools::Tool::codesign);
+    // A sealing tool that ends the build (its parent) while it works, as a logout ends the whole session.
+    const QString killingCodesign = home() + QStringLiteral("/killing-codesign");
+    writeFile(killingCodesign, "#!/bin/sh\nkill -KILL $PPID\nexit 1\n");
+    files::setMode(killingCodesign, 0755);
+
+    struct Moment {
+        const char* name;
+        std::optional<RuntimeManager::BuildStep> step;
+        bool whileSealing = false;
+    };
+    const QList<Moment> moments{
+        {.name = "once cloned", .step = RuntimeManager::BuildStep::cloned},
+        {.name = "while sealing", .whileSealing = true},
+        {.name = "once sealed", .step = RuntimeManager::BuildStep::configured},
+        {.name = "once swapped in", .step = RuntimeManager::BuildStep::swapped},
+        {.name = "once recorded", .step = RuntimeManager::BuildStep::recorded},
+    };
+    const std::unique_ptr<Workspace> workspace = createWorkspace(100);
+    ProcessGuard guard;
+    for (const bool replacing : {false, true}) {
+        for (const Moment& moment : moments) {
+            SCOPED_TRACE(std::string(moment.name) + (replacing ? ", replacing a copy" : ", first build"));
+            const Profile profile = makeProfile();
+            files::tryRemoveDataCopy(RuntimeManager::copyFolder(profile));
+            if (replacing)
+                RuntimeManager::build(profile, older);
+
+            const int status = childStatus([&] {
+                if (moment.whileSealing)
+                    tools::setPath(tools::Tool::codesign, killingCodesign);
+                RuntimeManager::detail::setBuildStepHook([&](RuntimeManager::BuildStep step) {
+                    if (step == moment.step)
+                        ::raise(SIGKILL);
+                });
+                RuntimeManager::build(profile, claude);
+            });
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the build was not cut off";
+
+            const QString copy = RuntimeManager::copyAppPath(profile);
+            if (replacing || files::exists(copy))
+                EXPECT_TRUE(seal::verifyBundle(copy).valid) << "a copy in its place that is not whole";
+
+            // The next start: the engine sweeps what cut-off builds left, and opening the profile prepares its copy.
+            RuntimeManager::removeBuildLeftovers();
+            EXPECT_EQ(stagingEntries(profile), QStringList{});
+            ASSERT_EQ(RuntimeManager::ensureRuntime(profile, claude, false), copy);
+            EXPECT_EQ(readFile(copy + QStringLiteral("/Contents/Resources/app.asar")), "the new Claude");
+            EXPECT_EQ(RuntimeManager::readMeta(profile)->source, appStamp(claude));
+            EXPECT_TRUE(seal::verifyBundle(copy).valid);
+            EXPECT_EQ(stagingEntries(profile), QStringList{});
+            const RunningApplication opened =
+                workspace->openApplication(copy, {{QStringLiteral("--user-data-dir=") + profile.desktopDir}, {}, {}});
+            guard.add(opened.processIdentifier);
+            EXPECT_TRUE(waitForFixtureRecord(opened.processIdentifier));
+            workspace->forceTerminate(opened);
+        }
+    }
+    EXPECT_EQ(tools::path(tools::Tool::codesign), codesign);
+}
+
+// A build that cannot be finished (here its seal fails), or that copied a Claude that changed meanwhile, keeps the copy
+// that was there, and its record, as they were.
+TEST(AppCopyBuild, AFailedBuildKeepsTheCopyThatWasThere) {
+    const QString older = makeFixtureApp(home() + QStringLiteral("/Old"), {.shortVersion = QStringLiteral("5.1000.0")});
+    const QString claude = installedClaude();
+    const Profile profile = makeProfile();
+    RuntimeManager::build(profile, older);
+    const QString copy = RuntimeManager::copyAppPath(profile);
+    const QString metaPath = RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json");
+    const QByteArray record = readFile(metaPath);
+    const QByteArray info = readFile(copy + QStringLiteral("/Contents/Info.plist"));
+
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"the seal fails", [] { tools::setPath(tools::Tool::codesign, QStringLiteral("/bin/false")); },
+         QStringLiteral("Could not sign the profile copy.")},
+        {"Claude is updated while it is copied",
+         [&] {
+             tools::setPath(tools::Tool::codesign, {});
+             RuntimeManager::detail::setBuildStepHook([&](RuntimeManager::BuildStep step) {
+                 if (step == RuntimeManager::BuildStep::cloned)
+                     writeFile(claude + QStringLiteral("/Contents/Resources/app.asar"), "written by the update");
+             });
+         },
+         QStringLiteral("Claude changed while it was being copied. Try again in a few seconds.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        try {
+            RuntimeManager::build(profile, claude);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.message(), c.message);
+        }
+        RuntimeManager::detail::setBuildStepHook({});
+        EXPECT_EQ(readFile(metaPath), record);
+        EXPECT_EQ(readFile(copy + QStringLiteral("/Contents/Info.plist")), info);
+        EXPECT_TRUE(seal::verifyBundle(copy).valid);
+        EXPECT_EQ(appVersion(copy), QStringLiteral("5.1000.0+27"));
+        EXPECT_EQ(stagingEntries(profile), QStringList{});
+    }
+}
+
+// Two builds of one copy asked for at once (the engine's background check and an opening, or two processes) run one
+// after the other: a stand-in for the sealing tool notes when two seals overlap.
+TEST(AppCopyBuild, TwoBuildsOfOneCopyNeverRunAtOnce) {
+    const QString claude = installedClaude();
+    const QString marks = makeFolder(home() + QStringLiteral("/marks"));
+    const QString codesign = home() + QStringLiteral("/noting-codesign");
+    writeFile(codesign, QStringLiteral("#!/bin/sh\n"
+                                       "[ -e '%1/sealing' ] && echo overlap >> '%1/overlaps'\n"
+                                       "touch '%1/sealing'\n"
+                                       "sleep 1\n"
+                                       "rm '%1/sealing'\n"
+                                       "exec '%2' \"$@\"\n")
+                            .arg(marks, tools::path(tools::Tool::codesign))
+                            .toUtf8());
+    files::setMode(codesign, 0755);
+    tools::setPath(tools::Tool::codesign, codesign);
+    const Profile profile = makeProfile();
+
+    QFuture<void> other = QtConcurrent::run([&] { RuntimeManager::build(profile, claude); });
+    RuntimeManager::build(profile, claude);
+    other.waitForFinished();
+
+    EXPECT_FALSE(files::exists(marks + QStringLiteral("/overlaps")));
+    EXPECT_TRUE(seal::verifyBundle(RuntimeManager::copyAppPath(profile)).valid);
+    EXPECT_EQ(stagingEntries(profile), QStringList{});
 }
 
 } // namespace

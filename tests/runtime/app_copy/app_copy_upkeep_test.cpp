@@ -24,6 +24,7 @@
 #include "test_home.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -62,8 +63,11 @@ QString markerPath(const Profile& profile) {
 }
 
 // A record as an older version of the app, or a damaged disk, may have left it; absent keys are left out.
-QByteArray metaJson(std::optional<int> shape, std::optional<QString> name, std::optional<QString> iconKey) {
+QByteArray metaJson(std::optional<int> shape, std::optional<QString> name, std::optional<QString> iconKey,
+                    std::optional<QString> source = std::nullopt) {
     QJsonObject object{{QStringLiteral("orig"), false}};
+    if (source)
+        object.insert(QStringLiteral("source"), *source);
     if (shape)
         object.insert(QStringLiteral("shape"), *shape);
     if (name)
@@ -123,8 +127,9 @@ TEST_F(UpkeepTest, DecisionsAndPreparationFollowTheRecordAndTheVersions) {
     const Profile profile = workProfile();
     const QString expectedName = QStringLiteral("Claude Work");
     const QString expectedKey = RuntimeManager::iconKey(profile);
-    const QString unversioned = testsupport::makeFixtureApp(
-        home() + QStringLiteral("/Other"), {.extraInfo = {{QStringLiteral("CFBundleShortVersionString"), QVariant()}}});
+    const QString stamp = appStamp(installed);
+    ASSERT_FALSE(stamp.isEmpty());
+    const QString gone = home() + QStringLiteral("/Gone/Claude.app");
 
     struct Case {
         const char* name;
@@ -133,7 +138,7 @@ TEST_F(UpkeepTest, DecisionsAndPreparationFollowTheRecordAndTheVersions) {
         // No "meta.json" when unset.
         std::optional<QByteArray> meta;
         bool running = false;
-        bool fromUnversioned = false;
+        bool fromGone = false;
         bool needsRebuild;
         bool needsRefresh;
         bool isOutdated;
@@ -144,38 +149,50 @@ TEST_F(UpkeepTest, DecisionsAndPreparationFollowTheRecordAndTheVersions) {
     const testsupport::FixtureAppOptions newerBuild{.build = QStringLiteral("29")};
     const testsupport::FixtureAppOptions noVersion{
         .extraInfo = {{QStringLiteral("CFBundleShortVersionString"), QVariant()}}};
-    const QByteArray current = metaJson(5, expectedName, expectedKey);
+    const QByteArray current = metaJson(5, expectedName, expectedKey, stamp);
+    const QByteArray otherClaude = metaJson(5, expectedName, expectedKey, QStringLiteral("another Claude"));
     const QList<Case> cases{
         {"current", same, current, false, false, false, false, false, Outcome::untouched},
-        {"newer than the installed app", newerBuild, current, false, false, false, false, false, Outcome::untouched},
+        {"made from this Claude, whatever the versions say", newerBuild, current, false, false, false, false, false,
+         Outcome::untouched},
         {"missing copy", std::nullopt, std::nullopt, false, false, false, false, false, Outcome::built},
         {"no record", same, std::nullopt, false, false, true, false, false, Outcome::built},
         {"unreadable record", same, QByteArray("{\"shape\":5,"), false, false, true, false, false, Outcome::built},
         {"record not an object", same, QByteArray("[5]"), false, false, true, false, false, Outcome::built},
-        {"old shape, same version", same, metaJson(4, expectedName, expectedKey), false, false, true, false, false,
+        {"old shape, same version", same, metaJson(4, expectedName, expectedKey, stamp), false, false, true, false,
+         false, Outcome::built},
+        {"old shape and old name", same, metaJson(4, QStringLiteral("Claude Old"), expectedKey, stamp), false, false,
+         true, false, false, Outcome::built},
+        {"no shape", same, metaJson(std::nullopt, expectedName, expectedKey, stamp), false, false, true, false, false,
          Outcome::built},
-        {"old shape and old name", same, metaJson(4, QStringLiteral("Claude Old"), expectedKey), false, false, true,
-         false, false, Outcome::built},
-        {"no shape", same, metaJson(std::nullopt, expectedName, expectedKey), false, false, true, false, false,
+        {"made by an earlier version of the app, same version", same, metaJson(5, expectedName, expectedKey), false,
+         false, true, false, false, Outcome::built},
+        {"made by an earlier version of the app, older by build only", olderBuild,
+         metaJson(5, expectedName, expectedKey), false, false, true, false, true, Outcome::built},
+        {"made from another state of Claude, same version", same, otherClaude, false, false, false, false, true,
          Outcome::built},
-        {"older by build only", olderBuild, current, false, false, false, false, true, Outcome::built},
-        {"older by build only, name changed", olderBuild, metaJson(5, QStringLiteral("Claude Old"), expectedKey), false,
-         false, false, true, true, Outcome::built},
+        {"made from another state of Claude, name changed", same,
+         metaJson(5, QStringLiteral("Claude Old"), expectedKey, QStringLiteral("another Claude")), false, false, false,
+         true, true, Outcome::built},
         {"copy version unreadable", noVersion, current, false, false, false, false, false, Outcome::untouched},
-        {"copy version unreadable, name changed", noVersion, metaJson(5, QStringLiteral("Claude Old"), expectedKey),
-         false, false, false, true, false, Outcome::refreshed},
-        {"installed version unreadable", olderBuild, current, false, true, false, false, false, Outcome::untouched},
-        {"name changed", same, metaJson(5, QStringLiteral("Claude Old"), expectedKey), false, false, false, true, false,
+        {"copy version unreadable, name changed", noVersion,
+         metaJson(5, QStringLiteral("Claude Old"), expectedKey, stamp), false, false, false, true, false,
          Outcome::refreshed},
-        {"no name", same, metaJson(5, std::nullopt, expectedKey), false, false, false, true, false, Outcome::refreshed},
-        {"icon changed", same, metaJson(5, expectedName, QStringLiteral("badge|red||W|0.0|3")), false, false, false,
-         true, false, Outcome::refreshed},
-        {"no icon key", same, metaJson(5, expectedName, std::nullopt), false, false, false, true, false,
+        {"installed Claude gone", olderBuild, otherClaude, false, true, false, false, false, Outcome::untouched},
+        {"name changed", same, metaJson(5, QStringLiteral("Claude Old"), expectedKey, stamp), false, false, false, true,
+         false, Outcome::refreshed},
+        {"no name", same, metaJson(5, std::nullopt, expectedKey, stamp), false, false, false, true, false,
+         Outcome::refreshed},
+        {"icon changed", same, metaJson(5, expectedName, QStringLiteral("badge|red||W|0.0|3"), stamp), false, false,
+         false, true, false, Outcome::refreshed},
+        {"no icon key", same, metaJson(5, expectedName, std::nullopt, stamp), false, false, false, true, false,
          Outcome::refreshed},
         {"running, stale and older", olderBuild, metaJson(4, QStringLiteral("Claude Old"), std::nullopt), true, false,
          true, false, true, Outcome::untouched},
-        {"running, name changed", same, metaJson(5, QStringLiteral("Claude Old"), expectedKey), true, false, false,
-         true, false, Outcome::untouched},
+        {"running, made from another state of Claude", same, otherClaude, true, false, false, false, true,
+         Outcome::untouched},
+        {"running, name changed", same, metaJson(5, QStringLiteral("Claude Old"), expectedKey, stamp), true, false,
+         false, true, false, Outcome::untouched},
     };
 
     for (const Case& c : cases) {
@@ -189,7 +206,7 @@ TEST_F(UpkeepTest, DecisionsAndPreparationFollowTheRecordAndTheVersions) {
         if (c.meta)
             testsupport::writeFile(metaPath(profile), *c.meta);
         const QByteArray infoBefore = c.copy ? testsupport::readFile(infoPath(copy)) : QByteArray();
-        const QString source = c.fromUnversioned ? unversioned : installed;
+        const QString source = c.fromGone ? gone : installed;
 
         EXPECT_EQ(RuntimeManager::needsRebuild(profile), c.needsRebuild);
         EXPECT_EQ(RuntimeManager::needsRefresh(profile), c.needsRefresh);
@@ -223,13 +240,66 @@ TEST_F(UpkeepTest, DecisionsAndPreparationFollowTheRecordAndTheVersions) {
         }
         }
         if (c.outcome != Outcome::untouched) {
-            const RuntimeManager::Meta expected{5, expectedName, expectedKey, false};
+            const RuntimeManager::Meta expected{5, expectedName, expectedKey, false, stamp};
             EXPECT_EQ(RuntimeManager::readMeta(profile), expected);
             EXPECT_FALSE(RuntimeManager::needsRebuild(profile));
             EXPECT_FALSE(RuntimeManager::needsRefresh(profile));
             EXPECT_FALSE(RuntimeManager::isOutdated(profile, source));
         }
     }
+}
+
+// A copy that an earlier version of the app was deleting when it was ended, beside its record: whatever part of it is
+// gone, the copy is built again when its profile is opened, and then starts.
+TEST_F(UpkeepTest, ACopyThatCannotStartIsBuiltAgain) {
+    const Profile profile = workProfile();
+    const QString copy = RuntimeManager::copyAppPath(profile);
+    for (const QString& part : {QStringLiteral("Contents/Info.plist"), QStringLiteral("Contents/MacOS/QuorvelLaunch"),
+                                QStringLiteral("Contents/MacOS/Claude"), QStringLiteral("Contents/MacOS")}) {
+        SCOPED_TRACE(part.toStdString());
+        RuntimeManager::build(profile, installed);
+        ASSERT_FALSE(RuntimeManager::needsRebuild(profile));
+        files::removeItem(copy + u'/' + part);
+
+        EXPECT_TRUE(RuntimeManager::needsRebuild(profile));
+        EXPECT_FALSE(RuntimeManager::needsRefresh(profile));
+        EXPECT_EQ(RuntimeManager::ensureRuntime(profile, installed, false), copy);
+        EXPECT_TRUE(files::isExecutableFile(copy + QStringLiteral("/Contents/MacOS/Claude")));
+        EXPECT_TRUE(seal::verifyBundle(copy).valid);
+        EXPECT_FALSE(RuntimeManager::needsRebuild(profile));
+    }
+}
+
+// Claude updates itself by writing its files one after another; a copy made in between (here when the new property
+// list is written and the program not yet) holds parts of two Claudes. The next opening gives a copy of the whole new
+// Claude, though its version already matched.
+TEST_F(UpkeepTest, AClaudeUpdatedFileByFileIsCopiedWholeAtTheNextOpen) {
+    const Profile profile = workProfile();
+    const QString copy = RuntimeManager::copyAppPath(profile);
+    const QString program = QStringLiteral("/Contents/Resources/app.asar");
+    testsupport::writeFile(installed + program, "Claude 28");
+    RuntimeManager::ensureRuntime(profile, installed, false);
+
+    QVariantMap info = *plist::readDictionary(infoPath(installed));
+    info.insert(QStringLiteral("CFBundleVersion"), QStringLiteral("29"));
+    files::writeInPlace(infoPath(installed), plist::serialize(info, plist::Format::Xml));
+    ASSERT_TRUE(RuntimeManager::isOutdated(profile, installed));
+    RuntimeManager::ensureRuntime(profile, installed, false);
+    EXPECT_EQ(appVersion(copy), QStringLiteral("5.1231.2+29"));
+    EXPECT_EQ(testsupport::readFile(copy + program), "Claude 28");
+
+    // The rest of the update, written in place with the old file's time, as a copy that keeps times does.
+    const QDateTime written = QFileInfo(installed + program).lastModified();
+    testsupport::writeFile(installed + program, "Claude 29");
+    QFile file(installed + program);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+    file.close();
+
+    EXPECT_TRUE(RuntimeManager::isOutdated(profile, installed));
+    EXPECT_EQ(RuntimeManager::ensureRuntime(profile, installed, false), copy);
+    EXPECT_EQ(testsupport::readFile(copy + program), "Claude 29");
+    EXPECT_FALSE(RuntimeManager::isOutdated(profile, installed));
 }
 
 TEST_F(UpkeepTest, ARunningProfileWhoseCopyIsGoneGetsErrorTwoWithoutABuild) {
@@ -258,14 +328,15 @@ TEST_F(UpkeepTest, AFailedSealIsPassedOnAndLeavesTheRecordAsItWas) {
         }
     };
 
-    // A build.
+    // A first build: nothing is left where the copy would be.
     expectSignError();
     EXPECT_FALSE(files::exists(metaPath(profile)));
-    EXPECT_TRUE(RuntimeManager::needsRebuild(profile));
+    EXPECT_FALSE(files::exists(RuntimeManager::copyAppPath(profile)));
 
     // A refresh: the old record stays, so the next check refreshes again.
     testsupport::makeFixtureApp(RuntimeManager::copyFolder(profile), {.build = QStringLiteral("28")});
-    const QByteArray oldRecord = metaJson(5, QStringLiteral("Claude Old"), RuntimeManager::iconKey(profile));
+    const QByteArray oldRecord =
+        metaJson(5, QStringLiteral("Claude Old"), RuntimeManager::iconKey(profile), appStamp(installed));
     testsupport::writeFile(metaPath(profile), oldRecord);
     expectSignError();
     EXPECT_EQ(testsupport::readFile(metaPath(profile)), oldRecord);
@@ -286,11 +357,12 @@ TEST_F(UpkeepTest, RebuildKeepsAPinnedCopyInTheDock) {
     const QString copy = RuntimeManager::copyAppPath(profile);
     RuntimeManager::build(profile, installed);
 
-    // Not pinned: nothing happens in the Dock, and a failed build is swallowed.
+    // Not pinned: nothing happens in the Dock, and a failed build is swallowed, leaving the copy as it was.
     writeDock({foreignTile(finder, QStringLiteral("Finder"))});
     failCodesign();
-    RuntimeManager::rebuild(profile, installed);
-    EXPECT_FALSE(files::exists(metaPath(profile)));
+    const QByteArray record = testsupport::readFile(metaPath(profile));
+    EXPECT_FALSE(RuntimeManager::rebuild(profile, installed));
+    EXPECT_EQ(testsupport::readFile(metaPath(profile)), record);
     EXPECT_EQ(restarts(), 0);
     EXPECT_EQ(writes(), 0);
     tools::setPath(tools::Tool::codesign, {});

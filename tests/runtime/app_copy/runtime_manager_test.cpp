@@ -174,16 +174,24 @@ TEST(Meta, IsWrittenCompactAndReadBackKeyByKey) {
     profile.dockIcon = DockIconStyle::claude;
     EXPECT_FALSE(RuntimeManager::readMeta(profile).has_value());
     files::createFolders(RuntimeManager::copyFolder(profile));
-    RuntimeManager::writeMeta(profile);
+    RuntimeManager::writeMeta(profile, QStringLiteral("stamp of Claude"));
 
     const QByteArray raw = testsupport::readFile(RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json"));
     EXPECT_FALSE(raw.contains(": "));
     EXPECT_FALSE(raw.contains('\n'));
-    const RuntimeManager::Meta expected{5, QStringLiteral("Claude work"), RuntimeManager::iconKey(profile), true};
+    const RuntimeManager::Meta expected{5, QStringLiteral("Claude work"), RuntimeManager::iconKey(profile), true,
+                                        QStringLiteral("stamp of Claude")};
     EXPECT_EQ(RuntimeManager::readMeta(profile), expected);
 
+    // A record of an earlier version of the app has no stamp; written without one, it has none either.
+    RuntimeManager::writeMeta(profile, std::nullopt);
+    EXPECT_FALSE(
+        testsupport::readFile(RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json")).contains("source"));
+    const RuntimeManager::Meta unstamped{5, QStringLiteral("Claude work"), RuntimeManager::iconKey(profile), true};
+    EXPECT_EQ(RuntimeManager::readMeta(profile), unstamped);
+
     testsupport::writeFile(RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json"),
-                           QByteArrayLiteral("{\"shape\":\"5\",\"name\":3}"));
+                           QByteArrayLiteral("{\"shape\":\"5\",\"name\":3,\"source\":1}"));
     EXPECT_EQ(RuntimeManager::readMeta(profile), RuntimeManager::Meta{});
     testsupport::writeFile(RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json"),
                            QByteArrayLiteral("[1]"));

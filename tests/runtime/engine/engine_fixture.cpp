@@ -57,6 +57,8 @@ EngineTimings shortTimings() {
     timings.verifyDelay = std::chrono::milliseconds(300);
     timings.restartChecks = 6;
     timings.restartCheckInterval = std::chrono::milliseconds(50);
+    // A Claude the test changes is changed at once and whole.
+    timings.claudeStillFor = std::chrono::milliseconds(0);
     return timings;
 }
 

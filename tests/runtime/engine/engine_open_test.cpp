@@ -144,9 +144,12 @@ TEST_F(EngineTest, RefusalsLeaveNothingCreatedAndNothingPending) {
     settings->setUseProfileIcons(true);
     RuntimeManager::build(other, claudeApp);
     writeFile(RuntimeManager::copyFolder(other) + QStringLiteral("/meta.json"), "not json");
+    const qint64 checks = engine.copyChecks();
     engine.refresh();
     while (engine.tick() % 10 != 1)
         engine.refresh();
+    // The check looks at the installed Claude in the background first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.copyChecks() > checks; }, timeout));
     ASSERT_TRUE(engine.rebuilding().contains(other.id));
     engine.open(other);
     EXPECT_EQ(engine.notice(), QStringLiteral("Updating “Other” for the Dock. Try again in a few seconds."));

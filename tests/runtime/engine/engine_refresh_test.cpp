@@ -211,88 +211,6 @@ TEST_F(EngineTest, AnUnreadableClaudeUsesEveryFolderWhileItIsListed) {
     EXPECT_TRUE(stillListedEngine.isDesktopFolderInUse(home() + QStringLiteral("/elsewhere")));
 }
 
-TEST_F(EngineTest, TheCopyCheckRunsOnTheFirstAndEveryTenthRefresh) {
-    settings->setUseProfileIcons(true);
-    const Profile profile = addProfile(QStringLiteral("Work"));
-    const QString older = makeFixtureApp(home() + QStringLiteral("/Old"), {.shortVersion = QStringLiteral("5.1000.0")});
-    RuntimeManager::build(profile, older);
-    ASSERT_TRUE(RuntimeManager::isOutdated(profile, claudeApp));
-    Engine& engine = startEngine();
-    // The first refresh started the rebuild of the closed, outdated copy.
-    EXPECT_EQ(engine.tick(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
-    EXPECT_FALSE(RuntimeManager::isOutdated(profile, claudeApp));
-
-    // The timer went on refreshing while the test waited.
-    RuntimeManager::build(profile, older);
-    while (engine.tick() % 10 != 0)
-        engine.refresh();
-    EXPECT_TRUE(engine.rebuilding().isEmpty());
-    EXPECT_TRUE(RuntimeManager::isOutdated(profile, claudeApp));
-    engine.refresh();
-    EXPECT_TRUE(engine.rebuilding().contains(profile.id));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
-    EXPECT_FALSE(RuntimeManager::isOutdated(profile, claudeApp));
-}
-
-TEST_F(EngineTest, AnOutdatedCopyOfARunningProfileWaitsInOutdatedUntilItCloses) {
-    settings->setUseProfileIcons(true);
-    const Profile profile = addProfile(QStringLiteral("Work"));
-    Engine& engine = startEngine();
-    engine.open(profile);
-    ASSERT_TRUE(waitUntilRunning(profile));
-
-    makeFixtureApp(home() + QStringLiteral("/Applications"), {.shortVersion = QStringLiteral("5.1300.0")});
-    while (engine.tick() % 10 != 0)
-        engine.refresh();
-    engine.refresh();
-    EXPECT_EQ(engine.outdated(), ProfileIdSet{profile.id});
-    EXPECT_TRUE(RuntimeManager::isOutdated(profile, claudeApp));
-
-    engine.quit(profile);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isRunning(profile); }, timeout));
-    while (engine.tick() % 10 != 0)
-        engine.refresh();
-    engine.refresh();
-    EXPECT_TRUE(engine.outdated().isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
-    EXPECT_FALSE(RuntimeManager::isOutdated(profile, claudeApp));
-}
-
-TEST_F(EngineTest, TheCopyCheckLeavesACopyThatIsBeingRebuiltToItsJob) {
-    settings->setUseProfileIcons(true);
-    const Profile profile = addProfile(QStringLiteral("Work"));
-    // A copy of an older Claude whose record has another layout: the first check rebuilds it in the background, and
-    // until that job ends the copy is still older than Claude.
-    const QString older = makeFixtureApp(home() + QStringLiteral("/Old"), {.shortVersion = QStringLiteral("5.1000.0")});
-    RuntimeManager::build(profile, older);
-    writeFile(RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json"), R"({"shape": 1})");
-    ASSERT_TRUE(RuntimeManager::needsRebuild(profile));
-
-    // The pool's one thread is held, so the background rebuild cannot start before the next check. A build on the
-    // main thread would wait for the pool too (image scaling uses it), so the hold also ends by itself.
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    const int threads = pool.maxThreadCount();
-    pool.setMaxThreadCount(1);
-    QSemaphore hold;
-    QFuture<void> holder = QtConcurrent::run([&hold] { hold.tryAcquire(1, 10000); });
-
-    Engine& engine = startEngine();
-    ASSERT_TRUE(engine.rebuilding().contains(profile.id));
-    while (engine.tick() < 11)
-        engine.refresh();
-    // The tenth-refresh check did not build the copy a second time under the running job.
-    EXPECT_TRUE(RuntimeManager::needsRebuild(profile));
-    EXPECT_EQ(appVersion(RuntimeManager::copyAppPath(profile)), QStringLiteral("5.1000.0+27"));
-
-    hold.release();
-    holder.waitForFinished();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
-    pool.setMaxThreadCount(threads);
-    EXPECT_FALSE(RuntimeManager::needsRebuild(profile));
-    EXPECT_EQ(appVersion(RuntimeManager::copyAppPath(profile)), QStringLiteral("5.1231.2+27"));
-}
-
 // A stand-in for the sealing tool that notes each start in "<folder>/starts" and runs the real one once
 // "<folder>/release" exists; it fails at once while "<folder>/fail" exists, and after about five seconds without a
 // release.
@@ -317,11 +235,104 @@ int startsIn(const QString& folder) {
     return int(files::readAll(folder + QStringLiteral("/starts")).value_or(QByteArray()).count('\n'));
 }
 
-// Refreshes until one of them has run the copy check.
+// Refreshes until one of them has started the copy check, and waits until the check has been made.
 void refreshThroughACheck(Engine& engine) {
+    const qint64 checks = engine.copyChecks();
     do
         engine.refresh();
     while (engine.tick() % 10 != 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.copyChecks() > checks; }, timeout));
+}
+
+// Timings under which only the test refreshes the engine.
+EngineTimings refreshedByTheTest() {
+    EngineTimings timings = shortTimings();
+    timings.refreshInterval = std::chrono::hours(1);
+    return timings;
+}
+
+TEST_F(EngineTest, TheCopyCheckRunsOnTheFirstAndEveryTenthRefresh) {
+    settings->setUseProfileIcons(true);
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    const QString older = makeFixtureApp(home() + QStringLiteral("/Old"), {.shortVersion = QStringLiteral("5.1000.0")});
+    RuntimeManager::build(profile, older);
+    ASSERT_TRUE(RuntimeManager::isOutdated(profile, claudeApp));
+    Engine& engine = startEngine(refreshedByTheTest());
+    // The first refresh checked the copies and rebuilt the closed, outdated one in the background.
+    EXPECT_EQ(engine.tick(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.copyChecks() == 1; }, timeout));
+    EXPECT_TRUE(engine.rebuilding().contains(profile.id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
+    EXPECT_FALSE(RuntimeManager::isOutdated(profile, claudeApp));
+
+    RuntimeManager::build(profile, older);
+    while (engine.tick() % 10 != 0)
+        engine.refresh();
+    // Whatever those refreshes started has ended and reported back.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine.copyChecks(), 1);
+    EXPECT_TRUE(RuntimeManager::isOutdated(profile, claudeApp));
+    engine.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.copyChecks() == 2; }, timeout));
+    EXPECT_TRUE(engine.rebuilding().contains(profile.id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
+    EXPECT_FALSE(RuntimeManager::isOutdated(profile, claudeApp));
+}
+
+TEST_F(EngineTest, AnOutdatedCopyOfARunningProfileWaitsInOutdatedUntilItCloses) {
+    settings->setUseProfileIcons(true);
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    Engine& engine = startEngine(refreshedByTheTest());
+    engine.open(profile);
+    ASSERT_TRUE(waitUntilRunning(profile));
+
+    makeFixtureApp(home() + QStringLiteral("/Applications"), {.shortVersion = QStringLiteral("5.1300.0")});
+    ASSERT_NO_FATAL_FAILURE(refreshThroughACheck(engine));
+    EXPECT_EQ(engine.outdated(), ProfileIdSet{profile.id});
+    EXPECT_TRUE(RuntimeManager::isOutdated(profile, claudeApp));
+
+    engine.quit(profile);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            engine.refresh();
+            return !engine.isRunning(profile);
+        },
+        timeout));
+    ASSERT_NO_FATAL_FAILURE(refreshThroughACheck(engine));
+    EXPECT_TRUE(engine.outdated().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
+    EXPECT_FALSE(RuntimeManager::isOutdated(profile, claudeApp));
+}
+
+TEST_F(EngineTest, TheCopyCheckLeavesACopyThatIsBeingRebuiltToItsJob) {
+    settings->setUseProfileIcons(true);
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    // A copy of an older Claude whose record has another layout: the first check rebuilds it in the background, and
+    // until that job ends the copy is still older than Claude.
+    const QString older = makeFixtureApp(home() + QStringLiteral("/Old"), {.shortVersion = QStringLiteral("5.1000.0")});
+    RuntimeManager::build(profile, older);
+    writeFile(RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json"), R"({"shape": 1})");
+    ASSERT_TRUE(RuntimeManager::needsRebuild(profile));
+    const QString held = makeFolder(home() + QStringLiteral("/held"));
+    tools::setPath(tools::Tool::codesign, heldCodesign(held));
+
+    Engine& engine = startEngine(refreshedByTheTest());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return startsIn(held) == 1; }, timeout));
+    EXPECT_TRUE(engine.rebuilding().contains(profile.id));
+    // The checks made meanwhile start no second build of the copy under the running job.
+    for (int check = 0; check < 2; ++check)
+        ASSERT_NO_FATAL_FAILURE(refreshThroughACheck(engine));
+    EXPECT_EQ(appVersion(RuntimeManager::copyAppPath(profile)), QStringLiteral("5.1000.0+27"));
+
+    writeFile(held + QStringLiteral("/release"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
+    ASSERT_NO_FATAL_FAILURE(refreshThroughACheck(engine));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(startsIn(held), 1);
+    EXPECT_FALSE(RuntimeManager::needsRebuild(profile));
+    EXPECT_FALSE(RuntimeManager::isOutdated(profile, claudeApp));
+    EXPECT_EQ(appVersion(RuntimeManager::copyAppPath(profile)), QStringLiteral("5.1231.2+27"));
 }
 
 // On a file system without clones each rebuild is a full copy of Claude: while three run, links and opens are answered
@@ -339,6 +350,7 @@ TEST_F(EngineTest, OutdatedCopiesAreRebuiltInTheBackgroundWhileLinksAreAnswered)
     tools::setPath(tools::Tool::codesign, heldCodesign(held));
 
     Engine& engine = startEngine();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.copyChecks() >= 1; }, timeout));
     for (const Profile& profile : profiles)
         EXPECT_TRUE(engine.rebuilding().contains(profile.id)) << qPrintable(profile.name);
     ASSERT_TRUE(QTest::qWaitFor([&] { return startsIn(held) >= 1; }, timeout));
@@ -372,13 +384,16 @@ TEST_F(EngineTest, AFailedBuildIsTriedAgainOnlyOnceTheInstalledClaudeChanges) {
     runUnprivileged(
         [&] {
             tools::setPath(tools::Tool::codesign, codesign);
-            Engine& engine = startEngine();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, buildTimeout));
+            Engine& engine = startEngine(refreshedByTheTest());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return engine.copyChecks() == 1 && engine.rebuilding().isEmpty(); },
+                                        buildTimeout));
             EXPECT_EQ(startsIn(held), 1);
-            // The clone was made; its seal was not.
-            EXPECT_TRUE(RuntimeManager::needsRebuild(profile));
+            // The clone was made, its seal was not: the copy of the older Claude is still there, and still older.
+            EXPECT_FALSE(RuntimeManager::needsRebuild(profile));
+            EXPECT_TRUE(RuntimeManager::isOutdated(profile, claudeApp));
+            EXPECT_EQ(appVersion(RuntimeManager::copyAppPath(profile)), QStringLiteral("5.1000.0+27"));
 
-            refreshThroughACheck(engine);
+            ASSERT_NO_FATAL_FAILURE(refreshThroughACheck(engine));
             EXPECT_TRUE(engine.rebuilding().isEmpty());
             EXPECT_EQ(startsIn(held), 1);
 
@@ -391,13 +406,82 @@ TEST_F(EngineTest, AFailedBuildIsTriedAgainOnlyOnceTheInstalledClaudeChanges) {
                                    plist::serialize(info, plist::Format::Xml));
             files::removeItem(held + QStringLiteral("/fail"));
             writeFile(held + QStringLiteral("/release"));
-            refreshThroughACheck(engine);
+            ASSERT_NO_FATAL_FAILURE(refreshThroughACheck(engine));
             ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, buildTimeout));
             EXPECT_EQ(startsIn(held), 2);
             EXPECT_FALSE(RuntimeManager::needsRebuild(profile));
             EXPECT_EQ(appVersion(RuntimeManager::copyAppPath(profile)), QStringLiteral("5.1300.0+27"));
         },
         2 * buildTimeout + 20000);
+}
+
+// Claude updated file by file, and a check of the copies between two of its files: the copy made then holds parts of
+// two Claudes, and the next opening of the profile gives it a copy of the whole Claude now installed.
+TEST_F(EngineTest, ACopyMadeInTheMiddleOfAnUpdateIsMadeAgainAtTheNextOpen) {
+    settings->setUseProfileIcons(true);
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    const QString program = QStringLiteral("/Contents/Resources/app.asar");
+    writeFile(claudeApp + program, "Claude 5.1231.2");
+    RuntimeManager::build(profile, claudeApp);
+    Engine& engine = startEngine(refreshedByTheTest());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.copyChecks() == 1; }, timeout));
+
+    QVariantMap info = *plist::readDictionary(claudeApp + QStringLiteral("/Contents/Info.plist"));
+    info.insert(QStringLiteral("CFBundleShortVersionString"), QStringLiteral("5.1300.0"));
+    files::writeInPlace(claudeApp + QStringLiteral("/Contents/Info.plist"), plist::serialize(info, plist::Format::Xml));
+    ASSERT_NO_FATAL_FAILURE(refreshThroughACheck(engine));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
+    const QString copy = RuntimeManager::copyAppPath(profile);
+    EXPECT_EQ(appVersion(copy), QStringLiteral("5.1300.0+27"));
+    EXPECT_EQ(readFile(copy + program), "Claude 5.1231.2");
+
+    writeFile(claudeApp + program, "Claude 5.1300.0");
+    engine.open(profile);
+    ASSERT_TRUE(waitUntilRunning(profile));
+    EXPECT_EQ(readFile(copy + program), "Claude 5.1300.0");
+    EXPECT_EQ(engine.running().value(profile.id).bundleURL, copy);
+}
+
+// While an update writes Claude's files, the copies wait; once Claude has been still for a while, each is made once,
+// from the whole new Claude.
+TEST_F(EngineTest, CopiesWaitUntilAnUpdateOfClaudeHasEnded) {
+    settings->setUseProfileIcons(true);
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    const QString program = QStringLiteral("/Contents/Resources/app.asar");
+    writeFile(claudeApp + program, "Claude 5.1231.2");
+    RuntimeManager::build(profile, claudeApp);
+    const QString held = makeFolder(home() + QStringLiteral("/held"));
+    writeFile(held + QStringLiteral("/release"));
+    tools::setPath(tools::Tool::codesign, heldCodesign(held));
+    EngineTimings timings = refreshedByTheTest();
+    timings.claudeStillFor = std::chrono::milliseconds(3000);
+    Engine& engine = startEngine(timings);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.copyChecks() == 1; }, timeout));
+
+    // The update: a new version first, then one file after another for a few seconds, each check meanwhile waiting.
+    QVariantMap info = *plist::readDictionary(claudeApp + QStringLiteral("/Contents/Info.plist"));
+    info.insert(QStringLiteral("CFBundleShortVersionString"), QStringLiteral("5.1300.0"));
+    files::writeInPlace(claudeApp + QStringLiteral("/Contents/Info.plist"), plist::serialize(info, plist::Format::Xml));
+    engine.refresh();
+    for (int file = 0; file < 20; ++file) {
+        writeFile(claudeApp + QStringLiteral("/Contents/Resources/part-%1").arg(file), "new");
+        QTest::qWait(200);
+        if (file % 5 == 0) {
+            while (engine.tick() % 10 != 0)
+                engine.refresh();
+            engine.refresh();
+        }
+    }
+    writeFile(claudeApp + program, "Claude 5.1300.0");
+    EXPECT_EQ(startsIn(held), 0);
+    EXPECT_EQ(engine.copyChecks(), 1);
+
+    const QString copy = RuntimeManager::copyAppPath(profile);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.copyChecks() == 2 && engine.rebuilding().isEmpty(); }, timeout));
+    EXPECT_EQ(startsIn(held), 1);
+    EXPECT_EQ(readFile(copy + program), "Claude 5.1300.0");
+    EXPECT_TRUE(files::exists(copy + QStringLiteral("/Contents/Resources/part-19")));
+    EXPECT_FALSE(RuntimeManager::isOutdated(profile, claudeApp));
 }
 
 } // namespace

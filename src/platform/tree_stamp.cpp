@@ -1,0 +1,80 @@
+#include "platform/tree_stamp.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <cstring>
+#include <fts.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace quorvel::files {
+namespace {
+
+struct FtsCloser {
+    void operator()(FTS* walk) const { ::fts_close(walk); }
+};
+
+// Folders are listed in name order, so that the same tree gives the same stamp on any file system.
+int byName(const FTSENT** a, const FTSENT** b) {
+    return std::strcmp((*a)->fts_name, (*b)->fts_name);
+}
+
+// The fields of an item that move when it changes, laid out with no padding to hash.
+struct ItemFacts {
+    qint64 info;
+    qint64 mode;
+    qint64 size;
+    qint64 device;
+    qint64 inode;
+    qint64 modifiedSeconds;
+    qint64 modifiedNanoseconds;
+    qint64 changedSeconds;
+    qint64 changedNanoseconds;
+};
+
+} // namespace
+
+QString treeStamp(const QString& path) {
+    QByteArray native = QFile::encodeName(path);
+    char* const roots[] = {native.data(), nullptr};
+    const std::unique_ptr<FTS, FtsCloser> walk(::fts_open(roots, FTS_LOGICAL | FTS_NOCHDIR, &byName));
+    if (!walk)
+        return {};
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    bool rootRead = false;
+    while (const FTSENT* entry = ::fts_read(walk.get())) {
+        // A folder is met twice, before and after what it holds; once is enough.
+        if (entry->fts_info == FTS_DP)
+            continue;
+        if (entry->fts_level == 0) {
+            if (entry->fts_info == FTS_NS || entry->fts_info == FTS_ERR)
+                return {};
+            rootRead = true;
+        }
+        const qsizetype rootLength = native.size();
+        digest.addData(QByteArrayView(entry->fts_path + rootLength, qsizetype(entry->fts_pathlen) - rootLength));
+        digest.addData(QByteArrayView("\0", 1));
+        // An item that could not be looked at (gone meanwhile, or in a folder that may not be read) is stamped by what
+        // fts tells of it; its stat fields are then not filled in.
+        ItemFacts facts{};
+        facts.info = entry->fts_info;
+        if (entry->fts_info != FTS_NS && entry->fts_info != FTS_ERR && entry->fts_statp) {
+            const struct stat& info = *entry->fts_statp;
+            facts.mode = info.st_mode;
+            facts.size = info.st_size;
+            facts.device = qint64(info.st_dev);
+            facts.inode = qint64(info.st_ino);
+            facts.modifiedSeconds = info.st_mtim.tv_sec;
+            facts.modifiedNanoseconds = info.st_mtim.tv_nsec;
+            facts.changedSeconds = info.st_ctim.tv_sec;
+            facts.changedNanoseconds = info.st_ctim.tv_nsec;
+        }
+        digest.addData(QByteArrayView(reinterpret_cast<const char*>(&facts), sizeof facts));
+    }
+    if (!rootRead)
+        return {};
+    return QString::fromLatin1(digest.result().toHex());
+}
+
+} // namespace quorvel::files
