@@ -5,6 +5,7 @@
 #include "review.h"
 
 #include "profiles/app_paths.h"
+#include "ui/style/prominent_button.h"
 #include "ui/style/window_style.h"
 
 #include <QApplication>
@@ -147,6 +148,13 @@ TEST_F(ProfilePageViewTest, RunningProfileWithUsageAndSizes) {
     EXPECT_FALSE(shown(view, QStringLiteral("openButton")));
     EXPECT_TRUE(shown(view, QStringLiteral("forceQuitButton")));
     EXPECT_TRUE(shown(view, QStringLiteral("runningIconHint")));
+    // The hint is a warning in orange: it reads on the box it stands in, as small text must, at 4.5:1.
+    auto* hint = child<QWidget>(view, QStringLiteral("runningIconHint"))->findChild<QLabel*>();
+    QWidget* box = hint;
+    while (box && !box->autoFillBackground())
+        box = box->parentWidget();
+    ASSERT_TRUE(hint && box);
+    EXPECT_GE(contrastRatio(hint->palette().color(QPalette::WindowText), box->palette().color(QPalette::Window)), 4.5);
     EXPECT_EQ(child<QLabel>(view, QStringLiteral("usageToday"))->text(),
               QStringLiteral("12,345 output · 1,234,567 input tokens"));
     EXPECT_EQ(child<QLabel>(view, QStringLiteral("usageWeek"))->text(),

@@ -8,6 +8,7 @@
 #include "profiles/sync/cloud_sync.h"
 #include "runtime/dock/dock_backups.h"
 #include "services/updates/update_manager.h"
+#include "ui/style/prominent_button.h"
 #include "windows/settings/shell_line.h"
 
 #include "fake_clock.h"
@@ -238,7 +239,10 @@ TEST(SettingsView, InstalledClaudeAndTheCompatibilityNote) {
             EXPECT_EQ(symbol->property("symbol").toString(), c.symbol) << c.what;
             EXPECT_TRUE(text->text().startsWith(c.textStart)) << c.what << ": " << text->text().toStdString();
             EXPECT_TRUE(text->text().endsWith(c.textEnd)) << c.what << ": " << text->text().toStdString();
-            EXPECT_EQ(text->palette().color(QPalette::WindowText).hue(), QColor(230, 126, 0).hue()) << c.what;
+            // Orange, and dark enough to read on the window as small text does.
+            const QColor orange = text->palette().color(QPalette::WindowText);
+            EXPECT_TRUE(orange.hue() >= 25 && orange.hue() <= 40) << c.what << ": hue " << orange.hue();
+            EXPECT_GE(contrastRatio(orange, view.palette().color(QPalette::Window)), 4.5) << c.what;
             screenshot(view, 1, QStringLiteral("settings-claude-%1.png").arg(QString::fromLatin1(c.what)));
         }
         // The download button stays whatever is installed.

@@ -190,6 +190,72 @@ TEST_F(SetupWindowTest, EveryTabBuildsAFreshPaneAndDropsUnsavedText) {
     EXPECT_FALSE(window.isVisible());
 }
 
+// Every warning the panes write reads on what it stands on, as drawn: 4.5:1, the floor for small text. The agents
+// editor's front-matter warnings, the settings file's validation line, and the MCP form's problems, name problem and
+// raw JSON error.
+TEST_F(SetupWindowTest, EveryWarningReadsWhereItStands) {
+    writeFile(work.codeDir + u"/agents/bare.md"_s, "You review code.\n");
+    writeFile(mcpConfigURL(work, MCPTarget::code),
+              R"({"mcpServers": {"broken": {"command": "no-such-tool-on-this-machine"},
+                  "github": {"type": "http", "url": "https://api.example.com/mcp/"}}})");
+    const auto labelsOf = [](QWidget* parent) {
+        QList<QWidget*> texts;
+        for (QLabel* label : parent->findChildren<QLabel*>(u"text"_s))
+            texts.append(label);
+        return texts;
+    };
+
+    AgentsPane agents(work, SetupKind::agents, services);
+    agents.resize(960, 500);
+    agents.show();
+    agents.editor().select(work.codeDir + u"/agents/bare.md"_s);
+    QCoreApplication::processEvents();
+    const QList<QWidget*> frontMatter = labelsOf(child<QWidget>(agents, u"warnings"_s));
+    ASSERT_FALSE(frontMatter.isEmpty());
+    for (QWidget* text : frontMatter)
+        EXPECT_GE(drawnContrast(agents, *text), 4.5) << "front-matter warning";
+    grabAtRealSize(agents, u"setup-warnings-agents.png"_s);
+
+    ConfigFilePane settings(work, ConfigFile::settings(), services);
+    settings.resize(960, 500);
+    settings.show();
+    QTest::keyClicks(child<QPlainTextEdit>(settings, u"editor"_s), u"{ \"model\": "_s);
+    QCoreApplication::processEvents();
+    const QList<QWidget*> validation = labelsOf(child<QWidget>(settings, u"validation"_s));
+    ASSERT_EQ(validation.size(), 1);
+    ASSERT_TRUE(validation.first()->isVisible());
+    EXPECT_GE(drawnContrast(settings, *validation.first()), 4.5) << "validation line";
+    grabAtRealSize(settings, u"setup-warnings-settings.png"_s);
+
+    MCPPane mcp(work, services);
+    mcp.resize(960, 560);
+    mcp.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mcp.editor().selection(), u"broken"_s);
+    auto* name = child<QLineEdit>(mcp, u"name"_s);
+    name->selectAll();
+    QTest::keyClicks(name, u"github"_s);
+    click(child<QToolButton>(mcp, u"rawToggle"_s));
+    auto* raw = child<QPlainTextEdit>(mcp, u"rawText"_s);
+    raw->selectAll();
+    QTest::keyClicks(raw, u"{ not json"_s);
+    click(child<QPushButton>(mcp, u"applyJSON"_s));
+    QCoreApplication::processEvents();
+    QList<QWidget*> problems = labelsOf(child<QWidget>(mcp, u"problems"_s));
+    ASSERT_FALSE(problems.isEmpty());
+    problems.append(child<QLabel>(mcp, u"nameProblem"_s));
+    problems.append(child<QLabel>(mcp, u"rawError"_s));
+    auto* scroll = child<QScrollArea>(mcp, u"formScroll"_s);
+    for (QWidget* text : problems) {
+        SCOPED_TRACE(text->objectName().toStdString());
+        ASSERT_FALSE(static_cast<QLabel*>(text)->text().isEmpty());
+        scroll->ensureWidgetVisible(text);
+        EXPECT_GE(drawnContrast(mcp, *text), 4.5);
+    }
+    scroll->verticalScrollBar()->setValue(0);
+    grabAtRealSize(mcp, u"setup-warnings-mcp.png"_s);
+}
+
 TEST_F(SetupWindowTest, ServersAddedInThePaneReachOnlyThatProfilesFile) {
     const Profile home = addProfile(u"Home"_s);
     MCPPane pane(work, services);
