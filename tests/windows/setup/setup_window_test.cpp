@@ -190,6 +190,44 @@ TEST_F(SetupWindowTest, EveryTabBuildsAFreshPaneAndDropsUnsavedText) {
     EXPECT_FALSE(window.isVisible());
 }
 
+// Names of a few dozen characters are ordinary: at the size the window opens with, the header's name takes what the
+// tabs and "Done" leave, ending in "…" with the whole name as its tooltip, and the tabs stay whole and clear of "Done".
+TEST_F(SetupWindowTest, ALongProfileNameGivesWayToTheTabsAndDone) {
+    struct Case {
+        QString name;
+        const char* review;
+    };
+    for (const Case& given :
+         {Case{u"Client work Acme Corporation"_s, "setup-header-name-28.png"},
+          Case{u"Client work for the Acme Corporation, quarterly planning 2026"_s, "setup-header-name-60.png"}}) {
+        SCOPED_TRACE(given.review);
+        const Profile client = addProfile(given.name);
+        SetupWindow window(client.id, services);
+        window.resize(960, 560);
+        testsupport::grabForReview(window, QString::fromLatin1(given.review));
+
+        SetupSheet* sheet = sheetOf(window);
+        ASSERT_TRUE(sheet);
+        auto* name = child<QLabel>(*sheet, u"name"_s);
+        auto* tabs = child<SegmentedPicker>(*sheet, u"tabs"_s);
+        auto* done = child<QPushButton>(*sheet, u"done"_s);
+        ASSERT_TRUE(name && tabs && done);
+        const auto left = [sheet](QWidget* widget) { return widget->mapTo(sheet, QPoint(0, 0)).x(); };
+        EXPECT_EQ(tabs->width(), 600);
+        EXPECT_LE(left(name) + name->width(), left(tabs));
+        EXPECT_LE(left(tabs) + tabs->width(), left(done)) << "the tabs run under Done";
+        EXPECT_LE(left(done) + done->width(), sheet->width());
+        for (int segment = 0; segment < tabs->count(); ++segment) {
+            QWidget* shown = tabs->segment(segment);
+            EXPECT_LE(shown->mapTo(tabs, QPoint(shown->width(), 0)).x(), tabs->width()) << segment;
+        }
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->contentsRect().width());
+        EXPECT_TRUE(name->text() == given.name || name->text().endsWith(u'…')) << name->text().toStdString();
+        if (name->text() != given.name)
+            EXPECT_EQ(name->toolTip(), given.name);
+    }
+}
+
 // Every warning the panes write reads on what it stands on, as drawn: 4.5:1, the floor for small text. The agents
 // editor's front-matter warnings, the settings file's validation line, and the MCP form's problems, name problem and
 // raw JSON error.
