@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/running_application.h"
+#include "profiles/profile.h"
 #include "runtime/engine/engine_timings.h"
 
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -22,7 +24,6 @@ class PreferencesDomain;
 class ProfileStore;
 class Prompter;
 class Workspace;
-struct Profile;
 
 // The Claude instance that runs each profile, by profile id.
 using RunningMap = QMap<QUuid, RunningApplication>;
@@ -125,6 +126,8 @@ private:
     void launchFailed(const Profile& profile, const QString& description);
     void verifyLaunch(const RunningApplication& app, const Profile& profile);
     bool explainPermissionPrompts();
+    // What an open does once the permission prompts are explained.
+    void openExplained(const Profile& profile);
     void setPending(const ProfileIdSet& pending);
     void removePending(const QUuid& id);
     void startRebuild(const Profile& profile, const QString& claudeApp, bool refreshOnly);
@@ -142,6 +145,8 @@ private:
 
     RunningMap m_running;
     ProfileIdSet m_pending;
+    // The opens the permission explanation answers for, while it is up, in the order they came.
+    QList<Profile> m_waitingForExplanation;
     QUuid m_activeID;
     QString m_notice;
     ProfileIdSet m_outdated;
