@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/error.h"
 #include "platform/key_value_store.h"
 
 #include <QStringList>
@@ -16,6 +17,8 @@ public:
         return v.typeId() == QMetaType::QByteArray ? std::optional<QByteArray>(v.toByteArray()) : std::nullopt;
     }
     void setData(const QString& key, const QByteArray& value) override {
+        if (refusedPath)
+            throw FileError(*refusedPath, QStringLiteral("Permission denied"));
         values.insert(key, value);
         writes.append(key);
     }
@@ -41,6 +44,8 @@ public:
     }
 
     bool account = true;
+    // While set, data writes fail as a read-only folder makes them fail, naming this file.
+    std::optional<QString> refusedPath;
     QVariantMap values;
     QStringList writes;
     QStringList removals;

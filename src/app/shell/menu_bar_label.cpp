@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -108,6 +109,23 @@ void fillBacking(QPainter& painter, const QPainterPath& shape) {
     painter.drawPath(shape);
 }
 
+// A bolt drawn for the disc's few pixels: a plain zigzag of strokes two pixels thick at the tray's size, standing
+// most of the disc's height, where the symbol font's bolt shrinks to a blot.
+QPainterPath boltIn(const QRectF& disc) {
+    // On a grid of 10 x 16, the top stroke, its step to the right and the long stroke down to the tip.
+    static const QPolygonF zigzag{{6, 0}, {10, 0}, {7, 6}, {10, 6}, {3, 16}, {5, 9}, {1, 9}};
+    QPainterPath bolt;
+    bolt.addPolygon(zigzag);
+    bolt.closeSubpath();
+    const QRectF shape = bolt.boundingRect();
+    const qreal scale = disc.height() * 0.8 / shape.height();
+    QTransform fit;
+    fit.translate(disc.center().x(), disc.center().y());
+    fit.scale(scale, scale);
+    fit.translate(-shape.center().x(), -shape.center().y());
+    return fit.map(bolt);
+}
+
 QImage squareDrawing(int runningCount, bool keepAwake, qreal ratio) {
     QImage image = canvas(QSizeF(squareSide, squareSide), ratio);
     QPainter painter(&image);
@@ -119,9 +137,7 @@ QImage squareDrawing(int runningCount, bool keepAwake, qreal ratio) {
         QPainterPath disc;
         disc.addEllipse(layout.boltDisc);
         fillBacking(painter, disc);
-        const qreal side = layout.boltDisc.width() - 2;
-        painter.drawImage(layout.boltDisc.center() - QPointF(side / 2, side / 2),
-                          symbolImage(QStringLiteral("bolt.fill"), side, ink, ratio));
+        painter.fillPath(boltIn(layout.boltDisc), ink);
     }
     if (!layout.countPill.isEmpty()) {
         QPainterPath pill;
@@ -139,7 +155,7 @@ SquareLabelLayout squareLabelLayout(int runningCount, bool keepAwake) {
     // Inside the slot by the rim's half width, so no rim is cut at the slot's edge.
     constexpr qreal inset = 0.5;
     constexpr qreal pillHeight = 10;
-    constexpr qreal discSide = 10;
+    constexpr qreal discSide = 11;
     constexpr qreal padding = 3;
     SquareLabelLayout layout;
     if (keepAwake)

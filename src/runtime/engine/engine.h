@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/running_application.h"
+#include "profiles/profile.h"
 #include "runtime/engine/engine_timings.h"
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -23,7 +25,6 @@ class PreferencesDomain;
 class ProfileStore;
 class Prompter;
 class Workspace;
-struct Profile;
 
 // The Claude instance that runs each profile, by profile id.
 using RunningMap = QMap<QUuid, RunningApplication>;
@@ -132,6 +133,8 @@ private:
     void launchFailed(const Profile& profile, const QString& description);
     void verifyLaunch(const RunningApplication& app, const Profile& profile);
     bool explainPermissionPrompts();
+    // What an open does once the permission prompts are explained.
+    void openExplained(const Profile& profile);
     void setPending(const ProfileIdSet& pending);
     void removePending(const QUuid& id);
     void startRebuild(const Profile& profile, const QString& claudeApp, const QString& stamp, bool refreshOnly);
@@ -149,6 +152,8 @@ private:
 
     RunningMap m_running;
     ProfileIdSet m_pending;
+    // The opens the permission explanation answers for, while it is up, in the order they came.
+    QList<Profile> m_waitingForExplanation;
     QUuid m_activeID;
     QString m_notice;
     ProfileIdSet m_outdated;

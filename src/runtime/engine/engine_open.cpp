@@ -67,24 +67,46 @@ QString closedNotice(const QString& name) {
     return start + QStringLiteral("Try opening it again; if it keeps closing, write to ") + supportAddress + u'.';
 }
 
+// Brings the profile's Claude to the front when it runs; false when it does not.
+bool bringToFront(const RunningMap& running, Workspace& workspace, const QUuid& id) {
+    const auto app = running.constFind(id);
+    if (app == running.cend() || workspace.isTerminated(*app))
+        return false;
+    workspace.activate(*app);
+    return true;
+}
+
 } // namespace
 
 void Engine::open(const Profile& profile) {
-    const auto running = m_running.constFind(profile.id);
-    if (running != m_running.cend() && !m_workspace.isTerminated(*running)) {
-        m_workspace.activate(*running);
+    if (bringToFront(m_running, m_workspace, profile.id))
         return;
-    }
     if (m_pending.contains(profile.id))
         return;
     if (!m_defaults.boolValue(explainedPermissionPromptsKey)) {
-        // The alert's loop goes on delivering events, among them more opens of this profile: they find it pending.
+        // The alert's loop goes on delivering events, among them more opens. One alert answers for them all: each
+        // waits, pending, and goes on when it is confirmed; a second open of a waiting profile finds it pending.
         setPending(m_pending + ProfileIdSet{profile.id});
+        m_waitingForExplanation.append(profile);
+        if (m_waitingForExplanation.size() > 1)
+            return;
         const bool confirmed = explainPermissionPrompts();
-        removePending(profile.id);
+        const QList<Profile> waiting = std::exchange(m_waitingForExplanation, {});
+        for (const Profile& waiter : waiting)
+            removePending(waiter.id);
         if (!confirmed)
             return;
+        for (const Profile& waiter : waiting)
+            openExplained(waiter);
+        return;
     }
+    openExplained(profile);
+}
+
+void Engine::openExplained(const Profile& profile) {
+    // A profile that started while it waited for the explanation is only brought to the front.
+    if (bringToFront(m_running, m_workspace, profile.id))
+        return;
     if (m_rebuilding.contains(profile.id)) {
         setNotice(QStringLiteral("Updating “") + profile.name +
                   QStringLiteral("” for the Dock. Try again in a few seconds."));

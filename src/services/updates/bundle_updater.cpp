@@ -241,13 +241,14 @@ void BundleUpdater::install(const UpdateFeedItem& item) {
                                  item.version,           m_setup.bundlePath, m_staging};
     runInBackground(
         this, [request = std::move(request)] { return installUpdate(request); },
-        [this](const QString& executable) {
+        [this, version = item.version](const QString& executable) {
+            emit installed(version);
             try {
                 m_setup.relaunch(executable);
             } catch (const Error& error) {
                 // The new build is in place; only the automatic reopening is missing, so the app keeps running.
-                finish(u"The update was installed, but Quorvel cannot open again by itself ("_s + error.message() +
-                       u"). Quit Quorvel and open it again to use the new version."_s);
+                finish(u"Quorvel "_s + version + u" is installed, but it cannot open again by itself ("_s +
+                       error.message() + u"). Quit Quorvel and open it again to use the new version."_s);
                 return;
             }
             m_setup.delegate.prepareForRelaunch();

@@ -90,6 +90,7 @@ UpdateManager::UpdateManager(QString infoPath, const UpdaterFactory& makeUpdater
     connect(m_updater.get(), &Updater::installStarted, this, [this](const QString& version) {
         setInstallStatus(QStringLiteral("Installing Quorvel %1…").arg(version));
     });
+    connect(m_updater.get(), &Updater::installed, this, [this] { m_installedInPlace = true; });
     connect(m_updater.get(), &Updater::canCheckForUpdatesChanged, this, [this](bool can) {
         setCanCheckForUpdates(can);
         refreshLastCheckDate();
@@ -121,11 +122,15 @@ void UpdateManager::endUpdater() {
 
 void UpdateManager::cycleFinished(const QString& error) {
     if (const QString version = std::exchange(m_installVersion, {}); !version.isEmpty()) {
+        const bool inPlace = std::exchange(m_installedInPlace, false);
         setInstallStatus({});
         if (error.isEmpty())
             emit installEnded(
                 QStringLiteral("Quorvel %1 is installed. Quorvel quits and opens again in a moment.").arg(version),
                 false);
+        else if (inPlace)
+            // Installed, but not reopened: the updater's message says so and what the user does now.
+            emit installEnded(error, false);
         else
             emit installEnded(QStringLiteral("Quorvel %1 could not be installed. %2").arg(version, error), true);
     }

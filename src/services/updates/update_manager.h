@@ -90,8 +90,8 @@ signals:
     void lastUpdateCheckDateChanged();
     void checkResultChanged();
     void installStatusChanged();
-    // An install the user agreed to has ended: the message says that the new version is in place and the app opens
-    // again, or why it is not; failed tells which.
+    // An install the user agreed to has ended: the message says that the new version is in place and whether the
+    // app opens again by itself, or why the new version is not in place; failed tells that it is not.
     void installEnded(const QString& message, bool failed);
     // The app quits for the new version soon: whatever a user has open must end now.
     void relaunchPending();
@@ -119,6 +119,8 @@ private:
     QString m_installStatus;
     // The version the user agreed to install, while its install runs.
     QString m_installVersion;
+    // That version is in place; what is left may only keep it from opening by itself.
+    bool m_installedInPlace = false;
     // The version the user put off during the check they started.
     QString m_postponedVersion;
     QString m_unavailableReason;

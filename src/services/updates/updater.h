@@ -55,6 +55,8 @@ signals:
     void installDownloadProgress(const QString& version, qint64 received, qint64 total);
     // Its download is whole: it is being checked and put in place.
     void installStarted(const QString& version);
+    // The new build is in place. Whether it opens by itself, or why not, follows with the end of the cycle.
+    void installed(const QString& version);
     // A cycle ended; the message says what went wrong, empty when nothing did.
     void cycleFinished(const QString& error);
 };

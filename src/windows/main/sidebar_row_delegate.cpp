@@ -1,6 +1,7 @@
 #include "windows/main/sidebar_row_delegate.h"
 
 #include "ui/badge/profile_badge.h"
+#include "ui/style/elided_label.h"
 #include "ui/style/window_style.h"
 #include "windows/main/sidebar_model.h"
 
@@ -49,16 +50,18 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int block = nameMetrics.height() + 1 + statusMetrics.height();
     const int top = textRect.top() + (textRect.height() - block) / 2;
 
+    // Each of the two is one line, as the row has room for: a line break in a name shows as a space.
+    const QString name = oneLine(index.data(Qt::DisplayRole).toString());
+    const QString status = oneLine(index.data(SidebarModel::StatusRole).toString());
     painter->setFont(nameFont);
     painter->setPen(text);
     painter->drawText(QRect(textLeft, top, textRect.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width()));
+                      nameMetrics.elidedText(name, Qt::ElideRight, textRect.width()));
     painter->setFont(statusFont);
     painter->setPen(faded);
-    painter->drawText(
-        QRect(textLeft, top + nameMetrics.height() + 1, textRect.width(), statusMetrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter,
-        statusMetrics.elidedText(index.data(SidebarModel::StatusRole).toString(), Qt::ElideRight, textRect.width()));
+    painter->drawText(QRect(textLeft, top + nameMetrics.height() + 1, textRect.width(), statusMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      statusMetrics.elidedText(status, Qt::ElideRight, textRect.width()));
     painter->restore();
 }
 

@@ -4,6 +4,7 @@
 #include "runtime/claude/claude_locator.h"
 #include "runtime/claude/compat.h"
 #include "ui/badge/symbol_image.h"
+#include "ui/style/text_colours.h"
 #include "windows/settings/compat_note.h"
 #include "windows/settings/settings_form.h"
 #include "windows/settings/shell_line.h"
@@ -19,11 +20,6 @@
 #include <QVBoxLayout>
 
 namespace quorvel {
-namespace {
-
-const QColor noteOrange(230, 126, 0);
-
-} // namespace
 
 ClaudeTab::ClaudeTab(const SettingsServices& services, QWidget* parent) : QWidget(parent), m_services(services) {
     auto* layout = new QVBoxLayout(this);
@@ -58,7 +54,7 @@ ClaudeTab::ClaudeTab(const SettingsServices& services, QWidget* parent) : QWidge
     m_noteText->setObjectName(QStringLiteral("compatNoteText"));
     m_noteText->setWordWrap(true);
     QPalette orange = m_noteText->palette();
-    orange.setColor(QPalette::WindowText, noteOrange);
+    orange.setColor(QPalette::WindowText, text_colours::warningText(orange));
     m_noteText->setPalette(orange);
     QFont callout = m_noteText->font();
     callout.setPointSizeF(callout.pointSizeF() * 0.95);
@@ -114,7 +110,8 @@ ClaudeTab::ClaudeTab(const SettingsServices& services, QWidget* parent) : QWidge
 void ClaudeTab::refresh() {
     m_installed->setText(m_services.installedDisplay().value_or(QStringLiteral("Not found")));
     if (const std::optional<CompatNote> note = compatNote(m_services.installedVersion())) {
-        m_noteSymbol->setPixmap(QPixmap::fromImage(symbolImage(note->symbol, 16, noteOrange, devicePixelRatioF())));
+        m_noteSymbol->setPixmap(QPixmap::fromImage(
+            symbolImage(note->symbol, 16, m_noteText->palette().color(QPalette::WindowText), devicePixelRatioF())));
         m_noteSymbol->setProperty("symbol", note->symbol);
         m_noteText->setText(note->text);
         m_note->show();

@@ -36,7 +36,10 @@ ICloudTab::ICloudTab(const SettingsServices& services, QWidget* parent) : QWidge
     row->setContentsMargins(0, 0, 0, 0);
     m_status = settings_form::secondaryLabel({}, m_statusRow);
     m_status->setObjectName(QStringLiteral("cloudStatus"));
-    row->addWidget(m_status, 0, Qt::AlignVCenter);
+    // A failure names the file it could not write: the text wraps within the row, so that however long it is it
+    // reads whole and leaves the time and "Sync Now" in the window.
+    m_status->setWordWrap(true);
+    row->addWidget(m_status, 1, Qt::AlignVCenter);
     m_lastSync = new QLabel(m_statusRow);
     m_lastSync->setObjectName(QStringLiteral("cloudLastSync"));
     QPalette tertiary = m_lastSync->palette();

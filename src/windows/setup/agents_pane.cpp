@@ -344,7 +344,7 @@ void AgentsPane::refresh() {
     setupui::clearLayout(*warningLayout);
     for (const QString& warning : warnings)
         warningLayout->addWidget(setupui::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), warning,
-                                                      setupui::warningColor(), m_warnings));
+                                                      setupui::warningText(*m_warnings), m_warnings));
     m_warnings->setVisible(!warnings.isEmpty());
 
     m_status->setMessage(m_editor->message());

@@ -50,8 +50,8 @@ ConfigFilePane::ConfigFilePane(const Profile& profile, const ConfigFile& file, c
     hint->setContentsMargins(10, 0, 10, 8);
     layout->addWidget(hint);
 
-    m_validation =
-        setupui::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), QString(), setupui::warningColor(), this);
+    m_validation = setupui::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), QString(),
+                                        setupui::warningText(*this), this);
     m_validation->setObjectName(QStringLiteral("validation"));
     m_validation->setContentsMargins(10, 0, 10, 8);
     layout->addWidget(m_validation);

@@ -154,7 +154,7 @@ QWidget* MCPEditorForm::identitySection() {
     m_nameProblem->setObjectName(QStringLiteral("nameProblem"));
     m_nameProblem->setFont(setupui::scaledFont(0.85));
     QPalette palette = m_nameProblem->palette();
-    palette.setColor(QPalette::WindowText, setupui::warningColor());
+    palette.setColor(QPalette::WindowText, setupui::warningText(*m_nameProblem));
     m_nameProblem->setPalette(palette);
     form->addRow(QString(), m_nameProblem);
 
@@ -297,7 +297,7 @@ QWidget* MCPEditorForm::rawSection() {
     m_rawError->setWordWrap(true);
     m_rawError->setFont(setupui::scaledFont(0.85));
     QPalette palette = m_rawError->palette();
-    palette.setColor(QPalette::WindowText, setupui::warningColor());
+    palette.setColor(QPalette::WindowText, setupui::warningText(*m_rawError));
     m_rawError->setPalette(palette);
     row->addWidget(m_rawError, 1);
     auto* apply = new QPushButton(QStringLiteral("Apply JSON"), body);
@@ -352,7 +352,7 @@ void MCPEditorForm::refreshProblems() {
     setupui::clearLayout(*m_problemsLayout);
     for (const QString& problem : problems)
         m_problemsLayout->addWidget(setupui::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), problem,
-                                                         setupui::warningColor(), m_problems));
+                                                         setupui::warningText(*m_problems), m_problems));
     m_problems->setVisible(!problems.isEmpty());
 }
 

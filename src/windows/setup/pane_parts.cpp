@@ -3,6 +3,7 @@
 #include "ui/badge/symbol_image.h"
 #include "ui/style/menu_bar_style.h"
 #include "ui/style/menu_tool_button.h"
+#include "ui/style/text_colours.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,7 +20,11 @@
 namespace quorvel::setupui {
 
 QColor warningColor() {
-    return QColor(0xf0, 0x8a, 0x00);
+    return text_colours::warningOrange();
+}
+
+QColor warningText(const QWidget& widget) {
+    return text_colours::warningText(widget.palette());
 }
 
 QColor warningTextColor() {

@@ -22,8 +22,10 @@ class QPushButton;
 // The small pieces every setup pane is drawn with, so the panes look alike.
 namespace quorvel::setupui {
 
-// The orange of unsaved-change dots and warnings.
+// The orange of unsaved-change dots and warning symbols.
 QColor warningColor();
+// Warning text in the widget's window, readable on its window and base colours (at least 4.5:1).
+QColor warningText(const QWidget& widget);
 // The warning colour for small text on light backgrounds, dark enough to read (at least 4.5:1 on white and on a
 // light selection).
 QColor warningTextColor();

@@ -3,6 +3,7 @@
 #include "setup/config/config_file.h"
 #include "ui/badge/profile_badge.h"
 #include "ui/segmented_picker/segmented_picker.h"
+#include "ui/style/elided_label.h"
 #include "windows/setup/agents_pane.h"
 #include "windows/setup/config_file_pane.h"
 #include "windows/setup/mcp_pane.h"
@@ -10,7 +11,6 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -70,9 +70,11 @@ SetupSheet::SetupSheet(const Profile& profile, const SetupServices& services, QW
     header->setSpacing(12);
     m_badge = new ProfileBadge(BadgeLook::of(profile, 26, false), bar);
     header->addWidget(m_badge);
-    m_name = new QLabel(profile.name, bar);
+    // The name takes what the picker and "Done" leave: a long one ends in "…" rather than push them aside.
+    m_name = new ElidedLabel(bar);
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setFont(setupui::scaledFont(1.1, QFont::DemiBold));
+    m_name->setFullText(profile.name);
     header->addWidget(m_name);
     header->addStretch(1);
     QList<SegmentedPicker::Segment> segments;
@@ -109,7 +111,7 @@ void SetupSheet::setProfile(const Profile& profile) {
         return;
     m_profile = profile;
     m_badge->setLook(BadgeLook::of(profile, 26, false));
-    m_name->setText(profile.name);
+    m_name->setFullText(profile.name);
     if (auto* agents = qobject_cast<AgentsPane*>(m_pane))
         agents->setProfile(profile);
     else if (auto* mcp = qobject_cast<MCPPane*>(m_pane))

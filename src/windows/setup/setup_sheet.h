@@ -7,10 +7,9 @@
 #include <QString>
 #include <QWidget>
 
-class QLabel;
-
 namespace quorvel {
 
+class ElidedLabel;
 class ProfileBadge;
 class SegmentedPicker;
 
@@ -52,7 +51,7 @@ private:
     SetupServices m_services;
     SetupTab m_tab = SetupTab::agents;
     ProfileBadge* m_badge;
-    QLabel* m_name;
+    ElidedLabel* m_name;
     SegmentedPicker* m_picker;
     QWidget* m_pane = nullptr;
 };

@@ -153,6 +153,65 @@ TEST(MenuBarLabel, TheSquareSlotsCountAndBoltReadOnLightAndDarkPanels) {
     }
 }
 
+// The bolt in its disc as the tray shows it: the pixels inside the disc's rim that read against its dark backing
+// (4.5:1), with the rows and columns they span.
+struct BoltInk {
+    int pixels = 0;
+    int rows = 0;
+    int columns = 0;
+};
+BoltInk boltInk(const QImage& shown, const QRectF& disc) {
+    const qreal ratio = shown.devicePixelRatio();
+    const QRect inside = QRectF(disc.topLeft() * ratio, disc.size() * ratio).adjusted(1, 1, -1, -1).toAlignedRect();
+    QColor backing = Qt::white;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (luminance(shown.pixelColor(x, y)) < luminance(backing))
+                backing = shown.pixelColor(x, y);
+    BoltInk ink;
+    int top = shown.height(), bottom = -1, left = shown.width(), right = -1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            // Only what lies within the rim: the disc's round edge is light too.
+            const QPointF centre = disc.center() * ratio;
+            if (std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()) > disc.width() * ratio / 2 - 1.5)
+                continue;
+            if (contrast(shown.pixelColor(x, y), backing) < 4.5)
+                continue;
+            ++ink.pixels;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    ink.rows = bottom - top + 1;
+    ink.columns = right - left + 1;
+    return ink;
+}
+
+// Judged at the size the tray gives it, 22 pixels (and 44 on a screen of two pixels per point), not magnified: the
+// bolt stands most of its disc's height, several pixels wide, its light reading against the dark backing.
+TEST(MenuBarLabel, AtTheTraysOwnSizeTheBoltIsAShapeNotASpeck) {
+    const SquareLabelLayout layout = squareLabelLayout(3, true);
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const auto& [panelName, panel] :
+             {std::pair{"light", QColor(0xDC, 0xDA, 0xD5)}, std::pair{"dark", QColor(0x2B, 0x2B, 0x2B)}}) {
+            SCOPED_TRACE(std::to_string(ratio) + " " + panelName);
+            const QImage shown = onPanel(menuBarLabelImage(3, true, ratio, LabelSlot::square), panel);
+            const QString name = QStringLiteral("menu-bar-label-%1px-%2-panel").arg(int(22 * ratio)).arg(panelName);
+            testsupport::saveForReview(shown, name + QStringLiteral(".png"));
+            // The same pixels, each drawn as a square of 8, for a person to see them one by one.
+            testsupport::saveForReview(shown.scaled(shown.size() * 8, Qt::IgnoreAspectRatio, Qt::FastTransformation),
+                                       name + QStringLiteral("-pixels.png"));
+            const BoltInk ink = boltInk(shown, layout.boltDisc);
+            const qreal disc = layout.boltDisc.height() * ratio;
+            EXPECT_GE(ink.rows, 0.6 * disc);
+            EXPECT_GE(ink.columns, 0.3 * disc);
+            EXPECT_GE(ink.pixels, 0.12 * disc * disc);
+        }
+    }
+}
+
 TEST(MenuBarLabel, AWideSlotHoldsGlyphCountAndBoltOnOneLine) {
     const QImage idle = menuBarLabelImage(0, false, 2);
     const QImage countOnly = menuBarLabelImage(3, false, 2);

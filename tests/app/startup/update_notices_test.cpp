@@ -8,7 +8,10 @@
 #include "updates/fake_updater.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -86,6 +89,76 @@ TEST(UpdateNotices, TheUserSeesHowAnAgreedInstallGoesAndHowItEnds) {
             EXPECT_EQ(shown.window(), nullptr);
         }
     }
+}
+
+// Counts how often a window is shown and brought to the front.
+class ShowsAndRaises final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            ++shows;
+        else if (event->type() == QEvent::ZOrderChange)
+            ++raises;
+        return false;
+    }
+    int shows = 0;
+    int raises = 0;
+};
+
+// A download reports its progress several times a second: the window comes up once and is then left where it is, under
+// whatever the user moves over it. Closed, it stays closed for the rest of that download and install; only how the
+// install ended brings it back, and that outcome says truly that the new version is in place.
+TEST(UpdateNotices, TheProgressComesUpOnceAndStaysClosedOnceClosedUntilTheOutcome) {
+    testsupport::FakeTimerScheduler timers;
+    testsupport::ManagedFakeUpdater made;
+    testsupport::FakePrompter prompter;
+    prompter.answers = {0, 0};
+    UpdateManager updates(
+        testsupport::writeInfo({{u"QuorvelUpdateFeedURL"_s, u"https://updates.example.org/f"_s},
+                                {u"QuorvelUpdatePublicKey"_s, u"x6O//W/SrX3meboXxUb7MnFkNlUuv3wHsmoVwCKoMlY="_s}}),
+        made.factory(), timers, prompter, [] { return QStringList(); });
+    UpdateNotices shown(updates, {.mainWindowOpen = [] { return false; }, .setNotice = [](const QString&) {}});
+    const auto text = [&] { return shown.window()->findChild<QLabel*>(u"updateNoticeText"_s)->text(); };
+
+    ASSERT_TRUE(made.delegate->shouldInstallUpdate(u"9.9.9"_s));
+    emit made.updater->installDownloadProgress(u"9.9.9"_s, 0, 46'000'000);
+    ASSERT_TRUE(shown.window());
+    EXPECT_TRUE(shown.window()->isVisible());
+    ShowsAndRaises watch;
+    shown.window()->installEventFilter(&watch);
+    for (const qint64 received : {4'000'000, 8'000'000, 12'000'000})
+        emit made.updater->installDownloadProgress(u"9.9.9"_s, received, 46'000'000);
+    EXPECT_EQ(text(), u"Downloading Quorvel 9.9.9… 12 MB of 46 MB"_s);
+    EXPECT_EQ(watch.shows, 0);
+    EXPECT_EQ(watch.raises, 0) << "each step of the download brought the window to the front again";
+
+    auto* buttons = shown.window()->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(buttons);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Close), Qt::LeftButton);
+    EXPECT_FALSE(shown.window()->isVisible());
+    for (const qint64 received : {16'000'000, 46'000'000})
+        emit made.updater->installDownloadProgress(u"9.9.9"_s, received, 46'000'000);
+    emit made.updater->installStarted(u"9.9.9"_s);
+    EXPECT_FALSE(shown.window()->isVisible()) << "the progress opened the window the user had closed";
+    EXPECT_EQ(watch.shows, 0);
+
+    // The build is in place; only its reopening failed.
+    emit made.updater->installed(u"9.9.9"_s);
+    emit made.updater->cycleFinished(u"Quorvel 9.9.9 is installed, but it cannot open again by itself (The relaunch "
+                                     u"helper is missing.). Quit Quorvel and open it again to use the new version."_s);
+    EXPECT_TRUE(shown.window()->isVisible());
+    EXPECT_EQ(watch.shows, 1);
+    EXPECT_TRUE(text().startsWith(u"Quorvel 9.9.9 is installed, but it cannot open again by itself"_s))
+        << text().toStdString();
+    EXPECT_FALSE(text().contains(u"could not be installed"_s));
+    testsupport::grabForReview(*shown.window(), u"update-notice-window-installed-not-reopened.png"_s);
+
+    // Closing the outcome leaves the next install free to show its progress.
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Close), Qt::LeftButton);
+    ASSERT_TRUE(made.delegate->shouldInstallUpdate(u"9.9.10"_s));
+    emit made.updater->installDownloadProgress(u"9.9.10"_s, 0, 46'000'000);
+    EXPECT_TRUE(shown.window()->isVisible());
+    EXPECT_EQ(text(), u"Downloading Quorvel 9.9.10… Zero KB of 46 MB"_s);
 }
 
 } // namespace

@@ -255,6 +255,46 @@ TEST_F(EngineTest, OpensWhileThePermissionExplanationIsUpFindTheProfilePending) 
     EXPECT_EQ(engine.notice(), QString());
 }
 
+// One explanation at a time: opens of other profiles made while it is up (a hot key, a link, a row of the menu) wait
+// for its answer instead of stacking alerts of their own. Cancelled, none of them opens; confirmed, each opens once.
+TEST_F(EngineTest, OpensOfOtherProfilesWhileThePermissionExplanationIsUpWaitForItsAnswer) {
+    defaults.removeValue(QStringLiteral("explainedPermissionPrompts"));
+    const Profile work = addProfile(QStringLiteral("Work"));
+    const Profile home = addProfile(QStringLiteral("Home"));
+    const Profile client = addProfile(QStringLiteral("Client"));
+    Engine& engine = startEngine();
+    ProfileIdSet pendingWhileAsked;
+    const auto openOthersWhileAsked = [&] {
+        engine.open(home);
+        engine.open(client);
+        engine.open(home);
+        pendingWhileAsked = engine.pending();
+    };
+
+    prompter.answers = {1};
+    prompter.whileAsking = openOthersWhileAsked;
+    engine.open(work);
+    EXPECT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(pendingWhileAsked, (ProfileIdSet{work.id, home.id, client.id}));
+    EXPECT_TRUE(engine.pending().isEmpty());
+    EXPECT_FALSE(defaults.boolValue(QStringLiteral("explainedPermissionPrompts")));
+
+    prompter.answers = {0};
+    prompter.whileAsking = openOthersWhileAsked;
+    engine.open(work);
+    EXPECT_EQ(prompter.asked.size(), 2);
+    for (const Profile& profile : {work, home, client}) {
+        SCOPED_TRACE(profile.name.toStdString());
+        ASSERT_TRUE(waitUntilRunning(profile));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !startsOf(profile).isEmpty(); }, timeout));
+    }
+    waitPastVerification();
+    for (const Profile& profile : {work, home, client})
+        EXPECT_EQ(startsOf(profile).size(), 1) << profile.name.toStdString();
+    EXPECT_EQ(prompter.asked.size(), 2);
+    EXPECT_EQ(engine.notice(), QString());
+}
+
 TEST_F(EngineTest, AClaudeThatClosesAtOnceIsExplainedByItsVersion) {
     struct Case {
         QString installed;

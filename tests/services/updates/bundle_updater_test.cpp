@@ -212,7 +212,13 @@ TEST_F(BundleUpdaterTest, AnInstalledUpdateThatCannotRelaunchSaysSoAndKeepsTheAp
     release(u"2.0.0"_s, keyPath);
     const auto updater = makeUpdater();
     relaunchFails = true;
+    QSignalSpy inPlace(updater.get(), &Updater::installed);
     const QString error = check(*updater);
+    EXPECT_EQ(inPlace.size(), 1);
+    EXPECT_EQ(inPlace.value(0), QList<QVariant>{u"2.0.0"_s});
+    // Told as what it is, an installed version that the user opens by hand.
+    EXPECT_TRUE(error.startsWith(u"Quorvel 2.0.0 is installed, but it cannot open again by itself"_s))
+        << error.toStdString();
     EXPECT_TRUE(error.contains(u"The relaunch helper is missing."_s)) << error.toStdString();
     EXPECT_TRUE(error.contains(u"Quit Quorvel and open it again"_s)) << error.toStdString();
     EXPECT_EQ(bundleVersion(installed), u"2.0.0"_s);

@@ -273,16 +273,26 @@ TEST(UpdateManager, AnUpdateThatCannotBeInstalledOffersItsDownloadPage) {
 TEST(UpdateManager, AnAgreedInstallReportsItsProgressAndItsEnd) {
     struct Case {
         const char* what;
+        // The new build was put in place.
+        bool inPlace;
         QString error;
         QString ended;
         bool failed;
     };
+    const QString notReopened = u"Quorvel 2.0.0 is installed, but it cannot open again by itself (The relaunch "
+                                u"helper is missing.). Quit Quorvel and open it again to use the new version."_s;
     for (const Case& c : {
-             Case{"installed", {}, u"Quorvel 2.0.0 is installed. Quorvel quits and opens again in a moment."_s, false},
+             Case{"installed",
+                  true,
+                  {},
+                  u"Quorvel 2.0.0 is installed. Quorvel quits and opens again in a moment."_s,
+                  false},
              Case{
-                 "refused", u"The update's signature is not valid. Nothing was installed."_s,
+                 "refused", false, u"The update's signature is not valid. Nothing was installed."_s,
                  u"Quorvel 2.0.0 could not be installed. The update's signature is not valid. Nothing was installed."_s,
                  true},
+             // In place, only the reopening failed: never told as an install that failed.
+             Case{"installed, not reopened", true, notReopened, notReopened, false},
          }) {
         SCOPED_TRACE(c.what);
         ConfiguredManager configured({0});
@@ -296,7 +306,9 @@ TEST(UpdateManager, AnAgreedInstallReportsItsProgressAndItsEnd) {
         EXPECT_EQ(manager.installStatus(), u"Downloading Quorvel 2.0.0… 12.3 MB of 46 MB"_s);
         emit made.updater->installStarted(u"2.0.0"_s);
         EXPECT_EQ(manager.installStatus(), u"Installing Quorvel 2.0.0…"_s);
-        if (!c.failed)
+        if (c.inPlace)
+            emit made.updater->installed(u"2.0.0"_s);
+        if (c.error.isEmpty())
             made.delegate->prepareForRelaunch();
         emit made.updater->cycleFinished(c.error);
         EXPECT_EQ(manager.installStatus(), QString());

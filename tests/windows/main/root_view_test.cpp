@@ -141,6 +141,27 @@ TEST_F(RootViewTest, ThreeProfilesOneRunningOneWithAnAddress) {
     EXPECT_TRUE(find<QWidget>(*view, u"emptyDetail"_s)->isVisible());
 }
 
+// A name with line breaks takes one line in its row, as the page's header and the menu-bar rows show it: the row draws
+// exactly as the row of the same name with spaces.
+TEST_F(RootViewTest, ANameWithLineBreaksDrawsOnOneLineInItsRow) {
+    addProfile(u"Selected"_s);
+    addProfile(u"Client work"_s, ProfileColor::teal);
+    addProfile(u"Client\nwork"_s, ProfileColor::teal);
+    addProfile(u"Client\r\nwork"_s, ProfileColor::teal);
+    auto view = makeView();
+    settle();
+    testsupport::grabForReview(*view, u"main-window-name-with-line-breaks.png"_s);
+    auto* list = find<QListView>(*view, u"profileList"_s);
+    const auto rowImage = [list](int row) {
+        return list->viewport()->grab(list->visualRect(list->model()->index(row, 0))).toImage();
+    };
+    const QImage spaced = rowImage(1);
+    for (const int row : {2, 3}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(rowImage(row), spaced);
+    }
+}
+
 // Right-clicks the row through the window, as the pointer does, and in the menu that opens triggers the entry with
 // the title, or none when it is empty; returns the titles the menu showed.
 QStringList rightClickRow(RootView& view, int row, const QString& choice) {

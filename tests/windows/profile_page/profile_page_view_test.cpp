@@ -5,6 +5,7 @@
 #include "review.h"
 
 #include "profiles/app_paths.h"
+#include "ui/style/prominent_button.h"
 #include "ui/style/window_style.h"
 
 #include <QApplication>
@@ -147,6 +148,13 @@ TEST_F(ProfilePageViewTest, RunningProfileWithUsageAndSizes) {
     EXPECT_FALSE(shown(view, QStringLiteral("openButton")));
     EXPECT_TRUE(shown(view, QStringLiteral("forceQuitButton")));
     EXPECT_TRUE(shown(view, QStringLiteral("runningIconHint")));
+    // The hint is a warning in orange: it reads on the box it stands in, as small text must, at 4.5:1.
+    auto* hint = child<QWidget>(view, QStringLiteral("runningIconHint"))->findChild<QLabel*>();
+    QWidget* box = hint;
+    while (box && !box->autoFillBackground())
+        box = box->parentWidget();
+    ASSERT_TRUE(hint && box);
+    EXPECT_GE(contrastRatio(hint->palette().color(QPalette::WindowText), box->palette().color(QPalette::Window)), 4.5);
     EXPECT_EQ(child<QLabel>(view, QStringLiteral("usageToday"))->text(),
               QStringLiteral("12,345 output · 1,234,567 input tokens"));
     EXPECT_EQ(child<QLabel>(view, QStringLiteral("usageWeek"))->text(),
@@ -404,6 +412,86 @@ TEST_F(ProfilePageViewTest, KeysTypedAfterAStateChangingButtonChangeNoStoredFiel
             QTest::keyClick(QApplication::focusWidget(), key);
         EXPECT_EQ(*store->profile(work.id), before);
         engine.calls.clear();
+    }
+}
+
+// Tab to a variable's minus button and press Space, or type in a variable and click its minus button: the variable
+// goes, and the focus lands on the minus button in its place (the row below, else the row above, else "Add
+// Variable"), never in another variable's field, where the next key typed would rename or change it.
+TEST_F(ProfilePageViewTest, RemovingAVariableLeavesTheFocusWhereNoKeyChangesAnother) {
+    struct Case {
+        const char* what;
+        QStringList keys;
+        QString removed;
+        bool byMouse;
+        // The variable whose minus button has the focus afterwards; empty for "Add Variable".
+        QString focusedRow;
+    };
+    const QList<Case> cases{
+        {"first of three, from the keys", {u"A"_s, u"B"_s, u"C"_s}, u"A"_s, false, u"B"_s},
+        {"middle, from the keys", {u"A"_s, u"B"_s, u"C"_s}, u"B"_s, false, u"C"_s},
+        {"last, from the keys", {u"A"_s, u"B"_s, u"C"_s}, u"C"_s, false, u"B"_s},
+        {"the only one, from the keys", {u"A"_s}, u"A"_s, false, {}},
+        {"first of two, clicked while typing in it", {u"A"_s, u"B"_s}, u"A"_s, true, u"B"_s},
+    };
+    for (const Case& given : cases) {
+        SCOPED_TRACE(given.what);
+        QList<EnvVar> env;
+        for (const QString& key : given.keys)
+            env.append(EnvVar{.key = key, .value = key.toLower()});
+        const Profile work = addProfile(QString::fromLatin1(given.what), env);
+        const auto model = makeModel(work.id);
+        ProfilePageView view(*model);
+        view.resize(profilePageSize);
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        background.drain();
+        const auto rowOf = [&](const QString& key) -> QWidget* {
+            const QList<EnvVar> stored = store->profile(work.id)->env;
+            for (const EnvVar& var : stored) {
+                if (var.key == key)
+                    return view.findChild<QWidget*>(u"envRow:"_s + var.id.toString(QUuid::WithoutBraces));
+            }
+            return nullptr;
+        };
+        QWidget* row = rowOf(given.removed);
+        ASSERT_TRUE(row);
+        auto* value = row->findChild<QLineEdit*>(u"envValue"_s);
+        auto* minus = row->findChild<QToolButton*>(u"envRemove"_s);
+        QWidget* expected = given.focusedRow.isEmpty()
+                                ? child<QWidget>(view, u"addVariableButton"_s)
+                                : rowOf(given.focusedRow)->findChild<QToolButton*>(u"envRemove"_s);
+        ASSERT_TRUE(expected);
+
+        value->setFocus(Qt::MouseFocusReason);
+        if (given.byMouse) {
+            QTest::keyClicks(value, u"x"_s);
+            QTest::mouseClick(minus, Qt::LeftButton);
+        } else {
+            QTest::keyClick(value, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), minus) << "Tab from the value goes to its minus button";
+            QTest::keyClick(minus, Qt::Key_Space);
+        }
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return store->profile(work.id)->env.size() == given.keys.size() - 1; }, 5000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused, expected) << focused->objectName().toStdString();
+        // The variables as stored, in a form a failure prints.
+        const auto variables = [&] {
+            const QList<EnvVar> stored = store->profile(work.id)->env;
+            QStringList shown;
+            for (const EnvVar& var : stored)
+                shown.append(var.key + u'=' + var.value);
+            return shown.join(u", "_s).toStdString();
+        };
+        const std::string before = variables();
+        for (const Qt::Key key : {Qt::Key_X, Qt::Key_Backspace, Qt::Key_Delete})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(variables(), before);
     }
 }
 

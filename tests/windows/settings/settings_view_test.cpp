@@ -8,6 +8,7 @@
 #include "profiles/sync/cloud_sync.h"
 #include "runtime/dock/dock_backups.h"
 #include "services/updates/update_manager.h"
+#include "ui/style/prominent_button.h"
 #include "windows/settings/shell_line.h"
 
 #include "fake_clock.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -238,7 +240,10 @@ TEST(SettingsView, InstalledClaudeAndTheCompatibilityNote) {
             EXPECT_EQ(symbol->property("symbol").toString(), c.symbol) << c.what;
             EXPECT_TRUE(text->text().startsWith(c.textStart)) << c.what << ": " << text->text().toStdString();
             EXPECT_TRUE(text->text().endsWith(c.textEnd)) << c.what << ": " << text->text().toStdString();
-            EXPECT_EQ(text->palette().color(QPalette::WindowText).hue(), QColor(230, 126, 0).hue()) << c.what;
+            // Orange, and dark enough to read on the window as small text does.
+            const QColor orange = text->palette().color(QPalette::WindowText);
+            EXPECT_TRUE(orange.hue() >= 25 && orange.hue() <= 40) << c.what << ": hue " << orange.hue();
+            EXPECT_GE(contrastRatio(orange, view.palette().color(QPalette::Window)), 4.5) << c.what;
             screenshot(view, 1, QStringLiteral("settings-claude-%1.png").arg(QString::fromLatin1(c.what)));
         }
         // The download button stays whatever is installed.
@@ -357,6 +362,40 @@ TEST(SettingsView, SyncRowFollowsTheSwitch) {
     enabled->click();
     EXPECT_FALSE(f.sync.enabled());
     EXPECT_TRUE(row->isHidden());
+}
+
+// A failed sync names the file it could not write. However long its path, the reason reads whole in the window's
+// fixed frame, and the time of the last sync and "Sync Now" stay in it, so the user can retry.
+TEST(SettingsView, ALongFailureReadsWholeWithSyncNowInReach) {
+    SettingsFixture f;
+    f.kv.account = true;
+    f.sync.setEnabled(true);
+    ASSERT_TRUE(f.sync.lastSync().isValid());
+    f.kv.refusedPath = home() + QStringLiteral("/Library/Mobile Documents/Quorvel/a folder the sync tool left "
+                                               "read-only/profiles-and-settings/doc");
+    f.sync.syncNow();
+    ASSERT_TRUE(f.sync.status().startsWith(QStringLiteral("Not synced: "))) << f.sync.status().toStdString();
+    SettingsView view(f.services());
+    screenshot(view, 2, QStringLiteral("settings-icloud-failed.png"));
+
+    auto* status = child<QLabel>(view, "cloudStatus");
+    auto* last = child<QLabel>(view, "cloudLastSync");
+    auto* syncNow = child<QPushButton>(view, "cloudSyncNow");
+    auto* footer = child<QLabel>(view, "iCloudSectionFooter");
+    auto* tab = child<QScrollArea>(view, "iCloudTab");
+    ASSERT_TRUE(status && last && syncNow && footer && tab);
+    EXPECT_EQ(status->text(), f.sync.status());
+    const QRect viewport = tab->viewport()->rect();
+    for (QWidget* part : std::initializer_list<QWidget*>{status, last, syncNow, footer}) {
+        SCOPED_TRACE(part->objectName().toStdString());
+        EXPECT_TRUE(part->isVisible());
+        const QRect shown(part->mapTo(tab->viewport(), QPoint(0, 0)), part->size());
+        EXPECT_TRUE(viewport.contains(shown))
+            << "at " << shown.x() << "," << shown.y() << " size " << shown.width() << "x" << shown.height();
+    }
+    const int before = f.kv.synchronizations;
+    QTest::mouseClick(syncNow, Qt::LeftButton);
+    EXPECT_GT(f.kv.synchronizations, before);
 }
 
 TEST(SettingsView, SyncOnWithoutASyncShowsTheStatusWithoutATime) {

@@ -190,6 +190,110 @@ TEST_F(SetupWindowTest, EveryTabBuildsAFreshPaneAndDropsUnsavedText) {
     EXPECT_FALSE(window.isVisible());
 }
 
+// Names of a few dozen characters are ordinary: at the size the window opens with, the header's name takes what the
+// tabs and "Done" leave, ending in "…" with the whole name as its tooltip, and the tabs stay whole and clear of "Done".
+TEST_F(SetupWindowTest, ALongProfileNameGivesWayToTheTabsAndDone) {
+    struct Case {
+        QString name;
+        const char* review;
+    };
+    for (const Case& given :
+         {Case{u"Client work Acme Corporation"_s, "setup-header-name-28.png"},
+          Case{u"Client work for the Acme Corporation, quarterly planning 2026"_s, "setup-header-name-60.png"}}) {
+        SCOPED_TRACE(given.review);
+        const Profile client = addProfile(given.name);
+        SetupWindow window(client.id, services);
+        window.resize(960, 560);
+        testsupport::grabForReview(window, QString::fromLatin1(given.review));
+
+        SetupSheet* sheet = sheetOf(window);
+        ASSERT_TRUE(sheet);
+        auto* name = child<QLabel>(*sheet, u"name"_s);
+        auto* tabs = child<SegmentedPicker>(*sheet, u"tabs"_s);
+        auto* done = child<QPushButton>(*sheet, u"done"_s);
+        ASSERT_TRUE(name && tabs && done);
+        const auto left = [sheet](QWidget* widget) { return widget->mapTo(sheet, QPoint(0, 0)).x(); };
+        EXPECT_EQ(tabs->width(), 600);
+        EXPECT_LE(left(name) + name->width(), left(tabs));
+        EXPECT_LE(left(tabs) + tabs->width(), left(done)) << "the tabs run under Done";
+        EXPECT_LE(left(done) + done->width(), sheet->width());
+        for (int segment = 0; segment < tabs->count(); ++segment) {
+            QWidget* shown = tabs->segment(segment);
+            EXPECT_LE(shown->mapTo(tabs, QPoint(shown->width(), 0)).x(), tabs->width()) << segment;
+        }
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->contentsRect().width());
+        EXPECT_TRUE(name->text() == given.name || name->text().endsWith(u'…')) << name->text().toStdString();
+        if (name->text() != given.name)
+            EXPECT_EQ(name->toolTip(), given.name);
+    }
+}
+
+// Every warning the panes write reads on what it stands on, as drawn: 4.5:1, the floor for small text. The agents
+// editor's front-matter warnings, the settings file's validation line, and the MCP form's problems, name problem and
+// raw JSON error.
+TEST_F(SetupWindowTest, EveryWarningReadsWhereItStands) {
+    writeFile(work.codeDir + u"/agents/bare.md"_s, "You review code.\n");
+    writeFile(mcpConfigURL(work, MCPTarget::code),
+              R"({"mcpServers": {"broken": {"command": "no-such-tool-on-this-machine"},
+                  "github": {"type": "http", "url": "https://api.example.com/mcp/"}}})");
+    const auto labelsOf = [](QWidget* parent) {
+        QList<QWidget*> texts;
+        for (QLabel* label : parent->findChildren<QLabel*>(u"text"_s))
+            texts.append(label);
+        return texts;
+    };
+
+    AgentsPane agents(work, SetupKind::agents, services);
+    agents.resize(960, 500);
+    agents.show();
+    agents.editor().select(work.codeDir + u"/agents/bare.md"_s);
+    QCoreApplication::processEvents();
+    const QList<QWidget*> frontMatter = labelsOf(child<QWidget>(agents, u"warnings"_s));
+    ASSERT_FALSE(frontMatter.isEmpty());
+    for (QWidget* text : frontMatter)
+        EXPECT_GE(drawnContrast(agents, *text), 4.5) << "front-matter warning";
+    grabAtRealSize(agents, u"setup-warnings-agents.png"_s);
+
+    ConfigFilePane settings(work, ConfigFile::settings(), services);
+    settings.resize(960, 500);
+    settings.show();
+    QTest::keyClicks(child<QPlainTextEdit>(settings, u"editor"_s), u"{ \"model\": "_s);
+    QCoreApplication::processEvents();
+    const QList<QWidget*> validation = labelsOf(child<QWidget>(settings, u"validation"_s));
+    ASSERT_EQ(validation.size(), 1);
+    ASSERT_TRUE(validation.first()->isVisible());
+    EXPECT_GE(drawnContrast(settings, *validation.first()), 4.5) << "validation line";
+    grabAtRealSize(settings, u"setup-warnings-settings.png"_s);
+
+    MCPPane mcp(work, services);
+    mcp.resize(960, 560);
+    mcp.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mcp.editor().selection(), u"broken"_s);
+    auto* name = child<QLineEdit>(mcp, u"name"_s);
+    name->selectAll();
+    QTest::keyClicks(name, u"github"_s);
+    click(child<QToolButton>(mcp, u"rawToggle"_s));
+    auto* raw = child<QPlainTextEdit>(mcp, u"rawText"_s);
+    raw->selectAll();
+    QTest::keyClicks(raw, u"{ not json"_s);
+    click(child<QPushButton>(mcp, u"applyJSON"_s));
+    QCoreApplication::processEvents();
+    QList<QWidget*> problems = labelsOf(child<QWidget>(mcp, u"problems"_s));
+    ASSERT_FALSE(problems.isEmpty());
+    problems.append(child<QLabel>(mcp, u"nameProblem"_s));
+    problems.append(child<QLabel>(mcp, u"rawError"_s));
+    auto* scroll = child<QScrollArea>(mcp, u"formScroll"_s);
+    for (QWidget* text : problems) {
+        SCOPED_TRACE(text->objectName().toStdString());
+        ASSERT_FALSE(static_cast<QLabel*>(text)->text().isEmpty());
+        scroll->ensureWidgetVisible(text);
+        EXPECT_GE(drawnContrast(mcp, *text), 4.5);
+    }
+    scroll->verticalScrollBar()->setValue(0);
+    grabAtRealSize(mcp, u"setup-warnings-mcp.png"_s);
+}
+
 TEST_F(SetupWindowTest, ServersAddedInThePaneReachOnlyThatProfilesFile) {
     const Profile home = addProfile(u"Home"_s);
     MCPPane pane(work, services);

@@ -3,11 +3,14 @@
 #include "windows/profile_page/profile_page_model.h"
 #include "windows/profile_page/sections/page_form.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvel {
 namespace {
@@ -24,10 +27,10 @@ EnvironmentSection::EnvironmentSection(ProfilePageModel& model, QWidget* parent)
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(6);
     content->addLayout(m_rows);
-    QPushButton* add = page_form::symbolButton(QStringLiteral("Add Variable"), QStringLiteral("plus"),
-                                               QStringLiteral("addVariableButton"), this);
-    content->addWidget(add, 0, Qt::AlignLeft);
-    connect(add, &QPushButton::clicked, &m_model, &ProfilePageModel::addEnvVar);
+    m_add = page_form::symbolButton(QStringLiteral("Add Variable"), QStringLiteral("plus"),
+                                    QStringLiteral("addVariableButton"), this);
+    content->addWidget(m_add, 0, Qt::AlignLeft);
+    connect(m_add, &QPushButton::clicked, &m_model, &ProfilePageModel::addEnvVar);
 }
 
 EnvironmentSection::Row EnvironmentSection::makeRow(const QUuid& id) {
@@ -62,13 +65,35 @@ EnvironmentSection::Row EnvironmentSection::makeRow(const QUuid& id) {
             [this, id](const QString& text) { m_model.setEnvValue(id, text); });
     // The row goes with the store's change that follows, once the click has returned.
     connect(remove, &QToolButton::clicked, &m_model, [this, id] { m_model.removeEnvVar(id); });
-    return {id, widget, key, value};
+    return {id, widget, key, value, remove};
+}
+
+void EnvironmentSection::keepFocusFrom(const QList<Row>& before, const QList<Row>& kept) {
+    QWidget* focus = QApplication::focusWidget();
+    const auto isKept = [&kept](const Row& row) {
+        return std::any_of(kept.begin(), kept.end(), [&row](const Row& other) { return other.id == row.id; });
+    };
+    const auto holder = std::find_if(before.begin(), before.end(), [&](const Row& row) {
+        return focus && row.widget->isAncestorOf(focus) && !isKept(row);
+    });
+    if (holder == before.end())
+        return;
+    // Left to itself, the focus would move on to the next row's name with its text selected, so the next key typed
+    // would rename that variable. It goes to the minus button of the row that takes the gone row's place, or of the
+    // row above when the last one went, or to "Add Variable" when none is left.
+    QWidget* next = m_add;
+    if (const auto below = std::find_if(holder, before.end(), isKept); below != before.end())
+        next = below->remove;
+    else if (!kept.isEmpty())
+        next = kept.constLast().remove;
+    next->setFocus(Qt::OtherFocusReason);
 }
 
 void EnvironmentSection::refresh() {
     const std::optional<Profile> profile = m_model.profile();
     if (!profile)
         return;
+    const QList<Row> before = m_shown;
     QList<Row> rows;
     for (const EnvVar& var : profile->env) {
         const auto existing =
@@ -80,6 +105,7 @@ void EnvironmentSection::refresh() {
         page_form::setTextIfDifferent(*row.value, var.value);
         rows.append(row);
     }
+    keepFocusFrom(before, rows);
     for (const Row& gone : std::as_const(m_shown)) {
         gone.widget->hide();
         gone.widget->deleteLater();

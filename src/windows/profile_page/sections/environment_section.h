@@ -5,6 +5,8 @@
 #include <QWidget>
 
 class QLineEdit;
+class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace quorvel {
@@ -26,11 +28,15 @@ private:
         QWidget* widget;
         QLineEdit* key;
         QLineEdit* value;
+        QToolButton* remove;
     };
     Row makeRow(const QUuid& id);
+    // Where the focus goes from a row that is gone: never into a field, where the next key would change a variable.
+    void keepFocusFrom(const QList<Row>& before, const QList<Row>& kept);
 
     ProfilePageModel& m_model;
     QVBoxLayout* m_rows;
+    QPushButton* m_add;
     QList<Row> m_shown;
 };
 

@@ -4,6 +4,7 @@
 #include "profiles/app_paths.h"
 #include "ui/badge/color_picker9.h"
 #include "ui/badge/symbol_picker.h"
+#include "ui/style/text_colours.h"
 #include "ui/style/window_style.h"
 #include "windows/profile_page/profile_page_model.h"
 #include "windows/profile_page/sections/page_form.h"
@@ -79,7 +80,7 @@ AppearanceSection::AppearanceSection(ProfilePageModel& model, QWidget* parent) :
                                                          "until it restarts."),
                                           m_runningHint);
     QPalette orange = hintText->palette();
-    orange.setColor(QPalette::WindowText, page_form::warningOrange());
+    orange.setColor(QPalette::WindowText, text_colours::warningText(orange));
     hintText->setPalette(orange);
     hint->addWidget(hintText);
     QPushButton* restart = page_form::symbolButton(QStringLiteral("Restart to Apply the New Icon"), {},

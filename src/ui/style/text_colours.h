@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+// Colours of text that carries a meaning of its own (a warning, a state), kept readable on what it is drawn on.
+namespace quorvel::text_colours {
+
+// The orange of warnings: their symbols and the dot of unsaved changes, where a shape, not small text, carries it.
+QColor warningOrange();
+
+// The tint as small text on the background: itself when it reads there at 4.5:1, the floor for small text; else
+// darkened (or, on a dark background, lightened) in small steps of lightness, so that it keeps its hue.
+QColor readableOn(const QColor& tint, const QColor& background);
+
+// Warning text for a widget of the palette: the warning orange, readable on the window's colour, on the base colour
+// of fields and lists, and on the panels a style draws over the window, so that it reads wherever in it it stands.
+QColor warningText(const QPalette& palette);
+
+} // namespace quorvel::text_colours
