@@ -16,6 +16,7 @@
 #include "profiles/private_folders.h"
 #include "profiles/profile_store.h"
 #include "profiles/sync/cloud_sync.h"
+#include "runtime/app_copy/launcher_repair.h"
 #include "runtime/dock/dock_restart.h"
 #include "runtime/engine/engine.h"
 #include "runtime/links/app_links.h"
@@ -95,6 +96,7 @@ int main(int argc, char* argv[]) {
             {
                 .securePrivateFolders = &securePrivateFolders,
                 .applyActivationPolicy = [] { AppSettings::shared().applyActivationPolicy(); },
+                .repairLaunchers = [] { repairLaunchers(ProfileStore::shared().profiles()); },
                 .startEngine = [&engine] { engine.start(); },
                 .claimAppLinks = &claimAppLinks,
                 .renewLoginItem = [] { AppSettings::shared().renewLoginItem(); },

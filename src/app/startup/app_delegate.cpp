@@ -16,6 +16,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             const StartupSteps& steps = m_services.startup;
             steps.securePrivateFolders();
             steps.applyActivationPolicy();
+            steps.repairLaunchers();
             steps.startEngine();
             steps.claimAppLinks();
             steps.renewLoginItem();

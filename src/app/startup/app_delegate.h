@@ -14,6 +14,9 @@ struct StartupSteps {
     std::function<void()> securePrivateFolders;
     // Regular app with a Dock icon, or menu bar only, from the "Show in Dock" switch.
     std::function<void()> applyActivationPolicy;
+    // What a launcher write cut off at the last end left behind is put right, before the engine's first refresh
+    // brings the Dock's tiles in step with the launchers.
+    std::function<void()> repairLaunchers;
     std::function<void()> startEngine;
     // This bundle becomes the handler of the app's own links when another one is, so launchers reach the app after
     // it was moved.

@@ -8,6 +8,7 @@
 #include "profiles/data/copy_progress.h"
 #include "profiles/data/profile_data.h"
 #include "profiles/profile_store.h"
+#include "runtime/app_copy/profile_jobs.h"
 #include "runtime/engine/engine.h"
 #include "windows/main/profile_actions/copy_from_actions.h"
 #include "windows/main/profile_actions/data_source_actions.h"
@@ -52,7 +53,7 @@ SizeRefresh refreshSizesOf(ProfilePageModel& model) {
 }
 
 void wireDockActions(ProfilePageView& view, ProfilePageModel& model) {
-    auto* dock = new DockActions(SharedEngineAccess::shared(), DockEnvironment::forApp(), &view);
+    auto* dock = new DockActions(SharedEngineAccess::shared(), ProfileJobs::shared(), DockEnvironment::forApp(), &view);
     QObject::connect(&model, &ProfilePageModel::addToDockRequested, dock, &DockActions::addToDock);
     QObject::connect(&model, &ProfilePageModel::removeFromDockRequested, dock, &DockActions::removeFromDock);
     QObject::connect(&model, &ProfilePageModel::createLauncherRequested, dock, &DockActions::createLauncher);

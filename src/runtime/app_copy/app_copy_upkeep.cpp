@@ -145,33 +145,36 @@ void refreshIcon(const Profile& profile) {
     refreshIconHeld(profile);
 }
 
-void applyEdits(const Profile& profile, bool running, QObject* context, std::function<void(const QString& error)> done,
+void applyEdits(const Profile& profile, bool running, QObject* context,
+                std::function<void(const QString& launcherError, const QString& menuEntryError)> done,
                 ProfileStore& store) {
     const std::optional<QString> keyBefore = recordedIconKey(profile);
     const QString newLauncher = launcherPath(profile);
     const std::optional<QString> oldLauncher = findLauncher(profile);
-    const bool launcherExists = oldLauncher.has_value();
-    const bool launcherPinned = launcherExists && isPinnedInDock(newLauncher);
+    // A tile whose launcher is gone still stands for it: the launcher is written again, so the tile opens something.
+    const bool launcherPinned = !launcherTiles(profile).isEmpty();
+    const bool launcherWanted = oldLauncher || launcherPinned;
     // A rename moves the launcher to a new file name; its tile must follow it rather than point at the old one.
     const bool oldLauncherPinned = oldLauncher && *oldLauncher != newLauncher && isPinnedInDock(*oldLauncher);
 
     auto launcherError = std::make_shared<QString>();
-    auto work = [profile, running, launcherExists, launcherError] {
+    auto menuEntryError = std::make_shared<QString>();
+    auto work = [profile, running, launcherWanted, launcherError, menuEntryError] {
         if (!running && needsRefresh(profile)) {
             try {
                 refreshIcon(profile);
             } catch (const Error&) {
             }
         }
-        if (launcherExists) {
+        if (launcherWanted) {
             try {
-                createLauncher(profile);
+                *menuEntryError = createLauncher(profile).menuEntryError.value_or(QString());
             } catch (const Error& error) {
                 *launcherError = error.message();
             }
         }
     };
-    auto finish = [profile, launcherPinned, oldLauncher, oldLauncherPinned, keyBefore, launcherError,
+    auto finish = [profile, launcherPinned, oldLauncher, oldLauncherPinned, keyBefore, launcherError, menuEntryError,
                    done = std::move(done), &store] {
         // Moving the launcher's tile and updating the labels share one write, so the Dock restarts once for both.
         const QString launcher = launcherPath(profile);
@@ -186,7 +189,7 @@ void applyEdits(const Profile& profile, bool running, QObject* context, std::fun
         if (restartWanted && !restarted)
             restartDock();
         if (done)
-            done(*launcherError);
+            done(*launcherError, *menuEntryError);
     };
     runInBackgroundThenAlways(context, std::move(work), std::move(finish));
 }

@@ -42,9 +42,12 @@ bool rebuild(const Profile& profile, const QString& installedApp);
 void refreshIcon(const Profile& profile);
 
 // Applies name and icon edits to the copy (when the profile is closed), the launcher app and the Dock; the file work
-// runs in the background and done, when given, is called on context's thread once every step is over, with the
-// message of a launcher that could not be rebuilt (empty when nothing failed that the user needs to hear of).
-void applyEdits(const Profile& profile, bool running, QObject* context, std::function<void(const QString& error)> done,
+// runs in the background and done, when given, is called on context's thread once every step is over. It is told
+// what the user needs to hear of the launcher: that it could not be rebuilt, or that it was but its entry in the
+// application menu could not be written (each empty when it did not happen). The launcher is rebuilt when there is
+// one, or when a tile of it is in the Dock though it is gone.
+void applyEdits(const Profile& profile, bool running, QObject* context,
+                std::function<void(const QString& launcherError, const QString& menuEntryError)> done,
                 ProfileStore& store);
 
 // Deletes the profile's copy folder; failures are ignored.

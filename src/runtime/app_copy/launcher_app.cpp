@@ -18,18 +18,30 @@
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
+#include <QUuid>
 
 namespace quorvel {
 namespace {
 
 const QString profileKey = QStringLiteral("QuorvelProfile");
 constexpr qsizetype maxFileNameBytes = 255;
+const QString stagingSuffix = QStringLiteral(".building");
+
+std::function<void(LauncherStep, const QString&)>& stepHook() {
+    static std::function<void(LauncherStep, const QString&)> hook;
+    return hook;
+}
+
+void reachStep(LauncherStep step, const QString& bundle) {
+    if (stepHook())
+        stepHook()(step, bundle);
+}
 
 QVariantMap launcherInfo(const Profile& profile) {
     const QString shortId = paths::shortId(profile.id);
     const QString displayName = RuntimeManager::appName(profile);
     return {
-        {QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.quorvel.app.launcher.") + shortId},
+        {QStringLiteral("CFBundleIdentifier"), launcherBundleIdentifier(profile)},
         {QStringLiteral("CFBundleName"), displayName},
         {QStringLiteral("CFBundleDisplayName"), displayName},
         {QStringLiteral("CFBundleExecutable"), QStringLiteral("launch")},
@@ -96,18 +108,26 @@ QString launcherPath(const Profile& profile) {
     const QString folder = paths::launchersURL() + u'/';
     const QString plain = folder + launcherFileName(profile, false);
     const QString withId = folder + launcherFileName(profile, true);
-    if (const std::optional<QString> existing = findLauncher(profile);
-        existing && (*existing == plain || *existing == withId))
-        return *existing;
+    const QStringList existing = findLaunchers(profile);
+    for (const QString& launcher : {plain, withId}) {
+        if (existing.contains(launcher))
+            return launcher;
+    }
     // Another profile of the same name keeps its launcher; this one is told apart by its short id.
     return launcherOfOtherProfile(plain, paths::shortId(profile.id)) ? withId : plain;
 }
 
 std::optional<QString> findLauncher(const Profile& profile) {
+    const QStringList launchers = findLaunchers(profile);
+    return launchers.isEmpty() ? std::nullopt : std::optional(launchers.first());
+}
+
+QStringList findLaunchers(const Profile& profile) {
     const QString folder = paths::launchersURL();
     const QString shortId = paths::shortId(profile.id);
     const QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList launchers;
     for (const QString& name : names) {
         if (!name.endsWith(QStringLiteral(".app")))
             continue;
@@ -115,26 +135,30 @@ std::optional<QString> findLauncher(const Profile& profile) {
         const std::optional<QVariantMap> info = plist::readDictionary(bundle + QStringLiteral("/Contents/Info.plist"));
         const QVariant key = info ? info->value(profileKey) : QVariant();
         if (key.typeId() == QMetaType::QString && key.toString() == shortId)
-            return bundle;
+            launchers.append(bundle);
     }
-    return std::nullopt;
+    return launchers;
 }
 
 bool hasLauncher(const Profile& profile) {
     return findLauncher(profile).has_value();
 }
 
-QString createLauncher(const Profile& profile) {
-    const std::optional<QString> old = findLauncher(profile);
+QString launcherBundleIdentifier(const Profile& profile) {
+    return QStringLiteral("com.quorvel.app.launcher.") + paths::shortId(profile.id);
+}
+
+WrittenLauncher createLauncher(const Profile& profile) {
+    const QStringList former = findLaunchers(profile);
     const QString bundle = launcherPath(profile);
-    const QString shortId = paths::shortId(profile.id);
     const QImage icon = launcherIcon(profile);
 
-    // The new launcher is whole before it takes the place of any old one, so a failure leaves the old one working
-    // (and its Dock tile pointing at something). The staging name does not end in ".app", so no look-up takes it
-    // for a launcher.
-    const QString staging = paths::launchersURL() + QStringLiteral("/.") + shortId + QStringLiteral(".building");
-    files::tryRemoveItem(staging);
+    // The new launcher is whole, sealed included, before it takes the place of any old one, so a failure leaves the
+    // old one working (and its Dock tile pointing at something). Each write stages in a folder of its own, whose name
+    // does not end in ".app", so no look-up takes it for a launcher; one a write cut off left behind is removed at
+    // the next start.
+    const QString staging = paths::launchersURL() + QStringLiteral("/.") + paths::shortId(profile.id) + u'-' +
+                            QUuid::createUuid().toString(QUuid::WithoutBraces) + stagingSuffix;
     try {
         files::createFolders(staging + QStringLiteral("/Contents/MacOS"));
         files::createFolders(staging + QStringLiteral("/Contents/Resources"));
@@ -143,42 +167,60 @@ QString createLauncher(const Profile& profile) {
         files::writeAtomically(script, launcherScript(profile, mainBundlePath()).toUtf8());
         files::setMode(script, 0755);
         writeICNS(icon, staging + QStringLiteral("/Contents/Resources/icon.icns"));
-        if (files::exists(bundle, files::Links::DoNotFollow)) {
+        tools::run(tools::path(tools::Tool::codesign),
+                   {QStringLiteral("--force"), QStringLiteral("--sign"), QStringLiteral("-"), staging});
+        reachStep(LauncherStep::stagingBuilt, bundle);
+        if (files::exists(bundle, files::Links::DoNotFollow))
             files::exchangeItems(staging, bundle);
-            files::tryRemoveItem(staging);
-        } else {
+        else
             files::moveItem(staging, bundle);
-        }
     } catch (const Error&) {
         files::tryRemoveItem(staging);
         throw;
     }
-    if (old && *old != bundle)
-        files::tryRemoveItem(*old);
-
-    tools::run(tools::path(tools::Tool::codesign),
-               {QStringLiteral("--force"), QStringLiteral("--sign"), QStringLiteral("-"), bundle});
+    reachStep(LauncherStep::swappedIn, bundle);
+    // What the swap put in the staging folder, and every launcher of the profile but the new one.
+    files::tryRemoveItem(staging);
+    for (const QString& launcher : former) {
+        if (launcher != bundle)
+            files::tryRemoveItem(launcher);
+    }
+    reachStep(LauncherStep::formerRemoved, bundle);
 
     // The application menu lists the launcher under its label, with its icon, by the profile's identity, so a
     // rename rewrites the one entry.
+    WrittenLauncher written{.bundle = bundle, .menuEntryError = std::nullopt};
     const QString entryId = launcherEntryId(profile);
-    menu::installIcon(entryId, icon);
-    menu::writeEntry({
-        .id = entryId,
-        .name = RuntimeManager::appName(profile),
-        .program = bundle + QStringLiteral("/Contents/MacOS/launch"),
-        .icon = entryId,
-        .categories = {QStringLiteral("Utility")},
-        .mimeTypes = {},
-        .shown = true,
-        .bundle = bundle,
-    });
-    return bundle;
+    try {
+        menu::installIcon(entryId, icon);
+        menu::writeEntry({
+            .id = entryId,
+            .name = RuntimeManager::appName(profile),
+            .program = bundle + QStringLiteral("/Contents/MacOS/launch"),
+            .icon = entryId,
+            .categories = {QStringLiteral("Utility")},
+            .mimeTypes = {},
+            .shown = true,
+            .bundle = bundle,
+        });
+    } catch (const Error& error) {
+        written.menuEntryError = error.message();
+    }
+    reachStep(LauncherStep::menuEntryWritten, bundle);
+    return written;
+}
+
+bool isLauncherStagingName(const QString& name) {
+    return name.startsWith(u'.') && name.endsWith(stagingSuffix);
+}
+
+void setLauncherStepHook(std::function<void(LauncherStep, const QString& bundle)> hook) {
+    stepHook() = std::move(hook);
 }
 
 void removeLauncher(const Profile& profile) {
-    if (const std::optional<QString> launcher = findLauncher(profile))
-        files::tryRemoveItem(*launcher);
+    for (const QString& launcher : findLaunchers(profile))
+        files::tryRemoveItem(launcher);
     menu::removeEntry(launcherEntryId(profile));
 }
 

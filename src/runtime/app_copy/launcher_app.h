@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
@@ -16,14 +18,39 @@ struct Profile;
 // already has the plain name. Its existing launcher keeps whichever of the two it has.
 QString launcherPath(const Profile& profile);
 
+// The first launcher of the profile found in the launchers folder; there is one at most once a write has ended.
 std::optional<QString> findLauncher(const Profile& profile);
+// Every launcher of the profile, by name: a write cut off between its steps may leave two.
+QStringList findLaunchers(const Profile& profile);
 bool hasLauncher(const Profile& profile);
 
-// Writes the launcher anew, then drops the one of a former name, and lists it in the application menu; gives its
-// path. Throws on failure, leaving the launcher that was there (and no partly written one).
-QString createLauncher(const Profile& profile);
+// The launcher's bundle identifier, which its Dock tile carries too, so that the tile stays the profile's after the
+// launcher has gone or moved.
+QString launcherBundleIdentifier(const Profile& profile);
 
-// Deletes the launcher for good, and its entry in the application menu; failures are ignored.
+// What a launcher write made: the launcher, whole, and the reason its entry in the application menu could not be
+// written when it could not (the launcher works without it).
+struct WrittenLauncher {
+    QString bundle;
+    std::optional<QString> menuEntryError;
+};
+
+// Writes the launcher anew beside the one there is, puts it in place with one rename, then drops every other
+// launcher of the profile (those of former names, and any a write cut off earlier left) and lists it in the
+// application menu. Throws when the launcher cannot be written, leaving the launcher that was there (and no partly
+// written one).
+WrittenLauncher createLauncher(const Profile& profile);
+
+// Whether a name in the launchers folder is the staging folder of a launcher write, which is never a launcher.
+bool isLauncherStagingName(const QString& name);
+
+// The moments of a launcher write, in order.
+enum class LauncherStep { stagingBuilt, swappedIn, formerRemoved, menuEntryWritten };
+// Runs at each moment of every launcher write, on the thread that writes, with the launcher's path. Tests use it to
+// hold a write up or to cut it off; an empty function removes it.
+void setLauncherStepHook(std::function<void(LauncherStep, const QString& bundle)> hook);
+
+// Deletes the profile's launchers for good, and its entry in the application menu; failures are ignored.
 void removeLauncher(const Profile& profile);
 
 // The id of the launcher's entry in the application menu, which follows the profile's identity, not its name.

@@ -5,6 +5,7 @@
 #include "runtime/app_copy/launcher_app.h"
 #include "runtime/app_copy/runtime_manager.h"
 
+#include <QDir>
 #include <QSet>
 #include <QVariantMap>
 
@@ -33,54 +34,77 @@ std::optional<qsizetype> firstTileAt(const std::vector<std::optional<QString>>& 
     return std::nullopt;
 }
 
-// Where a profile's tiles point: its app copy and its launcher app.
-struct ProfileApp {
-    QString path;
-    std::optional<QString> bundleIdentifier;
-};
-
-QList<ProfileApp> profileApps(const Profile& profile) {
-    return {
-        {RuntimeManager::copyAppPath(profile), RuntimeManager::copyBundleIdentifier(profile)},
-        {launcherPath(profile), std::nullopt},
-    };
-}
-
 bool isStringEqualTo(const QVariant& value, const QString& wanted) {
     return value.typeId() == QMetaType::QString && value.toString() == wanted;
+}
+
+const QString tileDataKey = QStringLiteral("tile-data");
+const QString labelKey = QStringLiteral("file-label");
+const QString identifierKey = QStringLiteral("bundle-identifier");
+
+QVariantMap tileData(const QVariant& tile) {
+    return tile.toMap().value(tileDataKey).toMap();
+}
+
+// The indexes of the tiles that stand for the profile's launcher: at its path for the current name, or carrying its
+// bundle identifier, which a tile keeps when the launcher moves to a new name or is gone.
+QList<qsizetype> launcherTileIndexes(const QVariantList& tiles, const std::vector<std::optional<QString>>& tilePaths,
+                                     const Profile& profile) {
+    const QString path = normalizedDockPath(launcherPath(profile));
+    const QString identifier = launcherBundleIdentifier(profile);
+    QList<qsizetype> indexes;
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        if (tilePaths[size_t(i)] == path || isStringEqualTo(tileData(tiles.at(i)).value(identifierKey), identifier))
+            indexes.append(i);
+    }
+    return indexes;
+}
+
+// Gives the tile the label and identifier, keeping every other key of its data, or, when an app is given that it does
+// not point at, the data of a new tile for that app; true when anything changed.
+bool mendTile(QVariant& tile, const std::optional<QString>& tilePath, const QString& label, const QString& identifier,
+              const std::optional<QString>& app) {
+    QVariantMap map = tile.toMap();
+    const QVariant dataValue = map.value(tileDataKey);
+    if (dataValue.typeId() != QMetaType::QVariantMap)
+        return false;
+    QVariantMap data = dataValue.toMap();
+    const bool labelStale = !isStringEqualTo(data.value(labelKey), label);
+    const bool identifierStale = !isStringEqualTo(data.value(identifierKey), identifier);
+    const bool pathStale = app && tilePath != normalizedDockPath(*app);
+    if (!labelStale && !identifierStale && !pathStale)
+        return false;
+    if (pathStale) {
+        // What the tile kept of the app it pointed at (its bookmark, its dates) would name that app still.
+        data = dockTileData(*app, label, identifier);
+    } else {
+        data.insert(labelKey, label);
+        data.insert(identifierKey, identifier);
+    }
+    map.insert(tileDataKey, data);
+    tile = map;
+    return true;
 }
 
 // Brings the profiles' tiles in the list up to date; true when any changed.
 bool refreshLabels(QVariantList& tiles, const QList<Profile>& profiles) {
     const auto tilePaths = normalizedTilePaths(tiles);
-    const QString labelKey = QStringLiteral("file-label");
-    const QString identifierKey = QStringLiteral("bundle-identifier");
     bool changed = false;
-
     for (const Profile& profile : profiles) {
         const QString label = RuntimeManager::appName(profile);
-        for (const ProfileApp& app : profileApps(profile)) {
-            const auto index = firstTileAt(tilePaths, app.path);
-            if (!index)
-                continue;
-            QVariantMap tile = tiles.at(*index).toMap();
-            const QVariant tileDataValue = tile.value(QStringLiteral("tile-data"));
-            if (tileDataValue.typeId() != QMetaType::QVariantMap)
-                continue;
-            QVariantMap tileData = tileDataValue.toMap();
-            const bool labelStale = !isStringEqualTo(tileData.value(labelKey), label);
-            const bool identifierStale =
-                app.bundleIdentifier && !isStringEqualTo(tileData.value(identifierKey), *app.bundleIdentifier);
-            if (!labelStale && !identifierStale)
-                continue;
-
-            tileData.insert(labelKey, label);
-            if (app.bundleIdentifier)
-                tileData.insert(identifierKey, *app.bundleIdentifier);
-            tile.insert(QStringLiteral("tile-data"), tileData);
-            tiles[*index] = tile;
-            changed = true;
-        }
+        if (const auto copy = firstTileAt(tilePaths, RuntimeManager::copyAppPath(profile)))
+            changed = mendTile(tiles[*copy], tilePaths[size_t(*copy)], label,
+                               RuntimeManager::copyBundleIdentifier(profile), std::nullopt) ||
+                      changed;
+        const QList<qsizetype> launcherTiles = launcherTileIndexes(tiles, tilePaths, profile);
+        if (launcherTiles.isEmpty())
+            continue;
+        // A tile left pointing where the launcher no longer is points at it again.
+        const std::optional<QString> launcher = findLauncher(profile);
+        for (const qsizetype index : launcherTiles)
+            changed =
+                mendTile(tiles[index], tilePaths[size_t(index)], label, launcherBundleIdentifier(profile), launcher) ||
+                changed;
     }
     return changed;
 }
@@ -89,6 +113,19 @@ bool refreshLabels(QVariantList& tiles, const QList<Profile>& profiles) {
 
 bool isPinnedInDock(const QString& appURL) {
     return firstTileAt(normalizedTilePaths(currentDockApps()), appURL).has_value();
+}
+
+QStringList launcherTiles(const Profile& profile) {
+    const QVariantList tiles = currentDockApps();
+    const auto tilePaths = normalizedTilePaths(tiles);
+    QStringList paths;
+    for (const qsizetype index : launcherTileIndexes(tiles, tilePaths, profile)) {
+        // Written as an app's path is, without the "/" of the tile's folder URL.
+        const std::optional<QString> path = dockTilePath(tiles.at(index));
+        if (path && !paths.contains(QDir::cleanPath(*path)))
+            paths.append(QDir::cleanPath(*path));
+    }
+    return paths;
 }
 
 bool pinToDock(const QString& appURL, const QString& label, const std::optional<QString>& bundleIdentifier) {

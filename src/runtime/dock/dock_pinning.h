@@ -16,6 +16,11 @@ namespace quorvel {
 // Whether a tile of the Dock points at the app.
 bool isPinnedInDock(const QString& appURL);
 
+// Where the Dock's tiles of the profile's launcher point, each once, in the Dock's order: the launcher's path for the
+// profile's current name, and wherever a tile carrying the launcher's bundle identifier points, also a launcher under
+// a former name or one that is gone.
+QStringList launcherTiles(const Profile& profile);
+
 // Appends a tile for the app. True when it is pinned afterwards (also when it already was, which writes nothing);
 // false when the Dock's list could not be read safely or the write did not take.
 bool pinToDock(const QString& appURL, const QString& label, const std::optional<QString>& bundleIdentifier);
@@ -30,13 +35,14 @@ bool replaceDockPin(const QString& oldAppURL, const QString& newAppURL, const QS
 // have left the Dock empty.
 bool unpinFromDock(const QStringList& appURLs);
 
-// Brings the label (and, for an app copy, the bundle identifier) of every profile's tiles up to date, in place,
-// keeping all other keys; one write and one Dock restart when anything changed, none otherwise. True when a write
-// took (and so restarted the Dock).
+// Brings every profile's tiles up to date, in place, keeping all other keys: the label and bundle identifier of the
+// tile of its app copy and of each tile of its launcher (launcherTiles), which also points at the launcher again when
+// it points elsewhere and the launcher exists. One write and one Dock restart when anything changed, none otherwise.
+// True when a write took (and so restarted the Dock).
 bool refreshDockLabels(const QList<Profile>& profiles);
 
 // Both of the above in one write and one Dock restart: the old app's tile, when there is one, gives its place to a
-// tile for the new app (without a bundle identifier), then the profiles' labels are brought up to date. Nothing is
+// tile for the new app (without a bundle identifier), then the profiles' tiles are brought up to date. Nothing is
 // pinned when the old app is not. True when a write took (and so restarted the Dock).
 bool replaceDockPinAndRefreshLabels(const QString& oldAppURL, const QString& newAppURL, const QString& label,
                                     const QList<Profile>& profiles);

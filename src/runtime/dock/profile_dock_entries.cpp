@@ -1,7 +1,6 @@
 #include "runtime/dock/profile_dock_entries.h"
 
 #include "profiles/profile.h"
-#include "runtime/app_copy/launcher_app.h"
 #include "runtime/app_copy/runtime_manager.h"
 #include "runtime/dock/dock_pinning.h"
 
@@ -12,11 +11,7 @@ QStringList dockEntries(const Profile& profile) {
     const QString copy = RuntimeManager::copyAppPath(profile);
     if (isPinnedInDock(copy))
         entries.append(copy);
-    if (hasLauncher(profile)) {
-        const QString launcher = launcherPath(profile);
-        if (isPinnedInDock(launcher))
-            entries.append(launcher);
-    }
+    entries.append(launcherTiles(profile));
     return entries;
 }
 

@@ -179,7 +179,7 @@ TEST(Install, ALaunchersMenuEntryOpensItsProfileInTheInstalledApp) {
     defaults.setBool(QStringLiteral("explainedPermissionPrompts"), true);
 
     // The launcher as the installed app writes it: its script hands the link to the installed app.
-    const QString launcher = createLauncher(work);
+    const QString launcher = createLauncher(work).bundle;
     testsupport::writeFile(launcher + QStringLiteral("/Contents/MacOS/launch"),
                            launcherScript(work, installed).toUtf8());
     const QString entry = menu::entryPath(launcherEntryId(work));

@@ -150,7 +150,7 @@ TEST_F(MainWindowJourney, RenameAndIconSavesTheProfileAndMovesItsLauncherAndDock
         return;
     const Profile work = addProfile(u"Work"_s);
     // A launcher made earlier and pinned in the Dock: the rename must move both to the new name.
-    const QString launcher = createLauncher(work);
+    const QString launcher = createLauncher(work).bundle;
     ASSERT_TRUE(pinToDock(launcher, work.name, std::nullopt));
     RootView* view = openMain();
     ASSERT_NE(view, nullptr);

@@ -4,6 +4,11 @@
 #include "runtime/dock/dock_pinning.h"
 #include "platform/tools.h"
 #include "platform/file_ops.h"
+#include "platform/menu_entries.h"
+#include "profiles/app_paths.h"
+#include "runtime/dock/dock_list.h"
+#include "windows/profile_page/profile_edit_applier.h"
+#include "windows/profile_page/profile_page_model.h"
 #include "setup/agents/setup_kind.h"
 #include "setup/mcp/mcp_target.h"
 #include "runtime/dock/profile_dock_entries.h"
@@ -40,7 +45,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <set>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -172,6 +181,184 @@ TEST_F(ProfilePageJourney, ARenameOnThePageLeavesItsDockButtonsTrueAndReportsALa
     EXPECT_TRUE(QTest::qWaitFor(
         [this] { return engine().notice().startsWith(u"Couldn't update the launcher of “Home”: "_s); }, 15000))
         << engine().notice().toStdString();
+
+    // The launcher can be written but not its entry in the application menu: the user hears that the launcher was
+    // updated and what became of its entry.
+    tools::setPath(tools::Tool::iconutil, {});
+    const QString applications = menu::applicationsFolder();
+    files::removeItem(applications);
+    testsupport::writeFile(applications, "in the way");
+    rename(u"Away"_s);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+            return engine().notice().startsWith(
+                u"Updated the launcher of “Away”. Its entry in the application menu couldn't be written: "_s);
+        },
+        15000))
+        << engine().notice().toStdString();
+    EXPECT_EQ(findLauncher(stored(work.id).value_or(Profile())), paths::launchersURL() + u"/Claude Away.app"_s);
+}
+
+// Holds every launcher write at its staging step, on the thread that writes, until the test lets it go; writes
+// still held when it goes are let go then, and it holds none after.
+class LauncherGate {
+public:
+    LauncherGate() {
+        setLauncherStepHook([this](LauncherStep step, const QString&) {
+            if (step == LauncherStep::stagingBuilt)
+                hold();
+        });
+    }
+    ~LauncherGate() {
+        setLauncherStepHook({});
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    LauncherGate(const LauncherGate&) = delete;
+    LauncherGate& operator=(const LauncherGate&) = delete;
+
+    int held() const {
+        const std::lock_guard lock(m_mutex);
+        return int(m_held.size());
+    }
+    // Lets the write held last go, so that writes that overlap end newest first.
+    void releaseNewest() {
+        const std::lock_guard lock(m_mutex);
+        if (m_held.empty())
+            return;
+        m_released.insert(m_held.back());
+        m_held.pop_back();
+        m_changed.notify_all();
+    }
+
+private:
+    void hold() {
+        std::unique_lock lock(m_mutex);
+        const int ticket = m_nextTicket++;
+        m_held.push_back(ticket);
+        m_changed.wait(lock, [&] { return m_open || m_released.contains(ticket); });
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<int> m_held;
+    std::set<int> m_released;
+    int m_nextTicket = 0;
+    bool m_open = false;
+};
+
+// Typing a new name at an ordinary pace, each pause longer than the page's delay while the launcher of the pause
+// before is still being written, leaves one launcher under the final name, one menu entry for it, and the Dock's tile
+// pointing at it.
+TEST_F(ProfilePageJourney, ANameTypedWithPausesLeavesOneLauncherOneMenuEntryAndItsTile) {
+    if (ranElsewhere())
+        return;
+    AppSettings::shared().setUseProfileIcons(false);
+    ASSERT_TRUE(press(u"launcherButton"_s));
+    ASSERT_TRUE(press(u"dockButton"_s));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dockEntries(work).isEmpty(); }, 15000));
+    const qsizetype tiles = currentDockApps().size();
+
+    LauncherGate gate;
+    auto* field = page()->findChild<QLineEdit*>(u"nameField"_s);
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->selectAll();
+    for (const QString& typed : {u"Re"_s, u"nam"_s, u"ed"_s}) {
+        QTest::keyClicks(field, typed);
+        // The pause: the delay ends and the edits are asked to be applied.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !ProfileEditApplier::shared().isPending(work.id); }, 15000));
+        if (typed == u"Re"_s) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return gate.held() == 1; }, 15000));
+        }
+    }
+    ASSERT_EQ(stored(work.id).value_or(Profile()).name, u"Renamed"_s);
+
+    const QString renamed = paths::launchersURL() + u"/Claude Renamed.app"_s;
+    const auto settled = [&] {
+        gate.releaseNewest();
+        if (gate.held() > 0 || QThreadPool::globalInstance()->activeThreadCount() > 0)
+            return false;
+        const Profile now = stored(work.id).value_or(Profile());
+        return findLaunchers(now) == QStringList{renamed} && launcherTiles(now) == QStringList{renamed};
+    };
+    ASSERT_TRUE(QTest::qWaitFor(settled, 60000))
+        << QDir(paths::launchersURL())
+               .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+               .join(u", "_s)
+               .toStdString();
+
+    const Profile now = stored(work.id).value_or(Profile());
+    EXPECT_EQ(QDir(paths::launchersURL()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"Claude Renamed.app"_s});
+    EXPECT_EQ(QDir(menu::applicationsFolder()).entryList({u"quorvel-launcher-*"_s}, QDir::Files),
+              QStringList{launcherEntryId(now) + u".desktop"_s});
+    const std::optional<menu::Entry> entry = menu::readEntry(launcherEntryId(now));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, u"Claude Renamed"_s);
+    EXPECT_EQ(entry->bundle, renamed);
+    EXPECT_EQ(currentDockApps().size(), tiles);
+    EXPECT_EQ(dockEntries(now), QStringList{renamed});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return page()->findChild<QAbstractButton*>(u"dockButton"_s)->text() == u"Remove from Dock"_s; },
+        2000));
+}
+
+// A launcher deleted by hand leaves its tile in the Dock. The page offers to remove that tile rather than add a
+// second one; the next apply of the profile's edits writes the launcher again, under its new name, and points the
+// tile at it; and a tile whose launcher is gone again is taken out by "Remove from Dock".
+TEST_F(ProfilePageJourney, ATileWhoseLauncherIsGoneCanBeRemovedAndIsRepairedByTheNextApply) {
+    if (ranElsewhere())
+        return;
+    AppSettings::shared().setUseProfileIcons(false);
+    const Profile home = addProfile(u"Home"_s);
+    ASSERT_TRUE(press(u"launcherButton"_s));
+    ASSERT_TRUE(press(u"dockButton"_s));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dockEntries(work).isEmpty(); }, 15000));
+    const qsizetype tiles = currentDockApps().size();
+    const auto dockButton = [this] { return page()->findChild<QAbstractButton*>(u"dockButton"_s)->text(); };
+    // The page reads the Dock again when it shows the profile again.
+    const auto showAgain = [&] {
+        main->model().setSelection(home.id);
+        main->model().setSelection(work.id);
+        // The pages shown before go on the next turn of the event loop.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                const QList<ProfilePageView*> pages = main->findChildren<ProfilePageView*>();
+                return pages.size() == 1 && pages.first()->model().profileId() == work.id;
+            },
+            2000));
+    };
+
+    files::removeItem(launcherPath(work));
+    ASSERT_NO_FATAL_FAILURE(showAgain());
+    EXPECT_EQ(dockButton(), u"Remove from Dock"_s);
+
+    auto* field = page()->findChild<QLineEdit*>(u"nameField"_s);
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, u"Office"_s);
+    const QString office = paths::launchersURL() + u"/Claude Office.app"_s;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const Profile now = stored(work.id).value_or(Profile());
+            return !ProfileEditApplier::shared().isPending(work.id) &&
+                   QThreadPool::globalInstance()->activeThreadCount() == 0 &&
+                   findLaunchers(now) == QStringList{office} && launcherTiles(now) == QStringList{office};
+        },
+        30000));
+    EXPECT_EQ(currentDockApps().size(), tiles);
+    EXPECT_EQ(menu::readEntry(launcherEntryId(work))->bundle, office);
+
+    files::removeItem(office);
+    ASSERT_NO_FATAL_FAILURE(showAgain());
+    ASSERT_EQ(dockButton(), u"Remove from Dock"_s);
+    ASSERT_TRUE(press(u"dockButton"_s));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dockEntries(stored(work.id).value_or(Profile())).isEmpty(); }, 15000));
+    EXPECT_EQ(currentDockApps().size(), tiles - 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dockButton() == u"Add to Dock"_s; }, 2000)) << dockButton().toStdString();
 }
 
 // The header's terminal button and the Manage section's folder buttons reach the terminal and the desktop; each

@@ -26,6 +26,7 @@ struct RecordedDelegate {
                   {
                       .securePrivateFolders = [this] { calls.append(QStringLiteral("private folders")); },
                       .applyActivationPolicy = [this] { calls.append(QStringLiteral("activation policy")); },
+                      .repairLaunchers = [this] { calls.append(QStringLiteral("launchers")); },
                       .startEngine = [this] { calls.append(QStringLiteral("engine start")); },
                       .claimAppLinks = [this] { calls.append(QStringLiteral("app links")); },
                       .renewLoginItem = [this] { calls.append(QStringLiteral("login item")); },
@@ -55,9 +56,10 @@ struct RecordedDelegate {
 };
 
 const QStringList startupOrder{
-    QStringLiteral("private folders"), QStringLiteral("activation policy"), QStringLiteral("engine start"),
-    QStringLiteral("app links"),       QStringLiteral("login item"),        QStringLiteral("sync start"),
-    QStringLiteral("hot keys"),        QStringLiteral("update manager"),    QStringLiteral("shell wrappers"),
+    QStringLiteral("private folders"), QStringLiteral("activation policy"), QStringLiteral("launchers"),
+    QStringLiteral("engine start"),    QStringLiteral("app links"),         QStringLiteral("login item"),
+    QStringLiteral("sync start"),      QStringLiteral("hot keys"),          QStringLiteral("update manager"),
+    QStringLiteral("shell wrappers"),
 };
 
 TEST(AppDelegate, StartupRunsEveryStepInOrderOnceTheLoopRunsThenTheLinksGivenAtStartInTheirOrder) {

@@ -107,7 +107,7 @@ protected:
         QObject context;
         bool done = false;
         RuntimeManager::applyEdits(
-            profile, running, &context, [&done](const QString&) { done = true; }, store);
+            profile, running, &context, [&done](const QString&, const QString&) { done = true; }, store);
         ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 60000));
     }
 
@@ -408,7 +408,7 @@ TEST_F(UpkeepTest, RenamingAProfileMovesItsPinnedLauncherTileInPlaceWithOneResta
     const Profile work = workProfile();
     store.setProfiles({work});
     RuntimeManager::build(work, installed);
-    const QString oldLauncher = createLauncher(work);
+    const QString oldLauncher = createLauncher(work).bundle;
     const QString copy = RuntimeManager::copyAppPath(work);
     const QVariantList before{
         foreignTile(finder, QStringLiteral("Finder")), foreignTile(oldLauncher, QStringLiteral("Claude Work")),
@@ -429,7 +429,8 @@ TEST_F(UpkeepTest, RenamingAProfileMovesItsPinnedLauncherTileInPlaceWithOneResta
     const QVariantList dock = dockOnDisk();
     ASSERT_EQ(dock.size(), 4);
     EXPECT_EQ(dock.at(0), before.at(0));
-    EXPECT_EQ(dock.at(1), dockFileTile(newLauncher, QStringLiteral("Claude Wonder"), std::nullopt));
+    // The launcher's tile moved with it, and carries its identifier so that it stays the profile's.
+    EXPECT_EQ(dock.at(1), dockFileTile(newLauncher, QStringLiteral("Claude Wonder"), launcherBundleIdentifier(work)));
     EXPECT_EQ(dock.at(2), before.at(2));
     // The copy's tile keeps its place and the Dock's own keys; it gets the new label and its identifier.
     QVariantMap copyTile = before.at(3).toMap();
@@ -448,7 +449,7 @@ TEST_F(UpkeepTest, RenamingAProfileMovesItsPinnedLauncherTileInPlaceWithOneResta
 TEST_F(UpkeepTest, RenamingToANameTooLongForAFileNameKeepsThePinnedLauncher) {
     const Profile work = workProfile();
     store.setProfiles({work});
-    const QString oldLauncher = createLauncher(work);
+    const QString oldLauncher = createLauncher(work).bundle;
     writeDock({foreignTile(finder, QStringLiteral("Finder")), foreignTile(oldLauncher, QStringLiteral("Claude Work"))});
 
     Profile renamed = work;
@@ -462,7 +463,8 @@ TEST_F(UpkeepTest, RenamingToANameTooLongForAFileNameKeepsThePinnedLauncher) {
     EXPECT_FALSE(files::exists(oldLauncher));
     const QVariantList dock = dockOnDisk();
     ASSERT_EQ(dock.size(), 2);
-    EXPECT_EQ(dock.at(1), dockFileTile(*launcher, QStringLiteral("Claude ") + renamed.name, std::nullopt));
+    EXPECT_EQ(dock.at(1),
+              dockFileTile(*launcher, QStringLiteral("Claude ") + renamed.name, launcherBundleIdentifier(renamed)));
 }
 
 TEST_F(UpkeepTest, ANewColourReachesAPinnedCopyOnlyOnceItsProfileIsClosed) {

@@ -23,7 +23,10 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFuture>
 #include <QImage>
+#include <QSemaphore>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
 
@@ -64,7 +67,7 @@ QImage largestIcon(const QString& bundle) {
 
 TEST(LauncherApp, IsWrittenWithItsKeysScriptIconAndSealAndFollowsARename) {
     const Profile work = makeProfile(QStringLiteral("Work"));
-    const QString bundle = createLauncher(work);
+    const QString bundle = createLauncher(work).bundle;
     EXPECT_EQ(bundle, paths::launchersURL() + QStringLiteral("/Claude Work.app"));
 
     const QVariantMap expected{
@@ -97,7 +100,7 @@ TEST(LauncherApp, IsWrittenWithItsKeysScriptIconAndSealAndFollowsARename) {
 
 TEST(LauncherApp, SafeNameOnlyInTheFileName) {
     const Profile profile = makeProfile(QStringLiteral("A/B:C"));
-    const QString bundle = createLauncher(profile);
+    const QString bundle = createLauncher(profile).bundle;
     EXPECT_EQ(bundle, paths::launchersURL() + QStringLiteral("/Claude A-B-C.app"));
     EXPECT_EQ(
         plist::readDictionary(bundle + QStringLiteral("/Contents/Info.plist"))->value(QStringLiteral("CFBundleName")),
@@ -159,14 +162,14 @@ TEST(LauncherApp, ClaudeStyleTakesClaudesIconAndFallsBackToTheBadge) {
     const QImage badge = profileIconImage(profile).convertToFormat(QImage::Format_ARGB32);
 
     // No Claude installed: the badge.
-    const QImage withoutClaude = largestIcon(createLauncher(profile)).convertToFormat(QImage::Format_ARGB32);
+    const QImage withoutClaude = largestIcon(createLauncher(profile).bundle).convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(withoutClaude.pixel(512, 512), badge.pixel(512, 512));
 
     const QString claude = testsupport::makeFixtureApp(testsupport::home() + QStringLiteral("/Applications"));
     const QImage claudeIcon =
         QImage(claude + QStringLiteral("/Contents/Resources/electron.icns")).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(claudeIcon.isNull());
-    const QImage withClaude = largestIcon(createLauncher(profile)).convertToFormat(QImage::Format_ARGB32);
+    const QImage withClaude = largestIcon(createLauncher(profile).bundle).convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(withClaude.pixel(withClaude.width() / 2, withClaude.height() / 2),
               claudeIcon.pixel(claudeIcon.width() / 2, claudeIcon.height() / 2));
     EXPECT_NE(withClaude.pixel(withClaude.width() / 2, withClaude.height() / 2), badge.pixel(512, 512));
@@ -187,7 +190,7 @@ TEST(LauncherApp, PipesAmongTheLaunchersOrInPlaceOfClaudesIconAreNeverOpened) {
 
     const testsupport::PipeRescue rescue({icon, foreign});
     EXPECT_FALSE(hasLauncher(profile));
-    const QString bundle = createLauncher(profile);
+    const QString bundle = createLauncher(profile).bundle;
     EXPECT_EQ(findLauncher(profile), bundle);
     EXPECT_FALSE(rescue.freed());
     // Claude's icon cannot be read, so the launcher wears the badge.
@@ -212,7 +215,7 @@ TEST(LauncherApp, ClaudesIconIsTakenAtItsLargestSize) {
     Profile profile = makeProfile(QStringLiteral("Work"));
     profile.dockIcon = DockIconStyle::claude;
 
-    const QImage icon = largestIcon(createLauncher(profile));
+    const QImage icon = largestIcon(createLauncher(profile).bundle);
     ASSERT_EQ(icon.size(), QSize(1024, 1024));
     EXPECT_EQ(icon.pixel(512, 512), qRgb(255, 0, 0));
 }
@@ -315,7 +318,7 @@ TEST(LauncherApp, LongNamesAreCutInTheFileNameOnly) {
         Profile second = makeProfile(name);
         second.id = QUuid(QStringLiteral("77777777-1111-4222-8333-444444444444"));
         for (const Profile& profile : {first, second}) {
-            const QString bundle = createLauncher(profile);
+            const QString bundle = createLauncher(profile).bundle;
             const QString fileName = bundle.mid(bundle.lastIndexOf(u'/') + 1);
             EXPECT_LE(fileName.toUtf8().size(), 255);
             EXPECT_TRUE(fileName.endsWith(QStringLiteral(".app")));
@@ -339,7 +342,7 @@ TEST(LauncherApp, LongNamesAreCutInTheFileNameOnly) {
 // working, and nothing half-written beside it.
 TEST(LauncherApp, AFailedRebuildKeepsTheLauncherThatWasThere) {
     const Profile work = makeProfile(QStringLiteral("Work"));
-    const QString old = createLauncher(work);
+    const QString old = createLauncher(work).bundle;
     const QString failing = testsupport::home() + QStringLiteral("/failing-iconutil");
     testsupport::writeFile(failing, "#!/bin/sh\nexit 1\n");
     files::setMode(failing, 0755);
@@ -352,6 +355,107 @@ TEST(LauncherApp, AFailedRebuildKeepsTheLauncherThatWasThere) {
     EXPECT_EQ(findLauncher(renamed), old);
     EXPECT_TRUE(seal::verifyBundle(old).valid);
     EXPECT_EQ(menu::readEntry(launcherEntryId(work))->name, QStringLiteral("Claude Work"));
+}
+
+} // namespace
+
+namespace {
+
+// Two launchers of one profile (a write cut off before it dropped the old one, or two writes that overlapped) and a
+// staging folder holding a launcher's files: the profile's next launcher write leaves exactly one, found by the
+// profile's identity whatever its file name, and never takes the staging folder for a launcher.
+TEST(LauncherApp, AWriteDropsEveryOtherLauncherOfTheProfileAndNoStagingFolderIsEverOne) {
+    Profile work = makeProfile(QStringLiteral("Work"));
+    const QString first = createLauncher(work).bundle;
+    const QString second = paths::launchersURL() + QStringLiteral("/Claude Rename.app");
+    files::copyItem(first, second);
+    const QString staging = paths::launchersURL() + QStringLiteral("/.3f2a9c1b-left.building");
+    files::copyItem(first, staging);
+    const Profile other = [] {
+        Profile profile = makeProfile(QStringLiteral("Other"));
+        profile.id = QUuid(QStringLiteral("77777777-1111-4222-8333-444444444444"));
+        return profile;
+    }();
+    const QString others = createLauncher(other).bundle;
+    EXPECT_EQ(findLaunchers(work), (QStringList{second, first}));
+
+    work.name = QStringLiteral("Renamed");
+    const QString written = createLauncher(work).bundle;
+    EXPECT_EQ(written, paths::launchersURL() + QStringLiteral("/Claude Renamed.app"));
+    EXPECT_EQ(findLaunchers(work), QStringList{written});
+    EXPECT_EQ(findLaunchers(other), QStringList{others});
+    EXPECT_EQ(menu::readEntry(launcherEntryId(work))->bundle, written);
+
+    removeLauncher(work);
+    EXPECT_FALSE(hasLauncher(work));
+    EXPECT_EQ(findLaunchers(other), QStringList{others});
+}
+
+// The launcher works without its entry in the application menu: an entry that cannot be written is told apart
+// from a launcher that cannot be.
+TEST(LauncherApp, AMenuEntryThatCannotBeWrittenLeavesTheLauncherWrittenAndSaysSo) {
+    const Profile work = makeProfile(QStringLiteral("Work"));
+    // A file where the menu's folder belongs, which not even root can write into.
+    testsupport::writeFile(menu::applicationsFolder(), "in the way");
+
+    const WrittenLauncher written = createLauncher(work);
+    EXPECT_EQ(findLauncher(work), written.bundle);
+    EXPECT_TRUE(seal::verifyBundle(written.bundle).valid);
+    ASSERT_TRUE(written.menuEntryError);
+    EXPECT_FALSE(written.menuEntryError->isEmpty());
+
+    files::removeItem(menu::applicationsFolder());
+    EXPECT_EQ(createLauncher(work).menuEntryError, std::nullopt);
+    EXPECT_EQ(menu::readEntry(launcherEntryId(work))->bundle, written.bundle);
+}
+
+} // namespace
+
+namespace {
+
+// Two writes of one profile's launcher never overlap in the app, where the profile's jobs run one at a time; should
+// they, each still stages in a folder of its own, so neither takes the other's files nor loses its own.
+TEST(LauncherApp, WritesThatOverlapStageApartAndEachPutsAWholeLauncherInPlace) {
+    Profile work = makeProfile(QStringLiteral("Work"));
+    createLauncher(work);
+    Profile first = work;
+    first.name = QStringLiteral("First");
+    Profile second = work;
+    second.name = QStringLiteral("Second");
+    const QString firstPath = paths::launchersURL() + QStringLiteral("/Claude First.app");
+
+    QSemaphore staged;
+    QSemaphore goOn;
+    setLauncherStepHook([&](LauncherStep step, const QString& bundle) {
+        if (step == LauncherStep::stagingBuilt && bundle == firstPath) {
+            staged.release();
+            goOn.acquire();
+        }
+    });
+    QFuture<QString> held = QtConcurrent::run([first] {
+        try {
+            return createLauncher(first).bundle;
+        } catch (const Error& error) {
+            return error.message();
+        }
+    });
+    QString secondPath;
+    if (staged.tryAcquire(1, 60000))
+        secondPath = createLauncher(second).bundle;
+    goOn.release();
+    const QString firstResult = held.result();
+    setLauncherStepHook({});
+    ASSERT_FALSE(secondPath.isEmpty());
+
+    EXPECT_EQ(firstResult.toStdString(), firstPath.toStdString());
+    for (const QString& bundle : {firstPath, secondPath}) {
+        EXPECT_TRUE(seal::verifyBundle(bundle).valid) << bundle.toStdString();
+        EXPECT_TRUE(findLaunchers(work).contains(bundle)) << bundle.toStdString();
+    }
+    // The profile's next write leaves one.
+    EXPECT_EQ(findLaunchers(work).size(), 2);
+    createLauncher(second);
+    EXPECT_EQ(findLaunchers(work), QStringList{secondPath});
 }
 
 } // namespace

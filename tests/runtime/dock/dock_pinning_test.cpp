@@ -1,6 +1,7 @@
 #include "dock_fixture.h"
 
 #include "profiles/app_paths.h"
+#include "runtime/app_copy/launcher_app.h"
 #include "runtime/dock/dock_pinning.h"
 #include "runtime/dock/dock_restart.h"
 #include "runtime/dock/dock_tiles.h"
@@ -216,6 +217,7 @@ TEST_F(DockLabelsTest, StaleLabelsAreMendedInPlaceWithOneWrite) {
     expected[1] = copyTile;
     QVariantMap launcherData = launcherTile.value(QStringLiteral("tile-data")).toMap();
     launcherData.insert(QStringLiteral("file-label"), QStringLiteral("Claude A/B: test"));
+    launcherData.insert(QStringLiteral("bundle-identifier"), QStringLiteral("com.quorvel.app.launcher.3f2a9c1b"));
     launcherTile.insert(QStringLiteral("tile-data"), launcherData);
     expected[3] = launcherTile;
     EXPECT_EQ(dockOnDisk(), expected);
@@ -303,6 +305,36 @@ TEST_F(DockLabelsTest, AnyWrongKindOfLabelOrIdentifierIsStale) {
         EXPECT_EQ(after.value(QStringLiteral("bundle-identifier")).toString(), identifier) << c.name;
         EXPECT_EQ(dockRestartCount() - before, c.stale ? 1 : 0) << c.name;
     }
+}
+
+// A launcher's tile is the profile's by the launcher's path for the current name or by the launcher's identifier,
+// which it keeps where the launcher is gone or has moved to a new name: such a tile is listed for the profile, and is
+// pointed at the launcher again wherever it is. A tile of an app at a former name without the identifier is not
+// taken for the profile's.
+TEST_F(DockLabelsTest, ALauncherTileIsTheProfilesByItsIdentifierAndIsPointedAtTheLauncherAgain) {
+    const QString launcher = createLauncher(profile).bundle;
+    const QString gone = paths::launchersURL() + QStringLiteral("/Claude Old.app");
+    QVariantMap stray = foreignTile(gone, QStringLiteral("Claude Old"));
+    QVariantMap strayData = stray.value(QStringLiteral("tile-data")).toMap();
+    strayData.insert(QStringLiteral("bundle-identifier"), launcherBundleIdentifier(profile));
+    stray.insert(QStringLiteral("tile-data"), strayData);
+    const QVariantMap untagged = foreignTile(paths::launchersURL() + QStringLiteral("/Claude Older.app"), {});
+    writeDock({foreignTile(finder, QStringLiteral("Finder")), stray, untagged});
+    EXPECT_EQ(launcherTiles(profile), QStringList{gone});
+
+    EXPECT_TRUE(refreshDockLabels({profile}));
+    QVariantMap repaired = stray;
+    repaired.insert(QStringLiteral("tile-data"),
+                    dockTileData(launcher, QStringLiteral("Claude A/B: test"), launcherBundleIdentifier(profile)));
+    EXPECT_EQ(dockOnDisk(), (QVariantList{foreignTile(finder, QStringLiteral("Finder")), repaired, untagged}));
+    EXPECT_EQ(launcherTiles(profile), QStringList{launcher});
+    EXPECT_EQ(writes(), 1);
+
+    // The launcher is gone: its tile stays the profile's, and there is nothing to point it at.
+    removeLauncher(profile);
+    EXPECT_EQ(launcherTiles(profile), QStringList{launcher});
+    EXPECT_FALSE(refreshDockLabels({profile}));
+    EXPECT_EQ(writes(), 1);
 }
 
 } // namespace

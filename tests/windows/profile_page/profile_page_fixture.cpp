@@ -11,11 +11,11 @@ ProfilePageFixture::ProfilePageFixture() {
     store = std::make_unique<ProfileStore>(data + QStringLiteral("/profiles.json"), data + QStringLiteral("/Profiles"),
                                            clock, recorder.hooks);
     applier = std::make_unique<ProfileEditApplier>(
-        *store, timers,
+        *store, timers, jobs,
         ProfileEditApplier::Steps{
             .syncShellWrappers = [this](const QList<Profile>& profiles) { wrapperSyncs.append(profiles); },
             .applyEdits =
-                [this](const Profile& profile, bool running, std::function<void(const QString&)> done) {
+                [this](const Profile& profile, bool running, std::function<void(const QString&, const QString&)> done) {
                     applied.append({profile, running});
                     pendingApplies.append(std::move(done));
                 },

@@ -6,6 +6,7 @@
 #include "hook_recorder.h"
 
 #include "profiles/profile_store.h"
+#include "runtime/app_copy/profile_jobs.h"
 #include "ui/requests/ui_requests.h"
 #include "windows/profile_page/page_engine.h"
 #include "windows/profile_page/profile_edit_applier.h"
@@ -89,13 +90,15 @@ struct ProfilePageFixture {
     FakeAccountEmails emails;
     UIRequests requests;
     FakeTimerScheduler timers;
+    ProfileJobs jobs;
     ManualBackground background;
 
     // What the outside calls were given.
     QList<QList<Profile>> wrapperSyncs;
     QList<std::pair<Profile, bool>> applied;
-    // The applies not yet ended, each ended by calling it with the error it met (empty for none).
-    QList<std::function<void(const QString&)>> pendingApplies;
+    // The applies not yet ended, each ended by calling it with the errors it met of the launcher and of its menu entry
+    // (empty for none).
+    QList<std::function<void(const QString&, const QString&)>> pendingApplies;
     QStringList notices;
     QStringList measured;
     QStringList scanned;

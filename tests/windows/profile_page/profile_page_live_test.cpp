@@ -5,6 +5,7 @@
 #include "fake_timer_scheduler.h"
 
 #include "ui/requests/ui_requests.h"
+#include "runtime/app_copy/profile_jobs.h"
 #include "windows/profile_page/engine_page_adapter.h"
 #include "windows/profile_page/profile_edit_applier.h"
 #include "windows/profile_page/profile_page_model.h"
@@ -41,7 +42,8 @@ TEST_F(ProfilePageLiveTest, OpenStartsTheProfileQuitEndsItAndTheLiveCheckPasses)
     FakeAccountEmails emails;
     UIRequests requests;
     FakeTimerScheduler timers;
-    ProfileEditApplier applier(*store, timers, {});
+    ProfileJobs jobs;
+    ProfileEditApplier applier(*store, timers, jobs, {});
     ProfilePageServices services = ProfilePageServices::system();
     services.checkIsolation = [&](const Profile& profile) {
         return IsolationCheck::run(profile, *store, running.running(), settings->useProfileIcons());

@@ -155,7 +155,8 @@ TEST_F(ProfilePageModelTest, QuickEditsSaveEachTimeAndApplyOnceWithTheLastValues
     EXPECT_EQ(wrapperSyncs[0], store->profiles());
     EXPECT_FALSE(applier->isPending(work.id));
 
-    // The apply outlives the page that scheduled it, and each profile keeps its own.
+    // The apply outlives the page that scheduled it, and each profile keeps its own: another profile's apply does
+    // not wait for this one's, a second one of this profile does.
     const Profile home = addProfile(QStringLiteral("Home"));
     auto homePage = makeModel(home.id);
     model->setDockIcon(DockIconStyle::claude);
@@ -164,9 +165,63 @@ TEST_F(ProfilePageModelTest, QuickEditsSaveEachTimeAndApplyOnceWithTheLastValues
     homePage.reset();
     ASSERT_TRUE(timers.fireLatest());
     ASSERT_TRUE(timers.fireLatest());
-    ASSERT_EQ(applied.size(), 3);
+    ASSERT_EQ(applied.size(), 2);
     EXPECT_TRUE(applied[1].first.openAtStart);
+    pendingApplies.takeFirst()(QString(), QString());
+    ASSERT_EQ(applied.size(), 3);
     EXPECT_EQ(applied[2].first.dockIcon, DockIconStyle::claude);
+}
+
+// Typing with pauses longer than the delay asks for an apply at each pause. Applies of one profile never overlap:
+// each waits for the one before it, reads the profile when its turn comes, and a newer one replaces one still
+// waiting, so the launcher and Dock are written once more with the final name rather than once per pause.
+TEST_F(ProfilePageModelTest, AppliesOfOneProfileRunOneAtATimeAndTheNewestWaitingOneStandsForTheRest) {
+    const Profile work = addProfile(QStringLiteral("Work"));
+    const Profile home = addProfile(QStringLiteral("Home"));
+    const auto model = makeModel(work.id);
+    const auto homePage = makeModel(home.id);
+
+    model->setName(QStringLiteral("R"));
+    ASSERT_TRUE(timers.fireLatest());
+    ASSERT_EQ(applied.size(), 1);
+    for (const QString& name : {QStringLiteral("Re"), QStringLiteral("Ren"), QStringLiteral("Renamed")}) {
+        model->setName(name);
+        ASSERT_TRUE(timers.fireLatest());
+    }
+    homePage->setNotes(QStringLiteral("own line"));
+    ASSERT_TRUE(timers.fireLatest());
+    // The first is still being applied; the other profile's went ahead.
+    ASSERT_EQ(applied.size(), 2);
+    EXPECT_EQ(applied[1].first.id, home.id);
+    EXPECT_EQ(wrapperSyncs.size(), 2);
+
+    // Saved all at once with the profile closed while the apply runs, as the rename sheet does.
+    applier->applyNow(*store->profile(work.id), false);
+    engine.set({work.id});
+    ASSERT_EQ(applied.size(), 2);
+
+    QSignalSpy appliedSignals(applier.get(), &ProfileEditApplier::applied);
+    pendingApplies.takeFirst()(QString(), QString());
+    ASSERT_EQ(applied.size(), 3);
+    EXPECT_EQ(applied[2].first.name, QStringLiteral("Renamed"));
+    // The newest one asked for, the sheet's, with the profile closed as it was when saved, and without rewriting
+    // the wrappers the sheet had rewritten.
+    EXPECT_FALSE(applied[2].second);
+    EXPECT_EQ(wrapperSyncs.size(), 2);
+    EXPECT_EQ(appliedSignals.size(), 1);
+
+    pendingApplies.takeFirst()(QString(), QString());
+    pendingApplies.takeFirst()(QString(), QString());
+    EXPECT_EQ(applied.size(), 3);
+    EXPECT_TRUE(pendingApplies.isEmpty());
+    EXPECT_EQ(appliedSignals.size(), 3);
+
+    // Once nothing runs, an apply starts at its delay's end again, and tells whether the profile runs then.
+    model->setName(QStringLiteral("Renamed again"));
+    ASSERT_TRUE(timers.fireLatest());
+    ASSERT_EQ(applied.size(), 4);
+    EXPECT_TRUE(applied[3].second);
+    EXPECT_EQ(wrapperSyncs.size(), 3);
 }
 
 // The Dock's list may take a child process to read: the page reads it when it opens, when the Dock's file changes and
@@ -189,7 +244,7 @@ TEST_F(ProfilePageModelTest, TheDockIsReadWhenItOrTheLauncherMayHaveChangedNotWh
     launcherExists = true;
     EXPECT_TRUE(model->dockEntries().isEmpty());
     QSignalSpy changed(model.get(), &ProfilePageModel::changed);
-    pendingApplies.takeFirst()(QString());
+    pendingApplies.takeFirst()(QString(), QString());
     EXPECT_EQ(model->dockEntries(), dockEntries);
     EXPECT_EQ(model->launcherTitle(), QStringLiteral("Update Dock / Spotlight Launcher"));
     EXPECT_GE(changed.size(), 1);
@@ -202,12 +257,27 @@ TEST_F(ProfilePageModelTest, TheDockIsReadWhenItOrTheLauncherMayHaveChangedNotWh
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->dockEntries().isEmpty(); }, 5000));
     EXPECT_EQ(dockReads, reads + 1);
 
-    // An apply whose launcher could not be rebuilt says why, naming the profile.
-    model->setName(QStringLiteral("Home"));
-    ASSERT_TRUE(timers.fireLatest());
-    ASSERT_EQ(pendingApplies.size(), 1);
-    pendingApplies.takeFirst()(QStringLiteral("File name too long"));
-    EXPECT_EQ(notices, QStringList{QStringLiteral("Couldn't update the launcher of “Home”: File name too long")});
+    // An apply whose launcher, or only its menu entry, could not be written says which, and why, naming the profile.
+    const struct {
+        QString launcherError;
+        QString menuEntryError;
+        QString notice;
+    } failures[] = {
+        {QStringLiteral("File name too long"), QString(),
+         QStringLiteral("Couldn't update the launcher of “Home”: File name too long")},
+        {QString(), QStringLiteral("No space left on device"),
+         QStringLiteral("Updated the launcher of “Home”. Its entry in the application menu couldn't be written: No "
+                        "space left on device")},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.notice.toStdString());
+        notices.clear();
+        model->setName(QStringLiteral("Home"));
+        ASSERT_TRUE(timers.fireLatest());
+        ASSERT_EQ(pendingApplies.size(), 1);
+        pendingApplies.takeFirst()(failure.launcherError, failure.menuEntryError);
+        EXPECT_EQ(notices, QStringList{failure.notice});
+    }
 }
 
 TEST_F(ProfilePageModelTest, ProfileRemovedBeforeTheDelayEndsGetsNoApply) {

@@ -10,6 +10,7 @@
 namespace quorvel {
 
 class EngineAccess;
+class ProfileJobs;
 struct Profile;
 
 // What the Dock actions ask of the rest of the app besides the Dock and launcher services themselves.
@@ -25,15 +26,17 @@ struct DockEnvironment {
     static DockEnvironment forApp();
 };
 
-// The profile page's Dock and launcher actions. Each runs on the main thread at the click, on the profile value the
-// page shows, and tells the user the outcome through the engine's notice.
+// The profile page's Dock and launcher actions. Each is one of the profile's jobs: it runs on the main thread at the
+// click, or once the profile's job that runs then (an apply of its edits) has finished, on the profile value the page
+// showed, and tells the user the outcome through the engine's notice. An action whose page has gone meanwhile still
+// runs and reports.
 class DockActions final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool launcherMade READ launcherMade NOTIFY launcherMadeChanged)
     Q_PROPERTY(int dockTick READ dockTick NOTIFY dockTickChanged)
 
 public:
-    DockActions(EngineAccess& engine, DockEnvironment environment, QObject* parent = nullptr);
+    DockActions(EngineAccess& engine, ProfileJobs& jobs, DockEnvironment environment, QObject* parent = nullptr);
 
     // A launcher was written from here; it stays so for the life of this object.
     bool launcherMade() const { return m_launcherMade; }
@@ -52,11 +55,11 @@ signals:
     void dockTickChanged();
 
 private:
-    // Pins the app copy, in place of the launcher's tile when that is pinned; throws when the copy cannot be made.
-    bool pinAppCopy(const Profile& profile, const QString& claudeApp);
     void raiseDockTick();
+    void noteLauncherMade();
 
     EngineAccess& m_engine;
+    ProfileJobs& m_jobs;
     DockEnvironment m_environment;
     bool m_launcherMade = false;
     int m_dockTick = 0;

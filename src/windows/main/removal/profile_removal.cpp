@@ -10,6 +10,7 @@
 #include "profiles/profile_store.h"
 #include "runtime/app_copy/launcher_app.h"
 #include "runtime/app_copy/runtime_manager.h"
+#include "runtime/dock/dock_pinning.h"
 #include "windows/main/removal/removal_folders.h"
 #include "windows/main/removal/removal_services.h"
 
@@ -135,7 +136,13 @@ void ProfileRemoval::checkQuit(const QUuid& id) {
 void ProfileRemoval::performRemove(const Profile& profile, bool trash) {
     if (m_engine.isRunning(profile))
         return;
-    m_teardown.unpinFromDock({RuntimeManager::copyAppPath(profile), launcherPath(profile)});
+    // The launcher's tiles too where it no longer is, so that no tile of the profile is left pointing at nothing.
+    QStringList tiles{RuntimeManager::copyAppPath(profile), launcherPath(profile)};
+    for (const QString& tile : launcherTiles(profile)) {
+        if (!tiles.contains(tile))
+            tiles.append(tile);
+    }
+    m_teardown.unpinFromDock(tiles);
     m_teardown.removeAppCopy(profile);
     m_teardown.removeLauncher(profile);
 

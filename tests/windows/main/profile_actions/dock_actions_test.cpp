@@ -2,6 +2,7 @@
 #include "profiles/app_paths.h"
 #include "runtime/app_copy/app_copy_upkeep.h"
 #include "runtime/app_copy/launcher_app.h"
+#include "runtime/app_copy/profile_jobs.h"
 #include "runtime/app_copy/runtime_manager.h"
 #include "runtime/dock/dock_list.h"
 #include "runtime/dock/dock_tiles.h"
@@ -40,10 +41,12 @@ void PrintTo(const Tile& tile, std::ostream* out) {
 class DockActionsTest : public DockTest {
 public:
     testsupport::FakeEngineAccess engine;
+    ProfileJobs jobs;
     bool icons = true;
     std::optional<QString> claude;
     QStringList revealed;
     DockActions actions{engine,
+                        jobs,
                         {.useProfileIcons = [this] { return icons; },
                          .claudeApp = [this] { return claude; },
                          .reveal = [this](const QString& path) { revealed.append(path); }}};
@@ -105,13 +108,17 @@ TEST_F(DockActionsTest, AddingPinsTheAppCopyOrTheLauncherAsTheSwitchAndClaudeSay
         {"icons off", false, true,
          [&](DockActionsTest& t) {
              writeDock({foreignTile(safari, u"Safari"_s)});
-             return QList<Tile>{t.foreign(safari), {normalizedDockPath(t.launcher()), u"Claude Work/Home"_s, {}}};
+             return QList<Tile>{
+                 t.foreign(safari),
+                 {normalizedDockPath(t.launcher()), u"Claude Work/Home"_s, launcherBundleIdentifier(t.profile)}};
          },
          launcherAdded, 1},
         {"icons on, no Claude installed", true, false,
          [&](DockActionsTest& t) {
              writeDock({foreignTile(safari, u"Safari"_s)});
-             return QList<Tile>{t.foreign(safari), {normalizedDockPath(t.launcher()), u"Claude Work/Home"_s, {}}};
+             return QList<Tile>{
+                 t.foreign(safari),
+                 {normalizedDockPath(t.launcher()), u"Claude Work/Home"_s, launcherBundleIdentifier(t.profile)}};
          },
          launcherAdded, 1},
         {"the launcher's tile gives its place to the copy", true, true,
@@ -243,6 +250,78 @@ TEST_F(DockActionsTest, ALauncherThatCannotBeWrittenIsReported) {
     EXPECT_TRUE(engine.notices[0].startsWith(u"Couldn't create launcher: "_s)) << engine.notices[0].toStdString();
     EXPECT_FALSE(actions.launcherMade());
     EXPECT_TRUE(revealed.isEmpty());
+}
+
+// The launcher's tile stays the profile's after the launcher is gone (deleted by hand, or moved away by a write that
+// was cut off): the page offers to remove it, not to add a second one, and removing takes it out.
+TEST_F(DockActionsTest, ATileWhoseLauncherIsGoneIsTheProfilesAndIsRemoved) {
+    icons = false;
+    writeDock({foreignTile(safari, u"Safari"_s)});
+    actions.addToDock(profile);
+    const QString pinned = launcher();
+    files::removeItem(pinned);
+    ASSERT_FALSE(hasLauncher(profile));
+    EXPECT_EQ(dockEntries(profile), QStringList{pinned});
+
+    profile.name = u"Renamed"_s;
+    EXPECT_EQ(dockEntries(profile), QStringList{pinned});
+    actions.removeFromDock(profile);
+    EXPECT_EQ(tilesOnDisk(), QList<Tile>{foreign(safari)});
+    EXPECT_TRUE(dockEntries(profile).isEmpty());
+    EXPECT_EQ(engine.lastNotice(), u"Removed “Renamed” from the Dock."_s);
+}
+
+// A launcher whose entry in the application menu cannot be written is still made, and the user hears that only the
+// entry failed.
+TEST_F(DockActionsTest, AMenuEntryThatCannotBeWrittenIsToldApartFromTheLauncher) {
+    icons = false;
+    writeDock({foreignTile(safari, u"Safari"_s)});
+    testsupport::writeFile(home() + u"/.local/share/applications"_s, "in the way");
+    const QString entryFailed = u" Its entry in the application menu couldn't be written: "_s;
+
+    actions.createLauncher(profile);
+    ASSERT_EQ(engine.notices.size(), 1);
+    EXPECT_TRUE(engine.notices[0].startsWith(u"Launcher created. Drag it to your Dock."_s + entryFailed))
+        << engine.notices[0].toStdString();
+    EXPECT_TRUE(hasLauncher(profile));
+    EXPECT_EQ(revealed, QStringList{launcher()});
+    EXPECT_TRUE(actions.launcherMade());
+
+    actions.addToDock(profile);
+    ASSERT_EQ(engine.notices.size(), 2);
+    EXPECT_TRUE(engine.notices[1].startsWith(u"Added “Work/Home” launcher to the Dock (turn on profile icons in "
+                                             u"Settings for a single Dock icon)."_s +
+                                             entryFailed))
+        << engine.notices[1].toStdString();
+    EXPECT_EQ(dockEntries(profile), QStringList{launcher()});
+}
+
+// Each action is one of the profile's jobs: while another runs (an apply of its edits), the action waits for it,
+// then runs on the Dock and launcher as that job left them. Another profile's actions do not wait.
+TEST_F(DockActionsTest, ActionsWaitForTheProfilesRunningJob) {
+    icons = false;
+    writeDock({foreignTile(safari, u"Safari"_s)});
+    std::function<void()> applyFinished;
+    jobs.run(profile.id, [&](std::function<void()> finished) { applyFinished = std::move(finished); });
+
+    actions.createLauncher(profile);
+    actions.addToDock(profile);
+    EXPECT_FALSE(hasLauncher(profile));
+    EXPECT_TRUE(engine.notices.isEmpty());
+    EXPECT_EQ(actions.dockTick(), 0);
+
+    Profile other = profile;
+    other.id = QUuid::createUuid();
+    other.name = u"Other"_s;
+    actions.createLauncher(other);
+    EXPECT_TRUE(hasLauncher(other));
+
+    applyFinished();
+    EXPECT_TRUE(hasLauncher(profile));
+    EXPECT_EQ(dockEntries(profile), QStringList{launcher()});
+    EXPECT_EQ(actions.dockTick(), 1);
+    EXPECT_EQ(engine.lastNotice(),
+              u"Added “Work/Home” launcher to the Dock (turn on profile icons in Settings for a single Dock icon)."_s);
 }
 
 } // namespace

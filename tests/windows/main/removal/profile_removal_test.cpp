@@ -7,6 +7,9 @@
 #include "profiles/app_paths.h"
 #include "runtime/app_copy/launcher_app.h"
 #include "runtime/app_copy/runtime_manager.h"
+#include "platform/property_list.h"
+#include "runtime/dock/dock_list.h"
+#include "runtime/dock/dock_tiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -294,3 +297,23 @@ TEST_F(ProfileRemovalTest, ASecondRemoveDuringTheWaitAndARemoveDuringACopyAreRef
     removal.remove(work.id, false);
     EXPECT_FALSE(stored(work));
 }
+
+// A tile of the profile's launcher left pointing where the launcher no longer is (the launcher deleted by hand, or
+// moved by a write that was cut off) goes with the profile too, so no tile of a removed profile points at nothing.
+TEST_F(ProfileRemovalTest, TheLaunchersTileWhereTheLauncherNoLongerIsGoesWithTheProfile) {
+    const Profile work = addCreated(u"Work"_s);
+    const QString gone = paths::launchersURL() + u"/Claude Former.app"_s;
+    const QVariantMap filesTile = dockFileTile(u"/Applications/Files.app"_s, u"Files"_s, std::nullopt);
+    files::createFolders(home() + u"/Library/Preferences"_s);
+    plist::writeFile(home() + u"/Library/Preferences/com.apple.dock.plist"_s,
+                     QVariantMap{{u"persistent-apps"_s,
+                                  QVariantList{filesTile, dockFileTile(gone, u"Claude Former"_s, launcherBundleIdentifier(work))}}},
+                     plist::Format::Binary);
+
+    removal.remove(work.id, false);
+
+    ASSERT_FALSE(teardown.calls.isEmpty());
+    EXPECT_EQ(teardown.calls.first(), unpinCall(work) + u'|' + gone);
+    EXPECT_EQ(currentDockApps(), QVariantList{filesTile});
+}
+

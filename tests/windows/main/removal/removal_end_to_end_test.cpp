@@ -89,7 +89,7 @@ TEST_F(RemovalEndToEnd, ARunningProfileQuitsFirstAndNothingOutsideItsFoldersIsTo
     Engine& engine = startEngine();
     SharedEngineAccess access(engine);
     EngineQuitter quitter(engine);
-    const QString launcher = createLauncher(work);
+    const QString launcher = createLauncher(work).bundle;
     engine.open(work);
     const std::optional<RunningApplication> app = waitUntilRunning(work);
     ASSERT_TRUE(app);

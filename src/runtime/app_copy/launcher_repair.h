@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QList>
+
+namespace quorvel {
+
+struct Profile;
+
+// Puts right, at start, what a launcher write cut off between its steps left behind: its staging folders are
+// removed, and a profile left with two launchers, or with a menu entry that does not name its launcher, has its
+// launcher written once more, which leaves one launcher and its entry. A write that fails leaves things as they were
+// for the profile's next apply. The profiles' Dock tiles follow at the engine's first label refresh.
+void repairLaunchers(const QList<Profile>& profiles);
+
+} // namespace quorvel
