@@ -15,6 +15,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         [this] {
             const StartupSteps& steps = m_services.startup;
             steps.securePrivateFolders();
+            const QString recovered = steps.recoverDataOperations();
             steps.applyActivationPolicy();
             steps.startEngine();
             steps.claimAppLinks();
@@ -23,6 +24,8 @@ void AppDelegate::applicationDidFinishLaunching() {
             steps.applyHotKeys();
             steps.createUpdateManager();
             steps.syncShellWrappers();
+            if (!recovered.isEmpty())
+                m_services.announce(recovered);
         },
         Qt::QueuedConnection);
 }
