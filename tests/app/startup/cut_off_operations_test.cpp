@@ -1,6 +1,8 @@
 #include "platform/file_ops.h"
+#include "platform/item_identity.h"
 #include "platform/preferences_domain.h"
 #include "profiles/app_paths.h"
+#include "profiles/data/operation_record.h"
 #include "profiles/profile_store.h"
 
 #include "fake_clock.h"
@@ -36,13 +38,14 @@ QList<Profile> storedProfiles() {
     return ProfileStore(paths::profilesFileURL(), paths::profilesRootURL(), clock, recorder.hooks).profiles();
 }
 
-// Starts the built app with the links, as the running instance, and waits until its start-up task has run: it has
-// made itself the handler of its own links again.
+// Starts the built app with the links and waits until its start-up task has run: it has made itself the handler of
+// its own links again.
 void startApp(QProcess& app, const QStringList& links = {}) {
+    const QString handlers = home() + u"/.config/mimeapps.list"_s;
+    files::tryRemoveItem(handlers);
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.start(QStringLiteral(QUORVEL_APP), links);
     ASSERT_TRUE(app.waitForStarted(10000));
-    const QString handlers = home() + u"/.config/mimeapps.list"_s;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return app.state() != QProcess::Running ||
@@ -68,6 +71,34 @@ TEST(CutOffOperations, AHangUpEndsTheAppTheWayItsQuitDoes) {
     ASSERT_TRUE(app.waitForFinished(20000));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
+}
+
+// A start that could not become the running instance (here its socket cannot be made) runs beside whatever runs
+// already, which may have an operation under way: it undoes nothing. The running instance does.
+TEST(CutOffOperations, OnlyTheRunningInstanceUndoesOperations) {
+    const QString folder = testsupport::makeFolder(paths::profilesRootURL() + u"/claude"_s);
+    writeFile(folder + u"/desktop/Local State"_s, "copied");
+    writeFile(paths::operationsURL() + u"/left.json"_s,
+              operationRecordToJson({.kind = OperationRecord::Kind::importCopy,
+                                     .profile = QUuid::createUuid(),
+                                     .profileName = u"Claude"_s,
+                                     .sourceName = u"Claude"_s,
+                                     .folders = {{folder, itemIdentity(folder)}}}));
+    const QString socketInTheWay =
+        testsupport::makeFolder(qEnvironmentVariable("XDG_RUNTIME_DIR") + u"/quorvel.sock"_s);
+    {
+        QProcess beside;
+        ASSERT_NO_FATAL_FAILURE(startApp(beside));
+        EXPECT_EQ(readFile(folder + u"/desktop/Local State"_s), "copied");
+        EXPECT_EQ(entriesOf(paths::operationsURL()), QStringList{u"left.json"_s});
+        ASSERT_NO_FATAL_FAILURE(endApp(beside));
+    }
+    files::removeItem(socketInTheWay);
+    QProcess running;
+    ASSERT_NO_FATAL_FAILURE(startApp(running));
+    EXPECT_FALSE(files::exists(folder));
+    EXPECT_TRUE(entriesOf(paths::operationsURL()).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(endApp(running));
 }
 
 // The display goes away (the session ends, the display server crashes) while an operation copies: Qt ends the
