@@ -11,7 +11,9 @@
 #include "platform/system_beep.h"
 #include "profiles/account/account_info.h"
 #include "profiles/app_settings.h"
+#include "profiles/app_paths.h"
 #include "profiles/data/copy_progress.h"
+#include "profiles/data/operation_recovery.h"
 #include "profiles/hooks.h"
 #include "profiles/private_folders.h"
 #include "profiles/profile_store.h"
@@ -65,14 +67,18 @@ int main(int argc, char* argv[]) {
     const QStringList links = QApplication::arguments().mid(1);
 
     SingleInstance instance(SingleInstance::defaultSocketPath(), SingleInstance::defaultLockPath());
+    // Only the running instance may undo data operations that were cut off: another may have one under way.
+    bool runningInstance = false;
     try {
         if (!instance.claim())
             return handOver(instance, links);
+        runningInstance = true;
     } catch (const Error& error) {
         // Without the socket the app still runs; later starts then run beside it.
         std::fprintf(stderr, "Quorvel: %s\n", qPrintable(error.message()));
     }
-    // SIGTERM and SIGINT end the app the way its Quit does, so profiles are quit with it when the user asked for that.
+    // SIGTERM, SIGINT and SIGHUP end the app the way its Quit does: a copy of profile data is waited for, and profiles
+    // are quit with it when the user asked for that.
     QuitSignals quitSignals;
 
     setSystemBeepHandler([] { QApplication::beep(); });
@@ -95,6 +101,12 @@ int main(int argc, char* argv[]) {
         .startup =
             {
                 .securePrivateFolders = &securePrivateFolders,
+                .recoverDataOperations =
+                    [runningInstance] {
+                        return runningInstance
+                                   ? recoverDataOperations(ProfileStore::shared(), paths::operationsURL()).join(u' ')
+                                   : QString();
+                    },
                 .applyActivationPolicy = [] { AppSettings::shared().applyActivationPolicy(); },
                 .repairLaunchers = [] { repairLaunchers(ProfileStore::shared().profiles()); },
                 .startEngine = [&engine] { engine.start(); },

@@ -19,6 +19,10 @@ QString profilesRootURL() {
     return files::joinPath(appDataURL(), QStringLiteral("Profiles"));
 }
 
+QString operationsURL() {
+    return files::joinPath(appDataURL(), QStringLiteral("Operations"));
+}
+
 QString iconsURL() {
     return files::joinPath(appDataURL(), QStringLiteral("Icons"));
 }

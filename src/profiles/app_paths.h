@@ -16,6 +16,8 @@ QString runtimesURL();
 QString binURL();
 QString terminalURL();
 QString profilesFileURL();
+// The records of the data operations under way, beside the profile list they change.
+QString operationsURL();
 QString launchersURL();
 QString claudeDesktopDefaultURL();
 QString claudeCodeDefaultURL();

@@ -26,6 +26,11 @@ HelperDaemon::HelperDaemon(const QString& program, const QStringList& arguments)
     m_readyLine = output.left(output.indexOf('\n')).trimmed();
 }
 
+void HelperDaemon::kill() {
+    m_process.kill();
+    m_process.waitForFinished(10000);
+}
+
 HelperDaemon::~HelperDaemon() {
     if (m_process.state() == QProcess::NotRunning)
         return;

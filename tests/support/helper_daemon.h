@@ -18,6 +18,9 @@ public:
     // That line, trimmed; empty when the server failed.
     QByteArray readyLine() const { return m_readyLine; }
 
+    // Ends the server at once, as a crash would, and waits until it is gone.
+    void kill();
+
 private:
     QProcess m_process;
     QByteArray m_readyLine;

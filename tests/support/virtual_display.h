@@ -15,6 +15,10 @@ public:
     // ":<number>", or empty when the server did not start.
     QByteArray name() const { return m_name; }
 
+    // Ends the server at once, as a crash of the display server or the end of the session does to the programs
+    // that show on it.
+    void crash() { m_server.kill(); }
+
 private:
     HelperDaemon m_server;
     QByteArray m_name;

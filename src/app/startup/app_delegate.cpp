@@ -15,6 +15,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         [this] {
             const StartupSteps& steps = m_services.startup;
             steps.securePrivateFolders();
+            const QString recovered = steps.recoverDataOperations();
             steps.applyActivationPolicy();
             steps.repairLaunchers();
             steps.startEngine();
@@ -24,6 +25,8 @@ void AppDelegate::applicationDidFinishLaunching() {
             steps.applyHotKeys();
             steps.createUpdateManager();
             steps.syncShellWrappers();
+            if (!recovered.isEmpty())
+                m_services.announce(recovered);
         },
         Qt::QueuedConnection);
 }

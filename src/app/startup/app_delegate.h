@@ -12,6 +12,10 @@ struct StartupSteps {
     // The data folder and the folders of the generated scripts become the owner's alone, before anything is
     // written into them.
     std::function<void()> securePrivateFolders;
+    // Undoes the data operations (import, duplicate, replace) that an earlier run was cut off in, before anything
+    // can open their profiles, and gives what the user should be told about it; empty when nothing was cut off.
+    // Only the running instance does it, so it never undoes another instance's operation under way.
+    std::function<QString()> recoverDataOperations;
     // Regular app with a Dock icon, or menu bar only, from the "Show in Dock" switch.
     std::function<void()> applyActivationPolicy;
     // What a launcher write cut off at the last end left behind is put right, before the engine's first refresh
@@ -43,7 +47,8 @@ struct AppDelegateServices {
     std::function<void()> quitAllProfiles;
     // Whether a long copy of profile data runs; the app waits for it before it ends.
     std::function<bool()> copyRunning;
-    // Tells the user why the app has not ended yet.
+    // Tells the user something in the main window's notice, bringing the window up: why the app has not ended yet,
+    // or what the start-up undid.
     std::function<void(const QString& message)> announce;
     // Ends the event loop, after which the app exits.
     std::function<void()> terminate;
@@ -51,7 +56,7 @@ struct AppDelegateServices {
 
 // What the app does at the moments of its life: the start-up task once launching has finished, the links it is
 // given, and its end. Everything it does is a call into the shared objects. Closing the last window never quits the
-// app: only an explicit quit (the menu's Quit, SIGTERM, SIGINT) ends it.
+// app: only an explicit quit (the menu's Quit, SIGTERM, SIGINT, SIGHUP) ends it.
 class AppDelegate final : public QObject {
     Q_OBJECT
 
@@ -59,7 +64,8 @@ public:
     explicit AppDelegate(AppDelegateServices services, QObject* parent = nullptr);
 
     // Queues the start-up task on the main thread and returns at once. The task runs every step, in order, and
-    // never stops early: each step handles its own failures.
+    // never stops early: each step handles its own failures. What the recovery of cut-off data operations found is
+    // announced last, so that no notice of a later step takes its place.
     void applicationDidFinishLaunching();
     // Queues one task on the main thread that hands the links to the engine one after another in the given order,
     // and returns at once. It does not wait for the start-up task; links queued after it are handled after it.

@@ -43,11 +43,15 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, &m_formerTerm);
     ::sigaction(SIGINT, &action, &m_formerInt);
+    ::sigaction(SIGHUP, nullptr, &m_formerHup);
+    if (m_formerHup.sa_handler != SIG_IGN)
+        ::sigaction(SIGHUP, &action, nullptr);
 }
 
 QuitSignals::~QuitSignals() {
     ::sigaction(SIGTERM, &m_formerTerm, nullptr);
     ::sigaction(SIGINT, &m_formerInt, nullptr);
+    ::sigaction(SIGHUP, &m_formerHup, nullptr);
     writeFd = -1;
 }
 

@@ -3,19 +3,26 @@
 #include "platform/clock.h"
 #include "platform/data_copy.h"
 #include "platform/file_ops.h"
+#include "platform/item_identity.h"
 #include "profiles/app_paths.h"
 #include "profiles/data/copy_progress.h"
 #include "profiles/data/copy_runner.h"
+#include "profiles/data/pending_operation.h"
 #include "profiles/data/plugin_copy.h"
 #include "profiles/data/setup_copy.h"
 #include "profiles/profile_store.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace quorvel {
 namespace {
@@ -40,21 +47,36 @@ QString parentFolder(const QString& path) {
     return QFileInfo(path).path();
 }
 
+// Makes a folder that must not exist yet, its parent already there; a folder already there fails with EEXIST's text.
+void makeFreshFolder(const QString& path) {
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
+        throw FileError(path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
 // Puts moved folders back where they were, in the order they were moved; a folder that cannot go back stays
-// under its backup name.
-void moveBack(const QList<CopyPair>& moves) {
+// under its backup name. True when all went back.
+bool moveBack(const QList<CopyPair>& moves) {
+    bool allBack = true;
     for (const CopyPair& move : moves) {
         try {
             files::moveItem(move.destination, move.source);
         } catch (const Error&) {
             qWarning("Could not move %s back", qUtf8Printable(move.destination));
+            allBack = false;
         }
     }
+    return allBack;
 }
+
+// How a rollback went: the error to report, and whether the profile is as it was.
+struct RollBack {
+    Error error;
+    bool complete = false;
+};
 
 // Undoes a replacement whose copy failed: the partial copies go and the backups move back. Gives the error to report:
 // the copy's own, followed, when the profile could not be put back as it was, by where its data now is.
-Error rollBack(const Profile& profile, const QList<CopyPair>& moves, const Error& error) {
+RollBack rollBack(const Profile& profile, const QList<CopyPair>& moves, const Error& error) {
     QStringList stranded;
     for (const QString& folder : {profile.desktopDir, profile.codeDir}) {
         if (!files::tryRemoveDataCopy(folder))
@@ -69,12 +91,13 @@ Error rollBack(const Profile& profile, const QList<CopyPair>& moves, const Error
     if (!backups.isEmpty())
         stranded.append(u"its own data is in "_s + backups.join(u" and "_s));
     if (stranded.isEmpty())
-        return error;
+        return {error, true};
     QString message = error.message();
     if (!message.endsWith(u'.'))
         message += u'.';
-    return Error(error.code(),
-                 message + u" The profile could not be put back as it was: "_s + stranded.join(u"; "_s) + u'.');
+    return {Error(error.code(),
+                  message + u" The profile could not be put back as it was: "_s + stranded.join(u"; "_s) + u'.'),
+            false};
 }
 
 } // namespace
@@ -84,13 +107,14 @@ ProfileData& ProfileData::shared() {
     return data;
 }
 
-ProfileData::ProfileData(ProfileStore& store, CopyRunner& runner, Clock& clock)
-    : m_store(store), m_runner(runner), m_clock(clock) {}
+ProfileData::ProfileData(ProfileStore& store, CopyRunner& runner, Clock& clock, QString operationsFolder)
+    : m_store(store), m_runner(runner), m_clock(clock), m_operationsFolder(std::move(operationsFolder)) {}
 
 void ProfileData::replaceProfileData(const Profile& profile, const ImportCandidate& source, QObject* context,
                                      std::function<void()> done, Failed failed) {
     // Moves made so far, as (folder, backup).
     QList<CopyPair> moves;
+    std::shared_ptr<PendingOperation> pending;
     try {
         m_runner.refuseWhileCopying();
         // Only folders the app made for the profile are replaced; a profile that uses Claude's own folders in
@@ -105,6 +129,18 @@ void ProfileData::replaceProfileData(const Profile& profile, const ImportCandida
                 throw Error(6, u"That is this profile's own folder."_s);
         }
         const QString suffix = u".backup-"_s + m_clock.now().toLocalTime().toString(u"yyyyMMdd-HHmmss"_s);
+        // What the profile is before the first move: the folders about to be moved aside, by their identity, and
+        // the source its data came from.
+        const std::optional<Profile> stored = m_store.profile(profile.id);
+        pending = PendingOperation::begin(m_operationsFolder,
+                                          {.kind = OperationRecord::Kind::replace,
+                                           .profile = profile.id,
+                                           .profileName = profile.name,
+                                           .sourceName = source.name,
+                                           .folders = {{profile.desktopDir, itemIdentity(profile.desktopDir)},
+                                                       {profile.codeDir, itemIdentity(profile.codeDir)}},
+                                           .backupSuffix = suffix,
+                                           .importedFrom = stored ? stored->importedFrom : profile.importedFrom});
         for (const QString& folder : {profile.desktopDir, profile.codeDir}) {
             if (!files::exists(folder, files::Links::DoNotFollow))
                 continue;
@@ -112,15 +148,19 @@ void ProfileData::replaceProfileData(const Profile& profile, const ImportCandida
             moves.append({folder, folder + suffix});
         }
     } catch (const Error& error) {
-        moveBack(moves);
+        if (moveBack(moves) && pending)
+            pending->end();
         failLater(context, failed, error);
         return;
     }
     copyData(source, profile.desktopDir, profile.codeDir,
-             [this, profile, source, moves, done = whileAlive(context, std::move(done)),
+             [this, profile, source, moves, pending, done = whileAlive(context, std::move(done)),
               failed = whileAlive(context, std::move(failed))](const std::optional<Error>& error) {
                  if (error) {
-                     failed(rollBack(profile, moves, *error));
+                     const RollBack rolledBack = rollBack(profile, moves, *error);
+                     if (rolledBack.complete)
+                         pending->end();
+                     failed(rolledBack.error);
                      return;
                  }
                  files::tryCreateFolders(profile.desktopDir);
@@ -129,6 +169,7 @@ void ProfileData::replaceProfileData(const Profile& profile, const ImportCandida
                  Profile replaced = m_store.profile(profile.id).value_or(profile);
                  replaced.importedFrom = source.desktopDir;
                  m_store.update(replaced);
+                 pending->end();
                  done();
              });
 }
@@ -153,44 +194,40 @@ void ProfileData::copySessions(const Profile& source, const Profile& target, QOb
 void ProfileData::duplicateProfile(const Profile& source, const QString& name, QObject* context,
                                    std::function<void(const Profile&)> done, Failed failed) {
     const ProfileStore::Folders folders = m_store.newFolders(name);
+    const QUuid id = QUuid::createUuid();
+    std::shared_ptr<PendingOperation> pending;
     try {
         m_runner.refuseWhileCopying();
-        files::createFolders(parentFolder(folders.desktopDir));
+        pending = beginCopyInto(OperationRecord::Kind::duplicate, id, name, source.name, folders);
     } catch (const Error& error) {
         failLater(context, failed, error);
         return;
     }
     m_runner.copyWithProgress(u"Duplicating “%1”"_s.arg(source.name),
                               {{source.desktopDir, folders.desktopDir}, {source.codeDir, folders.codeDir}},
-                              [this, source, name, folders, done = whileAlive(context, std::move(done)),
+                              [this, source, id, name, folders, pending, done = whileAlive(context, std::move(done)),
                                failed = whileAlive(context, std::move(failed))](const CopyOutcome& outcome) {
                                   if (outcome.error) {
-                                      failed(discardCopy(folders, *outcome.error));
+                                      failed(discardCopy(*pending, folders, *outcome.error));
                                       return;
                                   }
-                                  Profile duplicate = newProfile(name, source.color, source.symbol, folders.desktopDir,
-                                                                 folders.codeDir);
+                                  Profile duplicate = newProfile(id, name, source.color, source.symbol,
+                                                                 folders.desktopDir, folders.codeDir);
+                                  for (const EnvVar& variable : source.env)
+                                      duplicate.env.append({QUuid::createUuid(), variable.key, variable.value});
                                   try {
                                       add(duplicate);
                                   } catch (const Error& error) {
-                                      failed(discardCopy(folders, error));
+                                      failed(discardCopy(*pending, folders, error));
                                       return;
                                   }
-                                  for (const EnvVar& variable : source.env)
-                                      duplicate.env.append({QUuid::createUuid(), variable.key, variable.value});
-                                  m_store.update(duplicate);
+                                  pending->end();
                                   done(duplicate);
                               });
 }
 
 void ProfileData::importCopy(const ImportCandidate& candidate, ProfileColor color, QObject* context,
                              std::function<void(const Profile&)> done, Failed failed) {
-    try {
-        m_runner.refuseWhileCopying();
-    } catch (const Error& error) {
-        failLater(context, failed, error);
-        return;
-    }
     const QList<Profile> profiles = m_store.profiles();
     const auto taken = [&profiles](const QString& name) {
         return std::any_of(profiles.cbegin(), profiles.cend(), [&name](const Profile& p) { return p.name == name; });
@@ -199,22 +236,31 @@ void ProfileData::importCopy(const ImportCandidate& candidate, ProfileColor colo
     for (int n = 2; taken(name); ++n)
         name = candidate.name + u' ' + QString::number(n);
     const ProfileStore::Folders folders = m_store.newFolders(name);
+    const QUuid id = QUuid::createUuid();
+    std::shared_ptr<PendingOperation> pending;
+    try {
+        m_runner.refuseWhileCopying();
+        pending = beginCopyInto(OperationRecord::Kind::importCopy, id, name, candidate.name, folders);
+    } catch (const Error& error) {
+        failLater(context, failed, error);
+        return;
+    }
     copyData(candidate, folders.desktopDir, folders.codeDir,
-             [this, candidate, color, name, folders, done = whileAlive(context, std::move(done)),
+             [this, candidate, color, id, name, folders, pending, done = whileAlive(context, std::move(done)),
               failed = whileAlive(context, std::move(failed))](const std::optional<Error>& error) {
                  if (error) {
-                     failed(discardCopy(folders, *error));
+                     failed(discardCopy(*pending, folders, *error));
                      return;
                  }
-                 Profile imported = newProfile(name, color, {}, folders.desktopDir, folders.codeDir);
+                 Profile imported = newProfile(id, name, color, {}, folders.desktopDir, folders.codeDir);
+                 imported.importedFrom = candidate.desktopDir;
                  try {
                      add(imported);
                  } catch (const Error& addError) {
-                     failed(discardCopy(folders, addError));
+                     failed(discardCopy(*pending, folders, addError));
                      return;
                  }
-                 imported.importedFrom = candidate.desktopDir;
-                 m_store.update(imported);
+                 pending->end();
                  done(imported);
              });
 }
@@ -254,15 +300,15 @@ void ProfileData::copyData(const ImportCandidate& candidate, const QString& desk
 
 Profile ProfileData::createEmptyProfile(const QString& name, ProfileColor color, const QString& symbol) {
     const ProfileStore::Folders folders = m_store.newFolders(name);
-    const Profile profile = newProfile(name, color, symbol, folders.desktopDir, folders.codeDir);
+    const Profile profile = newProfile(QUuid::createUuid(), name, color, symbol, folders.desktopDir, folders.codeDir);
     add(profile);
     return profile;
 }
 
-Profile ProfileData::newProfile(const QString& name, ProfileColor color, const QString& symbol,
+Profile ProfileData::newProfile(const QUuid& id, const QString& name, ProfileColor color, const QString& symbol,
                                 const QString& desktopDir, const QString& codeDir) const {
     Profile profile;
-    profile.id = QUuid::createUuid();
+    profile.id = id;
     profile.name = name;
     profile.color = color;
     profile.symbol = symbol;
@@ -273,11 +319,41 @@ Profile ProfileData::newProfile(const QString& name, ProfileColor color, const Q
     return profile;
 }
 
-Error ProfileData::discardCopy(const ProfileStore::Folders& folders, const Error& error) const {
+std::shared_ptr<PendingOperation> ProfileData::beginCopyInto(OperationRecord::Kind kind, const QUuid& id,
+                                                             const QString& name, const QString& sourceName,
+                                                             const ProfileStore::Folders& folders) {
+    const QString base = parentFolder(folders.desktopDir);
+    OperationRecord record{
+        .kind = kind, .profile = id, .profileName = name, .sourceName = sourceName, .folders = {{base, std::nullopt}}};
+    std::shared_ptr<PendingOperation> pending = PendingOperation::begin(m_operationsFolder, record);
+    try {
+        files::createFolders(parentFolder(base));
+        // Never one that is there already: the record would claim it for the copy.
+        makeFreshFolder(base);
+    } catch (const Error&) {
+        pending->end();
+        throw;
+    }
+    record.folders.first().identity = itemIdentity(base);
+    try {
+        pending->note(record);
+    } catch (const Error&) {
+        // An empty folder that cannot go is left to the next start, which the record still tells about it.
+        if (QDir().rmdir(base))
+            pending->end();
+        throw;
+    }
+    return pending;
+}
+
+Error ProfileData::discardCopy(PendingOperation& pending, const ProfileStore::Folders& folders,
+                               const Error& error) const {
     // The base folder was free when the operation chose it; a profile that has come to name it since keeps it.
     const QString base = parentFolder(folders.desktopDir);
-    if (m_store.usesFolder(base) || files::tryRemoveDataCopy(base))
+    if (m_store.usesFolder(base) || files::tryRemoveDataCopy(base)) {
+        pending.end();
         return error;
+    }
     QString message = error.message();
     if (!message.endsWith(u'.'))
         message += u'.';

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "platform/error.h"
+#include "profiles/app_paths.h"
+#include "profiles/data/operation_record.h"
 #include "profiles/profile.h"
 #include "profiles/profile_store.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QObject;
@@ -15,6 +18,7 @@ namespace quorvel {
 
 class Clock;
 class CopyRunner;
+class PendingOperation;
 
 // The long operations that move whole profile folders: replacing a profile's data with a backup kept, copying
 // sessions, duplicating a profile and turning existing Claude data into a new profile. Each runs its copy through
@@ -22,13 +26,17 @@ class CopyRunner;
 // with code 4 before anything changes. Each hands its result, or the error it failed with (its own codes, or the
 // file system's error with its text), back on the main thread, as long as the context object lives. Nothing is
 // ever overwritten: copies go to folders that do not exist yet, and data that is replaced is moved aside first.
+// An import, a duplicate and a replacement each keep a record of what they are doing in the folder of operation
+// records from before their first step to after their last, so that the next start can undo one that an end of the
+// app cut off (see recoverDataOperations); one whose record cannot be written does not start.
 class ProfileData final {
 public:
     using Failed = std::function<void(const Error&)>;
 
     static ProfileData& shared();
 
-    ProfileData(ProfileStore& store, CopyRunner& runner, Clock& clock);
+    ProfileData(ProfileStore& store, CopyRunner& runner, Clock& clock,
+                QString operationsFolder = paths::operationsURL());
     ProfileData(const ProfileData&) = delete;
     ProfileData& operator=(const ProfileData&) = delete;
 
@@ -71,17 +79,24 @@ private:
 
     void copyData(const ImportCandidate& candidate, const QString& desktopDir, const QString& codeDir,
                   Continuation then);
-    Profile newProfile(const QString& name, ProfileColor color, const QString& symbol, const QString& desktopDir,
-                       const QString& codeDir) const;
-    // Removes what a failed duplicate or import copied, so that no folder is left that no profile owns; gives the
-    // error to report, saying where the copy still lies when it could not be removed.
-    Error discardCopy(const ProfileStore::Folders& folders, const Error& error) const;
+    Profile newProfile(const QUuid& id, const QString& name, ProfileColor color, const QString& symbol,
+                       const QString& desktopDir, const QString& codeDir) const;
+    // Writes the record of an import or duplicate, then makes the fresh base folder of the new folders and notes
+    // which item it is, so that only that very folder is ever removed for the operation. Throws, having changed
+    // nothing, when either cannot be done.
+    std::shared_ptr<PendingOperation> beginCopyInto(OperationRecord::Kind kind, const QUuid& id, const QString& name,
+                                                    const QString& sourceName, const ProfileStore::Folders& folders);
+    // Removes what a failed duplicate or import copied, so that no folder is left that no profile owns, and ends its
+    // record; gives the error to report, saying where the copy still lies when it could not be removed (its record
+    // then stays, so the next start tries again).
+    Error discardCopy(PendingOperation& pending, const ProfileStore::Folders& folders, const Error& error) const;
     // Adds the profile unless another one uses its folders (code 3), with both folders created.
     void add(const Profile& profile);
 
     ProfileStore& m_store;
     CopyRunner& m_runner;
     Clock& m_clock;
+    QString m_operationsFolder;
 };
 
 } // namespace quorvel

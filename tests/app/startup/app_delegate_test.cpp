@@ -25,6 +25,11 @@ struct RecordedDelegate {
               .startup =
                   {
                       .securePrivateFolders = [this] { calls.append(QStringLiteral("private folders")); },
+                      .recoverDataOperations =
+                          [this] {
+                              calls.append(QStringLiteral("recovery"));
+                              return recovered;
+                          },
                       .applyActivationPolicy = [this] { calls.append(QStringLiteral("activation policy")); },
                       .repairLaunchers = [this] { calls.append(QStringLiteral("launchers")); },
                       .startEngine = [this] { calls.append(QStringLiteral("engine start")); },
@@ -52,13 +57,16 @@ struct RecordedDelegate {
 
     QStringList calls;
     bool copying = false;
+    // What the recovery of cut-off data operations says.
+    QString recovered;
     AppDelegate delegate;
 };
 
 const QStringList startupOrder{
-    QStringLiteral("private folders"), QStringLiteral("activation policy"), QStringLiteral("launchers"),
-    QStringLiteral("engine start"),    QStringLiteral("app links"),         QStringLiteral("login item"),
-    QStringLiteral("sync start"),      QStringLiteral("hot keys"),          QStringLiteral("update manager"),
+    QStringLiteral("private folders"), QStringLiteral("recovery"),    QStringLiteral("activation policy"),
+    QStringLiteral("launchers"),       QStringLiteral("engine start"), QStringLiteral("app links"),
+    QStringLiteral("login item"),      QStringLiteral("sync start"),   QStringLiteral("hot keys"),
+    QStringLiteral("update manager"),
     QStringLiteral("shell wrappers"),
 };
 
@@ -74,6 +82,16 @@ TEST(AppDelegate, StartupRunsEveryStepInOrderOnceTheLoopRunsThenTheLinksGivenAtS
     const QStringList links{QStringLiteral("url quorvel://open?profile=b"), QStringLiteral("url claude://login?x=1"),
                             QStringLiteral("url quorvel://open?profile=a")};
     EXPECT_EQ(d.calls, startupOrder + links);
+}
+
+// Operations cut off in an earlier run are undone before the engine can open their profiles, and what was undone is
+// said after every other step, so that no notice of theirs takes its place.
+TEST(AppDelegate, WhatTheRecoveryUndidIsAnnouncedOnceTheStartupHasRun) {
+    RecordedDelegate d;
+    d.recovered = QStringLiteral("Copying “Claude” did not finish, so nothing of it was kept.");
+    d.delegate.applicationDidFinishLaunching();
+    d.settle();
+    EXPECT_EQ(d.calls, startupOrder + QStringList{QStringLiteral("announce ") + d.recovered});
 }
 
 TEST(AppDelegate, LinksOfLaterStartsAreHandedOverInOrderWithoutWaitingForStartup) {

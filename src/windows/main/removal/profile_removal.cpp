@@ -16,6 +16,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace quorvel {
 namespace {
 
@@ -157,27 +159,54 @@ void ProfileRemoval::performRemove(const Profile& profile, bool trash) {
 
 QString ProfileRemoval::trashData(const Profile& profile) {
     const QString root = m_store.profilesRoot();
-    QStringList failures;
+    struct Tried {
+        removal::TrashTarget target;
+        std::optional<QString> failure;
+    };
+    QList<Tried> tried;
     for (const removal::TrashTarget& target : removal::trashTargets(profile, m_store.profiles(), root)) {
         // The Code folder may have gone with the Desktop folder, the parent with both.
         if (!files::exists(target.path, files::Links::DoNotFollow))
             continue;
         if (target.keptFor) {
-            failures.append(QStringLiteral("%1: another profile, %2, keeps its data inside it")
-                                .arg(target.label, notice_texts::quoted(*target.keptFor)));
+            tried.append({target, QStringLiteral("another profile, %1, keeps its data inside it")
+                                      .arg(notice_texts::quoted(*target.keptFor))});
             continue;
         }
         try {
             m_teardown.moveToTrash(target.path);
+            tried.append({target, std::nullopt});
         } catch (const Error& error) {
-            failures.append(target.label + QStringLiteral(": ") + reasonOf(error, target.path));
+            tried.append({target, reasonOf(error, target.path)});
         }
     }
 
+    // A folder that could not go alone (a read-only one cannot be moved to another folder) still reached the Trash
+    // when its parent went there after it.
+    const auto wentWithParent = [&tried](const Tried& item) {
+        return std::any_of(tried.cbegin(), tried.cend(), [&item](const Tried& other) {
+            return !other.failure && files::liesInside(item.target.path, other.target.path);
+        });
+    };
+    QStringList failures;
+    QStringList trashed;
+    for (const Tried& item : tried) {
+        if (item.failure && !wentWithParent(item))
+            failures.append(item.target.label + QStringLiteral(": ") + *item.failure);
+        else if (!item.failure)
+            trashed.append(notice_texts::quoted(item.target.label));
+    }
+
     const QString name = notice_texts::quoted(profile.name);
-    if (!failures.isEmpty())
-        return QStringLiteral("Removed %1, but some data could not be moved to the Trash: %2. Look in Finder: %3.")
-            .arg(name, failures.join(QStringLiteral("; ")), paths::homeRelative(root));
+    if (!failures.isEmpty()) {
+        QString message = QStringLiteral("Removed %1, but some data could not be moved to the Trash: %2.")
+                              .arg(name, failures.join(QStringLiteral("; ")));
+        if (!trashed.isEmpty())
+            message +=
+                (trashed.size() == 1 ? QStringLiteral(" %1 is in the Trash.") : QStringLiteral(" %1 are in the Trash."))
+                    .arg(trashed.join(QStringLiteral(" and ")));
+        return message + QStringLiteral(" Look in Finder: %1.").arg(paths::homeRelative(root));
+    }
     if (!offersTrash(profile))
         return QStringLiteral("Removed %1. Its data lives in your original Claude folders, so nothing was trashed.")
             .arg(name);

@@ -92,29 +92,39 @@ TEST_F(ProfileRemovalTest, ARemovalTearsDownInOrderAndSaysWhatBecameOfTheData) {
         const char* what;
         bool created;
         bool trash;
-        bool codeTrashFails;
-        QStringList trashed; // relative to the profile's base folder; "." for the base folder itself
+        // Relative to the profile's base folder; "." for the base folder itself.
+        QStringList failing;
+        QStringList trashed;
+        // "<base>" stands for the name of the profile's base folder.
         QString notice;
     } cases[] = {
-        {"list only", true, false, false, {}, u"Removed “Work” from the list. Its data folders were kept."_s},
+        {"list only", true, false, {}, {}, u"Removed “Work” from the list. Its data folders were kept."_s},
         {"trash",
          true,
          true,
-         false,
+         {},
          {u"desktop"_s, u"code"_s, u"."_s},
          u"Removed “Work” and moved its data to the Trash."_s},
         {"trash, adopted in place",
          false,
          true,
-         false,
+         {},
          {},
          u"Removed “Work”. Its data lives in your original Claude folders, so nothing was trashed."_s},
-        {"trash, one folder fails",
+        // A folder that could not go alone went to the Trash with its parent.
+        {"trash, one folder fails alone",
          true,
          true,
-         true,
+         {u"code"_s},
          {u"desktop"_s, u"code"_s, u"."_s},
-         u"Removed “Work”, but some data could not be moved to the Trash: code: Permission denied. Look in Finder: "_s +
+         u"Removed “Work” and moved its data to the Trash."_s},
+        {"trash, one folder and its parent fail",
+         true,
+         true,
+         {u"code"_s, u"."_s},
+         {u"desktop"_s, u"code"_s, u"."_s},
+         u"Removed “Work”, but some data could not be moved to the Trash: code: Permission denied; <base>: "_s
+         u"Permission denied. “desktop” is in the Trash. Look in Finder: "_s +
              profiles + u"."_s},
     };
     for (const auto& c : cases) {
@@ -124,8 +134,8 @@ TEST_F(ProfileRemovalTest, ARemovalTearsDownInOrderAndSaysWhatBecameOfTheData) {
         const Profile other = addCreated(u"Other"_s);
         const QString base = QFileInfo(work.desktopDir).path();
         writeFile(RuntimeManager::copyAppPath(work) + u"/Contents/Info.plist"_s);
-        if (c.codeTrashFails)
-            teardown.failingTrash = {work.codeDir};
+        for (const QString& item : c.failing)
+            teardown.failingTrash.insert(item == u"."_s ? base : base + u'/' + item);
         teardown.calls.clear();
         engine.notices.clear();
         QSignalSpy removed(&removal, &ProfileRemoval::removed);
@@ -137,13 +147,14 @@ TEST_F(ProfileRemovalTest, ARemovalTearsDownInOrderAndSaysWhatBecameOfTheData) {
             expected.append(u"trash "_s + (item == u"."_s ? base : base + u'/' + item));
         expected.append(u"sync Other"_s);
         EXPECT_EQ(teardown.calls, expected);
-        EXPECT_EQ(engine.notices, QStringList{c.notice});
+        EXPECT_EQ(engine.notices, QStringList{QString(c.notice).replace(u"<base>"_s, QFileInfo(base).fileName())});
         EXPECT_FALSE(stored(work));
         EXPECT_TRUE(stored(other));
         ASSERT_EQ(removed.size(), 1);
         EXPECT_EQ(removed[0][0].toUuid(), work.id);
         EXPECT_FALSE(files::exists(RuntimeManager::copyFolder(work)));
         EXPECT_EQ(files::exists(work.desktopDir), c.trashed.isEmpty());
+        EXPECT_EQ(files::exists(base), c.trashed.isEmpty() || c.failing.contains(u"."_s));
         EXPECT_TRUE(files::exists(other.desktopDir));
 
         store.remove(other.id);
@@ -220,8 +231,33 @@ TEST_F(ProfileRemovalTest, AnotherProfilesFolderUnderTheParentSurvives) {
     EXPECT_FALSE(teardown.calls.contains(u"trash "_s + base));
     EXPECT_FALSE(teardown.calls.contains(u"trash "_s + work.desktopDir));
     EXPECT_EQ(engine.notices, QStringList{u"Removed “Work”, but some data could not be moved to the Trash: desktop: "
-                                          "another profile, “Nested”, keeps its data inside it. Look in Finder: "
-                                          "~/Library/Application Support/Quorvel/Profiles."_s});
+                                          "another profile, “Nested”, keeps its data inside it. “code” is in the "
+                                          "Trash. Look in Finder: ~/Library/Application Support/Quorvel/Profiles."_s});
+}
+
+// As a normal user: a read-only Desktop folder cannot be moved into the Trash on its own (moving a folder elsewhere
+// writes to it), but it goes there inside its parent, and the report says so.
+TEST_F(ProfileRemovalTest, AFolderThatCannotGoAloneButGoesWithItsParentIsReportedAsInTheTrash) {
+    const Profile work = addCreated(u"Work"_s);
+    const QString base = QFileInfo(work.desktopDir).path();
+    files::setMode(work.desktopDir, 0555);
+
+    const QByteArray notice = unprivilegedValue(
+        [&] {
+            removal.remove(work.id, true);
+            EXPECT_TRUE(teardown.calls.contains(u"trash "_s + work.desktopDir));
+            return engine.notices.join(u'\n').toUtf8();
+        },
+        20000);
+
+    EXPECT_EQ(QString::fromUtf8(notice), u"Removed “Work” and moved its data to the Trash."_s);
+    EXPECT_FALSE(files::exists(base));
+    const QMap<QString, QString> trashed = trashedItems();
+    ASSERT_TRUE(trashed.contains(base)) << trashed.keys().join(u", "_s).toStdString();
+    EXPECT_FALSE(trashed.contains(work.desktopDir));
+    const QString desktop = trashed[base] + u"/desktop"_s;
+    EXPECT_EQ(readFile(desktop + u"/Local State"_s), "{}");
+    files::setMode(desktop, 0755);
 }
 
 TEST_F(ProfileRemovalTest, ARunningProfileIsRemovedOnceItHasQuit) {

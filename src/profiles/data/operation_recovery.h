@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quorvel {
+
+class ProfileStore;
+
+// The longest record of a data operation that is read; anything longer is no record this app wrote.
+inline constexpr qsizetype maxOperationRecordBytes = 64 * 1024;
+
+// Undoes, at start-up, every data operation whose record a former run of the app left in the folder of records: an
+// end of the app that nothing could catch (the display going away, a crash, a kill) cut it off between its steps.
+// An import or duplicate that had not added its profile loses its unfinished copy; a replacement gets the folders it
+// had moved aside back in place of the partial copy, and its former source back in the profile. An operation that
+// had added its profile is finished already, and only its record goes.
+//
+// A record is read as a claim to check, never as an order: a folder is removed or moved only when it lies where the
+// operation puts it (a fresh folder directly in the profiles folder, or a folder inside it of the profile named)
+// and is, by its identity on disk, the very item the operation noted; anything else in a record is left alone, and
+// a record that cannot be read is set aside. Records another process still holds, and their folders, are not
+// touched. Only the process that holds the single-instance lock runs this, before anything can open a profile.
+//
+// Gives what the user should be told, one sentence per operation; a record whose undoing failed stays for the next
+// start to try again.
+QStringList recoverDataOperations(ProfileStore& store, const QString& folder);
+
+} // namespace quorvel
