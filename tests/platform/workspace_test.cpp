@@ -26,7 +26,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <linux/sched.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -303,6 +308,51 @@ TEST(Workspace, AnAppOnItsWayOutIsListedUntilItHasEnded) {
             EXPECT_FALSE(listed(workspace, pid));
         }
     });
+}
+
+// Starts the program under exactly this process id, free again once its last owner was reaped, as the kernel hands
+// an id out again after the ids wrap around. None where choosing the id is not allowed (it takes
+// CAP_CHECKPOINT_RESTORE).
+std::optional<qint32> startUnderId(qint32 pid, const QString& program) {
+    const QByteArray path = QFile::encodeName(program);
+    char* const arguments[] = {const_cast<char*>(path.constData()), nullptr};
+    pid_t id = pid;
+    clone_args clone{};
+    clone.set_tid = reinterpret_cast<quint64>(&id);
+    clone.set_tid_size = 1;
+    clone.exit_signal = SIGCHLD;
+    const long child = ::syscall(SYS_clone3, &clone, sizeof clone);
+    if (child == 0) {
+        ::execve(path.constData(), arguments, environ);
+        ::_exit(127);
+    }
+    return child > 0 ? std::optional(qint32(child)) : std::nullopt;
+}
+
+// A look at the process table finds a process of the same executable under the id of one seen before: it is the new
+// process, with its own start time, so the listing and the wait for the old one's end agree that the old one ended.
+TEST(Workspace, AProcessIdPassedOnNamesTheNewProcess) {
+    const QString executable =
+        makeFixtureApp(home() + QStringLiteral("/Applications")) + QStringLiteral("/Contents/MacOS/Claude");
+    LinuxWorkspace workspace(createWindowActivation(), 3600000);
+    ProcessGuard guard;
+    const qint32 pid = proc::spawn(executable, {}, proc::overlaidEnvironment({})).pid;
+    guard.add(pid);
+    ASSERT_TRUE(waitForFixtureRecord(pid));
+    const std::optional<RunningApplication> first = workspace.runningApplication(pid);
+    ASSERT_TRUE(first);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    files::removeItem(fixtureRecordFolder() + QStringLiteral("/%1.record").arg(pid));
+
+    if (!startUnderId(pid, executable))
+        GTEST_SKIP() << "this process may not choose a process id: " << std::strerror(errno);
+    ASSERT_TRUE(waitForFixtureRecord(pid));
+    EXPECT_TRUE(workspace.isTerminated(*first));
+    const std::optional<RunningApplication> second = workspace.runningApplication(pid);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->sameProcess(*first));
+    EXPECT_FALSE(workspace.isTerminated(*second));
 }
 
 // A bundle whose executable is a script: the process runs the interpreter, the script names the bundle. Gives the
