@@ -176,7 +176,7 @@ TEST_F(StrayTest, AViewerOfACopysLaunchScriptIsNeverTakenForItsClaude) {
     while (engine->tick() < 12)
         engine->refresh();
     EXPECT_TRUE(QTest::qWaitFor([&] { return engine->tick() > 13; }, timeout));
-    EXPECT_EQ(notices, QStringList());
+    EXPECT_EQ(notices.join(u'\n').toStdString(), "");
     EXPECT_TRUE(engine->running().isEmpty());
     EXPECT_TRUE(startsOf(profile).isEmpty());
     for (const std::optional<qint32>& viewer : viewers)
