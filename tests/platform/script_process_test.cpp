@@ -99,7 +99,7 @@ TEST(ScriptProcess, TheScriptIsWhereTheProgramTakesItAfterItsOptions) {
 
 // The file a process runs once it has started, as its "exe" link names it.
 QString runningFile(qint32 pid) {
-    return proc::executable(qint32(pid)).value_or(QString());
+    return proc::executable(pid).value_or(QString());
 }
 
 // A bundle "<name>.app" in the test's Applications whose executable is a script with this first line; gives the
@@ -142,7 +142,7 @@ TEST(ScriptProcess, AProcessRunsABundlesScriptOnlyWhenItsExecutableIsTheLinesInt
         Then then = Then::nothing;
     };
     const QList<Case> cases{
-        // /bin is a link to /usr/bin here, and /bin/sh one to dash.
+        // On Debian /bin is a link to /usr/bin, and /bin/sh one to dash: the line names a link to the executable.
         {"#!/bin/sh", {"S"}, "/bin/sh", true},
         {"#!/bin/zsh", {"S"}, "/usr/bin/zsh", true},
         {"#!/usr/bin/env zsh", {"S"}, "/usr/bin/zsh", true},
