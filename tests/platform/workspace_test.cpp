@@ -4,11 +4,13 @@
 #include "hang_guard.h"
 #include "special_files.h"
 #include "test_home.h"
+#include "unprivileged_run.h"
 
 #include "platform/error.h"
 #include "platform/file_ops.h"
 #include "platform/linux/child_reaper.h"
 #include "platform/linux/linux_workspace.h"
+#include "platform/linux/proc_files.h"
 #include "platform/linux/process_table.h"
 #include "platform/linux/spawn.h"
 #include "platform/linux/x11_window_activation.h"
@@ -24,7 +26,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <linux/sched.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,13 +69,6 @@ TEST(ProcessTable, LeavesOutProcessesWithoutBundleAndHelpers) {
     for (const Entry& entry : proc::applicationProcesses(processes))
         pids.append(entry.pid);
     EXPECT_EQ(pids, QList<qint32>({10, 14, 20, 30}));
-}
-
-TEST(ProcessTable, TheScriptArgumentIsTheFirstThatIsNoOption) {
-    EXPECT_EQ(proc::scriptArgument({"/bin/zsh", "-f", "/A/X.app/Contents/MacOS/run", "-x"}),
-              QStringLiteral("/A/X.app/Contents/MacOS/run"));
-    EXPECT_EQ(proc::scriptArgument({"/bin/zsh", "-i"}), std::nullopt);
-    EXPECT_EQ(proc::scriptArgument({"/bin/zsh"}), std::nullopt);
 }
 
 TEST(Spawn, LaysVariablesOverOurEnvironmentSkippingBadNames) {
@@ -260,6 +260,99 @@ TEST(Workspace, AnAppThatExitsAtOnceIsReportedTerminatedAndReaped) {
     EXPECT_EQ(fixtureRecord(opened.processIdentifier)->pid, opened.processIdentifier);
     // Reaped: no zombie is left.
     EXPECT_EQ(::waitpid(opened.processIdentifier, nullptr, WNOHANG), -1);
+}
+
+// The kernel takes an ending process's executable and arguments away before the process has ended. Until it has,
+// the listing keeps it as the wait for its end sees it, so that nothing opens a second instance beside it: an app
+// opened here whether or not a look saw it before, and one started elsewhere that a look saw.
+TEST(Workspace, AnAppOnItsWayOutIsListedUntilItHasEnded) {
+    const QString app = makeFixtureApp(home() + QStringLiteral("/Applications"));
+    const QMap<QString, QString> endSlowly{{QString::fromLatin1(fixtureEndSlowlyVariable), QStringLiteral("1")}};
+    runUnprivileged([&] {
+        for (const bool openedHere : {true, false}) {
+            SCOPED_TRACE(openedHere ? "opened here" : "started elsewhere");
+            // Polls only when the test lets it.
+            LinuxWorkspace workspace(createWindowActivation(), openedHere ? 3600000 : 50);
+            QSignalSpy didTerminate(&workspace, &Workspace::didTerminateApplication);
+            ProcessGuard guard;
+            RunningApplication started;
+            if (openedHere) {
+                started = workspace.openApplication(app, {{}, endSlowly, {}});
+            } else {
+                started.processIdentifier = proc::spawn(app + QStringLiteral("/Contents/MacOS/Claude"), {},
+                                                        proc::overlaidEnvironment(endSlowly))
+                                                .pid;
+                started.startTime = proc::stat(started.processIdentifier)->startTime;
+            }
+            const qint32 pid = started.processIdentifier;
+            guard.add(pid);
+            ASSERT_TRUE(waitForFixtureRecord(pid));
+            if (!openedHere) {
+                ASSERT_TRUE(listed(workspace, pid));
+            }
+            ASSERT_TRUE(workspace.terminate(started));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !proc::executable(pid); }, timeout));
+
+            EXPECT_FALSE(workspace.isTerminated(started));
+            const std::optional<RunningApplication> listedNow = workspace.runningApplication(pid);
+            ASSERT_TRUE(listedNow);
+            EXPECT_TRUE(listedNow->sameProcess(started));
+            EXPECT_EQ(listedNow->bundleURL, app);
+            // The polls meanwhile report no end either.
+            EXPECT_FALSE(QTest::qWaitFor([&] { return !didTerminate.isEmpty(); }, 300));
+
+            EXPECT_TRUE(workspace.forceTerminate(started));
+            if (!openedHere)
+                ::waitpid(pid, nullptr, 0);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.isTerminated(started); }, timeout));
+            EXPECT_FALSE(listed(workspace, pid));
+        }
+    });
+}
+
+// Starts the program under exactly this process id, free again once its last owner was reaped, as the kernel hands
+// an id out again after the ids wrap around. None where choosing the id is not allowed (it takes
+// CAP_CHECKPOINT_RESTORE).
+std::optional<qint32> startUnderId(qint32 pid, const QString& program) {
+    const QByteArray path = QFile::encodeName(program);
+    char* const arguments[] = {const_cast<char*>(path.constData()), nullptr};
+    pid_t id = pid;
+    clone_args clone{};
+    clone.set_tid = reinterpret_cast<quint64>(&id);
+    clone.set_tid_size = 1;
+    clone.exit_signal = SIGCHLD;
+    const long child = ::syscall(SYS_clone3, &clone, sizeof clone);
+    if (child == 0) {
+        ::execve(path.constData(), arguments, environ);
+        ::_exit(127);
+    }
+    return child > 0 ? std::optional(qint32(child)) : std::nullopt;
+}
+
+// A look at the process table finds a process of the same executable under the id of one seen before: it is the new
+// process, with its own start time, so the listing and the wait for the old one's end agree that the old one ended.
+TEST(Workspace, AProcessIdPassedOnNamesTheNewProcess) {
+    const QString executable =
+        makeFixtureApp(home() + QStringLiteral("/Applications")) + QStringLiteral("/Contents/MacOS/Claude");
+    LinuxWorkspace workspace(createWindowActivation(), 3600000);
+    ProcessGuard guard;
+    const qint32 pid = proc::spawn(executable, {}, proc::overlaidEnvironment({})).pid;
+    guard.add(pid);
+    ASSERT_TRUE(waitForFixtureRecord(pid));
+    const std::optional<RunningApplication> first = workspace.runningApplication(pid);
+    ASSERT_TRUE(first);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    files::removeItem(fixtureRecordFolder() + QStringLiteral("/%1.record").arg(pid));
+
+    if (!startUnderId(pid, executable))
+        GTEST_SKIP() << "this process may not choose a process id: " << std::strerror(errno);
+    ASSERT_TRUE(waitForFixtureRecord(pid));
+    EXPECT_TRUE(workspace.isTerminated(*first));
+    const std::optional<RunningApplication> second = workspace.runningApplication(pid);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->sameProcess(*first));
+    EXPECT_FALSE(workspace.isTerminated(*second));
 }
 
 // A bundle whose executable is a script: the process runs the interpreter, the script names the bundle. Gives the

@@ -53,6 +53,10 @@ inline constexpr char fixtureRecordFolderVariable[] = "QUORVEL_FIXTURE_RECORD_DI
 inline constexpr char fixtureExitVariable[] = "QUORVEL_FIXTURE_EXIT";
 // "1": ignore SIGTERM.
 inline constexpr char fixtureIgnoreTermVariable[] = "QUORVEL_FIXTURE_IGNORE_TERM";
+// "1": SIGTERM leaves it on its way out for as long as a test needs: its arguments and environment read empty, its
+// executable cannot be read by a process without CAP_SYS_PTRACE (a test body run through runUnprivileged), as the
+// kernel shows a process that is ending, yet it has not ended; only SIGKILL ends it.
+inline constexpr char fixtureEndSlowlyVariable[] = "QUORVEL_FIXTURE_END_SLOWLY";
 
 // How one start of the fixture program went.
 struct FixtureRecord {

@@ -13,7 +13,8 @@ namespace quorvel::testsupport {
 bool hasFileOverride();
 
 // Runs body in a forked child without root's power over file permissions (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH and
-// CAP_FOWNER dropped, for programs it starts too); as a normal user the child simply runs. What body reports
+// CAP_FOWNER dropped, for programs it starts too) and over other processes' /proc files (CAP_SYS_PTRACE); as a
+// normal user the child simply runs. What body reports
 // (EXPECT_*, ASSERT_*) counts for the calling test, at the body's own file and line, fatal failures as fatal ones, so
 // a caller can wrap the call in ASSERT_NO_FATAL_FAILURE. A body that throws, crashes or is still running after
 // timeoutMs fails the test. The child is a copy of this process at the call: it sees the test's home and objects, and

@@ -2,9 +2,9 @@
 
 #include "platform/app_bundle.h"
 #include "platform/error.h"
-#include "platform/file_ops.h"
 #include "platform/linux/proc_files.h"
 #include "platform/linux/process_table.h"
+#include "platform/linux/script_process.h"
 #include "platform/linux/x11_window_activation.h"
 
 #include <QFile>
@@ -18,16 +18,6 @@
 
 namespace quorvel {
 namespace {
-
-// A file the kernel runs through an interpreter named on its first line. The path is any process's argument: a pipe
-// or terminal there (`cat pipe`) is never opened, as opening it would wait for a writer or for the line.
-bool isScript(const QString& path) {
-    if (!path.startsWith(u'/'))
-        return false;
-    const UniqueFd fd = files::openRegularFile(path);
-    char start[2] = {};
-    return fd.isValid() && ::read(fd.get(), start, sizeof start) == 2 && start[0] == '#' && start[1] == '!';
-}
 
 // The first of a process and its ancestors that `application` takes for an application: a window or a request may
 // come from a helper process of the application.
@@ -80,11 +70,7 @@ QList<RunningApplication> LinuxWorkspace::runningApplications() {
     QHash<qint32, RunningApplication> candidates;
     proc::LinkBuffer buffer;
     for (const qint32 pid : proc::processIds()) {
-        // Ended processes (zombies included) and kernel threads have no executable.
-        const auto executable = proc::executableLink(pid, buffer);
-        if (!executable)
-            continue;
-        Described* described = describe(pid, *executable);
+        Described* described = lookAt(pid, buffer);
         if (!described)
             continue;
         described->listing = listing;
@@ -127,8 +113,7 @@ std::optional<RunningApplication> LinuxWorkspace::frontmostApplication() {
 
 std::optional<RunningApplication> LinuxWorkspace::applicationAt(qint32 pid) {
     proc::LinkBuffer buffer;
-    const auto executable = proc::executableLink(pid, buffer);
-    const Described* described = executable ? describe(pid, *executable) : nullptr;
+    const Described* described = lookAt(pid, buffer);
     if (!described || described->bundlePath.isEmpty())
         return std::nullopt;
     RunningApplication app;
@@ -139,16 +124,14 @@ std::optional<RunningApplication> LinuxWorkspace::applicationAt(qint32 pid) {
     app.launchDate = proc::launchDate(described->startTime);
     const qint32 parentPid = described->parentPid;
     // A helper: its parent runs from the same bundle.
-    const auto parentExecutable = proc::executableLink(parentPid, buffer);
-    const Described* parent = parentExecutable ? describe(parentPid, *parentExecutable) : nullptr;
+    const Described* parent = lookAt(parentPid, buffer);
     if (parent && parent->bundlePath == app.bundleURL)
         return std::nullopt;
     return app;
 }
 
 bool LinuxWorkspace::isTerminated(const RunningApplication& app) {
-    const auto stat = proc::stat(app.processIdentifier);
-    return !stat || stat->hasEnded() || stat->startTime != app.startTime;
+    return !proc::isRunning(app.processIdentifier, app.startTime);
 }
 
 bool LinuxWorkspace::terminate(const RunningApplication& app) {
@@ -280,16 +263,35 @@ bool LinuxWorkspace::sendSignal(const RunningApplication& app, int signalNumber)
     return ::syscall(SYS_pidfd_send_signal, pidfd.get(), signalNumber, nullptr, 0) == 0;
 }
 
-LinuxWorkspace::Described* LinuxWorkspace::describe(qint32 pid, QByteArrayView executable) {
-    // A process seen before with the same executable is taken as the same process: its status line, the costliest
-    // read of a listing, is read again only when the executable changed. A process id passes to a new process only
-    // after the ids wrap around, and only one running the same executable could be mistaken.
+LinuxWorkspace::Described* LinuxWorkspace::lookAt(qint32 pid, proc::LinkBuffer& buffer) {
+    if (const auto executable = proc::executableLink(pid, buffer))
+        return describe(pid, *executable);
+    // Ended processes (zombies included) and kernel threads have no executable, and neither has a process that is
+    // ending: an application seen before stays until it has ended as isTerminated sees it, so that a wait for its
+    // end and the listing never disagree, and no second instance is opened beside one that is still closing.
     const auto known = m_described.find(pid);
-    if (known != m_described.end() && known->executable == executable)
+    if (known != m_described.end() && !known->bundlePath.isEmpty() && proc::isRunning(pid, known->startTime))
+        return &*known;
+    // An app opened here is known by its start, whether or not a look saw it before it began to end.
+    if (m_children.find(pid) != m_children.end())
+        return describe(pid, {});
+    return nullptr;
+}
+
+LinuxWorkspace::Described* LinuxWorkspace::describe(qint32 pid, QByteArrayView executable) {
+    // A process seen before with the same executable and no bundle is taken as the same process: its status line,
+    // the costliest read of a listing, is read again only when the executable changed. Should its id pass to a new
+    // process of the same executable, an application could only be missed, never made up. A process that runs from
+    // a bundle has its start time read at every look instead: a new process under its id is never taken for it.
+    const auto known = m_described.find(pid);
+    const bool sameExecutable = known != m_described.end() && known->executable == executable;
+    if (sameExecutable && known->bundlePath.isEmpty())
         return &*known;
     const auto stat = proc::stat(pid);
     if (!stat || stat->hasEnded())
         return nullptr;
+    if (sameExecutable && known->startTime == stat->startTime)
+        return &*known;
 
     Described described{executable.toByteArray(), 0, stat->startTime, stat->parentPid, {}, std::nullopt};
     const auto child = m_children.find(pid);
@@ -299,11 +301,8 @@ LinuxWorkspace::Described* LinuxWorkspace::describe(qint32 pid, QByteArrayView e
     } else if (const auto bundlePath = bundle::enclosingBundle(QFile::decodeName(described.executable))) {
         described.bundlePath = *bundlePath;
     } else if (const auto commandLine = proc::readFile(pid, "cmdline")) {
-        // Only a script that lies in a bundle is opened.
-        const auto script = proc::scriptArgument(commandLine->split('\0'));
-        const auto scriptBundle = script ? bundle::enclosingBundle(*script) : std::nullopt;
-        if (scriptBundle && isScript(*script))
-            described.bundlePath = *scriptBundle;
+        if (const auto script = proc::bundledScript(pid, executable, commandLine->split('\0')))
+            described.bundlePath = bundle::enclosingBundle(*script).value_or(QString());
     }
     if (!described.bundlePath.isEmpty())
         described.bundleIdentifier = bundle::identifier(described.bundlePath);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/proc_files.h"
 #include "platform/linux/spawn.h"
 #include "platform/window_activation.h"
 #include "platform/workspace.h"
@@ -15,9 +16,9 @@ class QSocketNotifier;
 namespace quorvel {
 
 // The workspace over /proc. A process belongs to bundle X.app when its executable, or the script its interpreter
-// runs, lies in "X.app/Contents/MacOS". Notices come at once for the apps opened here and from a poll of the
-// process table for all others. The apps opened here are children of this process: each is watched through a
-// process descriptor and reaped as it ends, and reported terminated only then.
+// runs (proven by the script's "#!" line), lies in "X.app/Contents/MacOS". Notices come at once for the apps opened
+// here and from a poll of the process table for all others. The apps opened here are children of this process: each is
+// watched through a process descriptor and reaped as it ends, and reported terminated only then.
 class LinuxWorkspace final : public Workspace {
     Q_OBJECT
 
@@ -69,6 +70,8 @@ private:
     bool sendSignal(const RunningApplication& app, int signalNumber);
     // The process as an application, as a listing of the process table would give it; none when it is none.
     std::optional<RunningApplication> applicationAt(qint32 pid);
+    // What is known of the process while it is still there (an application that is ending included); none otherwise.
+    Described* lookAt(qint32 pid, proc::LinkBuffer& buffer);
     // None when the process has ended.
     Described* describe(qint32 pid, QByteArrayView executable);
 

@@ -116,6 +116,11 @@ std::optional<ProcessStat> stat(qint32 pid) {
     return result;
 }
 
+bool isRunning(qint32 pid, quint64 startTime) {
+    const std::optional<ProcessStat> status = stat(pid);
+    return status && status->isStill(startTime);
+}
+
 std::optional<QByteArray> readFile(qint32 pid, const char* name) {
     return readWhole(procPath(pid, name));
 }

@@ -22,6 +22,9 @@ struct ProcessStat {
     quint64 startTime = 0;
 
     bool hasEnded() const { return state == 'Z' || state == 'X'; }
+    // Whether this is still the process that started at `start`: its id not passed on, and not ended. A process
+    // that is ending loses its executable and its arguments first, and is still there until it is a zombie.
+    bool isStill(quint64 start) const { return !hasEnded() && startTime == start; }
 };
 
 // The ids of every process, ascending.
@@ -29,6 +32,9 @@ QList<qint32> processIds();
 
 // The process's status line; none when the process does not exist.
 std::optional<ProcessStat> stat(qint32 pid);
+// Whether the process that started at startTime is still there (ProcessStat::isStill): the one test the listing of
+// applications and every wait for an application's end share.
+bool isRunning(qint32 pid, quint64 startTime);
 
 // The whole content of /proc/<pid>/<name>; none when it cannot be read.
 std::optional<QByteArray> readFile(qint32 pid, const char* name);

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
-
-#include <optional>
 
 // Which processes are applications: the rules applied to one listing of the process table.
 namespace quorvel::proc {
@@ -15,9 +12,6 @@ struct ProcessEntry {
     // The bundle the process runs from; empty when none.
     QString bundlePath;
 };
-
-// The first argument after the program that is not an option: the script an interpreter was started with.
-std::optional<QString> scriptArgument(const QList<QByteArray>& commandLine);
 
 // The processes that run from a bundle, leaving out helpers: those whose parent runs from the same bundle.
 QList<ProcessEntry> applicationProcesses(const QList<ProcessEntry>& processes);

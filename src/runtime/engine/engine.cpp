@@ -34,6 +34,9 @@ Engine::Engine(ProfileStore& store, AppSettings& settings, Workspace& workspace,
     : QObject(parent), m_store(store), m_settings(settings), m_workspace(workspace), m_defaults(defaults),
       m_prompter(prompter), m_clock(clock), m_copies(copies), m_timings(timings) {
     m_timer.setInterval(m_timings.refreshInterval);
+    m_refreshSoon.setSingleShot(true);
+    m_refreshSoon.setInterval(0);
+    connect(&m_refreshSoon, &QTimer::timeout, this, &Engine::refresh);
 }
 
 Engine::~Engine() = default;
@@ -94,7 +97,10 @@ bool Engine::refuseWhileCopied(const Profile& profile) {
 }
 
 void Engine::scheduleRefresh() {
-    QTimer::singleShot(0, this, &Engine::refresh);
+    // Notices come in bursts (a program starting many short-lived processes, a poll that finds them all at once), and
+    // one refresh reads the process table afresh for all of them.
+    if (!m_refreshSoon.isActive())
+        m_refreshSoon.start();
 }
 
 } // namespace quorvel

@@ -75,7 +75,8 @@ public:
     void start();
     // Re-reads the running applications and publishes what changed. Synchronous.
     void refresh();
-    // A refresh on the next turn of the event loop.
+    // A refresh on the next turn of the event loop; however many calls come before it runs, they make that one
+    // refresh, and a refresh that runs meanwhile answers them all.
     void scheduleRefresh();
 
     // Brings a running profile to the front, or checks that it can be opened and launches it.
@@ -121,7 +122,7 @@ signals:
     void appActivationRequested();
 
 private:
-    std::optional<Profile> profileForApp(const RunningApplication& app) const;
+    std::optional<Profile> profileForApp(const RunningApplication& app);
     void handleStray(const RunningApplication& app, const Profile& profile);
     // The periodic check of the app copies: stamps the installed Claude in the background, waits until it has been
     // still for a while, then checks every copy against it.
@@ -160,10 +161,14 @@ private:
     qint64 m_tick = 0;
     std::optional<qint32> m_lastClaudePid;
     QTimer m_timer;
+    QTimer m_refreshSoon;
     QSet<qint32> m_handledStray;
     // Profile copies seen running with their data-folder argument, which are never strays.
     using ProcessIdentity = std::pair<qint32, quint64>;
     QSet<ProcessIdentity> m_startedWithDataFolder;
+    // The profile each listed Claude was mapped to by its arguments while they could be read: one that is ending
+    // has lost them but is still there.
+    QHash<ProcessIdentity, QUuid> m_mappedByArguments;
     ProfileIdSet m_rebuilding;
     // Profiles whose last background build failed, with the stamp of the installed Claude it was made from.
     QHash<QUuid, QString> m_failedBuilds;

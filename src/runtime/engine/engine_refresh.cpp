@@ -73,7 +73,8 @@ bool Engine::frontmostIsClaude() const {
 }
 
 void Engine::refresh() {
-    // The listing is made afresh and holds no ended process.
+    // The listing is made afresh and holds no ended process, so it answers every notice that asked for a refresh.
+    m_refreshSoon.stop();
     QList<RunningApplication> candidates;
     for (const RunningApplication& app : m_workspace.runningApplications()) {
         if (isClaudeInstance(app))
@@ -81,12 +82,15 @@ void Engine::refresh() {
     }
     std::stable_sort(candidates.begin(), candidates.end(), &Engine::launchedEarlier);
 
-    // A process's arguments are fixed when it starts: one that had its data folder then is no stray later.
-    m_startedWithDataFolder.removeIf([&candidates](const ProcessIdentity& identity) {
+    // A process's arguments are fixed when it starts: one that had its data folder then is no stray later, and the
+    // profile its arguments named stays its profile once they can no longer be read.
+    const auto unlisted = [&candidates](const ProcessIdentity& identity) {
         return std::none_of(candidates.cbegin(), candidates.cend(), [&identity](const RunningApplication& app) {
             return identity == ProcessIdentity{app.processIdentifier, app.startTime};
         });
-    });
+    };
+    m_startedWithDataFolder.removeIf(unlisted);
+    m_mappedByArguments.removeIf([&unlisted](const auto& entry) { return unlisted(entry.key()); });
 
     RunningMap running;
     for (const RunningApplication& app : candidates) {
@@ -129,18 +133,25 @@ void Engine::refresh() {
     }
 }
 
-std::optional<Profile> Engine::profileForApp(const RunningApplication& app) const {
+std::optional<Profile> Engine::profileForApp(const RunningApplication& app) {
     if (const std::optional<QString> folder = copyFolderName(app)) {
         if (const std::optional<Profile> profile = m_store.profileMatching(*folder))
             return profile;
     }
+    const ProcessIdentity identity{app.processIdentifier, app.startTime};
     const std::optional<ProcessArgsAndEnv> live = processArgsAndEnv(app.processIdentifier);
-    if (!live)
-        return std::nullopt;
-    const QList<Profile> profiles = m_store.profiles();
-    if (const std::optional<QString> folder = dataFolderArgument(live->args))
-        return profileUsingFolder(profiles, *folder);
-    return profileUsingFolder(profiles, paths::claudeDesktopDefaultURL());
+    if (!live) {
+        // A Claude that is ending loses its arguments before it has ended: until then it runs its profile still.
+        const auto mapped = m_mappedByArguments.constFind(identity);
+        return mapped == m_mappedByArguments.cend() ? std::nullopt : m_store.profile(*mapped);
+    }
+    const std::optional<Profile> profile = profileUsingFolder(
+        m_store.profiles(), dataFolderArgument(live->args).value_or(paths::claudeDesktopDefaultURL()));
+    if (profile)
+        m_mappedByArguments.insert(identity, profile->id);
+    else
+        m_mappedByArguments.remove(identity);
+    return profile;
 }
 
 void Engine::handleStray(const RunningApplication& app, const Profile& profile) {

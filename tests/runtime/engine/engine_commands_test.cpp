@@ -1,9 +1,11 @@
 #include "engine_fixture.h"
 #include "test_home.h"
+#include "unprivileged_run.h"
 
 #include "platform/file_ops.h"
 #include "platform/tools.h"
 #include "profiles/app_paths.h"
+#include "runtime/claude/process_inspection.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -56,6 +58,39 @@ TEST_F(EngineTest, RestartReopensAProfileThatQuitsAndReportsOneThatDoesNot) {
     engine.forceQuit(stubborn);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isRunning(stubborn); }, timeout));
     EXPECT_TRUE(workspace->isTerminated(*app));
+}
+
+// The kernel takes an ending Claude's executable and arguments away before it has ended. Until it has, it still runs
+// its profile: an open only brings it to the front, and the listing agrees with the wait for its end.
+TEST_F(EngineTest, AClaudeOnItsWayOutRunsItsProfileUntilItHasEnded) {
+    const Profile profile =
+        addProfile(QStringLiteral("Work"),
+                   {{QUuid::createUuid(), QString::fromLatin1(fixtureEndSlowlyVariable), QStringLiteral("1")}});
+    runUnprivileged([&] {
+        Engine& engine = startEngine();
+        engine.open(profile);
+        const std::optional<RunningApplication> app = waitUntilRunning(profile);
+        ASSERT_TRUE(app);
+        ProcessGuard guard;
+        guard.add(app->processIdentifier);
+        // Its record says it ends slowly by now.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return startsOf(profile).size() == 1; }, timeout));
+        engine.quit(profile);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !processArgsAndEnv(app->processIdentifier); }, timeout));
+
+        engine.refresh();
+        EXPECT_EQ(engine.running().value(profile.id).processIdentifier, app->processIdentifier);
+        EXPECT_FALSE(workspace->isTerminated(*app));
+        windows->activated.clear();
+        engine.open(profile);
+        EXPECT_TRUE(engine.pending().isEmpty());
+        EXPECT_EQ(windows->activated, QList<qint32>{app->processIdentifier});
+
+        engine.forceQuit(profile);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isRunning(profile); }, timeout));
+        EXPECT_TRUE(workspace->isTerminated(*app));
+        EXPECT_EQ(startsOf(profile).size(), 1);
+    });
 }
 
 TEST_F(EngineTest, OpenAllOpensTheClosedProfilesAndQuitAllQuitsThemAll) {

@@ -3,6 +3,7 @@
 #include "unprivileged_run.h"
 
 #include "platform/file_ops.h"
+#include "platform/linux/proc_files.h"
 #include "platform/linux/spawn.h"
 #include "platform/property_list.h"
 #include "platform/tools.h"
@@ -10,7 +11,9 @@
 #include "runtime/app_copy/app_copy_upkeep.h"
 #include "runtime/app_copy/runtime_manager.h"
 #include "runtime/claude/claude_locator.h"
+#include "runtime/shell/shell_script.h"
 
+#include <QProcess>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,6 +132,60 @@ TEST_F(StrayTest, AnOlderStrayIsAskedToQuitAndBroughtToTheFrontWhenItStays) {
     EXPECT_EQ(engine->running().value(profile.id).processIdentifier, stray);
 }
 
+// The first process found running this executable with the argument.
+std::optional<qint32> processRunning(const QString& executable, const QString& argument) {
+    for (const qint32 pid : proc::processIds()) {
+        const std::optional<QByteArray> commandLine = proc::readFile(pid, "cmdline");
+        if (proc::executable(pid) == executable && commandLine &&
+            commandLine->split('\0').contains(QFile::encodeName(argument)))
+            return pid;
+    }
+    return std::nullopt;
+}
+
+// A viewer has the copy's launch script as its argument, where an interpreter running it would; it runs no Claude.
+TEST_F(StrayTest, AViewerOfACopysLaunchScriptIsNeverTakenForItsClaude) {
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    settings->setUseProfileIcons(true);
+    RuntimeManager::build(profile, claudeApp);
+    const QString script = RuntimeManager::copyAppPath(profile) + QStringLiteral("/Contents/MacOS/QuorvelLaunch");
+    QProcess tail;
+    tail.start(QStringLiteral("/usr/bin/tail"), {QStringLiteral("-f"), script});
+    // less pages only on a terminal, which script gives it.
+    QProcess terminal;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm"));
+    terminal.setProcessEnvironment(environment);
+    terminal.start(QStringLiteral("/usr/bin/script"),
+                   {QStringLiteral("-q"), QStringLiteral("-c"),
+                    QStringLiteral("exec /usr/bin/less ") + shellQuote(script), QStringLiteral("/dev/null")});
+    ASSERT_TRUE(tail.waitForStarted() && terminal.waitForStarted());
+    std::optional<qint32> viewers[2];
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            viewers[0] = processRunning(QStringLiteral("/usr/bin/tail"), script);
+            viewers[1] = processRunning(QStringLiteral("/usr/bin/less"), script);
+            return viewers[0] && viewers[1];
+        },
+        timeout));
+
+    engine = std::make_unique<Engine>(*store, *settings, *workspace, defaults, prompter, clock, copies, shortTimings());
+    recordNotices(*engine);
+    engine->start();
+    // Past a copy check, with the timer's refreshes in between.
+    while (engine->tick() < 12)
+        engine->refresh();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine->tick() > 13; }, timeout));
+    EXPECT_EQ(notices.join(u'\n').toStdString(), "");
+    EXPECT_TRUE(engine->running().isEmpty());
+    EXPECT_TRUE(startsOf(profile).isEmpty());
+    for (const std::optional<qint32>& viewer : viewers)
+        EXPECT_TRUE(alive(*viewer)) << *viewer;
+
+    ::kill(*viewers[1], SIGKILL);
+    terminal.waitForFinished();
+}
+
 TEST_F(EngineTest, MapsClaudeProcessesToProfilesByTheirDataFolder) {
     ProcessGuard guard;
     Profile work = addProfile(QStringLiteral("Work"));
@@ -209,6 +266,42 @@ TEST_F(EngineTest, AnUnreadableClaudeUsesEveryFolderWhileItIsListed) {
     const Engine stillListedEngine(*store, *settings, stillListed, defaults, prompter, clock, copies, shortTimings());
     EXPECT_TRUE(stillListedEngine.isDesktopFolderInUse(work.desktopDir));
     EXPECT_TRUE(stillListedEngine.isDesktopFolderInUse(home() + QStringLiteral("/elsewhere")));
+}
+
+// Programs that start many short-lived processes bring launch notices in bursts. Each refresh reads the whole process
+// table anyway, so a burst makes one.
+TEST_F(EngineTest, ABurstOfLaunchNoticesMakesOneRefresh) {
+    EngineTimings quiet = shortTimings();
+    quiet.refreshInterval = std::chrono::hours(1);
+    Engine& engine = startEngine(quiet);
+    RunningApplication launched;
+    launched.processIdentifier = 1;
+    launched.bundleIdentifier = QStringLiteral("com.anthropic.claudefordesktop");
+    launched.bundleURL = claudeApp;
+    const auto burst = [&] {
+        for (int launch = 0; launch < 50; ++launch) {
+            emit workspace->willLaunchApplication(claudeApp);
+            emit workspace->didLaunchApplication(launched);
+            emit workspace->didTerminateApplication(launched);
+            emit workspace->didActivateApplication(launched);
+        }
+    };
+    const auto settle = [] {
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+    };
+
+    const qint64 before = engine.tick();
+    burst();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.tick() > before; }, timeout));
+    settle();
+    EXPECT_EQ(engine.tick(), before + 1);
+
+    // A refresh made meanwhile answers the notices before it.
+    burst();
+    engine.refresh();
+    settle();
+    EXPECT_EQ(engine.tick(), before + 2);
 }
 
 // A stand-in for the sealing tool that notes each start in "<folder>/starts" and runs the real one once
