@@ -55,13 +55,27 @@ QStringList blockLines(QStringView body) {
     return lines;
 }
 
-// The raw value of the block's last line for the key, as the line-based reader finds it; none without such a line.
+// The value without the comment YAML ends it with: a number sign after a blank, outside quotes.
+QString withoutComment(const QString& value) {
+    qsizetype from = 0;
+    if (value.startsWith(u'"') || value.startsWith(u'\'')) {
+        const qsizetype closing = value.indexOf(value.front(), 1);
+        if (closing < 0)
+            return value;
+        from = closing + 1;
+    }
+    static const QRegularExpression comment(QStringLiteral("[ \t]#"));
+    const qsizetype at = value.indexOf(comment, from);
+    return at < 0 ? value : text::trimBlanks(value.left(at));
+}
+
+// The value of the block's last line for the key, as YAML finds it on that line; none without such a line.
 std::optional<QString> rawValue(const QStringList& block, const QString& key) {
     std::optional<QString> value;
     for (const QString& line : block) {
         const qsizetype colon = line.indexOf(u':');
         if (isKeyLine(line) && text::trimBlanks(line.left(colon)) == key)
-            value = text::trimBlanks(line.mid(colon + 1).remove(u'\r'));
+            value = withoutComment(text::trimBlanks(line.mid(colon + 1).remove(u'\r')));
     }
     return value;
 }
