@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList commandWarnings = quorvel::frontMatterWarnings(text, quorvel::SetupKind::commands);
     if (agentWarnings.size() > 3 || commandWarnings.size() > 1)
         __builtin_trap();
-    if (!text.startsWith(u"---") && (!fields.isEmpty() || agentWarnings.size() != 1 || commandWarnings.size() != 1))
+    if (!quorvel::withoutByteOrderMark(text).startsWith(u"---") &&
+        (!fields.isEmpty() || agentWarnings.size() != 1 || commandWarnings.size() != 1))
         __builtin_trap();
 
     const QString stem = quorvel::slug(text);

@@ -2,11 +2,13 @@
 # Installs the Debian packages Quorvel builds, tests and runs with. Does nothing when all are present.
 set -euo pipefail
 
+# dbus-x11 is on every desktop: with it, libdbus starts a session bus for a program that finds a display and no bus,
+# and the tests make sure that nothing of theirs leaves such a bus behind.
 packages=(
     g++ cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-image-formats-plugins libgl-dev libplist-dev libgtest-dev libgmock-dev
     libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libsimdjson-dev xvfb libsodium-dev openssl
-    zsh xdg-utils dbus psmisc fonts-material-design-icons-iconfont fonts-dejavu-core
+    zsh xdg-utils dbus dbus-x11 psmisc fonts-material-design-icons-iconfont fonts-dejavu-core
     trayer xdotool python3 python3-yaml desktop-file-utils libglib2.0-bin less
 )
 

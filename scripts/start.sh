@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the built Quorvel.app with the given arguments. On a machine without a display it first starts a virtual X
-# server (Xvfb) with a tray host (trayer) for the app's menu-bar item, says so, and ends both when the app ends.
-# SIGTERM and SIGINT are passed on to the app, which quits the way its own Quit does.
+# server (Xvfb) with a session bus and a tray host (trayer) for the app's menu-bar item, says so, and ends them all
+# when the app ends. SIGTERM and SIGINT are passed on to the app, which quits the way its own Quit does.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,7 +15,7 @@ fi
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
     exec "$app" "$@"
 fi
-for tool in Xvfb trayer xdotool; do
+for tool in Xvfb dbus-daemon trayer xdotool; do
     if ! command -v "$tool" >/dev/null; then
         echo "There is no display and $tool is missing: bash scripts/install-deps.sh installs it." >&2
         exit 1
@@ -48,6 +48,20 @@ if [[ -z "$number" ]]; then
 fi
 export DISPLAY=":$number"
 echo "No display: Quorvel runs on the virtual X server $DISPLAY (Xvfb), with trayer as its tray." >&2
+
+# A display without a session bus makes libdbus start one through dbus-launch as soon as a program on it asks for
+# the bus, and that bus outlives the app; the virtual display gets a bus of its own, as a desktop session has.
+mkfifo "$scratch/bus"
+dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$scratch/bus" 2>"$scratch/bus.log" &
+pids+=($!)
+address=""
+read -r address <"$scratch/bus" || true
+if [[ -z "$address" ]]; then
+    echo "The session bus did not start:" >&2
+    cat "$scratch/bus.log" >&2
+    exit 1
+fi
+export DBUS_SESSION_BUS_ADDRESS="$address"
 
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false \
     2>"$scratch/trayer.log" &

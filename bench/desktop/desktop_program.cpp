@@ -1,8 +1,9 @@
 #include "desktop_program.h"
 
+#include "virtual_display.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcessEnvironment>
 
 #include <csignal>
 #include <ctime>
@@ -37,11 +38,9 @@ QList<qint32> childrenOf(qint64 pid) {
 
 } // namespace
 
-DesktopProgram::DesktopProgram(const QString& program, const QStringList& arguments, const QByteArray& display) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-    m_process.setProcessEnvironment(env);
+DesktopProgram::DesktopProgram(const QString& program, const QStringList& arguments,
+                               const testsupport::VirtualDisplay& display) {
+    m_process.setProcessEnvironment(display.environment());
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.setStandardOutputFile(QProcess::nullDevice());
     m_startedNs = monotonicNs();

@@ -1,18 +1,22 @@
 #pragma once
 
-#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
+namespace quorvel::testsupport {
+class VirtualDisplay;
+}
+
 namespace quorvel::bench {
 
-// A program the benchmark starts on an X display and ends with the object (SIGTERM, then SIGKILL).
+// A program the benchmark starts on an X display, with the display's session bus, and ends with the object (SIGTERM,
+// then SIGKILL).
 class DesktopProgram final {
 public:
-    DesktopProgram(const QString& program, const QStringList& arguments, const QByteArray& display);
+    DesktopProgram(const QString& program, const QStringList& arguments, const testsupport::VirtualDisplay& display);
     ~DesktopProgram();
     DesktopProgram(const DesktopProgram&) = delete;
     DesktopProgram& operator=(const DesktopProgram&) = delete;

@@ -43,9 +43,9 @@ std::optional<bench::ShownWindow> waitUntilShown(const bench::DesktopProgram& pr
 }
 
 // Runs the app and the floor side by side on the display and prints the CPU each used over the span.
-bool measureIdle(const QString& what, const QByteArray& display, const QString& floorMode, const Shows& shows,
-                 bool focusOurs, int seconds) {
-    bench::XWindows windows(display);
+bool measureIdle(const QString& what, const testsupport::VirtualDisplay& display, const QString& floorMode,
+                 const Shows& shows, bool focusOurs, int seconds) {
+    bench::XWindows windows(display.name());
     const QString ours = QStringLiteral(QUORVEL_APP_PROGRAM);
     const QString floor = QStringLiteral(QUORVEL_FLOOR_PROGRAM);
     const bench::DesktopProgram our(ours, {}, display);
@@ -78,14 +78,13 @@ bool measureIdle(const QString& what, const QByteArray& display, const QString& 
 int measure(int seconds) {
     {
         const testsupport::VirtualDisplay display;
-        const testsupport::TrayHost tray(display.name());
+        const testsupport::TrayHost tray(display);
         if (display.name().isEmpty() || !tray.isReady()) {
             std::fprintf(stderr, "no virtual X server with a tray host\n");
             return 1;
         }
         const auto inTray = [](const bench::ShownWindow& window) { return window.container == "trayer"; };
-        if (!measureIdle(QStringLiteral("idle-tray CPU"), display.name(), QStringLiteral("tray"), inTray, false,
-                         seconds))
+        if (!measureIdle(QStringLiteral("idle-tray CPU"), display, QStringLiteral("tray"), inTray, false, seconds))
             return 1;
     }
     const testsupport::VirtualDisplay display;
@@ -96,8 +95,7 @@ int measure(int seconds) {
     const auto topLevel = [](const bench::ShownWindow& window) {
         return window.container.isEmpty() && window.geometry.width() >= 300;
     };
-    return measureIdle(QStringLiteral("idle-window CPU"), display.name(), QStringLiteral("window"), topLevel, true,
-                       seconds)
+    return measureIdle(QStringLiteral("idle-window CPU"), display, QStringLiteral("window"), topLevel, true, seconds)
                ? 0
                : 1;
 }

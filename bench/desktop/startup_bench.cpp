@@ -30,7 +30,7 @@ struct StartFigures {
 
 // One start of the program: how long until the tray host shows its icon, and its memory a while later.
 std::optional<StartFigures> measureStart(const QString& program, const QStringList& arguments,
-                                         const QByteArray& display, bench::XWindows& windows) {
+                                         const testsupport::VirtualDisplay& display, bench::XWindows& windows) {
     const QByteArray instance = QFileInfo(program).fileName().toLocal8Bit();
     bench::DesktopProgram started(program, arguments, display);
     std::optional<double> shownAfter;
@@ -61,7 +61,7 @@ double median(QList<double> values) {
 // Starts each program once more than counted, alternating, and prints the medians.
 int measureStarts(int runs) {
     const testsupport::VirtualDisplay display;
-    const testsupport::TrayHost tray(display.name());
+    const testsupport::TrayHost tray(display);
     bench::XWindows windows(display.name());
     if (display.name().isEmpty() || !tray.isReady() || !windows.isConnected()) {
         std::fprintf(stderr, "no virtual X server with a tray host\n");
@@ -73,8 +73,8 @@ int measureStarts(int runs) {
     QList<StartFigures> ourStarts;
     QList<StartFigures> floorStarts;
     for (int run = 0; run <= runs; ++run) {
-        const auto our = measureStart(ours, {}, display.name(), windows);
-        const auto bare = measureStart(floor, {QStringLiteral("tray")}, display.name(), windows);
+        const auto our = measureStart(ours, {}, display, windows);
+        const auto bare = measureStart(floor, {QStringLiteral("tray")}, display, windows);
         if (!our || !bare)
             return 1;
         std::printf("run %d: ours %.3f s %.1f MiB, floor %.3f s %.1f MiB%s\n", run, our->seconds, our->residentMiB,

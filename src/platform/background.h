@@ -17,8 +17,9 @@ QString failureMessage(const std::exception& failure);
 
 // Runs work on the thread pool and hands its result to done, or the message of what it threw to failed, on the
 // thread of context, which is the main thread for every object of the app. Nothing is handed back once context is
-// gone. The hand-back goes through a watcher owned by context rather than QFuture::then(context, ...), which in
-// Qt 6.4 asserts when the context dies before the work ends.
+// gone; a result that cannot be copied then goes with the task's future. The hand-back goes through a watcher owned
+// by context rather than QFuture::then(context, ...), which in Qt 6.4 asserts when the context dies before the work
+// ends.
 template <typename Work, typename Done, typename Failed>
 auto runInBackground(QObject* context, Work work, Done done, Failed failed) {
     using Result = std::invoke_result_t<Work>;
@@ -36,8 +37,11 @@ auto runInBackground(QObject* context, Work work, Done done, Failed failed) {
                          }
                          if constexpr (std::is_void_v<Result>)
                              done();
-                         else
+                         else if constexpr (std::is_copy_constructible_v<Result>)
                              done(future.result());
+                         else
+                             // A result that owns what it holds (a descriptor, a lock) moves on: no copy stays behind.
+                             done(future.takeResult());
                      });
     QFuture<Result> future = QtConcurrent::run(std::move(work));
     watcher->setFuture(future);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -93,6 +94,42 @@ TEST(Background, NothingComesBackOnceTheContextIsGone) {
     QCoreApplication::processEvents();
     EXPECT_EQ(future.result(), 1);
     EXPECT_FALSE(handedBack);
+}
+
+// A result that owns something, such as a lock, cannot be copied: it moves to done, or goes with the task when there is
+// no one left to hand it to.
+TEST(Background, AResultThatCannotBeCopiedMovesToDoneOrGoesWithTheTask) {
+    struct Owned {
+        explicit Owned(std::atomic<int>& gone) : m_gone(gone) {}
+        Owned(const Owned&) = delete;
+        ~Owned() { ++m_gone; }
+        std::atomic<int>& m_gone;
+    };
+    std::atomic<int> gone = 0;
+    QObject context;
+    std::unique_ptr<Owned> received;
+    runInBackground(
+        &context, [&gone] { return std::make_unique<Owned>(gone); },
+        [&](std::unique_ptr<Owned> result) { received = std::move(result); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received != nullptr; }));
+    EXPECT_EQ(gone, 0);
+
+    auto contextGone = std::make_unique<QObject>();
+    QSemaphore go;
+    auto future = runInBackground(
+        contextGone.get(),
+        [&] {
+            go.acquire();
+            return std::make_unique<Owned>(gone);
+        },
+        [&](std::unique_ptr<Owned>) { ADD_FAILURE() << "handed back without a context"; });
+    contextGone.reset();
+    go.release();
+    future.waitForFinished();
+    QCoreApplication::processEvents();
+    future = {};
+    // The task lets go of its share of the result on its own thread, once it has ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone == 1; }));
 }
 
 } // namespace

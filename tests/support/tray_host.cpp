@@ -1,5 +1,7 @@
 #include "tray_host.h"
 
+#include "virtual_display.h"
+
 #include <QTest>
 
 namespace quorvel::testsupport {
@@ -26,8 +28,8 @@ QByteArray runXTool(const QByteArray& display, const QString& program, const QSt
     return tool.readAllStandardOutput();
 }
 
-TrayHost::TrayHost(const QByteArray& display) {
-    m_process.setProcessEnvironment(onDisplay(display));
+TrayHost::TrayHost(const VirtualDisplay& display) {
+    m_process.setProcessEnvironment(display.environment());
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral("trayer"),
                     {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
@@ -40,7 +42,7 @@ TrayHost::TrayHost(const QByteArray& display) {
     m_ready = QTest::qWaitFor(
         [this, &display] {
             return m_process.state() == QProcess::Running &&
-                   !runXTool(display, QStringLiteral("xdotool"),
+                   !runXTool(display.name(), QStringLiteral("xdotool"),
                              {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("trayer")})
                         .trimmed()
                         .isEmpty();

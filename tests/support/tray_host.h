@@ -6,13 +6,15 @@
 
 namespace quorvel::testsupport {
 
+class VirtualDisplay;
+
 // Runs an X tool (xdotool, ...) on the display to its end and gives its standard output.
 QByteArray runXTool(const QByteArray& display, const QString& program, const QStringList& arguments);
 
 // A system tray host (trayer) docked at the top right of a display, ended with the object.
 class TrayHost final {
 public:
-    explicit TrayHost(const QByteArray& display);
+    explicit TrayHost(const VirtualDisplay& display);
     ~TrayHost();
     TrayHost(const TrayHost&) = delete;
     TrayHost& operator=(const TrayHost&) = delete;

@@ -12,4 +12,12 @@ VirtualDisplay::VirtualDisplay()
         m_name = ':' + m_server.readyLine();
 }
 
+QProcessEnvironment VirtualDisplay::environment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_name));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    m_bus.addTo(environment);
+    return environment;
+}
+
 } // namespace quorvel::testsupport

@@ -1,17 +1,16 @@
 #include "platform/idle_inhibitor.h"
 
+#include "platform/background.h"
+#include "platform/linux/bus_probe.h"
 #include "platform/unique_fd.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusError>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDBusUnixFileDescriptor>
 
 #include <fcntl.h>
-#include <functional>
 #include <map>
 #include <optional>
 
@@ -20,15 +19,74 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// A service that does not answer by then counts as missing.
-constexpr int callTimeoutMs = 3000;
+// A bus or a service that does not answer by then counts as missing.
+constexpr std::chrono::milliseconds deadline{3000};
 
 // logind holds the inhibition while any copy of the descriptor it hands out stays open; the screensaver service
-// holds it until the cookie is given back.
+// holds it until the cookie is given back on the bus that took it.
 struct Lock {
     UniqueFd fd;
     std::optional<quint32> cookie;
+    std::optional<QDBusConnection> bus;
 };
+
+// The bus, connected, when it answers in time. Connecting waits for the bus, so this runs in a background task.
+std::optional<QDBusConnection> reachBus(BusKind kind) {
+    if (!busAnswers(busAddress(kind), deadline))
+        return std::nullopt;
+    const QDBusConnection bus = kind == BusKind::system ? QDBusConnection::systemBus() : QDBusConnection::sessionBus();
+    return bus.isConnected() ? std::optional(bus) : std::nullopt;
+}
+
+// The descriptor of an idle lock of logind; an invalid one when it refuses or does not answer.
+UniqueFd inhibitLogind(const QDBusConnection& bus, const QString& who, const QString& why) {
+    QDBusMessage message = QDBusMessage::createMethodCall(u"org.freedesktop.login1"_s, u"/org/freedesktop/login1"_s,
+                                                          u"org.freedesktop.login1.Manager"_s, u"Inhibit"_s);
+    message << u"idle"_s << who << why << u"block"_s;
+    const QDBusMessage reply = bus.call(message, QDBus::Block, int(deadline.count()));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return UniqueFd();
+    const auto descriptor = qdbus_cast<QDBusUnixFileDescriptor>(reply.arguments().constFirst());
+    // The reply's own copies close with it, here, so that once the lock is given back no copy holds it any longer.
+    return UniqueFd(descriptor.isValid() ? ::fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 0) : -1);
+}
+
+std::optional<quint32> inhibitScreenSaver(const QDBusConnection& bus, const QString& who, const QString& why) {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(u"org.freedesktop.ScreenSaver"_s, u"/org/freedesktop/ScreenSaver"_s,
+                                       u"org.freedesktop.ScreenSaver"_s, u"Inhibit"_s);
+    message << who << why;
+    const QDBusMessage reply = bus.call(message, QDBus::Block, int(deadline.count()));
+    bool ok = false;
+    const quint32 cookie = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                               ? reply.arguments().constFirst().toUInt(&ok)
+                               : 0;
+    return ok ? std::optional(cookie) : std::nullopt;
+}
+
+// logind first; where it is missing or refuses, the screensaver service.
+std::optional<Lock> takeLock(const QString& who, const QString& why) {
+    if (const std::optional<QDBusConnection> system = reachBus(BusKind::system)) {
+        if (UniqueFd fd = inhibitLogind(*system, who, why); fd.isValid())
+            return Lock{std::move(fd), std::nullopt, std::nullopt};
+    }
+    if (const std::optional<QDBusConnection> session = reachBus(BusKind::session)) {
+        if (const std::optional<quint32> cookie = inhibitScreenSaver(*session, who, why))
+            return Lock{UniqueFd(), cookie, session};
+    }
+    return std::nullopt;
+}
+
+void giveBack(Lock& lock) {
+    lock.fd.reset();
+    if (!lock.cookie)
+        return;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(u"org.freedesktop.ScreenSaver"_s, u"/org/freedesktop/ScreenSaver"_s,
+                                       u"org.freedesktop.ScreenSaver"_s, u"UnInhibit"_s);
+    call << *lock.cookie;
+    lock.bus->send(call);
+}
 
 class DBusIdleInhibitor final : public IdleInhibitor {
 public:
@@ -39,17 +97,17 @@ public:
             giveBack(lock);
     }
 
+    // Connecting to the buses and the calls run in a background task: a bus or a service that hangs holds up neither
+    // the app nor its end for longer than the deadline. A lock whose answer can no longer be handed back closes with
+    // the task's result.
     void create(const QString& name, Answer answer) override {
-        // logind first; where it is missing or refuses, the screensaver service.
-        askLogind(name, [this, name, answer = std::move(answer)](std::optional<UniqueFd> fd) mutable {
-            if (fd) {
-                answer(keep(Lock{std::move(*fd), std::nullopt}));
-                return;
-            }
-            askScreenSaver(name, [this, answer = std::move(answer)](std::optional<quint32> cookie) {
-                answer(cookie ? keep(Lock{UniqueFd(), cookie}) : std::nullopt);
+        const QString appName = QCoreApplication::applicationName();
+        const QString who = appName.isEmpty() ? u"Quorvel"_s : appName;
+        runInBackground(
+            &m_answers, [who, name] { return takeLock(who, name); },
+            [this, answer = std::move(answer)](std::optional<Lock> lock) {
+                answer(lock ? keep(std::move(*lock)) : std::nullopt);
             });
-        });
     }
 
     void release(quint32 id) override {
@@ -61,98 +119,16 @@ public:
     }
 
 private:
-    static QString who() {
-        const QString name = QCoreApplication::applicationName();
-        return name.isEmpty() ? u"Quorvel"_s : name;
-    }
-
     std::optional<quint32> keep(Lock lock) {
         const quint32 id = ++m_lastId;
         m_locks.emplace(id, std::move(lock));
         return id;
     }
 
-    // Sends the call and hands its reply to handle on this thread; a failed or missing reply comes as an error
-    // message. Nothing is handed once the inhibitor is gone.
-    void call(const QDBusConnection& bus, const QDBusMessage& message,
-              std::function<void(const QDBusMessage& reply)> handle) {
-        if (!bus.isConnected()) {
-            handle(QDBusMessage::createError(QDBusError::Disconnected, {}));
-            return;
-        }
-        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, callTimeoutMs), &m_replies);
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                         [handle = std::move(handle)](QDBusPendingCallWatcher* finished) {
-                             finished->deleteLater();
-                             handle(finished->reply());
-                         });
-    }
-
-    void askLogind(const QString& why, std::function<void(std::optional<UniqueFd>)> answer) {
-        QDBusMessage message = QDBusMessage::createMethodCall(u"org.freedesktop.login1"_s, u"/org/freedesktop/login1"_s,
-                                                              u"org.freedesktop.login1.Manager"_s, u"Inhibit"_s);
-        message << u"idle"_s << who() << why << u"block"_s;
-        call(systemBus(), message, [answer = std::move(answer)](const QDBusMessage& reply) {
-            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-                answer(std::nullopt);
-                return;
-            }
-            const auto descriptor = qdbus_cast<QDBusUnixFileDescriptor>(reply.arguments().constFirst());
-            // The message owns its copy and closes it when it goes; the lock needs one of its own.
-            UniqueFd fd(descriptor.isValid() ? ::fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 0) : -1);
-            if (!fd.isValid()) {
-                answer(std::nullopt);
-                return;
-            }
-            answer(std::move(fd));
-        });
-    }
-
-    void askScreenSaver(const QString& reason, std::function<void(std::optional<quint32>)> answer) {
-        QDBusMessage message =
-            QDBusMessage::createMethodCall(u"org.freedesktop.ScreenSaver"_s, u"/org/freedesktop/ScreenSaver"_s,
-                                           u"org.freedesktop.ScreenSaver"_s, u"Inhibit"_s);
-        message << who() << reason;
-        call(sessionBus(), message, [answer = std::move(answer)](const QDBusMessage& reply) {
-            bool ok = false;
-            const quint32 cookie = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-                                       ? reply.arguments().constFirst().toUInt(&ok)
-                                       : 0;
-            answer(ok ? std::optional<quint32>(cookie) : std::nullopt);
-        });
-    }
-
-    void giveBack(Lock& lock) {
-        lock.fd.reset();
-        if (!lock.cookie)
-            return;
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(u"org.freedesktop.ScreenSaver"_s, u"/org/freedesktop/ScreenSaver"_s,
-                                           u"org.freedesktop.ScreenSaver"_s, u"UnInhibit"_s);
-        call << *lock.cookie;
-        sessionBus().send(call);
-    }
-
-    // The buses are reached on the first request, not at start, where connecting would delay the app's first
-    // window for nothing when keep-awake is never used.
-    const QDBusConnection& systemBus() {
-        if (!m_system)
-            m_system = QDBusConnection::systemBus();
-        return *m_system;
-    }
-
-    const QDBusConnection& sessionBus() {
-        if (!m_session)
-            m_session = QDBusConnection::sessionBus();
-        return *m_session;
-    }
-
-    std::optional<QDBusConnection> m_system;
-    std::optional<QDBusConnection> m_session;
     std::map<quint32, Lock> m_locks;
     quint32 m_lastId = 0;
-    // Owns the watchers of the calls in flight, so that none answers once the inhibitor is gone.
-    QObject m_replies;
+    // The context of the answers in flight, so that none is handed on once the inhibitor is gone.
+    QObject m_answers;
 };
 
 } // namespace

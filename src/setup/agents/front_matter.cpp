@@ -22,13 +22,20 @@ QString withoutEnclosingQuotes(const QString& value) {
     return value;
 }
 
+const QChar byteOrderMark(0xFEFF);
+
 } // namespace
+
+QStringView withoutByteOrderMark(const QString& text) {
+    return text.startsWith(byteOrderMark) ? QStringView(text).sliced(1) : QStringView(text);
+}
 
 FrontMatter parseFrontMatter(const std::optional<QString>& text) {
     FrontMatter result;
-    if (!text || !text->startsWith(blockMarker))
+    const QStringView body = text ? withoutByteOrderMark(*text) : QStringView();
+    if (!body.startsWith(blockMarker))
         return result;
-    const QStringList lines = text->split(u'\n');
+    const QStringList lines = body.toString().split(u'\n');
 
     std::optional<QString> key;
     QStringList parts;
@@ -61,9 +68,10 @@ FrontMatter parseFrontMatter(const std::optional<QString>& text) {
 }
 
 QString withFrontMatterName(const QString& text, const QString& name) {
-    if (!text.startsWith(blockMarker))
+    const QStringView body = withoutByteOrderMark(text);
+    if (!body.startsWith(blockMarker))
         return text;
-    QStringList lines = text.split(u'\n');
+    QStringList lines = body.toString().split(u'\n');
     std::optional<qsizetype> nameLine;
     for (qsizetype i = 1; i < lines.size() && !lines[i].startsWith(blockMarker); ++i) {
         const QString& line = lines[i];
@@ -77,18 +85,19 @@ QString withFrontMatterName(const QString& text, const QString& name) {
     QString& line = lines[*nameLine];
     const QString lineEnd = line.endsWith(u'\r') ? QStringLiteral("\r") : QString();
     line = line.left(line.indexOf(u':') + 1) + u' ' + name + lineEnd;
-    return lines.join(u'\n');
+    return text.left(text.size() - body.size()) + lines.join(u'\n');
 }
 
 QStringList frontMatterWarnings(const QString& text, SetupKind kind) {
-    if (!text.startsWith(blockMarker)) {
+    const QStringView body = withoutByteOrderMark(text);
+    if (!body.startsWith(blockMarker)) {
         if (kind == SetupKind::agents)
             return {QStringLiteral("Missing the --- front matter block. Claude won't load this as an agent.")};
         return {QStringLiteral("No front matter. Fine, but a description helps in the / menu.")};
     }
 
     QStringList warnings;
-    const QStringList lines = text.split(u'\n');
+    const QStringList lines = body.toString().split(u'\n');
     const bool closed =
         std::any_of(lines.cbegin() + 1, lines.cend(), [](const QString& line) { return line.startsWith(blockMarker); });
     if (!closed)

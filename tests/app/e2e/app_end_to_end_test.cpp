@@ -5,11 +5,14 @@
 #include "fake_clock.h"
 #include "fixture_app.h"
 #include "hook_recorder.h"
+#include "session_bus.h"
+#include "silent_bus.h"
 #include "stored_profile.h"
 #include "test_home.h"
 #include "tray_host.h"
 
 #include <QDir>
+#include <QMap>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -206,9 +209,13 @@ class AppEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
 
-    // Starts the script and waits for the virtual X server it says it started.
-    void startApp() {
-        start.setProcessEnvironment(withoutDisplay());
+    // Starts the script, with the variables given added to its environment, and waits for the virtual X server it says
+    // it started.
+    void startApp(const QMap<QString, QString>& extra = {}) {
+        QProcessEnvironment env = withoutDisplay();
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            env.insert(it.key(), it.value());
+        start.setProcessEnvironment(env);
         start.start(QStringLiteral("bash"), {QStringLiteral(QUORVEL_SCRIPTS_DIR "/start.sh")});
         ASSERT_TRUE(start.waitForStarted(10000));
         QByteArray said;
@@ -295,16 +302,21 @@ TEST_F(AppEndToEnd, StartedWithoutADisplayItRunsInTheTrayOpensProfilesAndQuitsTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return (workPid = processOfProfile(work)) != 0; }, 20000))
         << "the row did not open its profile";
 
-    // A second start hands its link over and ends; the running app opens that profile.
-    QProcess second;
-    QProcessEnvironment secondEnv = withoutDisplay();
-    secondEnv.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-    second.setProcessEnvironment(secondEnv);
-    second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QStringLiteral(QUORVEL_BUILD_DIR "/Quorvel.app/Contents/MacOS/quorvel"),
-                 {QStringLiteral("quorvel://open?profile=home")});
-    ASSERT_TRUE(second.waitForFinished(20000));
-    EXPECT_EQ(second.exitCode(), 0);
+    // A second start hands its link over and ends; the running app opens that profile. On the display it gets a
+    // session bus, as a program started in a desktop session does.
+    {
+        const testsupport::SessionBus bus;
+        QProcess second;
+        QProcessEnvironment secondEnv = withoutDisplay();
+        secondEnv.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        bus.addTo(secondEnv);
+        second.setProcessEnvironment(secondEnv);
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start(QStringLiteral(QUORVEL_BUILD_DIR "/Quorvel.app/Contents/MacOS/quorvel"),
+                     {QStringLiteral("quorvel://open?profile=home")});
+        ASSERT_TRUE(second.waitForFinished(20000));
+        EXPECT_EQ(second.exitCode(), 0);
+    }
     qint32 homePid = 0;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (homePid = processOfProfile(homeProfile)) != 0; }, 20000))
         << "the link did not open its profile";
@@ -324,6 +336,33 @@ TEST_F(AppEndToEnd, StartedWithoutADisplayItRunsInTheTrayOpensProfilesAndQuitsTh
         },
         20000))
         << "a profile kept running after the app quit";
+    reapEnded();
+    EXPECT_TRUE(childrenOf(::getpid()).isEmpty()) << "a process was left behind";
+}
+
+// Keep-awake on a system bus that takes the connection and never answers: choosing "1 hour" holds up nothing, and
+// SIGTERM still ends the app at once.
+TEST_F(AppEndToEnd, KeepAwakeOnASilentSystemBusLeavesTheAppFreeToQuit) {
+    const testsupport::SilentBus systemBus;
+    ASSERT_NO_FATAL_FAILURE(
+        startApp({{QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QString::fromUtf8(systemBus.address())}}));
+    ASSERT_NO_FATAL_FAILURE(openMenuBarWindow());
+
+    // The Keep Awake menu is fourth from the end of the menu-bar window's keyboard order; "1 hour" is its first entry.
+    focusWindow(display, popupWindow);
+    const qsizetype shown = appWindows(display).size();
+    pressKeys(display, {QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"),
+                        QStringLiteral("shift+Tab"), QStringLiteral("space")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appWindows(display).size() > shown; }, 20000))
+        << "the Keep Awake menu did not open";
+    pressKeys(display, {QStringLiteral("Down"), QStringLiteral("Return")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return systemBus.connections() > 0; }, 20000))
+        << "\"1 hour\" did not ask the system bus";
+
+    ::kill(pid_t(start.processId()), SIGTERM);
+    ASSERT_TRUE(start.waitForFinished(20000)) << "the app did not end on SIGTERM";
+    EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(start.exitCode(), 0) << start.readAllStandardError().constData();
     reapEnded();
     EXPECT_TRUE(childrenOf(::getpid()).isEmpty()) << "a process was left behind";
 }

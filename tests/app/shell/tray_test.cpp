@@ -49,7 +49,7 @@ TEST(MenuBarItem, DocksInTheTrayAndAClickShowsTheMenuBarWindowUnderIt) {
     testsupport::VirtualDisplay server;
     const QByteArray display = server.name();
     ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start";
-    testsupport::TrayHost trayHost(display);
+    testsupport::TrayHost trayHost(server);
     ASSERT_TRUE(trayHost.isReady()) << "the tray host did not start";
 
     QProcess probe;
@@ -64,8 +64,7 @@ TEST(MenuBarItem, DocksInTheTrayAndAClickShowsTheMenuBarWindowUnderIt) {
             }
         }
     } ending{probe};
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    QProcessEnvironment env = server.environment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     probe.setProcessEnvironment(env);
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -4,6 +4,8 @@
 #include "own_process.h"
 #include "platform/idle_inhibitor.h"
 #include "private_bus.h"
+#include "scoped_variable.h"
+#include "silent_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -276,6 +278,24 @@ TEST_F(KeepAwakeTest, AServiceThatDoesNotAnswerHoldsUpNothing) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !keepAwake->asking(); }, 5000));
     EXPECT_FALSE(keepAwake->active());
     ASSERT_TRUE(QTest::qWaitFor([&] { return logind.held() == 0; }, 5000));
+}
+
+// A system bus that takes the connection and never answers holds up nothing either: the choice returns at once, and
+// once that bus has had its time the screensaver service keeps the machine awake.
+TEST_F(KeepAwakeTest, ASilentSystemBusHoldsUpNothingAndTheScreenSaverServes) {
+    if (testsupport::ranInOwnProcess())
+        return;
+    testsupport::SilentBus silent;
+    const testsupport::ScopedVariable systemBus("DBUS_SYSTEM_BUS_ADDRESS", QString::fromUtf8(silent.address()));
+    ASSERT_NO_FATAL_FAILURE(startServices({.screenSaver = true}));
+    keepAwake->start(60);
+    EXPECT_FALSE(silent.hungUp()) << "choosing waited on the silent bus until it hung up";
+    EXPECT_TRUE(keepAwake->asking());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.connections() > 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keepAwake->asking(); }, 20000));
+    EXPECT_TRUE(keepAwake->active());
+    EXPECT_EQ(screenSaver.inhibits().size(), 1);
+    EXPECT_EQ(timers.intervals(), QList<double>{3600.0});
 }
 
 TEST_F(KeepAwakeTest, WhenTheTimerFiresKeepAwakeTurnsOffOnTheNextTurnOfTheLoop) {

@@ -153,6 +153,12 @@ TEST_F(AgentsEditorTest, EveryFileMadeHereCarriesANameOfItsOwn) {
     editor.duplicate();
     EXPECT_EQ(readFile(agents + u"/crlf-2.md"_s), "---\r\nname: crlf-2\r\ndescription: Kept\r\n---\r\nbody\r\n")
         << "only the name changes";
+    writeFile(agents + u"/marked.md"_s, "\xef\xbb\xbf---\nname: marked\ndescription: Kept\n---\nbody\n");
+    editor.reload();
+    editor.select(agents + u"/marked.md"_s);
+    editor.duplicate();
+    EXPECT_EQ(readFile(agents + u"/marked-2.md"_s), "\xef\xbb\xbf---\nname: marked-2\ndescription: Kept\n---\nbody\n")
+        << "the byte-order mark stays";
 
     const Profile hobby = addProfile(u"Hobby"_s);
     editor.select(agents + u"/alpha.md"_s);
@@ -298,11 +304,14 @@ TEST_F(AgentsEditorTest, NamesWrittenForNewAndDuplicatedAgentsAreTextAYAMLReader
     }
 }
 
+// The marker judges as Claude Code does: its reader follows YAML 1.2's core schema, where only a few spellings are
+// null, booleans or numbers, while the YAML reader at hand follows YAML 1.1, which takes more of them (yes, Off, 1_000,
+// dates) for something other than text. Where the two schemas agree, that reader confirms the row.
 TEST_F(AgentsEditorTest, TheListMarksAgentsWhoseFrontMatterClaudeCodeWouldNotLoad) {
     struct Case {
         QByteArray nameLine;
         bool loads;
-        bool yamlAgrees = true; // a YAML 1.1 reader takes 1e3 as text, YAML 1.2 readers as a number
+        bool yamlAgrees = true; // whether a YAML 1.1 reader reads the name as the core schema does
     };
     const QList<Case> cases{
         {"name: helper", true},
@@ -310,17 +319,35 @@ TEST_F(AgentsEditorTest, TheListMarksAgentsWhoseFrontMatterClaudeCodeWouldNotLoa
         {"name: 'true'", true},
         {"name: prüfer", true},
         {"name: helper # a comment", true},
+        {"name: \"a#b\" # quoted", true},
+        {"name: y", true},
+        {"name: tRUE", true},
+        {"name: NuLL", true},
+        {"name: Off", true, false},
+        {"name: yes", true, false},
+        {"name: 1_000", true, false},
+        {"name: 2025-01-31", true, false},
+        {"name: 0b101", true, false},
         {"name: Review: strict", false},
         {"name: \"a:b\"", false},
         {"name: #notes", false},
         {"name: 2025", false},
+        {"name: 2025 # a year", false},
+        {"name: -12", false},
         {"name: true", false},
-        {"name: Off", false},
+        {"name: FALSE", false},
         {"name: ~", false},
+        {"name: Null", false},
         {"name: 12.5", false},
-        {"name: 2025-01-31", false},
+        {"name: .inf", false},
+        {"name: -.Inf", false},
+        {"name: .NaN", false},
+        {"name: 0x1F", false},
         {"name: [a, b]", false},
         {"name: 1e3", false, false},
+        {"name: 0o17", false, false},
+        {"name: -helper", false, false},
+        {"name: \"-helper\"", false, false},
     };
     for (qsizetype i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -342,17 +369,41 @@ TEST_F(AgentsEditorTest, TheListMarksAgentsWhoseFrontMatterClaudeCodeWouldNotLoa
         }
     }
 
-    writeFile(agents + u"/no block.md"_s, "Just text.\n");
-    writeFile(agents + u"/latin1.md"_s, "---\nname: caf\xe9\n---\n");
-    AgentsEditor editor(work, SetupKind::agents, store);
-    int marked = 0;
-    for (const AgentFile& item : editor.items()) {
-        if (item.url.endsWith(u"/no block.md"_s) || item.url.endsWith(u"/latin1.md"_s)) {
-            EXPECT_TRUE(item.loadProblem) << item.url.toStdString();
-            ++marked;
-        }
+    struct FileCase {
+        const char* what;
+        QByteArray content;
+        bool loads;
+    };
+    const QList<FileCase> files{
+        {"a byte-order mark before the block", "\xef\xbb\xbf---\nname: marked\ndescription: d\n---\n", true},
+        {"the name on the line under its key", "---\nname:\n  helper\ndescription: d\n---\n", true},
+        {"a quoted tilde as description", "---\nname: helper\ndescription: \"~\"\n---\n", true},
+        {"a tab after a key's colon", "---\nname:\thelper\ndescription: d\n---\n", true},
+        {"a tab in a value's continuation", "---\nname: helper\ndescription: d\n\tsee http://x\n---\n", true},
+        {"no block", "Just text.\n", false},
+        {"not UTF-8", "---\nname: caf\xe9\ndescription: d\n---\n", false},
+        {"no description", "---\nname: helper\n---\n", false},
+        {"an empty description", "---\nname: helper\ndescription:\n---\n", false},
+        {"a null description", "---\nname: helper\ndescription: ~\n---\n", false},
+        {"a null description and a comment", "---\nname: helper\ndescription: null # none yet\n---\n", false},
+        {"a tab-indented key", "---\nname: helper\n\tdescription: d\n---\n", false},
+        {"a key indented with spaces and a tab", "---\nname: helper\ndescription: d\n  \tmodel: opus\n---\n", false},
+        {"a byte-order mark and no description", "\xef\xbb\xbf---\nname: marked\n---\n", false},
+    };
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const FileCase& c = files[i];
+        SCOPED_TRACE(c.what);
+        const QString path = agents + u"/file-%1.md"_s.arg(i);
+        writeFile(path, c.content);
+        AgentsEditor editor(work, SetupKind::agents, store);
+        std::optional<AgentFile> item;
+        for (const AgentFile& candidate : editor.items())
+            if (candidate.url == path)
+                item = candidate;
+        ASSERT_TRUE(item);
+        EXPECT_EQ(!item->loadProblem, c.loads) << item->loadProblem.value_or(QString()).toStdString();
     }
-    EXPECT_EQ(marked, 2);
+
     AgentsEditor commands(work, SetupKind::commands, store);
     writeFile(work.codeDir + u"/commands/plain.md"_s, "Just a prompt.\n");
     commands.reload();

@@ -57,6 +57,10 @@ TEST(FrontMatter, ParsesByItsLineRules) {
         {"empty key", u"---\n: orphan\n---\n"_s, {{u""_s, u"orphan"_s}}},
         {"value split at the first colon only", u"---\ndescription: a: b\n---\n"_s, {{u"description"_s, u"a: b"_s}}},
         {"unicode spaces trimmed", u"---\nname:\u00A0\u2003wide\u3000\n---\n"_s, {{u"name"_s, u"wide"_s}}},
+        {"byte-order mark before the block",
+         u"\uFEFF---\nname: marked\ndescription: d\n---\n"_s,
+         {{u"name"_s, u"marked"_s}, {u"description"_s, u"d"_s}}},
+        {"byte-order mark before a heading", u"\uFEFF# Title\nname: x\n"_s, {}},
         {"CRLF keeps its CR",
          u"---\r\nname: \"x\"\r\nmodel: >\r\n---\r\n"_s,
          {{u"name"_s, u"\"x\"\r"_s}, {u"model"_s, u">\r"_s}}},
@@ -94,9 +98,30 @@ TEST(FrontMatter, WarningsInTheirOrder) {
         {"capitalised keys", u"---\nName: a\nDescription: b\n---\n"_s, SetupKind::agents, {name, description}},
         {"command without description", u"---\nargument-hint: x\n---\n"_s, SetupKind::commands, {}},
         {"CRLF block still closes", u"---\r\nname: a\r\ndescription: b\r\n---\r\n"_s, SetupKind::agents, {}},
+        {"byte-order mark before a complete agent", u"\uFEFF"_s + good, SetupKind::agents, {}},
+        {"byte-order mark before an unclosed command", u"\uFEFF---\nname: a\n"_s, SetupKind::commands, {unclosed}},
+        {"byte-order mark alone", u"\uFEFF"_s, SetupKind::agents, {missingAgent}},
     };
     for (const WarningCase& c : cases)
         EXPECT_EQ(frontMatterWarnings(c.text, c.kind), c.expected) << c.what;
+}
+
+TEST(FrontMatter, RenamingChangesTheValueOfTheLastNameLineOnly) {
+    const struct {
+        const char* what;
+        QString text;
+        QString expected;
+    } cases[]{
+        {"plain", u"---\nname: old\ndescription: d\n---\nname: body\n"_s,
+         u"---\nname: new\ndescription: d\n---\nname: body\n"_s},
+        {"last of two", u"---\nname: a\nname:  b\n---\n"_s, u"---\nname: a\nname: new\n---\n"_s},
+        {"CRLF", u"---\r\nname: old\r\n---\r\n"_s, u"---\r\nname: new\r\n---\r\n"_s},
+        {"byte-order mark kept", u"\uFEFF---\nname: old\n---\n"_s, u"\uFEFF---\nname: new\n---\n"_s},
+        {"no name line", u"---\ndescription: d\n---\n"_s, u"---\ndescription: d\n---\n"_s},
+        {"no block", u"\uFEFFname: old\n"_s, u"\uFEFFname: old\n"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withFrontMatterName(c.text, u"new"_s), c.expected) << c.what;
 }
 
 } // namespace
