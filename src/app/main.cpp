@@ -59,8 +59,9 @@ std::optional<int> handOver(SingleInstance& instance, const QStringList& links) 
     if (end == End::unanswered)
         std::fprintf(stderr, "Quorvel: the running Quorvel did not answer.\n");
     if (end == End::stillQuitting)
-        std::fprintf(stderr, "Quorvel: the running Quorvel was still quitting after %d minutes; start Quorvel again "
-                             "once it has ended.\n",
+        std::fprintf(stderr,
+                     "Quorvel: the running Quorvel was still quitting after %d minutes; start Quorvel again "
+                     "once it has ended.\n",
                      SingleInstance::defaultQuitWaitMs / 60000);
     if (end == End::tookOver)
         return std::nullopt;
