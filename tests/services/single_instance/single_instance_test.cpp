@@ -142,8 +142,8 @@ TEST(SingleInstance, AStartThatFindsTheLockHeldAndNobodyListeningWaitsForTheLock
 }
 
 // The instance stops taking hand-overs the moment it begins to quit, whether a start connected just before that (its
-// connection not accepted yet) or comes after, but keeps its lock, its note and its socket file's place until it
-// ends. The start then runs in its place.
+// connection not accepted yet) or comes after, but keeps its lock and the note of where it listened until it ends.
+// The start then runs in its place.
 TEST(SingleInstance, AStartMeetingAnInstanceThatBeginsToQuitTakesItsPlaceOnceItHasEnded) {
     const QString path = SingleInstance::defaultSocketPath();
     const QString lockPath = path + QStringLiteral(".lock");
@@ -191,8 +191,10 @@ TEST(SingleInstance, TwoStartsWaitingForTheLockEndWithOneRunningInstance) {
     ASSERT_TRUE((b.end() == End::tookOver && c.end() == End::delivered) ||
                 (c.end() == End::tookOver && b.end() == End::delivered))
         << "b: " << int(*b.end()) << ", c: " << int(*c.end());
-    const LaterStart& running = b.claimed ? b : c;
-    const LaterStart& handedOver = b.claimed ? c : b;
+    const bool bRuns = b.end() == End::tookOver;
+    const LaterStart& running = bRuns ? b : c;
+    const LaterStart& handedOver = bRuns ? c : b;
+    EXPECT_TRUE(running.claimed);
     EXPECT_FALSE(handedOver.claimed);
     const QString handedOverLink =
         &handedOver == &b ? QStringLiteral("quorvel://open?profile=b") : QStringLiteral("quorvel://open?profile=c");
