@@ -168,7 +168,8 @@ int main(int argc, char* argv[]) {
     AppShell shell(appShellServices(windows), router);
     shell.start();
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::handOver);
-    // First: a start from now on waits for this process to end rather than hand its links to an app that quits.
+    // Before the delegate's handler: from now on a start waits for this process to end rather than hand its links
+    // to an app whose loop has ended.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopTakingHandOvers);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     delegate.applicationDidFinishLaunching();
