@@ -36,21 +36,39 @@
 #include "windows/setup/setup_panels.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QThreadPool>
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 using namespace quorvel;
 
-// A later start hands its links to the running instance and ends with whether they arrived.
-int handOver(SingleInstance& instance, const QStringList& links) {
-    QObject::connect(&instance, &SingleInstance::handedOver, qApp,
-                     [](bool delivered) { QCoreApplication::exit(delivered ? 0 : 1); });
+// A later start hands its links to the running instance and ends with whether they arrived. When that instance is
+// quitting, the start waits for it to end and then runs as the app in its place: no status then.
+std::optional<int> handOver(SingleInstance& instance, const QStringList& links) {
+    using End = SingleInstance::HandOverEnd;
+    End end = End::unanswered;
+    QEventLoop wait;
+    QObject::connect(&instance, &SingleInstance::handOverEnded, &wait, [&](End how) {
+        end = how;
+        wait.quit();
+    });
     instance.handOver(links);
-    return QApplication::exec();
+    wait.exec();
+    if (end == End::unanswered)
+        std::fprintf(stderr, "Quorvel: the running Quorvel did not answer.\n");
+    if (end == End::stillQuitting)
+        std::fprintf(stderr,
+                     "Quorvel: the running Quorvel was still quitting after %d minutes; start Quorvel again "
+                     "once it has ended.\n",
+                     SingleInstance::defaultQuitWaitMs / 60000);
+    if (end == End::tookOver)
+        return std::nullopt;
+    return end == End::delivered ? 0 : 1;
 }
 
 } // namespace
@@ -70,8 +88,12 @@ int main(int argc, char* argv[]) {
     // Only the running instance may undo data operations that were cut off: another may have one under way.
     bool runningInstance = false;
     try {
-        if (!instance.claim())
-            return handOver(instance, links);
+        if (!instance.claim()) {
+            if (const std::optional<int> status = handOver(instance, links))
+                return *status;
+            // The instance that was quitting has ended, and this start holds the lock.
+            instance.claim();
+        }
         runningInstance = true;
     } catch (const Error& error) {
         // Without the socket the app still runs; later starts then run beside it.
@@ -160,6 +182,9 @@ int main(int argc, char* argv[]) {
     AppShell shell(appShellServices(windows), router);
     shell.start();
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::handOver);
+    // Before the delegate's handler: from now on a start waits for this process to end rather than hand its links
+    // to an app whose loop has ended.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopTakingHandOvers);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     delegate.applicationDidFinishLaunching();
     if (!links.isEmpty())

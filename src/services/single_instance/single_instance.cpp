@@ -18,9 +18,9 @@ namespace quorvel {
 namespace {
 
 constexpr char acknowledgement = '\x01';
-// The running instance takes the lock before it listens; a start in between retries for a moment.
-constexpr int connectAttempts = 20;
-constexpr int connectRetryMs = 100;
+// How soon a later start looks again when nobody listens: the instance that holds the lock listens a moment after
+// taking it, and frees it a moment after its process ends.
+constexpr int lookAgainMs = 100;
 
 bool sameUser(QLocalSocket* socket) {
     const std::optional<unsigned> peer = localPeerUserId(int(socket->socketDescriptor()));
@@ -37,30 +37,36 @@ QString SingleInstance::defaultLockPath() {
     return paths::appDataURL() + QStringLiteral("/quorvel.lock");
 }
 
-SingleInstance::SingleInstance(QString socketPath, QString lockPath, QObject* parent)
-    : QObject(parent), m_socketPath(std::move(socketPath)), m_lockPath(std::move(lockPath)) {}
+SingleInstance::SingleInstance(QString socketPath, QString lockPath, int quitWaitMs, QObject* parent)
+    : QObject(parent), m_socketPath(std::move(socketPath)), m_lockPath(std::move(lockPath)), m_quitWaitMs(quitWaitMs) {}
 
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::claim() {
-    files::createPrivateFolder(QFileInfo(m_lockPath).absolutePath());
-    m_lock = InstanceLock::tryAcquire(m_lockPath);
-    if (!m_lock)
-        return false;
+    if (!m_lock) {
+        files::createPrivateFolder(QFileInfo(m_lockPath).absolutePath());
+        m_lock = InstanceLock::tryAcquire(m_lockPath);
+        if (!m_lock)
+            return false;
+    }
+    listen();
+    return true;
+}
+
+void SingleInstance::listen() {
     // Holding the lock, any socket file there was left by an instance that ended without removing it.
     QLocalServer::removeServer(m_socketPath);
-    m_server = new QLocalServer(this);
+    m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_socketPath)) {
         const QString reason = m_server->errorString();
         // Nobody can reach an instance that does not listen: holding the lock would only make every later start
         // wait for it and fail. Without it, later starts run on their own.
-        delete m_server;
-        m_server = nullptr;
+        m_server.reset();
         m_lock.reset();
         throw FileError(m_socketPath, reason);
     }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::accept);
     try {
         files::writeInPlace(m_lockPath, QFile::encodeName(m_socketPath));
     } catch (const Error&) {
@@ -71,7 +77,12 @@ bool SingleInstance::claim() {
         } catch (const Error&) {
         }
     }
-    return true;
+}
+
+void SingleInstance::stopTakingHandOvers() {
+    // Its end closes the socket and removes its file while the lock is still held, so the file is this instance's
+    // own; the connections it accepted are its children and go with it.
+    m_server.reset();
 }
 
 QString SingleInstance::runningSocketPath() const {
@@ -112,9 +123,9 @@ void SingleInstance::accept() {
 
 void SingleInstance::handOver(const QStringList& arguments) {
     m_handOverMessage = encodeHandOver(arguments);
-    m_connectAttempts = 0;
+    m_quitWait = QDeadlineTimer(m_quitWaitMs);
+    m_closedUnanswered = false;
     m_handOverDone = false;
-    QTimer::singleShot(handOverTimeoutMs, this, [this] { finishHandOver(false); });
     connectForHandOver();
 }
 
@@ -123,46 +134,84 @@ void SingleInstance::connectForHandOver() {
         m_handOverSocket->deleteLater();
     auto* socket = new QLocalSocket(this);
     m_handOverSocket = socket;
-    ++m_connectAttempts;
+    // An instance that listens but does not answer is stuck: it is not waited for.
+    QTimer::singleShot(handOverTimeoutMs, socket, [this, socket] {
+        if (socket == m_handOverSocket)
+            finishHandOver(HandOverEnd::unanswered);
+    });
     connect(socket, &QLocalSocket::connected, this, [this, socket] {
         if (!sameUser(socket)) {
-            finishHandOver(false);
+            finishHandOver(HandOverEnd::unanswered);
             return;
         }
         socket->write(m_handOverMessage);
     });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
         if (socket->isOpen() && socket->readAll().contains(acknowledgement))
-            finishHandOver(true);
+            finishHandOver(HandOverEnd::delivered);
     });
     connect(socket, &QLocalSocket::errorOccurred, this, [this, socket](QLocalSocket::LocalSocketError error) {
         if (m_handOverDone || socket != m_handOverSocket)
             return;
-        const bool notListeningYet =
-            error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError;
-        if (notListeningYet && m_connectAttempts < connectAttempts)
-            QTimer::singleShot(connectRetryMs, this, [this] {
-                if (!m_handOverDone)
-                    connectForHandOver();
-            });
+        if (error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError)
+            lookAgainLater();
         else if (error != QLocalSocket::PeerClosedError)
-            finishHandOver(false);
+            finishHandOver(HandOverEnd::unanswered);
     });
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-        if (socket == m_handOverSocket)
-            finishHandOver(socket->isOpen() && socket->readAll().contains(acknowledgement));
-    });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { connectionEnded(socket); });
     socket->connectToServer(runningSocketPath());
 }
 
-void SingleInstance::finishHandOver(bool delivered) {
+void SingleInstance::connectionEnded(QLocalSocket* socket) {
+    if (m_handOverDone || socket != m_handOverSocket)
+        return;
+    if (socket->isOpen() && socket->readAll().contains(acknowledgement)) {
+        finishHandOver(HandOverEnd::delivered);
+        return;
+    }
+    // An instance that begins to quit closes the connections it has not answered and stops listening; a running
+    // one answers every start of its user. So a start looks again once: nobody listens then, and it waits.
+    if (m_closedUnanswered) {
+        finishHandOver(HandOverEnd::unanswered);
+        return;
+    }
+    m_closedUnanswered = true;
+    lookAgainLater();
+}
+
+void SingleInstance::lookAgainLater() {
+    // This socket is done with; the timer it carries must not end the hand-over meanwhile.
+    m_handOverSocket->deleteLater();
+    m_handOverSocket = nullptr;
+    QTimer::singleShot(lookAgainMs, this, [this] {
+        if (m_handOverDone)
+            return;
+        // Taking the lock is all a waiting start does to the running instance's files: the socket file and the note
+        // of where it listens are replaced by claim() only once the lock is this start's.
+        try {
+            m_lock = InstanceLock::tryAcquire(m_lockPath);
+        } catch (const Error&) {
+            finishHandOver(HandOverEnd::unanswered);
+            return;
+        }
+        if (m_lock)
+            finishHandOver(HandOverEnd::tookOver);
+        else if (m_quitWait.hasExpired())
+            finishHandOver(HandOverEnd::stillQuitting);
+        else
+            connectForHandOver();
+    });
+}
+
+void SingleInstance::finishHandOver(HandOverEnd end) {
     if (m_handOverDone)
         return;
     m_handOverDone = true;
     // Closed on the next turn of the loop: this may run inside one of the socket's own signals.
     if (m_handOverSocket)
         QTimer::singleShot(0, m_handOverSocket, &QLocalSocket::abort);
-    emit handedOver(delivered);
+    // Told on the next turn too: a connection can fail or be made within handOver itself, before its caller waits.
+    QTimer::singleShot(0, this, [this, end] { emit handOverEnded(end); });
 }
 
 } // namespace quorvel

@@ -2,10 +2,12 @@
 
 #include "platform/instance_lock.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QLocalServer;
@@ -19,10 +21,26 @@ namespace quorvel {
 // listens, and a later start hands over there. Both sides check that the process at the other end
 // belongs to the same user, so links never reach or come from another user's process. A socket left behind by an
 // instance that crashed is replaced.
+//
+// An instance that quits stops taking hand-overs at once but keeps the lock until its background work has ended. A
+// start meanwhile waits for it to end and then runs as the app in its place, with its own links.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
 public:
+    // How a later start's hand-over ended.
+    enum class HandOverEnd {
+        // The running instance took the arguments.
+        delivered,
+        // It could not be reached, or did not take them within handOverTimeoutMs.
+        unanswered,
+        // It was quitting and had not ended by the end of the wait.
+        stillQuitting,
+        // It was quitting and has ended: this start holds the lock now, and claim() makes it the running instance.
+        tookOver,
+    };
+    Q_ENUM(HandOverEnd)
+
     // "quorvel.sock" in this user's runtime folder.
     static QString defaultSocketPath();
     // "quorvel.lock" in the app's data folder.
@@ -30,40 +48,58 @@ public:
 
     // How long a later start waits for the running instance to answer.
     static constexpr int handOverTimeoutMs = 5000;
+    // How long a later start waits for an instance that is quitting to end: what it still does in the background
+    // (a copy of Claude being built) may take minutes on a slow disk.
+    static constexpr int defaultQuitWaitMs = 5 * 60 * 1000;
 
     // The lock file's folder is made, owner-only, when missing.
-    SingleInstance(QString socketPath, QString lockPath, QObject* parent = nullptr);
+    SingleInstance(QString socketPath, QString lockPath, int quitWaitMs = defaultQuitWaitMs, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // True when this process is now the running instance and listens; false when another instance of this user
-    // runs. Throws Error when the lock file cannot be opened or the socket cannot be made; the lock is then not
+    // runs. After a hand-over that ended with tookOver, the lock is held already and this only begins to listen.
+    // Throws Error when the lock file cannot be opened or the socket cannot be made; the lock is then not
     // held, so later starts run on their own too.
     bool claim();
 
-    // Sends the arguments to the running instance; handedOver tells whether it took them.
+    // Sends the arguments to the running instance; handOverEnded tells how that went, once this has returned. Nobody
+    // listens while the instance that holds the lock is starting (it takes the lock first) or quitting: the start looks
+    // again every 100 ms, for the running instance to listen or the lock to be free, for up to quitWaitMs.
     void handOver(const QStringList& arguments);
+
+    // In the running instance, once it has begun to quit: takes no more hand-overs (the socket goes, and
+    // connections not answered yet are closed), but keeps the lock until this object or the process ends, so
+    // that later starts wait for that.
+    void stopTakingHandOvers();
 
 signals:
     // In the running instance: the arguments of a later start, in their order. Starts are handled one at a time.
     void argumentsReceived(const QStringList& arguments);
-    // In a later start: the running instance took the arguments (true) or could not be reached (false).
-    void handedOver(bool delivered);
+    // In a later start: how its hand-over ended.
+    void handOverEnded(quorvel::SingleInstance::HandOverEnd end);
 
 private:
+    void listen();
     void accept();
     void connectForHandOver();
-    void finishHandOver(bool delivered);
+    void connectionEnded(QLocalSocket* socket);
+    void lookAgainLater();
+    void finishHandOver(HandOverEnd end);
 
     // Where the running instance listens, as its lock file says; this start's own socket path until it says so.
     QString runningSocketPath() const;
 
     QString m_socketPath;
     QString m_lockPath;
+    int m_quitWaitMs;
     std::optional<InstanceLock> m_lock;
-    QLocalServer* m_server = nullptr;
+    // Declared after the lock, so that it goes first: once the lock is free, the socket path may be another
+    // instance's, which the server's end would remove.
+    std::unique_ptr<QLocalServer> m_server;
     QLocalSocket* m_handOverSocket = nullptr;
     QByteArray m_handOverMessage;
-    int m_connectAttempts = 0;
+    QDeadlineTimer m_quitWait;
+    bool m_closedUnanswered = false;
     bool m_handOverDone = false;
 };
 

@@ -1,5 +1,12 @@
+#include "platform/preferences_domain.h"
+#include "profiles/app_paths.h"
+#include "profiles/profile_store.h"
 #include "services/single_instance/single_instance.h"
 
+#include "fake_clock.h"
+#include "fixture_app.h"
+#include "hook_recorder.h"
+#include "stored_profile.h"
 #include "test_home.h"
 
 #include <QDir>
@@ -10,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -119,6 +130,81 @@ TEST(SingleInstanceApp, AFileSizeLimitMakesWritesFailInsteadOfEndingTheApp) {
     limited.terminate();
     EXPECT_TRUE(limited.waitForFinished(10000));
     EXPECT_EQ(limited.exitStatus(), QProcess::NormalExit);
+}
+
+// Two profiles, the fixture Claude installed, and the switches of a user whose profiles stay open when the app quits.
+QList<Profile> prepareHome() {
+    testsupport::makeFixtureApp(testsupport::home() + QStringLiteral("/Applications"));
+    testsupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
+    testsupport::HookRecorder recorder;
+    ProfileStore store(paths::profilesFileURL(), paths::profilesRootURL(), clock, recorder.hooks);
+    const QList<Profile> profiles{testsupport::addStoredProfile(store, QStringLiteral("Work")),
+                                  testsupport::addStoredProfile(store, QStringLiteral("Home"))};
+    PreferencesDomain defaults(QString::fromLatin1(PreferencesDomain::appDomain));
+    defaults.setBool(QStringLiteral("useProfileIcons"), false);
+    defaults.setBool(QStringLiteral("quitProfilesWithApp"), false);
+    defaults.setBool(QStringLiteral("explainedPermissionPrompts"), true);
+    return profiles;
+}
+
+// The process of the Claude started with the profile's data folder; 0 while there is none.
+qint32 claudeOf(const Profile& profile) {
+    for (const testsupport::FixtureRecord& record : testsupport::fixtureRecords()) {
+        if (record.dataDir == profile.desktopDir)
+            return record.pid;
+    }
+    return 0;
+}
+
+// An instance that is quitting holds the lock and takes no hand-overs until its process ends; here the test holds
+// the lock. Two starts with links meanwhile (the login item and a link clicked at once) wait for it to end; then one
+// runs as the app and the other hands its link to that one.
+TEST(SingleInstanceApp, TwoStartsWaitingForAQuittingInstanceEndWithOneAppThatHasBothLinks) {
+    const QList<Profile> profiles = prepareHome();
+    std::optional<InstanceLock> quitting = InstanceLock::tryAcquire(SingleInstance::defaultLockPath());
+    ASSERT_TRUE(quitting);
+    QProcess work;
+    QProcess home;
+    for (const auto& [app, link] :
+         {std::pair{&work, "quorvel://open?profile=work"}, {&home, "quorvel://open?profile=home"}}) {
+        app->setProcessChannelMode(QProcess::ForwardedChannels);
+        app->start(QStringLiteral(QUORVEL_APP), {QString::fromLatin1(link)});
+        ASSERT_TRUE(app->waitForStarted(10000));
+    }
+    // Neither gives up nor runs as the app while the lock is held.
+    EXPECT_FALSE(QTest::qWaitFor(
+        [&] { return work.state() == QProcess::NotRunning || home.state() == QProcess::NotRunning || listening(); },
+        3000));
+
+    quitting.reset();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return work.state() == QProcess::NotRunning || home.state() == QProcess::NotRunning; }, 30000));
+    QProcess& handedOver = work.state() == QProcess::NotRunning ? work : home;
+    QProcess& running = &handedOver == &work ? home : work;
+    EXPECT_EQ(handedOver.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(handedOver.exitCode(), 0);
+    QList<qint32> claudes;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            claudes = {claudeOf(profiles[0]), claudeOf(profiles[1])};
+            return !claudes.contains(0);
+        },
+        30000))
+        << "a link was lost";
+    EXPECT_EQ(running.state(), QProcess::Running);
+    EXPECT_TRUE(listening());
+
+    // The profiles' Claudes end while the app runs, so that the app reaps them.
+    for (const qint32 pid : claudes)
+        ::kill(pid_t(pid), SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::none_of(claudes.cbegin(), claudes.cend(),
+                                [](qint32 pid) { return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); });
+        },
+        20000));
+    running.terminate();
+    EXPECT_TRUE(running.waitForFinished(20000));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "runtime/app_copy/app_copy_upkeep.h"
 #include "runtime/app_copy/runtime_manager.h"
 #include "runtime/claude/claude_locator.h"
+#include "services/single_instance/single_instance.h"
 
 #include "fake_clock.h"
 #include "fixture_app.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -67,6 +69,15 @@ int startsIn(const QString& held) {
     return int(files::readAll(held + QStringLiteral("/starts")).value_or(QByteArray()).count('\n'));
 }
 
+// The process of the Claude started with the data folder; 0 while there is none.
+qint32 claudeOf(const Profile& profile) {
+    for (const testsupport::FixtureRecord& record : testsupport::fixtureRecords()) {
+        if (record.dataDir == profile.desktopDir)
+            return record.pid;
+    }
+    return 0;
+}
+
 // Ends the app's processes however the test ends.
 struct Ending {
     QList<QProcess*> processes;
@@ -81,9 +92,10 @@ struct Ending {
 };
 
 // Claude updated itself when it quit, at a logout: the app rebuilds the closed profile's copy in the background when
-// the logout ends it. It stays the app until that build has ended, so a start a second later hands over or gives up
-// rather than running as a second app that builds the same copy, and the copy is whole afterwards.
-TEST(QuitDuringBuild, TheAppStaysTheOneInstanceUntilItsBackgroundBuildHasEnded) {
+// the logout ends it. It stays the app until that build has ended, so a start meanwhile (the login item at the next
+// login, with a link) never runs as a second app that builds the same copy, and the copy is whole afterwards. That
+// start waits for the app to end and then runs as the app itself, with its link.
+TEST(QuitDuringBuild, TheAppStaysTheOneInstanceUntilItsBackgroundBuildHasEndedAndAStartMeanwhileThenRunsAsTheApp) {
     const QString claude = testsupport::makeFixtureApp(home() + QStringLiteral("/Applications"));
     const QString older =
         testsupport::makeFixtureApp(home() + QStringLiteral("/Old"), {.shortVersion = QStringLiteral("5.1000.0")});
@@ -94,25 +106,33 @@ TEST(QuitDuringBuild, TheAppStaysTheOneInstanceUntilItsBackgroundBuildHasEnded) 
     PreferencesDomain defaults(QString::fromLatin1(PreferencesDomain::appDomain));
     defaults.setBool(QStringLiteral("useProfileIcons"), true);
     defaults.setBool(QStringLiteral("quitProfilesWithApp"), false);
+    defaults.setBool(QStringLiteral("explainedPermissionPrompts"), true);
     RuntimeManager::build(work, older);
     ASSERT_TRUE(RuntimeManager::isOutdated(work, claude));
     const QString held = testsupport::makeFolder(home() + QStringLiteral("/held"));
     const QString program = appWithHeldSeal(held);
+    const QString socket = SingleInstance::defaultSocketPath();
 
     QProcess first;
     QProcess second;
-    const Ending ending{{&first, &second}};
+    QProcess third;
+    const Ending ending{{&first, &second, &third}};
     first.setProcessChannelMode(QProcess::ForwardedChannels);
     first.start(program, {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return startsIn(held) == 1 || first.state() == QProcess::NotRunning; }, 60000));
     ASSERT_EQ(first.state(), QProcess::Running);
+    ASSERT_TRUE(QFileInfo::exists(socket));
 
+    // Quitting, it takes no more hand-overs at once.
     ::kill(pid_t(first.processId()), SIGTERM);
-    QTest::qWait(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(socket); }, 20000));
     second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(program, {});
-    EXPECT_TRUE(second.waitForFinished(30000)) << "a second start became the app";
+    second.start(program, {QStringLiteral("quorvel://open?profile=work")});
+    // It neither gives up nor runs as the app (which would listen) while the first builds, however long it waits.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning || QFileInfo::exists(socket); },
+                                 SingleInstance::handOverTimeoutMs + 2000));
     EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(claudeOf(work), 0);
 
     testsupport::writeFile(held + QStringLiteral("/release"));
     ASSERT_TRUE(first.waitForFinished(60000));
@@ -125,6 +145,28 @@ TEST(QuitDuringBuild, TheAppStaysTheOneInstanceUntilItsBackgroundBuildHasEnded) 
     EXPECT_EQ(QDir(RuntimeManager::copyFolder(work))
                   .entryList({QStringLiteral(".building-*")}, QDir::AllEntries | QDir::Hidden),
               QStringList{});
+
+    // The second start is the app now: its link opened the profile, and a third start hands over to it.
+    qint32 claudePid = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (claudePid = claudeOf(work)) != 0 || second.state() != QProcess::Running; }, 60000));
+    ASSERT_EQ(second.state(), QProcess::Running);
+    ASSERT_NE(claudePid, 0);
+    third.setProcessChannelMode(QProcess::ForwardedChannels);
+    third.start(program, {});
+    ASSERT_TRUE(third.waitForFinished(30000));
+    EXPECT_EQ(third.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_EQ(second.state(), QProcess::Running);
+    EXPECT_EQ(startsIn(held), 1);
+
+    // The profile's Claude ends while the app runs, so that the app reaps it.
+    ::kill(pid_t(claudePid), SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(claudePid)); }, 20000));
+    second.terminate();
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "test_home.h"
 
 #include "platform/error.h"
+#include "platform/file_ops.h"
 #include "services/single_instance/hand_over_message.h"
 #include "services/single_instance/single_instance.h"
 
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -34,10 +37,11 @@ QList<QStringList> received(const QSignalSpy& spy) {
 bool handOver(const QString& socketPath, const QStringList& arguments) {
     SingleInstance later(socketPath, socketPath + QStringLiteral(".lock"));
     EXPECT_FALSE(later.claim());
-    QSignalSpy done(&later, &SingleInstance::handedOver);
+    QSignalSpy done(&later, &SingleInstance::handOverEnded);
     later.handOver(arguments);
     EXPECT_TRUE(done.wait(SingleInstance::handOverTimeoutMs + 1000));
-    return !done.isEmpty() && done.first().first().toBool();
+    return !done.isEmpty() &&
+           done.first().first().value<SingleInstance::HandOverEnd>() == SingleInstance::HandOverEnd::delivered;
 }
 
 sockaddr_un socketAddress(const QString& path) {
@@ -85,12 +89,116 @@ TEST(SingleInstance, ASocketLeftByACrashIsReplaced) {
     EXPECT_EQ(received(links), (QList<QStringList>{{"quorvel://open?profile=a"}}));
 }
 
-TEST(SingleInstance, AHandOverWithNobodyListeningFails) {
+// A later start whose hand-over is followed to its end. One that took over becomes the running instance, as the app
+// does then.
+struct LaterStart {
+    explicit LaterStart(const QString& socketPath, int quitWaitMs = SingleInstance::defaultQuitWaitMs)
+        : instance(socketPath, socketPath + QStringLiteral(".lock"), quitWaitMs) {
+        QObject::connect(&instance, &SingleInstance::handOverEnded, [this](SingleInstance::HandOverEnd end) {
+            if (end == SingleInstance::HandOverEnd::tookOver)
+                claimed = instance.claim();
+        });
+    }
+
+    std::optional<SingleInstance::HandOverEnd> end() const {
+        if (ended.isEmpty())
+            return std::nullopt;
+        return ended.first().first().value<SingleInstance::HandOverEnd>();
+    }
+
+    SingleInstance instance;
+    QSignalSpy ended{&instance, &SingleInstance::handOverEnded};
+    QSignalSpy links{&instance, &SingleInstance::argumentsReceived};
+    bool claimed = false;
+};
+
+// Another process holds the lock but takes no hand-overs, as an instance that is quitting does until its process
+// ends. A start meanwhile waits for the lock; when it is freed right after the start's first look, the start takes it
+// at its next.
+TEST(SingleInstance, AStartThatFindsTheLockHeldAndNobodyListeningWaitsForTheLock) {
     const QString path = SingleInstance::defaultSocketPath();
-    // Another process holds the lock but never listens.
-    std::optional<InstanceLock> lock = InstanceLock::tryAcquire(path + QStringLiteral(".lock"));
-    ASSERT_TRUE(lock);
-    EXPECT_FALSE(handOver(path, {QStringLiteral("quorvel://open?profile=a")}));
+    struct Case {
+        const char* what;
+        bool freed;
+        SingleInstance::HandOverEnd end;
+    };
+    for (const Case& c : {Case{"the holder ends", true, SingleInstance::HandOverEnd::tookOver},
+                          Case{"the holder outlasts the wait", false, SingleInstance::HandOverEnd::stillQuitting}}) {
+        std::optional<InstanceLock> holder = InstanceLock::tryAcquire(path + QStringLiteral(".lock"));
+        ASSERT_TRUE(holder) << c.what;
+        LaterStart later(path, 1500);
+        later.instance.handOver({QStringLiteral("quorvel://open?profile=a")});
+        if (c.freed)
+            holder.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !later.ended.isEmpty(); }, 10000)) << c.what;
+        EXPECT_EQ(later.end(), c.end) << c.what;
+        EXPECT_EQ(later.claimed, c.freed) << c.what;
+        if (c.freed) {
+            // Now the running instance.
+            EXPECT_TRUE(handOver(path, {QStringLiteral("quorvel://open?profile=b")}));
+            EXPECT_EQ(received(later.links), (QList<QStringList>{{"quorvel://open?profile=b"}}));
+        }
+    }
+}
+
+// The instance stops taking hand-overs the moment it begins to quit, whether a start connected just before that (its
+// connection not accepted yet) or comes after, but keeps its lock and the note of where it listened until it ends.
+// The start then runs in its place.
+TEST(SingleInstance, AStartMeetingAnInstanceThatBeginsToQuitTakesItsPlaceOnceItHasEnded) {
+    const QString path = SingleInstance::defaultSocketPath();
+    const QString lockPath = path + QStringLiteral(".lock");
+    for (const bool connectedFirst : {true, false}) {
+        auto first = std::make_unique<SingleInstance>(path, lockPath);
+        ASSERT_TRUE(first->claim());
+        QSignalSpy firstLinks(first.get(), &SingleInstance::argumentsReceived);
+        const std::optional<QByteArray> note = files::readAll(lockPath);
+        LaterStart later(path);
+        if (connectedFirst)
+            later.instance.handOver({QStringLiteral("quorvel://open?profile=a")});
+        // The loop has not turned since: the connection is still waiting to be accepted.
+        first->stopTakingHandOvers();
+        if (!connectedFirst)
+            later.instance.handOver({QStringLiteral("quorvel://open?profile=a")});
+
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_FALSE(InstanceLock::tryAcquire(lockPath));
+        EXPECT_FALSE(later.ended.wait(2500)) << "connected first: " << connectedFirst;
+        EXPECT_EQ(files::readAll(lockPath), note);
+        EXPECT_TRUE(firstLinks.isEmpty());
+
+        first.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !later.ended.isEmpty(); }, 10000));
+        EXPECT_EQ(later.end(), SingleInstance::HandOverEnd::tookOver) << "connected first: " << connectedFirst;
+        EXPECT_TRUE(later.claimed);
+        EXPECT_TRUE(handOver(path, {QStringLiteral("quorvel://open?profile=b")}));
+        EXPECT_EQ(received(later.links), (QList<QStringList>{{"quorvel://open?profile=b"}}));
+    }
+}
+
+// Two starts wait for the same instance to end: one takes its place, the other hands its links to that one.
+TEST(SingleInstance, TwoStartsWaitingForTheLockEndWithOneRunningInstance) {
+    const QString path = SingleInstance::defaultSocketPath();
+    std::optional<InstanceLock> holder = InstanceLock::tryAcquire(path + QStringLiteral(".lock"));
+    ASSERT_TRUE(holder);
+    LaterStart b(path);
+    LaterStart c(path);
+    b.instance.handOver({QStringLiteral("quorvel://open?profile=b")});
+    c.instance.handOver({QStringLiteral("quorvel://open?profile=c")});
+    holder.reset();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.ended.isEmpty() && !c.ended.isEmpty(); }, 10000));
+    using End = SingleInstance::HandOverEnd;
+    ASSERT_TRUE((b.end() == End::tookOver && c.end() == End::delivered) ||
+                (c.end() == End::tookOver && b.end() == End::delivered))
+        << "b: " << int(*b.end()) << ", c: " << int(*c.end());
+    const bool bRuns = b.end() == End::tookOver;
+    const LaterStart& running = bRuns ? b : c;
+    const LaterStart& handedOver = bRuns ? c : b;
+    EXPECT_TRUE(running.claimed);
+    EXPECT_FALSE(handedOver.claimed);
+    const QString handedOverLink =
+        &handedOver == &b ? QStringLiteral("quorvel://open?profile=b") : QStringLiteral("quorvel://open?profile=c");
+    EXPECT_EQ(received(running.links), (QList<QStringList>{{handedOverLink}}));
 }
 
 TEST(SingleInstance, AnInstanceThatCannotListenLeavesLaterStartsToRunOnTheirOwn) {
