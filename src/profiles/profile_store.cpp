@@ -163,7 +163,7 @@ bool ProfileStore::setAsideChangedFile() {
 void ProfileStore::load() {
     // Taken before the read: a change in between is then seen as a change, never taken for what was read.
     m_knownFile = files::fileSignature(m_filePath);
-    const std::optional<QByteArray> content = files::readAll(m_filePath);
+    const std::optional<QByteArray> content = files::readAll(m_filePath, files::readLimit::json);
     if (!content) {
         m_fileUnreadable = files::exists(m_filePath, files::Links::DoNotFollow);
         return;

@@ -231,7 +231,8 @@ void writeMeta(const Profile& profile) {
 }
 
 std::optional<Meta> readMeta(const Profile& profile) {
-    const std::optional<QByteArray> data = files::readAll(copyFolder(profile) + QStringLiteral("/meta.json"));
+    const std::optional<QByteArray> data =
+        files::readAll(copyFolder(profile) + QStringLiteral("/meta.json"), files::readLimit::record);
     if (!data)
         return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(*data);

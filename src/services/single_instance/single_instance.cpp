@@ -75,7 +75,7 @@ bool SingleInstance::claim() {
 }
 
 QString SingleInstance::runningSocketPath() const {
-    const std::optional<QByteArray> noted = files::readAll(m_lockPath);
+    const std::optional<QByteArray> noted = files::readAll(m_lockPath, files::readLimit::record);
     return noted && !noted->isEmpty() ? QFile::decodeName(*noted) : m_socketPath;
 }
 

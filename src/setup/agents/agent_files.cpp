@@ -15,7 +15,7 @@ namespace quorvel {
 namespace {
 
 AgentFile readAgentFile(const QString& path, SetupKind kind) {
-    const std::optional<QString> text = files::readText(path);
+    const std::optional<QString> text = files::readText(path, files::readLimit::text);
     const FrontMatter fields = parseFrontMatter(text);
     const QDateTime modified = QFileInfo(path).lastModified();
     std::optional<QString> loadProblem;

@@ -302,8 +302,9 @@ QString AgentsEditor::copyUnique(const QString& source, const QString& folder) c
     files::createFolders(folder);
     const QString destination = uniqueMarkdownURL(folder, fileStem(source));
     const QString stem = fileStem(destination);
-    const std::optional<QString> text =
-        m_kind == SetupKind::agents && stem != fileStem(source) ? files::readText(source) : std::nullopt;
+    const std::optional<QString> text = m_kind == SetupKind::agents && stem != fileStem(source)
+                                            ? files::readText(source, files::readLimit::text)
+                                            : std::nullopt;
     const QString renamed = text ? withFrontMatterName(*text, agentNameValue(stem)) : QString();
     // A numbered copy of an agent is named after its file: Claude Code loads only one agent of each name.
     if (text && renamed != *text)
@@ -319,7 +320,7 @@ QString AgentsEditor::noun() const {
 
 void AgentsEditor::loadSelected() {
     const std::optional<AgentFile> item = selectedItem();
-    const std::optional<QString> content = item ? files::readText(item->url) : std::nullopt;
+    const std::optional<QString> content = item ? files::readText(item->url, files::readLimit::text) : std::nullopt;
     // Saving over a file that could not be read would replace what it holds with an empty editor's text.
     m_unreadable = item && !content && files::exists(item->url);
     m_text = content.value_or(QString());

@@ -85,7 +85,7 @@ QList<Profile> ConfigFileEditor::otherProfiles() const {
 void ConfigFileEditor::load() {
     const QString file = path();
     const bool present = files::exists(file);
-    const std::optional<QString> content = present ? files::readText(file) : std::nullopt;
+    const std::optional<QString> content = present ? files::readText(file, files::readLimit::text) : std::nullopt;
     setExists(present);
     setUnreadable(present && !content);
     setTexts(content.value_or(QString()), content.value_or(QString()));

@@ -27,7 +27,7 @@ std::optional<QJsonObject> parseRoot(const QByteArray& data) {
 QJsonObject rootToRewrite(const QString& path) {
     if (!files::exists(path, files::Links::DoNotFollow))
         return {};
-    const std::optional<QByteArray> data = files::readAll(path);
+    const std::optional<QByteArray> data = files::readAll(path, files::readLimit::json);
     if (data && data->trimmed().isEmpty())
         return {};
     const std::optional<QJsonObject> root = data ? parseRoot(*data) : std::nullopt;
@@ -41,7 +41,7 @@ QJsonObject rootToRewrite(const QString& path) {
 } // namespace
 
 MCPConfig readMCPConfig(const QString& path) {
-    const std::optional<QByteArray> data = files::readAll(path);
+    const std::optional<QByteArray> data = files::readAll(path, files::readLimit::json);
     return data ? parseMCPConfig(*data) : MCPConfig();
 }
 

@@ -502,7 +502,7 @@ TEST_F(CloudSyncTest, ApplyTakesAnImageOnlyWithTheStampTheDocumentNames) {
 
         ASSERT_EQ(machine.store.profiles().size(), 1);
         EXPECT_EQ(machine.store.profiles()[0].customIconStamp, c.expectedStamp);
-        EXPECT_EQ(files::readAll(machine.imageFile(profile.id)), c.expectedFile);
+        EXPECT_EQ(files::readAll(machine.imageFile(profile.id), files::readLimit::image), c.expectedFile);
     }
 }
 
