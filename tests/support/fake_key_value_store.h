@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/error.h"
 #include "platform/key_value_store.h"
 
 #include <QStringList>
@@ -16,6 +17,7 @@ public:
         return v.typeId() == QMetaType::QByteArray ? std::optional<QByteArray>(v.toByteArray()) : std::nullopt;
     }
     void setData(const QString& key, const QByteArray& value) override {
+        refuseIfAsked();
         values.insert(key, value);
         writes.append(key);
     }
@@ -24,6 +26,7 @@ public:
         return v.typeId() == QMetaType::Double ? v.toDouble() : 0;
     }
     void setNumber(const QString& key, double value) override {
+        refuseIfAsked();
         values.insert(key, value);
         writes.append(key);
     }
@@ -41,10 +44,18 @@ public:
     }
 
     bool account = true;
+    // A folder the sync tool left read-only, or a full disk: every write throws, as the store's contract says.
+    bool refuseWrites = false;
     QVariantMap values;
     QStringList writes;
     QStringList removals;
     int synchronizations = 0;
+
+private:
+    void refuseIfAsked() const {
+        if (refuseWrites)
+            throw Error(0, QStringLiteral("Read-only file system"));
+    }
 };
 
 } // namespace quorvel::testsupport
