@@ -592,7 +592,7 @@ TEST_F(SetupWindowTest, ASaveRefusedForANameOnDiskShowsThatServer) {
     writeElsewhere(u"memory"_s);
     click(save);
     EXPECT_EQ(status->text(), u"Couldn't save: Another server is already called “memory”."_s);
-    EXPECT_EQ(listed(*list), (QStringList{u"files"_s, u"filesystem"_s, u"github"_s, u"memory"_s, u"memory-2"_s}));
+    ASSERT_EQ(listed(*list), (QStringList{u"files"_s, u"filesystem"_s, u"github"_s, u"memory"_s, u"memory-2"_s}));
     EXPECT_EQ(pane.editor().unsavedServer(), u"memory-2"_s);
     EXPECT_TRUE(list->item(4)->isSelected());
     EXPECT_FALSE(save->isEnabled());
