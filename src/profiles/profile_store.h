@@ -88,8 +88,7 @@ public:
         Reason reason = Reason::changed;
         friend bool operator==(const KeptFile&, const KeptFile&) = default;
     };
-    // The files kept aside that the user has not been told of yet; takeKeptFiles hands them over once.
-    QList<KeptFile> keptFiles() const { return m_keptFiles; }
+    // The files kept aside that the user has not been told of yet, each handed over once.
     QList<KeptFile> takeKeptFiles();
 
 signals:

@@ -290,9 +290,8 @@ TEST_F(ProfileStoreTest, OnlyBytesAnotherProgramChangedAreKeptAside) {
     EXPECT_EQ(files::mode(path), 0600u);
     EXPECT_EQ(kept.count(), 1);
     const QList<ProfileStore::KeptFile> told{{path, ProfileStore::KeptFile::Reason::changed}};
-    EXPECT_EQ(store->keptFiles(), told);
     EXPECT_EQ(store->takeKeptFiles(), told);
-    EXPECT_TRUE(store->keptFiles().isEmpty());
+    EXPECT_TRUE(store->takeKeptFiles().isEmpty());
 }
 
 TEST_F(ProfileStoreTest, UpdateReplacesInPlaceAndIgnoresUnknownIds) {

@@ -28,8 +28,9 @@ using namespace Qt::StringLiterals;
 const QString enabledKey = u"cloudSyncEnabled"_s;
 const QString localStampKey = u"cloudLocalStamp"_s;
 const QString syncedBeforeKey = u"cloudSyncedBefore"_s;
-// Set when this machine merged, or is to merge, its own profiles into the list, and cleared once a push has put the
-// merged list up: until then every pull merges, so that profiles only this machine has are never dropped.
+// True while this machine's own profiles may not be up (sync was turned back on, or a push failed or found no
+// account), false once a push has put the whole list up: until then a newer document is merged, never taken whole,
+// so that profiles only this machine has are never dropped.
 const QString mergePendingKey = u"cloudMergePending"_s;
 
 const QString documentKey = u"doc"_s;
