@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result.plugins < 0 || result.marketplaces < 0 || !result.message.startsWith(u"Copied "_s))
         __builtin_trap();
 
-    const QByteArray after = files::readAll(target.codeDir + u"/settings.json"_s).value_or(QByteArray());
+    const QByteArray after =
+        files::readAll(target.codeDir + u"/settings.json"_s, files::readLimit::json).value_or(QByteArray());
     const std::optional<QJsonObject> before = objectIn(part(1));
     if (!before) {
         if (after != part(1))

@@ -79,6 +79,45 @@ void writeWhole(QFileDevice& file, const QString& path, const QByteArray& data) 
     throw FileError(path, errnoText(errno != 0 ? errno : EIO));
 }
 
+detail::Reserve& reserveSlot() {
+    static detail::Reserve reserve;
+    return reserve;
+}
+
+const detail::Reserve& reserve() {
+    static const detail::Reserve system = [](int fd, qint64 length) {
+        return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(length));
+    };
+    return reserveSlot() ? reserveSlot() : system;
+}
+
+// The whole range written at the offset from the file's start; false with errno set when the system wrote less.
+bool writeWholeAt(int fd, const char* data, qint64 size) {
+    errno = 0;
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = ::pwrite(fd, data + done, std::size_t(size - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool readWholeAt(int fd, char* into, qint64 size) {
+    errno = 0;
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = ::pread(fd, into + done, std::size_t(size - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 } // namespace
 
 bool exists(const QString& path, Links links) {
@@ -247,28 +286,85 @@ UniqueFd openRegularFile(const QString& path) {
     return fd;
 }
 
-std::optional<QByteArray> readAll(const QString& path) {
-    const UniqueFd fd = openRegularFile(path);
-    QFile file;
-    if (!fd.isValid() || !file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return std::nullopt;
-    QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
+ReadError::ReadError(const QString& path, Kind kind, const QString& reason)
+    : FileError(path, reason), m_kind(kind), m_reason(reason) {}
+
+QByteArray readFile(const QString& path, qint64 maxBytes) {
+    const QByteArray name = QFile::encodeName(path);
+    const auto fail = [&path](ReadError::Kind kind, const QString& reason) { throw ReadError(path, kind, reason); };
+    const auto tooLarge = [&] {
+        const QString size = maxBytes >= readLimit::megabyte
+                                 ? QStringLiteral("%1 MB").arg(maxBytes / readLimit::megabyte)
+                                 : QStringLiteral("%1 bytes").arg(maxBytes);
+        fail(ReadError::Kind::tooLarge,
+             QStringLiteral("larger than %1, far more than any real file of its kind holds").arg(size));
+    };
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0)
+        fail(ReadError::Kind::system, errnoText(errno));
+    if (!S_ISREG(info.st_mode))
+        fail(ReadError::Kind::notRegular, QStringLiteral("not a regular file"));
+    if (info.st_size > maxBytes)
+        tooLarge();
+    // Not waiting in the open either, in case something else took the file's place meanwhile.
+    const UniqueFd fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.isValid())
+        fail(ReadError::Kind::system, errnoText(errno));
+    if (::fstat(fd.get(), &info) != 0)
+        fail(ReadError::Kind::system, errnoText(errno));
+    if (!S_ISREG(info.st_mode))
+        fail(ReadError::Kind::notRegular, QStringLiteral("not a regular file"));
+    if (info.st_size > maxBytes)
+        tooLarge();
+    // The size is a hint: the file may grow while it is read, and some report none at all.
+    QByteArray content(qsizetype(std::max<qint64>(info.st_size, 4096)), Qt::Uninitialized);
+    qint64 filled = 0;
+    for (;;) {
+        if (filled == content.size()) {
+            if (filled > maxBytes)
+                tooLarge();
+            content.resize(qsizetype(std::min(filled * 2, maxBytes + 1)));
+        }
+        const ssize_t n = ::read(fd.get(), content.data() + filled, std::size_t(content.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail(ReadError::Kind::system, errnoText(errno));
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    if (filled > maxBytes)
+        tooLarge();
+    content.truncate(qsizetype(filled));
     return content;
 }
 
-std::optional<QString> readText(const QString& path) {
-    const std::optional<QByteArray> data = readAll(path);
-    if (!data)
-        return std::nullopt;
+QString readTextFile(const QString& path, qint64 maxBytes) {
+    const QByteArray data = readFile(path, maxBytes);
     // Stateless, so that a sequence cut off at the end is an error rather than input kept for later.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder(*data);
+    QString text = decoder(data);
     if (decoder.hasError())
-        return std::nullopt;
+        throw ReadError(path, ReadError::Kind::notText, QStringLiteral("not UTF-8 text"));
     return text;
+}
+
+std::optional<QByteArray> readAll(const QString& path, qint64 maxBytes) {
+    try {
+        return readFile(path, maxBytes);
+    } catch (const ReadError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> readText(const QString& path, qint64 maxBytes) {
+    try {
+        return readTextFile(path, maxBytes);
+    } catch (const ReadError&) {
+        return std::nullopt;
+    }
 }
 
 void writeAtomically(const QString& path, const QByteArray& data, Access access) {
@@ -285,10 +381,48 @@ void writeAtomically(const QString& path, const QByteArray& data, Access access)
 }
 
 void writeInPlace(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw FileError(path, file.errorString());
-    writeWhole(file, path, data);
+    const QByteArray name = QFile::encodeName(path);
+    bool created = false;
+    UniqueFd fd(::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.isValid() && errno == ENOENT) {
+        fd.reset(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+        created = fd.isValid();
+    }
+    if (!fd.isValid())
+        throw FileError(path, errnoText(errno));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        throw FileError(path, errnoText(errno));
+    if (!S_ISREG(info.st_mode))
+        throw FileError(path, QStringLiteral("not a regular file"));
+    const qint64 oldSize = info.st_size;
+    const qint64 newSize = data.size();
+
+    // A file system that takes no reservation is written all the same: what it refuses is undone below.
+    if (newSize > oldSize && reserve()(fd.get(), newSize) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+        const int error = errno;
+        if (created)
+            ::unlink(name.constData());
+        throw FileError(path, errnoText(error));
+    }
+    // Only the bytes the new content covers are written over; they are kept to be put back.
+    QByteArray before(qsizetype(std::min(oldSize, newSize)), Qt::Uninitialized);
+    if (!readWholeAt(fd.get(), before.data(), before.size()))
+        throw FileError(path, errnoText(errno != 0 ? errno : EIO));
+
+    if (writeWholeAt(fd.get(), data.constData(), newSize) && ::ftruncate(fd.get(), newSize) == 0 &&
+        ::fdatasync(fd.get()) == 0)
+        return;
+    const int error = errno != 0 ? errno : EIO;
+    if (created) {
+        ::unlink(name.constData());
+    } else {
+        // Putting back bytes where they were takes no new space, so this succeeds where the write did not.
+        writeWholeAt(fd.get(), before.constData(), before.size());
+        ::ftruncate(fd.get(), oldSize);
+        ::fdatasync(fd.get());
+    }
+    throw FileError(path, errnoText(error));
 }
 
 void setMode(const QString& path, unsigned mode) {
@@ -365,6 +499,10 @@ QString normalizePath(const QString& path) {
 namespace detail {
 void setNoReplaceRename(NoReplaceRename rename) {
     noReplaceRenameSlot() = std::move(rename);
+}
+
+void setReserve(Reserve reserve) {
+    reserveSlot() = std::move(reserve);
 }
 } // namespace detail
 

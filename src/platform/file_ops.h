@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/error.h"
 #include "platform/unique_fd.h"
 
 #include <QByteArray>
@@ -80,13 +81,50 @@ bool tryRemoveItem(const QString& path);
 // else takes the file's place meanwhile. Invalid when the path names anything else or the file cannot be opened.
 UniqueFd openRegularFile(const QString& path);
 
-// The whole content of a regular file, or none when it is missing, cannot be read or is no regular file (a pipe,
-// socket, device or folder is never read, so a read cannot hang on one).
-std::optional<QByteArray> readAll(const QString& path);
+// The most a reader takes of a file of each kind, far above any real one: a larger file (a damaged or hostile
+// Info.plist of gigabytes, say) is refused before anything is allocated for it, and its reader skips it as one that
+// cannot be read. A log is streamed instead, and only one line of it is bounded.
+namespace readLimit {
+inline constexpr qint64 megabyte = 1000 * 1000;
+inline constexpr qint64 propertyList = 16 * megabyte; // Info.plist, preferences: real ones hold kilobytes
+inline constexpr qint64 json = 256 * megabyte;        // ".claude.json" keeps every project's history: tens of MB
+inline constexpr qint64 desktopEntry = 1 * megabyte;  // desktop entries and mimeapps.list
+inline constexpr qint64 text = 32 * megabyte;         // CLAUDE.md, agents and commands
+inline constexpr qint64 image = 64 * megabyte;        // PNG images and icon sets
+inline constexpr qint64 record = 1 * megabyte;        // the app's own small records (meta.json, the lock file)
+inline constexpr qint64 syncedValue = 16 * megabyte;  // a value of the key-value store, written by another machine
+inline constexpr qint64 logLine = 64 * megabyte;      // one line of a log read line by line
+} // namespace readLimit
 
-// The whole content of a file as UTF-8 text, or none when it is missing, cannot be read or is not valid UTF-8. A
-// byte-order mark stays in the text, so that writing the text back gives the same bytes.
-std::optional<QString> readText(const QString& path);
+// Why a file gave nothing to read. The message is "<path>: <reason>", as for every FileError.
+class ReadError final : public FileError {
+public:
+    enum class Kind {
+        system,     // the system's own text, such as "Permission denied"
+        notRegular, // a folder, pipe, socket or device, which is never opened for reading
+        tooLarge,   // larger than the limit of its kind
+        notText     // not valid UTF-8
+    };
+    ReadError(const QString& path, Kind kind, const QString& reason);
+    Kind kind() const { return m_kind; }
+    // The reason alone, without the path: the system's text, or a few words for the other kinds.
+    QString reason() const { return m_reason; }
+
+private:
+    Kind m_kind;
+    QString m_reason;
+};
+
+// The whole content of a regular file of at most maxBytes (a pipe, socket, device or folder is never opened, so a read
+// cannot hang on one). Throws ReadError when it is missing, cannot be read, is no regular file or is larger.
+QByteArray readFile(const QString& path, qint64 maxBytes);
+// The whole content as UTF-8 text, as readFile; a file that is not valid UTF-8 throws too. A byte-order mark stays
+// in the text, so that writing the text back gives the same bytes.
+QString readTextFile(const QString& path, qint64 maxBytes);
+
+// readFile and readTextFile for readers that skip what they cannot read: none for every failure.
+std::optional<QByteArray> readAll(const QString& path, qint64 maxBytes);
+std::optional<QString> readText(const QString& path, qint64 maxBytes);
 
 // Who may read a file written here. OwnerOnly (0600) is for files that may hold secrets, whatever the mode of the
 // file they replace; OwnerOnlyWhenNew gives 0600 to a file the write creates and leaves the mode of an existing one
@@ -96,7 +134,10 @@ enum class Access { Unchanged, OwnerOnly, OwnerOnlyWhenNew };
 // Replaces the file's content whole or not at all.
 void writeAtomically(const QString& path, const QByteArray& data, Access access = Access::Unchanged);
 
-// Writes the file in place (not atomically).
+// Writes the file in place (not atomically), following a final link. Nothing is cut before the new bytes are sure to
+// fit: the length is reserved first, and the bytes written over are kept in memory and put back when the write fails
+// all the same (a file system without reservations, a size limit), so a failed write leaves the file as it was, and
+// a file it created is removed again. Only a regular file is written.
 void writeInPlace(const QString& path, const QByteArray& data);
 
 // Sets the permission bits, for example 0755.
@@ -131,6 +172,12 @@ namespace detail {
 // function of their own in its place to play file systems without it; an empty function restores it.
 using NoReplaceRename = std::function<int(const QByteArray& source, const QByteArray& destination)>;
 void setNoReplaceRename(NoReplaceRename rename);
+
+// The reservation writeInPlace makes before it writes past a file's end: fallocate of the length from the start,
+// keeping the file's size, answering 0, or -1 with errno set. Tests put a function of their own in its place to play
+// a full disk; an empty function restores it.
+using Reserve = std::function<int(int fd, qint64 length)>;
+void setReserve(Reserve reserve);
 } // namespace detail
 
 } // namespace quorvel::files

@@ -66,7 +66,7 @@ void compileIconset(const QString& folder, const QString& destination) {
         const QString path = folder + u'/' + entry.fileName;
         if (!files::exists(path, files::Links::DoNotFollow))
             continue;
-        const std::optional<QByteArray> png = files::readAll(path);
+        const std::optional<QByteArray> png = files::readAll(path, files::readLimit::image);
         if (!png)
             throw FileError(path, QStringLiteral("cannot be read"));
         const auto size = pngSize(*png);

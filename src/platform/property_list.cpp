@@ -318,7 +318,7 @@ QByteArray serialize(const QVariant& value, Format format) {
 }
 
 std::optional<QVariant> readFile(const QString& path) {
-    const std::optional<QByteArray> data = files::readAll(path);
+    const std::optional<QByteArray> data = files::readAll(path, files::readLimit::propertyList);
     if (!data)
         return std::nullopt;
     return parse(*data);

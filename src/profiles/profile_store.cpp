@@ -8,10 +8,12 @@
 #include "profiles/hooks.h"
 #include "profiles/profile_json.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvel {
 namespace {
@@ -38,6 +40,10 @@ bool sameCaseFolded(const QString& a, const QString& b, const QString& foldedB) 
 
 QString parentFolder(const QString& path) {
     return path.left(std::max<qsizetype>(path.lastIndexOf(u'/'), 1));
+}
+
+QByteArray digest(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
 } // namespace
@@ -118,13 +124,30 @@ void ProfileStore::write() {
     };
     if (!setAsideUnreadableFile() || !setAsideChangedFile())
         return;
+    const QByteArray bytes = json::prettyText(document);
     try {
         // Profile variables often hold access tokens.
-        files::writeAtomically(m_filePath, json::prettyText(document), files::Access::OwnerOnly);
+        files::writeAtomically(m_filePath, bytes, files::Access::OwnerOnly);
         m_knownFile = files::fileSignature(m_filePath);
+        m_knownDigest = digest(bytes);
     } catch (const Error&) {
         // The file keeps its previous content; the list in memory stays as it is.
     }
+}
+
+QList<ProfileStore::KeptFile> ProfileStore::takeKeptFiles() {
+    return std::exchange(m_keptFiles, {});
+}
+
+void ProfileStore::keep(const QString& path, KeptFile::Reason reason) {
+    // It holds every profile's variables, as the file did.
+    try {
+        files::setMode(path, 0600);
+    } catch (const Error&) {
+        // It lies in the app's own folder, which only its owner may enter.
+    }
+    m_keptFiles.append(KeptFile{path, reason});
+    emit keptFilesChanged();
 }
 
 // An unreadable file may still hold every profile the user had; writing over it would lose them for good.
@@ -136,7 +159,7 @@ bool ProfileStore::setAsideUnreadableFile() {
         return true;
     }
     try {
-        files::setAsideUnreadable(m_filePath, m_clock.now());
+        keep(files::setAsideUnreadable(m_filePath, m_clock.now()), KeptFile::Reason::unreadable);
     } catch (const Error&) {
         return false;
     }
@@ -147,27 +170,41 @@ bool ProfileStore::setAsideUnreadableFile() {
 // Another program (a sync tool, a second copy of the app, the user's editor) wrote the file since this store read or
 // wrote it: what it wrote is kept next to the file instead of being lost to the list in memory.
 bool ProfileStore::setAsideChangedFile() {
-    if (files::fileSignature(m_filePath) == m_knownFile)
+    const std::optional<files::FileSignature> signature = files::fileSignature(m_filePath);
+    if (signature == m_knownFile)
         return true;
-    if (files::exists(m_filePath)) {
+    if (signature && holdsKnownBytes()) {
+        m_knownFile = signature;
+        return true;
+    }
+    if (signature) {
         try {
-            files::setAside(m_filePath, u"changed"_s, m_clock.now());
+            keep(files::setAside(m_filePath, u"changed"_s, m_clock.now()), KeptFile::Reason::changed);
         } catch (const Error&) {
             return false;
         }
     }
     m_knownFile.reset();
+    m_knownDigest.reset();
     return true;
+}
+
+bool ProfileStore::holdsKnownBytes() const {
+    if (!m_knownDigest)
+        return false;
+    const std::optional<QByteArray> content = files::readAll(m_filePath, files::readLimit::json);
+    return content && digest(*content) == *m_knownDigest;
 }
 
 void ProfileStore::load() {
     // Taken before the read: a change in between is then seen as a change, never taken for what was read.
     m_knownFile = files::fileSignature(m_filePath);
-    const std::optional<QByteArray> content = files::readAll(m_filePath);
+    const std::optional<QByteArray> content = files::readAll(m_filePath, files::readLimit::json);
     if (!content) {
         m_fileUnreadable = files::exists(m_filePath, files::Links::DoNotFollow);
         return;
     }
+    m_knownDigest = digest(*content);
     try {
         const ProfileFileContent file = profileFileFromJson(*content, referenceSeconds(m_clock.now()));
         setProfiles(file.profiles);

@@ -78,15 +78,33 @@ public:
     // The folder that holds the folders of every profile the app created.
     QString profilesRoot() const { return m_profilesRoot; }
 
+    // A version of the file that a write would have replaced, kept beside it, readable by its owner only.
+    struct KeptFile {
+        enum class Reason {
+            changed,   // another program wrote the file after this store read or wrote it
+            unreadable // the file could not be read at load
+        };
+        QString path;
+        Reason reason = Reason::changed;
+        friend bool operator==(const KeptFile&, const KeptFile&) = default;
+    };
+    // The files kept aside that the user has not been told of yet, each handed over once.
+    QList<KeptFile> takeKeptFiles();
+
 signals:
     void profilesChanged();
     void dismissedImportsChanged();
+    // A file was kept aside.
+    void keptFilesChanged();
 
 private:
     void load();
     void write();
     bool setAsideUnreadableFile();
     bool setAsideChangedFile();
+    // Whether the file holds the bytes this store last read or wrote; a tool that only touched it changed nothing.
+    bool holdsKnownBytes() const;
+    void keep(const QString& path, KeptFile::Reason reason);
 
     QString m_filePath;
     QString m_profilesRoot;
@@ -98,6 +116,9 @@ private:
     bool m_fileUnreadable = false;
     // The file as this store loaded or last wrote it; none when there was none.
     std::optional<files::FileSignature> m_knownFile;
+    // The digest of the bytes this store last read or wrote; none when there were none.
+    std::optional<QByteArray> m_knownDigest;
+    QList<KeptFile> m_keptFiles;
 };
 
 } // namespace quorvel

@@ -72,7 +72,8 @@ protected:
     }
 
     QStringList opened() const {
-        return QString::fromUtf8(files::readAll(log).value_or(QByteArray())).split(u'\n', Qt::SkipEmptyParts);
+        return QString::fromUtf8(files::readAll(log, files::readLimit::record).value_or(QByteArray()))
+            .split(u'\n', Qt::SkipEmptyParts);
     }
 
     // Reveal reaches it through Qt's default session bus connection, which a process makes once: those tests run alone

@@ -3,6 +3,7 @@
 
 #include "file_size_limit.h"
 #include "test_home.h"
+#include "unprivileged_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quorvel;
@@ -136,13 +139,12 @@ TEST(FileOps, AtomicWriteReplacesWholeOrFails) {
 
     // Under a file, no folder can exist.
     EXPECT_THROW(files::writeAtomically(path + u"/inside.txt"_s, "x"), FileError);
-    EXPECT_EQ(files::readAll(path + u"/inside.txt"_s), std::nullopt);
+    EXPECT_EQ(files::readAll(path + u"/inside.txt"_s, 100), std::nullopt);
 
     // A disk that fills up during the write: the write fails, and the old content stays whole.
     {
         const testsupport::FileSizeLimit fullDisk(8);
         EXPECT_THROW(files::writeAtomically(path, "a third version, longer than the disk allows"), FileError);
-        EXPECT_THROW(files::writeInPlace(home() + u"/in place.txt"_s, "longer than the disk allows"), FileError);
     }
     EXPECT_EQ(QString::fromUtf8(testsupport::readFile(path)), u"zweite Fassung ✓"_s);
 
@@ -169,21 +171,158 @@ TEST(FileOps, OwnerOnlyWhenNewLeavesTheModeOfAnExistingFile) {
     EXPECT_EQ(testsupport::readFile(existing), "[]");
 }
 
+// A write in place, for a file whose folder refuses the temporary file of an atomic write, cut off at each moment
+// it can fail: the file holds what it held before, whole.
+TEST(FileOps, AWriteInPlaceThatFailsLeavesTheFileAsItWas) {
+    const QByteArray before = "the version the user has now\n";
+    const QByteArray longer = QByteArray("a longer version, ") + QByteArray(200, 'x') + '\n';
+    const struct {
+        const char* moment;
+        QByteArray data;
+        // The size no file may pass, as on a full disk; 0 for none.
+        rlim_t sizeLimit;
+        // What the reservation answers; 0 for the system's own.
+        int reserveError;
+    } moments[]{
+        {"the reservation finds the disk full", longer, 0, ENOSPC},
+        {"the write finds the disk full after a file system took no reservation", longer, 100, EOPNOTSUPP},
+        {"the write passes the size limit after the reservation", longer, 100, 0},
+    };
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.moment);
+        const QString target = home() + u"/dotfiles/CLAUDE.md"_s;
+        const QString link = home() + u"/code/CLAUDE.md"_s;
+        testsupport::writeFile(target, before);
+        if (!QFileInfo(link).isSymLink())
+            testsupport::makeLink(target, link);
+        if (m.reserveError != 0)
+            files::detail::setReserve([error = m.reserveError](int, qint64) {
+                errno = error;
+                return -1;
+            });
+        {
+            std::optional<testsupport::FileSizeLimit> fullDisk;
+            if (m.sizeLimit != 0)
+                fullDisk.emplace(m.sizeLimit);
+            EXPECT_THROW(files::writeInPlace(link, m.data), FileError);
+        }
+        files::detail::setReserve({});
+        EXPECT_EQ(testsupport::readFile(target), before);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+
+    // A file the failed write created is not left behind, half written.
+    {
+        const testsupport::FileSizeLimit fullDisk(8);
+        EXPECT_THROW(files::writeInPlace(home() + u"/in place.txt"_s, "longer than the disk allows"), FileError);
+    }
+    EXPECT_FALSE(files::exists(home() + u"/in place.txt"_s));
+}
+
+TEST(FileOps, AWriteInPlaceReplacesTheContentWholeThroughALink) {
+    const QString target = home() + u"/dotfiles/settings.json"_s;
+    const QString link = home() + u"/code/settings.json"_s;
+    testsupport::writeFile(target, "{ \"a long first version\": true }");
+    files::setMode(target, 0640);
+    testsupport::makeLink(target, link);
+    files::writeInPlace(link, "{}");
+    EXPECT_EQ(testsupport::readFile(target), "{}");
+    files::writeInPlace(link, "{ \"longer than before\": [1, 2, 3] }");
+    EXPECT_EQ(testsupport::readFile(target), "{ \"longer than before\": [1, 2, 3] }");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(files::mode(target), 0640u);
+    files::writeInPlace(home() + u"/new.png"_s, "png");
+    EXPECT_EQ(testsupport::readFile(home() + u"/new.png"_s), "png");
+
+    // Only a regular file is written: a pipe would wait for a reader.
+    const QString fifo = home() + u"/pipe"_s;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_THROW(files::writeInPlace(fifo, "x"), FileError);
+}
+
 TEST(FileOps, ReadTextNeedsValidUTF8AndKeepsAByteOrderMark) {
     const QString path = home() + u"/text.md"_s;
-    EXPECT_EQ(files::readText(path), std::nullopt);
+    EXPECT_EQ(files::readText(path, 100), std::nullopt);
 
     testsupport::writeFile(path, "\xef\xbb\xbf---\r\nname: caf\xc3\xa9\n");
-    const std::optional<QString> text = files::readText(path);
+    const std::optional<QString> text = files::readText(path, 100);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, u"\uFEFF---\r\nname: café\n"_s);
     EXPECT_EQ(text->toUtf8(), testsupport::readFile(path));
 
     testsupport::writeFile(path, "caf\xe9");
-    EXPECT_EQ(files::readText(path), std::nullopt);
+    EXPECT_EQ(files::readText(path, 100), std::nullopt);
     testsupport::writeFile(path, "");
-    EXPECT_EQ(files::readText(path), u""_s);
-    EXPECT_EQ(files::readText(home()), std::nullopt);
+    EXPECT_EQ(files::readText(path, 100), u""_s);
+    EXPECT_EQ(files::readText(home(), 100), std::nullopt);
+}
+
+// Another program's file is read only up to the limit of its kind, and a read that fails says why.
+TEST(FileOps, ReadsRefuseWhatTheyCannotTakeAndSayWhy) {
+    const QString small = home() + u"/small file"_s;
+    testsupport::writeFile(small, "0123456789");
+    EXPECT_EQ(files::readFile(small, 10), "0123456789");
+
+    const QString fifo = home() + u"/pipe"_s;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString notText = home() + u"/latin1.md"_s;
+    testsupport::writeFile(notText, "caf\xe9");
+    // Gigabytes on a disk that holds none of them: what a reader would allocate for it, it must not.
+    const QString huge = home() + u"/Info.plist"_s;
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(3) << 30));
+    }
+    const struct {
+        const char* what;
+        QString path;
+        qint64 limit;
+        files::ReadError::Kind kind;
+        QString reason;
+    } cases[]{
+        {"missing", home() + u"/missing"_s, 100, files::ReadError::Kind::system, u"No such file or directory"_s},
+        {"a folder", home(), 100, files::ReadError::Kind::notRegular, u"not a regular file"_s},
+        {"a pipe", fifo, 100, files::ReadError::Kind::notRegular, u"not a regular file"_s},
+        {"one byte over", small, 9, files::ReadError::Kind::tooLarge,
+         u"larger than 9 bytes, far more than any real file of its kind holds"_s},
+        {"gigabytes", huge, files::readLimit::propertyList, files::ReadError::Kind::tooLarge,
+         u"larger than 16 MB, far more than any real file of its kind holds"_s},
+        {"not UTF-8", notText, 100, files::ReadError::Kind::notText, u"not UTF-8 text"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            files::readTextFile(c.path, c.limit);
+            ADD_FAILURE() << "read";
+        } catch (const files::ReadError& error) {
+            EXPECT_EQ(error.kind(), c.kind);
+            EXPECT_EQ(error.reason(), c.reason);
+            EXPECT_EQ(error.message(), c.path + u": "_s + c.reason);
+        }
+        EXPECT_EQ(files::readAll(c.path, c.limit).has_value(), c.kind == files::ReadError::Kind::notText);
+    }
+
+    // The system's files that report no size are read whole all the same.
+    const std::optional<QByteArray> status = files::readAll(u"/proc/self/status"_s, files::readLimit::record);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->contains("Pid:"));
+}
+
+TEST(FileOps, AFileThatMayNotBeReadSaysSo) {
+    const QString secret = home() + u"/secret.md"_s;
+    testsupport::writeFile(secret, "words");
+    files::setMode(secret, 0000);
+    const QByteArray reason = testsupport::unprivilegedValue([&] {
+        try {
+            files::readTextFile(secret, 100);
+            return QByteArray("read");
+        } catch (const files::ReadError& error) {
+            return error.reason().toUtf8() + (error.kind() == files::ReadError::Kind::system ? "" : " (wrong kind)");
+        }
+    });
+    EXPECT_EQ(reason, "Permission denied");
+    files::setMode(secret, 0600);
 }
 
 TEST(FileOps, ExecutableFilesAreRegularFilesWithAnExecuteBit) {

@@ -44,7 +44,9 @@ protected:
         return process.exitCode();
     }
 
-    QString log(const QString& path) { return QString::fromUtf8(files::readAll(path).value_or(QByteArray())); }
+    QString log(const QString& path) {
+        return QString::fromUtf8(files::readAll(path, files::readLimit::record).value_or(QByteArray()));
+    }
 
     const QString xdgLog = testsupport::home() + QStringLiteral("/xdg.log");
 };

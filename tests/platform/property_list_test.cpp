@@ -1,4 +1,5 @@
 #include "platform/error.h"
+#include "platform/file_ops.h"
 #include "platform/preferences_domain.h"
 #include "platform/property_list.h"
 
@@ -76,6 +77,14 @@ TEST(PropertyList, UnreadableInputGivesNothing) {
     plist::writeFile(arrayFile, QVariantList{qlonglong(1)}, plist::Format::Xml);
     EXPECT_TRUE(plist::readFile(arrayFile).has_value());
     EXPECT_FALSE(plist::readDictionary(arrayFile).has_value());
+
+    // An Info.plist far larger than any real one, sound as it may be, is skipped like an unreadable one.
+    const QString huge = testsupport::home() + QStringLiteral("/Huge.app/Contents/Info.plist");
+    const QVariantMap padded{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.huge")},
+                             {QStringLiteral("Padding"), QString(files::readLimit::propertyList, u'x')}};
+    testsupport::makeFolder(testsupport::home() + QStringLiteral("/Huge.app/Contents"));
+    plist::writeFile(huge, padded, plist::Format::Xml);
+    EXPECT_FALSE(plist::readDictionary(huge).has_value());
 }
 
 // A binary list built by hand: the objects in order, two-byte references and offsets, the given top object.

@@ -1,5 +1,6 @@
 #include "platform/url_schemes.h"
 
+#include "platform/error.h"
 #include "platform/file_ops.h"
 #include "platform/linux/desktop_entry.h"
 
@@ -7,6 +8,7 @@
 #include "scoped_variable.h"
 #include "shell_run.h"
 #include "test_home.h"
+#include "unprivileged_run.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,6 +59,31 @@ TEST(UrlSchemes, TheDefaultAppIsTheBundleOfTheEntryTheListNames) {
     EXPECT_EQ(schemes::defaultApplication(scheme), QStringLiteral("/bin/true"));
 }
 
+// The list of defaults is the desktop's, shared with every other program: one that cannot be read (its permissions,
+// its size) is never taken for empty and written over with the one line of ours.
+TEST(UrlSchemes, AListOfDefaultsThatCannotBeReadIsLeftAsItIs) {
+    const QString list = home() + QStringLiteral("/.config/mimeapps.list");
+    const QByteArray theirs = "[Default Applications]\ntext/html=firefox.desktop;\n";
+    const QByteArray huge = theirs + QByteArray(1'100'000, '#') + '\n';
+    const struct {
+        const char* what;
+        QByteArray content;
+        unsigned mode;
+    } cases[]{
+        {"the user may not read it", theirs, 0200},
+        {"larger than any real list", huge, 0644},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(list, c.content);
+        files::setMode(list, c.mode);
+        runUnprivileged(
+            [&] { EXPECT_THROW(schemes::setDefaultApplication(QStringLiteral("/bin/true"), scheme), FileError); });
+        files::setMode(list, 0644);
+        EXPECT_EQ(readFile(list), c.content);
+    }
+}
+
 TEST(UrlSchemes, TheGenericXdgOpenAndGioRunTheEntriesWeWriteWhereverTheAppLies) {
     // Outside a full desktop, xdg-open takes the first word of the Exec line as the program, quotes and all, and
     // splits its folders on blanks; gio refuses a program path with "%" in it. The entry runs a link in the data
@@ -103,8 +130,11 @@ TEST(UrlSchemes, TheGenericXdgOpenAndGioRunTheEntriesWeWriteWhereverTheAppLies) 
         EXPECT_EQ(runClean(QStringLiteral("/usr/bin/gio"), {QStringLiteral("open"), link}, plainDesktop).exitCode, 0)
             << link.toStdString();
     // gio starts the program and returns; the program writes when it has run.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return files::readAll(links).value_or(QByteArray()).count('\n') == sent.size(); },
-                                15000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return files::readAll(links, files::readLimit::record).value_or(QByteArray()).count('\n') == sent.size();
+        },
+        15000));
     QStringList opened = QString::fromUtf8(readFile(links)).split(u'\n', Qt::SkipEmptyParts);
     opened.sort();
     QStringList expected = sent;

@@ -10,6 +10,7 @@
 #include "test_home.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QProcess>
 #include <QSignalSpy>
@@ -146,6 +147,9 @@ TEST_F(ProfileStoreTest, AnUnreadableFileIsSetAsideBeforeTheFirstWrite) {
     const QString aside = u"profiles.json.unreadable-"_s + stamp();
     EXPECT_EQ(asideFiles(), QStringList{aside});
     EXPECT_EQ(testsupport::readFile(dataFolder + u"/"_s + aside), "{ damaged");
+    EXPECT_EQ(files::mode(dataFolder + u"/"_s + aside), 0600u);
+    EXPECT_EQ(store->takeKeptFiles(), (QList<ProfileStore::KeptFile>{
+                                          {dataFolder + u"/"_s + aside, ProfileStore::KeptFile::Reason::unreadable}}));
     EXPECT_EQ(document().value(u"profiles"_s).toArray().size(), 1);
 
     // Only the file found at load is set aside, once.
@@ -238,6 +242,56 @@ TEST_F(ProfileStoreTest, AFileAnotherProgramWroteAfterTheLoadIsSetAsideBeforeThe
         EXPECT_EQ(QDir(dataFolder).entryList({u"profiles.json.*"_s}, QDir::Files),
                   QStringList{aside.mid(dataFolder.size() + 1)});
     }
+}
+
+// A backup or sync tool that only touches the file, or writes the same bytes again, while the user types notes: the
+// file holds what the store wrote, so nothing is kept aside. A real change by another program is kept once, for the
+// owner only, and the user is told of it once.
+TEST_F(ProfileStoreTest, OnlyBytesAnotherProgramChangedAreKeptAside) {
+    auto store = makeStore();
+    Profile mine = makeProfile(u"Mine"_s);
+    store->setProfiles({mine});
+    store->save();
+    QSignalSpy kept(store.get(), &ProfileStore::keptFilesChanged);
+    const QStringList changedFiles{u"profiles.json.changed-*"_s};
+
+    for (int keystroke = 1; keystroke <= 20; ++keystroke) {
+        const QDateTime touched = QDateTime::currentDateTime().addSecs(keystroke);
+        QFile file(filePath);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(touched, QFileDevice::FileModificationTime));
+        file.close();
+        if (keystroke % 5 == 0) {
+            // The same bytes again, through a file of its own.
+            const QByteArray same = testsupport::readFile(filePath);
+            testsupport::writeFile(filePath + u".tmp"_s, same);
+            ASSERT_TRUE(QFile::remove(filePath));
+            ASSERT_TRUE(QFile::rename(filePath + u".tmp"_s, filePath));
+        }
+        mine.notes += u'n';
+        store->update(mine);
+    }
+    EXPECT_EQ(QDir(dataFolder).entryList(changedFiles, QDir::Files), QStringList());
+    EXPECT_EQ(kept.count(), 0);
+    EXPECT_EQ(document().value(u"profiles"_s).toArray().at(0).toObject().value(u"notes"_s).toString(),
+              QString(20, u'n'));
+
+    QByteArray theirs = testsupport::readFile(filePath);
+    theirs.replace("\"Mine\"", "\"Theirs\"");
+    testsupport::writeFile(filePath, theirs);
+    files::setMode(filePath, 0644);
+    mine.notes += u'n';
+    store->update(mine);
+    store->update(mine);
+    const QStringList aside = QDir(dataFolder).entryList(changedFiles, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    const QString path = dataFolder + u'/' + aside.first();
+    EXPECT_EQ(testsupport::readFile(path), theirs);
+    EXPECT_EQ(files::mode(path), 0600u);
+    EXPECT_EQ(kept.count(), 1);
+    const QList<ProfileStore::KeptFile> told{{path, ProfileStore::KeptFile::Reason::changed}};
+    EXPECT_EQ(store->takeKeptFiles(), told);
+    EXPECT_TRUE(store->takeKeptFiles().isEmpty());
 }
 
 TEST_F(ProfileStoreTest, UpdateReplacesInPlaceAndIgnoresUnknownIds) {

@@ -17,8 +17,7 @@ public:
         return v.typeId() == QMetaType::QByteArray ? std::optional<QByteArray>(v.toByteArray()) : std::nullopt;
     }
     void setData(const QString& key, const QByteArray& value) override {
-        if (refusedPath)
-            throw FileError(*refusedPath, QStringLiteral("Permission denied"));
+        refuseIfAsked();
         values.insert(key, value);
         writes.append(key);
     }
@@ -27,6 +26,7 @@ public:
         return v.typeId() == QMetaType::Double ? v.toDouble() : 0;
     }
     void setNumber(const QString& key, double value) override {
+        refuseIfAsked();
         values.insert(key, value);
         writes.append(key);
     }
@@ -46,10 +46,20 @@ public:
     bool account = true;
     // While set, data writes fail as a read-only folder makes them fail, naming this file.
     std::optional<QString> refusedPath;
+    // A folder the sync tool left read-only, or a full disk: every write throws, as the store's contract says.
+    bool refuseWrites = false;
     QVariantMap values;
     QStringList writes;
     QStringList removals;
     int synchronizations = 0;
+
+private:
+    void refuseIfAsked() const {
+        if (refusedPath)
+            throw FileError(*refusedPath, QStringLiteral("Permission denied"));
+        if (refuseWrites)
+            throw Error(0, QStringLiteral("Read-only file system"));
+    }
 };
 
 } // namespace quorvel::testsupport

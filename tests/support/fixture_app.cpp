@@ -131,7 +131,8 @@ QString fixtureRecordFolder() {
 }
 
 std::optional<FixtureRecord> fixtureRecord(qint32 pid) {
-    const auto data = files::readAll(fixtureRecordFolder() + u'/' + QString::number(pid) + QStringLiteral(".record"));
+    const auto data = files::readAll(fixtureRecordFolder() + u'/' + QString::number(pid) + QStringLiteral(".record"),
+                                     files::readLimit::record);
     return data ? parseRecord(*data) : std::nullopt;
 }
 
@@ -154,7 +155,8 @@ QList<FixtureRecord> fixtureRecords() {
 }
 
 QStringList fixtureLinks(qint32 pid) {
-    const auto data = files::readAll(fixtureRecordFolder() + u'/' + QString::number(pid) + QStringLiteral(".links"));
+    const auto data = files::readAll(fixtureRecordFolder() + u'/' + QString::number(pid) + QStringLiteral(".links"),
+                                     files::readLimit::record);
     QStringList links;
     if (!data)
         return links;

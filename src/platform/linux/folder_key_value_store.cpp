@@ -135,7 +135,8 @@ void FolderKeyValueStore::synchronize() {
 std::optional<QVariant> FolderKeyValueStore::value(const QString& key) const {
     if (key.isEmpty())
         return std::nullopt;
-    const std::optional<QByteArray> content = files::readAll(m_folder + u'/' + keyFileName(key));
+    const std::optional<QByteArray> content =
+        files::readAll(m_folder + u'/' + keyFileName(key), files::readLimit::syncedValue);
     return content ? valueOfFileContent(*content) : std::nullopt;
 }
 

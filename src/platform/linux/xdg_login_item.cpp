@@ -39,7 +39,7 @@ void XdgLoginItem::unregisterItem() {
 }
 
 LoginItem::Status XdgLoginItem::status() const {
-    const std::optional<QByteArray> content = files::readAll(m_entryPath);
+    const std::optional<QByteArray> content = files::readAll(m_entryPath, files::readLimit::desktopEntry);
     if (!content)
         return Status::notRegistered;
     const QMap<QString, QString> keys = desktop::entryKeys(*content);

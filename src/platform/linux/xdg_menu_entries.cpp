@@ -106,7 +106,7 @@ QByteArray entryText(const Entry& entry) {
 }
 
 std::optional<Entry> readEntry(const QString& id) {
-    const std::optional<QByteArray> content = files::readAll(entryPath(id));
+    const std::optional<QByteArray> content = files::readAll(entryPath(id), files::readLimit::desktopEntry);
     if (!content)
         return std::nullopt;
     const QMap<QString, QString> keys = desktop::entryKeys(*content);

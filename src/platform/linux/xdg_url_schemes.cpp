@@ -45,7 +45,7 @@ std::optional<QString> entryPath(const QString& entryId) {
 // The bundle an entry runs: the one we recorded, else the bundle around the program of its Exec line, else the
 // program.
 std::optional<QString> entryApplication(const QString& path) {
-    const std::optional<QByteArray> content = files::readAll(path);
+    const std::optional<QByteArray> content = files::readAll(path, files::readLimit::desktopEntry);
     if (!content)
         return std::nullopt;
     const QMap<QString, QString> keys = desktop::entryKeys(*content);
@@ -80,7 +80,7 @@ QString entryIdFor(const QString& bundlePath) {
 std::optional<QString> defaultApplication(const QString& scheme) {
     const QString type = mimeType(scheme);
     for (const QString& list : listPaths()) {
-        const std::optional<QByteArray> content = files::readAll(list);
+        const std::optional<QByteArray> content = files::readAll(list, files::readLimit::desktopEntry);
         if (!content)
             continue;
         for (const QString& entryId : desktop::defaultApplications(*content, type)) {
@@ -113,8 +113,10 @@ void setDefaultApplication(const QString& bundlePath, const QString& scheme) {
 
     const QString list = userListPath();
     files::createFolders(QFileInfo(list).absolutePath());
-    files::writeAtomically(list, desktop::withDefaultApplication(files::readAll(list).value_or(QByteArray()), type,
-                                                                 entryId + QStringLiteral(".desktop")));
+    // A list that is there but cannot be read is left alone: writing over it would lose every default it holds.
+    const QByteArray current =
+        files::exists(list) ? files::readFile(list, files::readLimit::desktopEntry) : QByteArray();
+    files::writeAtomically(list, desktop::withDefaultApplication(current, type, entryId + QStringLiteral(".desktop")));
 }
 
 void showInMenu(const QString& bundlePath, bool shown) {

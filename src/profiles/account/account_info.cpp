@@ -21,7 +21,7 @@ constexpr qint64 rescanAfterMs = 30'000;
 constexpr qint64 largestScannedFile = 19'999'999;
 
 std::optional<QByteArray> accountId(FileReader& reader, const QString& folder) {
-    const std::optional<QByteArrayView> config = reader.readAll(folder + u"/config.json"_s);
+    const std::optional<QByteArrayView> config = reader.readAll(folder + u"/config.json"_s, files::readLimit::json);
     if (!config)
         return std::nullopt;
     try {
@@ -78,7 +78,7 @@ std::optional<QString> AccountInfo::scanDesktopFolder(const QString& path) {
             const QFileInfo info = entries.fileInfo();
             if (info.isSymLink() || !info.isFile() || info.size() < 1 || info.size() > largestScannedFile)
                 continue;
-            const std::optional<QByteArrayView> content = reader.readAll(info.filePath());
+            const std::optional<QByteArrayView> content = reader.readAll(info.filePath(), largestScannedFile);
             if (!content)
                 continue;
             if (std::optional<QString> address = emailAfterAccountId(*content, *id))

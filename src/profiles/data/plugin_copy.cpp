@@ -37,7 +37,7 @@ std::optional<QJsonObject> parseObject(const QByteArray& data) {
 
 // The file's top-level object; none when it is missing, unreadable or holds anything else.
 std::optional<QJsonObject> readObject(const QString& path) {
-    const std::optional<QByteArray> data = files::readAll(path);
+    const std::optional<QByteArray> data = files::readAll(path, files::readLimit::json);
     if (!data)
         return std::nullopt;
     return parseObject(*data);
@@ -46,7 +46,7 @@ std::optional<QJsonObject> readObject(const QString& path) {
 // The target's settings as they may be rewritten: none when the file holds anything but an object, or a number that
 // would not be written back with its value.
 std::optional<QJsonObject> readRewritableObject(const QString& path) {
-    const std::optional<QByteArray> data = files::readAll(path);
+    const std::optional<QByteArray> data = files::readAll(path, files::readLimit::json);
     if (!data || !json::numbersSurviveRewrite(*data))
         return std::nullopt;
     return parseObject(*data);
@@ -73,7 +73,7 @@ void rewritePluginFiles(const QString& codeDir, const QString& oldCodeDir) {
         return;
     for (const QString& file : {u"/plugins/installed_plugins.json"_s, u"/plugins/known_marketplaces.json"_s}) {
         const QString path = codeDir + file;
-        const std::optional<QByteArray> data = files::readAll(path);
+        const std::optional<QByteArray> data = files::readAll(path, files::readLimit::json);
         if (!data)
             continue;
         auto decode = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

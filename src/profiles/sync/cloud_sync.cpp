@@ -28,6 +28,10 @@ using namespace Qt::StringLiterals;
 const QString enabledKey = u"cloudSyncEnabled"_s;
 const QString localStampKey = u"cloudLocalStamp"_s;
 const QString syncedBeforeKey = u"cloudSyncedBefore"_s;
+// True while this machine's own profiles may not be up (sync was turned back on, or a push failed or found no
+// account), false once a push has put the whole list up: until then a newer document is merged, never taken whole,
+// so that profiles only this machine has are never dropped.
+const QString mergePendingKey = u"cloudMergePending"_s;
 
 const QString documentKey = u"doc"_s;
 const QString iconKeyPrefix = u"icon."_s;
@@ -87,8 +91,10 @@ void CloudSync::setEnabled(bool on) {
     storeDefault(m_defaults, enabledKey, on);
     if (!on)
         return;
+    // Profiles made here while sync was off carry no stamp of their own, so a newer document would drop them: the
+    // pulls keep them the way a first sync does, until the merged list is up.
     if (turnedOn)
-        m_mergeAtNextPull = true;
+        storeDefault(m_defaults, mergePendingKey, true);
     start();
     pull(false);
 }
@@ -115,11 +121,9 @@ void CloudSync::pull(bool preferLocal) {
         setStatus(signInText);
         return;
     }
-    // Profiles made here while sync was off carry no stamp of their own, so a newer document would drop them:
-    // the first pull after switching on keeps them the way a first sync does.
-    const bool merge = std::exchange(m_mergeAtNextPull, false);
     const double local = localStamp();
     const bool syncedBefore = m_defaults.boolValue(syncedBeforeKey);
+    const bool merge = !syncedBefore || m_defaults.boolValue(mergePendingKey);
     const std::optional<QByteArray> data = m_kv.data(documentKey);
     if (!data) {
         push();
@@ -138,11 +142,11 @@ void CloudSync::pull(bool preferLocal) {
     else if (preferLocal)
         push();
     else if (remote > local)
-        apply(document, !syncedBefore || merge);
-    else if (remote == local)
+        apply(document, merge);
+    else if (remote == local && !merge)
         markSynced();
     else
-        push();
+        push(); // with equal stamps too, while this machine's own profiles may not be up yet
 }
 
 void CloudSync::noteLocalChange() {
@@ -152,9 +156,14 @@ void CloudSync::noteLocalChange() {
     m_pushTimer.start();
 }
 
-void CloudSync::push() {
-    if (!m_enabled || !m_kv.signedIn())
-        return;
+bool CloudSync::push() {
+    if (!m_enabled)
+        return false;
+    if (!m_kv.signedIn()) {
+        // Nothing goes up without the account: until something does, the pulls keep this machine's own profiles.
+        storeDefault(m_defaults, mergePendingKey, true);
+        return false;
+    }
     // std::max keeps its first argument when the two cannot be compared, so a damaged stamp gives way to now.
     const double stamp = std::max(nowSeconds(), localStamp());
     setLocalStamp(stamp);
@@ -167,18 +176,23 @@ void CloudSync::push() {
                      m_settings.routeSignInLinks(), m_settings.profileShortcuts()};
     const std::optional<QByteArray> data = encodeSyncDocument(document);
     if (!data)
-        return;
+        return false;
     try {
         uploadImages();
         m_kv.setData(documentKey, *data);
     } catch (const Error& error) {
-        // Nothing of this machine is up: counting it as synced would let a first sync elsewhere drop its profiles.
+        // Nothing of this machine is up: taking the next newer document whole would drop the profiles only this
+        // machine has, so the pulls merge until a push goes through.
+        storeDefault(m_defaults, mergePendingKey, true);
         setStatus(notWrittenText.arg(error.message()));
-        return;
+        return false;
     }
     m_kv.synchronize();
+    // The whole list is up, merged profiles included.
     storeDefault(m_defaults, syncedBeforeKey, true);
+    storeDefault(m_defaults, mergePendingKey, false);
     markSynced();
+    return true;
 }
 
 // Images go up before the document that names them, and only when their stamp differs from the one already up.
@@ -249,14 +263,16 @@ void CloudSync::apply(const Doc& document, bool firstTime) {
     m_settings.setProfileShortcuts(settings.profileShortcuts);
 
     setLocalStamp(document.updatedAt);
-    storeDefault(m_defaults, syncedBeforeKey, true);
     m_hooks.syncShellWrappers(m_store.profiles());
-    markSynced();
-    if (firstTime) {
-        // The merged list goes up at once.
-        setLocalStamp(nowSeconds());
-        push();
+    if (!firstTime) {
+        markSynced();
+        return;
     }
+    // The merged list goes up at once. This machine counts as synced only once it is up: until then the profiles
+    // only this machine has live here alone, and every pull merges again.
+    setLocalStamp(nowSeconds());
+    if (!push() && !m_kv.signedIn())
+        setStatus(signInText);
 }
 
 void CloudSync::applyImage(Profile& profile, const std::optional<double>& remoteStamp) {

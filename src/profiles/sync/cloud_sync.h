@@ -27,8 +27,9 @@ struct CloudSyncTimings {
 // Keeps the profile list, the five app-wide switches and the custom badge images the same on every machine of the
 // user's account, through the account's key-value store. Profiles travel without their folders: one that arrives
 // from another machine gets new, empty folders here. The newer side, by one stamp each, replaces the other whole;
-// only a machine's first sync (and the first pull after the user turns sync back on) merges, keeping this
-// machine's own profiles behind the remote ones. Everything runs on the main thread.
+// only a machine's first sync (and a pull after the user turns sync back on) merges, keeping this machine's own
+// profiles behind the remote ones, and every pull merges until a push has put the merged list up. Everything runs on
+// the main thread.
 class CloudSync final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
@@ -76,7 +77,8 @@ signals:
     void lastSyncChanged();
 
 private:
-    void push();
+    // True when the document is up; a failed write says so in the status.
+    bool push();
     void apply(const Doc& document, bool firstTime);
     void markSynced();
     void setStatus(const QString& status);
@@ -98,8 +100,6 @@ private:
     QTimer m_pushTimer;
     bool m_started = false;
     bool m_applying = false;
-    // The user turned sync on again: changes made here meanwhile were not stamped, so the next pull merges.
-    bool m_mergeAtNextPull = false;
     bool m_enabled = true;
     QString m_status;
     QDateTime m_lastSync;

@@ -1,5 +1,6 @@
 #include "profiles/usage/token_usage.h"
 
+#include "platform/file_ops.h"
 #include "platform/file_reader.h"
 #include "profiles/usage/usage_log.h"
 
@@ -28,7 +29,7 @@ Totals scan(const QString& codeDir, const Clock& clock) {
         const QDateTime modified = info.lastModified();
         if (!modified.isValid() || modified < weekStart)
             continue;
-        reader.readLines(info.filePath(), [&](QByteArrayView lines) { tally.add(lines); });
+        reader.readLines(info.filePath(), files::readLimit::logLine, [&](QByteArrayView lines) { tally.add(lines); });
     }
     return tally.totals();
 }

@@ -56,7 +56,7 @@ QVariantMap launcherInfo(const Profile& profile) {
 // An icon file holds the same picture at several sizes, in no set order; the icon is made from the largest. The file
 // is Claude's, so it is read only when it is a regular file.
 QImage largestImage(const QString& file) {
-    const std::optional<QByteArray> content = files::readAll(file);
+    const std::optional<QByteArray> content = files::readAll(file, files::readLimit::image);
     if (!content)
         return QImage();
     QBuffer buffer;

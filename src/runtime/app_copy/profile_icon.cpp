@@ -218,7 +218,7 @@ void writeICNS(const QImage& image, const QString& destination) {
 
 bool importCustomImage(const QString& source, const QUuid& id) {
     // Read through the regular-file check first: a pipe or device picked in the file dialog must not stall the app.
-    std::optional<QByteArray> bytes = files::readAll(source);
+    std::optional<QByteArray> bytes = files::readAll(source, files::readLimit::image);
     if (!bytes)
         return false;
     QBuffer buffer(&*bytes);

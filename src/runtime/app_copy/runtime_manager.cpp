@@ -333,7 +333,8 @@ void writeMeta(const Profile& profile, const std::optional<QString>& source) {
 }
 
 std::optional<Meta> readMeta(const Profile& profile) {
-    const std::optional<QByteArray> data = files::readAll(copyFolder(profile) + QStringLiteral("/meta.json"));
+    const std::optional<QByteArray> data =
+        files::readAll(copyFolder(profile) + QStringLiteral("/meta.json"), files::readLimit::record);
     if (!data)
         return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(*data);

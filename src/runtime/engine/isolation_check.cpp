@@ -60,7 +60,7 @@ Item desktopWritable(const Profile& profile) {
 // Every string "installPath" of Claude Code's plugin list; none when the file is missing or not of that shape.
 std::optional<QStringList> pluginPaths(const QString& codeDir) {
     const std::optional<QByteArray> content =
-        files::readAll(codeDir + QStringLiteral("/plugins/installed_plugins.json"));
+        files::readAll(codeDir + QStringLiteral("/plugins/installed_plugins.json"), files::readLimit::json);
     if (!content)
         return std::nullopt;
     QJsonParseError error;

@@ -86,7 +86,7 @@ void SingleInstance::stopTakingHandOvers() {
 }
 
 QString SingleInstance::runningSocketPath() const {
-    const std::optional<QByteArray> noted = files::readAll(m_lockPath);
+    const std::optional<QByteArray> noted = files::readAll(m_lockPath, files::readLimit::record);
     return noted && !noted->isEmpty() ? QFile::decodeName(*noted) : m_socketPath;
 }
 

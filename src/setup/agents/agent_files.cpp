@@ -15,12 +15,20 @@ namespace quorvel {
 namespace {
 
 AgentFile readAgentFile(const QString& path, SetupKind kind) {
-    const std::optional<QString> text = files::readText(path);
+    std::optional<QString> text;
+    QString unreadable;
+    try {
+        text = files::readTextFile(path, files::readLimit::text);
+    } catch (const files::ReadError& error) {
+        unreadable = error.kind() == files::ReadError::Kind::notText
+                         ? QStringLiteral("It isn't UTF-8 text.")
+                         : QStringLiteral("It couldn't be read (%1).").arg(error.reason());
+    }
     const FrontMatter fields = parseFrontMatter(text);
     const QDateTime modified = QFileInfo(path).lastModified();
     std::optional<QString> loadProblem;
     if (kind == SetupKind::agents)
-        loadProblem = text ? agentLoadProblem(*text) : QStringLiteral("It isn't UTF-8 text.");
+        loadProblem = text ? agentLoadProblem(*text) : unreadable;
     return AgentFile{
         path,
         fields.contains(QStringLiteral("name")) ? fields.value(QStringLiteral("name")) : fileStem(path),

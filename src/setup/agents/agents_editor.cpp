@@ -8,6 +8,7 @@
 #include "profiles/profile_store.h"
 #include "setup/code_folder_profiles.h"
 #include "setup/config/write_with_backup.h"
+#include "setup/unreadable_file.h"
 #include "setup/agents/agent_names.h"
 #include "setup/agents/file_names.h"
 #include "setup/agents/file_templates.h"
@@ -24,12 +25,6 @@ namespace {
 
 QString counted(int count, const QString& noun) {
     return QString::number(count) + u' ' + noun + (count == 1 ? QString() : QStringLiteral("s"));
-}
-
-QString unreadableReason(const QString& path) {
-    return QStringLiteral("“%1” couldn't be read as UTF-8 text, so it is left as it is and can't be saved over from "
-                          "here.")
-        .arg(QFileInfo(path).fileName());
 }
 
 } // namespace
@@ -97,7 +92,7 @@ QStringList AgentsEditor::warnings() const {
     if (!item)
         return {};
     if (m_unreadable)
-        return {unreadableReason(item->url)};
+        return {*m_unreadable};
     return frontMatterWarnings(m_text, m_kind);
 }
 
@@ -302,8 +297,9 @@ QString AgentsEditor::copyUnique(const QString& source, const QString& folder) c
     files::createFolders(folder);
     const QString destination = uniqueMarkdownURL(folder, fileStem(source));
     const QString stem = fileStem(destination);
-    const std::optional<QString> text =
-        m_kind == SetupKind::agents && stem != fileStem(source) ? files::readText(source) : std::nullopt;
+    const std::optional<QString> text = m_kind == SetupKind::agents && stem != fileStem(source)
+                                            ? files::readText(source, files::readLimit::text)
+                                            : std::nullopt;
     const QString renamed = text ? withFrontMatterName(*text, agentNameValue(stem)) : QString();
     // A numbered copy of an agent is named after its file: Claude Code loads only one agent of each name.
     if (text && renamed != *text)
@@ -319,9 +315,9 @@ QString AgentsEditor::noun() const {
 
 void AgentsEditor::loadSelected() {
     const std::optional<AgentFile> item = selectedItem();
-    const std::optional<QString> content = item ? files::readText(item->url) : std::nullopt;
     // Saving over a file that could not be read would replace what it holds with an empty editor's text.
-    m_unreadable = item && !content && files::exists(item->url);
+    m_unreadable.reset();
+    const std::optional<QString> content = item ? readEditableText(item->url, m_unreadable) : std::nullopt;
     m_text = content.value_or(QString());
     m_saved = m_text;
     emit editorLoaded();

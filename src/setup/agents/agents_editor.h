@@ -58,8 +58,9 @@ public:
     void setText(const QString& text);
     QString saved() const { return m_saved; }
     bool isDirty() const;
-    // Whether the selected file could not be read as UTF-8 text: it is shown empty and never saved over.
-    bool unreadable() const { return m_unreadable; }
+    // Whether the selected file could not be read (its permissions, its encoding, its size): it is shown empty and
+    // never saved over, and the warnings say why.
+    bool unreadable() const { return m_unreadable.has_value(); }
     bool canSave() const;
     // The front matter's warnings, or why an unreadable file is left alone.
     QStringList warnings() const;
@@ -120,7 +121,8 @@ private:
     std::optional<QString> m_selection;
     QString m_text;
     QString m_saved;
-    bool m_unreadable = false;
+    // Why the selected file is left alone; none when it could be read.
+    std::optional<QString> m_unreadable;
     QString m_query;
     std::optional<QString> m_message;
     // The row the user tried to switch to while the file had unsaved changes; the inner none is "no row".

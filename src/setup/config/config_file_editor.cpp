@@ -6,6 +6,7 @@
 #include "profiles/profile_store.h"
 #include "setup/code_folder_profiles.h"
 #include "setup/config/write_with_backup.h"
+#include "setup/unreadable_file.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -84,17 +85,12 @@ QList<Profile> ConfigFileEditor::otherProfiles() const {
 
 void ConfigFileEditor::load() {
     const QString file = path();
-    const bool present = files::exists(file);
-    const std::optional<QString> content = present ? files::readText(file) : std::nullopt;
-    setExists(present);
-    setUnreadable(present && !content);
+    std::optional<QString> unreadable;
+    const std::optional<QString> content = readEditableText(file, unreadable);
+    setExists(files::exists(file));
+    setUnreadable(unreadable.has_value());
     setTexts(content.value_or(QString()), content.value_or(QString()));
-    if (m_unreadable)
-        setMessage(QStringLiteral("“%1” couldn't be read as UTF-8 text, so it is left as it is and can't be saved "
-                                  "over from here.")
-                       .arg(QFileInfo(file).fileName()));
-    else
-        setMessage(std::nullopt);
+    setMessage(unreadable);
 }
 
 void ConfigFileEditor::save() {
@@ -144,7 +140,8 @@ void ConfigFileEditor::cancelCopy() {
 
 void ConfigFileEditor::copy(const Profile& target) {
     if (m_unreadable) {
-        setMessage(QStringLiteral("Couldn't copy: “%1” couldn't be read as UTF-8 text, so there is nothing to copy.")
+        setMessage(QStringLiteral("Couldn't copy: “%1” couldn't be read when it was opened, so there is nothing to "
+                                  "copy.")
                        .arg(QFileInfo(path()).fileName()));
         return;
     }

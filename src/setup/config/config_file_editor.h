@@ -44,7 +44,8 @@ public:
     // Whether the file existed at the last load or has been saved since.
     bool exists() const { return m_exists; }
     bool isDirty() const;
-    // The file is there but could not be read as UTF-8 text: saving over it is refused, so nothing in it is lost.
+    // The file is there but could not be read (its permissions, its encoding, its size): saving over it is refused,
+    // so nothing in it is lost, and the status line says why.
     bool unreadable() const { return m_unreadable; }
     std::optional<QString> message() const { return m_message; }
 

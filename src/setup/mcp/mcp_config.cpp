@@ -27,10 +27,17 @@ std::optional<QJsonObject> parseRoot(const QByteArray& data) {
 QJsonObject rootToRewrite(const QString& path) {
     if (!files::exists(path, files::Links::DoNotFollow))
         return {};
-    const std::optional<QByteArray> data = files::readAll(path);
-    if (data && data->trimmed().isEmpty())
+    QByteArray data;
+    try {
+        data = files::readFile(path, files::readLimit::json);
+    } catch (const files::ReadError& error) {
+        throw Error(0, QStringLiteral("“%1” couldn't be read (%2), so it was left unchanged. Fix or move the file, "
+                                      "then try again.")
+                           .arg(QFileInfo(path).fileName(), error.reason()));
+    }
+    if (data.trimmed().isEmpty())
         return {};
-    const std::optional<QJsonObject> root = data ? parseRoot(*data) : std::nullopt;
+    const std::optional<QJsonObject> root = parseRoot(data);
     if (!root)
         throw Error(0, QStringLiteral("“%1” couldn't be read as a JSON object, so it was left unchanged. Fix or move "
                                       "the file, then try again.")
@@ -41,7 +48,7 @@ QJsonObject rootToRewrite(const QString& path) {
 } // namespace
 
 MCPConfig readMCPConfig(const QString& path) {
-    const std::optional<QByteArray> data = files::readAll(path);
+    const std::optional<QByteArray> data = files::readAll(path, files::readLimit::json);
     return data ? parseMCPConfig(*data) : MCPConfig();
 }
 

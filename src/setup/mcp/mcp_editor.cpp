@@ -24,6 +24,14 @@ void sortNames(QStringList& names) {
                      [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
 }
 
+// The key, or the key followed by "-2", "-3", ..., whichever the servers do not hold yet.
+QString freeKey(const QJsonObject& servers, const QString& key) {
+    QString free = key;
+    for (int n = 2; servers.contains(free); ++n)
+        free = key + u'-' + QString::number(n);
+    return free;
+}
+
 // For a draft and a const draft alike.
 template <typename Draft> auto& rowsOf(Draft& draft, MCPEditor::RowList list) {
     switch (list) {
@@ -247,16 +255,29 @@ void MCPEditor::save() {
     const QString name = text::trimBlanks(m_name);
     const QJsonObject server = m_draft.json();
     const bool written = !m_unsaved; // an added preset's key was never written by this pane
+    // The servers of the file when a server there already has the name.
+    std::optional<QJsonObject> onDisk;
     try {
         m_servers = editMCPServers(configPath(), [&](QJsonObject& servers) {
             // The file as it is now: a server Claude Code added under this name meanwhile is not the one edited here.
-            if (servers.contains(name) && (name != old || !written))
+            if (servers.contains(name) && (name != old || !written)) {
+                onDisk = servers;
                 throw Error(0, QStringLiteral("Another server is already called “%1”.").arg(name));
+            }
             if (name != old && written)
                 servers.remove(old);
             servers.insert(name, server);
         });
     } catch (const Error& error) {
+        if (onDisk) {
+            // The list shows the file as it is now, so the server the message names is there to see; the edits stay,
+            // and the name must change before they can be saved. An added preset whose key the file now holds moves to
+            // a free one, so that both rows are listed.
+            m_servers = *onDisk;
+            if (m_unsaved)
+                m_selection = freeKey(m_servers, old);
+            emit listChanged();
+        }
         setMessage(QStringLiteral("Couldn't save: ") + error.message());
         return;
     }
@@ -269,9 +290,7 @@ void MCPEditor::save() {
 }
 
 void MCPEditor::addPreset(const MCPPreset& preset) {
-    QString key = preset.key;
-    for (int n = 2; m_servers.contains(key); ++n)
-        key = preset.key + u'-' + QString::number(n);
+    const QString key = freeKey(m_servers, preset.key);
     m_selection = key;
     m_unsaved = true;
     m_unsavedObject = preset.dict;

@@ -6,6 +6,7 @@
 namespace quorvel {
 
 class Engine;
+class ProfileStore;
 
 // The one-line message to the user that any part may post and only the main window shows.
 class NoticeBoard : public QObject {
@@ -35,6 +36,21 @@ public:
 
 private:
     Engine& m_engine;
+};
+
+// Tells the user once, through the board, where the profile store kept a version of its file that another program
+// wrote (or that could not be read): at once, and for what was kept before this object was made.
+class KeptFileNotices final : public QObject {
+    Q_OBJECT
+
+public:
+    KeptFileNotices(ProfileStore& store, NoticeBoard& board, QObject* parent = nullptr);
+
+private:
+    void tell();
+
+    ProfileStore& m_store;
+    NoticeBoard& m_board;
 };
 
 } // namespace quorvel

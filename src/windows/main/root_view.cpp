@@ -6,6 +6,7 @@
 #include "windows/main/banner/compat_banner.h"
 #include "windows/main/banner/compat_banner_model.h"
 #include "windows/main/empty_detail.h"
+#include "windows/main/notice_board.h"
 #include "windows/main/notice_capsule.h"
 #include "windows/main/notice_timeline.h"
 #include "windows/main/root_model.h"
@@ -31,6 +32,7 @@ RootView::RootView(RootViewServices services, RootViewParts parts, QWidget* pare
           RootModel::Services{m_services.store, m_services.runner, m_services.requests, m_services.openInTerminal})),
       m_rows(std::make_unique<SidebarModel>(m_services.store, m_services.runner, m_services.emails)),
       m_timeline(std::make_unique<NoticeTimeline>(m_services.notices, m_services.timers)),
+      m_keptFiles(std::make_unique<KeptFileNotices>(m_services.store, m_services.notices)),
       m_compat(std::make_unique<CompatBannerModel>(CompatBannerModel::Services{
           m_services.defaults, m_services.timers, m_services.desktop, m_services.installedClaudeVersion})),
       m_sidebar(new Sidebar(*m_root, *m_rows, m_services.openSettings)), m_split(new QSplitter(this)),

@@ -290,6 +290,15 @@ void AgentsPane::fillList() {
     // With no file at all the placeholder takes the list's place; a search that hides every row keeps the list.
     m_empty->setVisible(m_editor->items().isEmpty());
     m_list->setVisible(!m_editor->items().isEmpty());
+    revealSelection();
+}
+
+void AgentsPane::revealSelection() {
+    m_revealed = m_editor->selection();
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (m_list->item(i)->data(Qt::UserRole).toString() == m_revealed)
+            m_list->scrollToItem(m_list->item(i));
+    }
 }
 
 void AgentsPane::rowPicked() {
@@ -324,6 +333,8 @@ void AgentsPane::refresh() {
         for (int i = 0; i < m_list->count(); ++i)
             m_list->item(i)->setSelected(m_list->item(i)->data(Qt::UserRole).toString() == m_editor->selection());
     }
+    if (m_editor->selection() != m_revealed)
+        revealSelection();
     const std::optional<AgentFile> item = m_editor->selectedItem();
     m_detailStack->setCurrentWidget(item ? m_editorPage : m_noSelection);
     m_pull->setEnabled(!m_editor->otherProfiles().isEmpty());

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -46,6 +48,8 @@ private:
     QWidget* buildDetail();
     void fillList();
     void refresh();
+    // Scrolls the selected row into view: after the list was filled again, and when another file was selected.
+    void revealSelection();
     void loadText();
     void fillPullMenu();
     void fillShareMenu();
@@ -70,6 +74,8 @@ private:
     QWidget* m_warnings;
     ExactTextEdit* m_text;
     setupui::StatusLine* m_status;
+    // The selection last scrolled into view.
+    std::optional<QString> m_revealed;
 };
 
 } // namespace quorvel

@@ -98,6 +98,8 @@ void ConfigFilePane::refresh() {
     m_notCreated->setVisible(!m_editor->exists());
     m_revert->setEnabled(dirty);
     m_save->setEnabled(dirty && !error && !m_editor->unreadable());
+    // What is typed over a file that could not be read could never be saved.
+    m_text->setReadOnly(m_editor->unreadable());
 
     m_validation->setVisible(error.has_value());
     m_validation->findChild<QLabel*>(QStringLiteral("text"))->setText(error.value_or(QString()));

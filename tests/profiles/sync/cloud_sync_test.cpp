@@ -75,7 +75,10 @@ protected:
     void advance(int ms) { clock.set(clock.now().addMSecs(ms)); }
     int pushes() const { return int(kv.writes.count(u"doc"_s)); }
     SyncDocument pushedDocument() const { return decodeSyncDocument(kv.data(u"doc"_s).value()); }
-    void putDocument(const SyncDocument& document) { kv.values.insert(u"doc"_s, encodeSyncDocument(document).value()); }
+    void putDocument(const SyncDocument& document) { putDocument(kv, document); }
+    static void putDocument(FakeKeyValueStore& store, const SyncDocument& document) {
+        store.values.insert(u"doc"_s, encodeSyncDocument(document).value());
+    }
     static QStringList names(const SyncDocument& document) {
         QStringList result;
         for (const SyncProfile& profile : document.profiles)
@@ -315,6 +318,91 @@ TEST_F(CloudSyncTest, TurningSyncBackOnKeepsProfilesMadeWhileItWasOff) {
     EXPECT_EQ(m.names(), (QStringList{u"Shared, renamed"_s, u"From elsewhere"_s}));
 }
 
+// The merged list of a first sync (or of turning sync back on) does not get up: the sync folder is read-only or full,
+// or the sync tool takes it away while it sets itself up, perhaps while the app quits and starts again. Until a push
+// has put the merged list up, a newer document from the other machine is merged, never taken whole.
+TEST_F(CloudSyncTest, AMergeWhosePushFailsIsMergedAgainUntilItIsUp) {
+    enum class Failure { writesRefused, folderGone };
+    const struct {
+        const char* name;
+        bool syncOnAgain; // a machine that synced before, made a profile while sync was off and turns it on
+        Failure failure;
+        bool restart; // the app quits and starts again after the failed push
+    } rows[]{
+        {"first sync, writes refused", false, Failure::writesRefused, false},
+        {"first sync, writes refused, restart", false, Failure::writesRefused, true},
+        {"first sync, the folder goes away", false, Failure::folderGone, false},
+        {"sync turned on again, writes refused", true, Failure::writesRefused, false},
+        {"sync turned on again, writes refused, restart", true, Failure::writesRefused, true},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeKeyValueStore store;
+        const QString root = home() + u"/row"_s + QString::number(++n);
+        auto machine = std::make_unique<SyncMachine>(root, store, clock);
+        // What both machines had, for one that synced before.
+        QList<SyncProfile> shared;
+        QStringList sharedNames;
+        if (row.syncOnAgain) {
+            shared.append(syncProfile(machine->addProfile(u"Shared"_s)));
+            sharedNames.append(u"Shared"_s);
+            machine->sync.pull(false);
+            ASSERT_TRUE(machine->syncedBefore());
+            machine->sync.setEnabled(false);
+        }
+        advance(1000);
+        machine->addProfile(u"Mine"_s);
+        advance(1000);
+        const SyncProfile theirs = remoteProfile(u"Theirs"_s);
+        putDocument(store, SyncDocument{now(), shared + QList{theirs}, {}});
+        if (row.failure == Failure::writesRefused)
+            store.refuseWrites = true;
+        else
+            // Between the merge and its push.
+            machine->hooks.syncShellWrappers.install([&store](const QList<Profile>&) { store.account = false; });
+
+        advance(1000);
+        if (row.syncOnAgain)
+            machine->sync.setEnabled(true);
+        else
+            machine->sync.pull(false);
+        const QStringList firstMerge = sharedNames + QStringList{u"Theirs"_s, u"Mine"_s};
+        EXPECT_EQ(machine->names(), firstMerge);
+        EXPECT_EQ(machine->sync.status(), row.failure == Failure::writesRefused
+                                              ? u"Not synced: the iCloud folder could not be written (Read-only "
+                                                u"file system)"_s
+                                              : u"Sign in to iCloud in System Settings to sync"_s);
+        EXPECT_EQ(machine->syncedBefore(), row.syncOnAgain);
+
+        if (row.restart) {
+            machine.reset();
+            machine = std::make_unique<SyncMachine>(root, store, clock);
+            ASSERT_EQ(machine->names(), firstMerge);
+        }
+        machine->hooks.syncShellWrappers.install({});
+        store.account = true;
+        store.refuseWrites = false;
+
+        // The other machine, which never saw this one's profiles, adds one.
+        advance(1000);
+        const SyncDocument other{now(), shared + QList{theirs, remoteProfile(u"Other"_s)}, {}};
+        putDocument(store, other);
+        machine->sync.pull(false);
+        const QStringList merged = sharedNames + QStringList{u"Theirs"_s, u"Other"_s, u"Mine"_s};
+        EXPECT_EQ(machine->names(), merged);
+        EXPECT_EQ(names(decodeSyncDocument(store.data(u"doc"_s).value())), merged);
+        EXPECT_TRUE(machine->syncedBefore());
+        EXPECT_EQ(machine->sync.status(), synced);
+
+        // Once the merged list is up, a newer document is taken whole again.
+        advance(1000);
+        putDocument(store, SyncDocument{now(), other.profiles, {}});
+        machine->sync.pull(false);
+        EXPECT_EQ(machine->names(), (sharedNames + QStringList{u"Theirs"_s, u"Other"_s}));
+    }
+}
+
 TEST_F(CloudSyncTest, ApplyMakesNewProfilesSetsTheSwitchesAndNotesNoChange) {
     SyncMachine m(home(), kv, clock, {pushDelay});
     Profile mine = m.addProfile(u"Mine"_s);
@@ -502,7 +590,7 @@ TEST_F(CloudSyncTest, ApplyTakesAnImageOnlyWithTheStampTheDocumentNames) {
 
         ASSERT_EQ(machine.store.profiles().size(), 1);
         EXPECT_EQ(machine.store.profiles()[0].customIconStamp, c.expectedStamp);
-        EXPECT_EQ(files::readAll(machine.imageFile(profile.id)), c.expectedFile);
+        EXPECT_EQ(files::readAll(machine.imageFile(profile.id), files::readLimit::image), c.expectedFile);
     }
 }
 

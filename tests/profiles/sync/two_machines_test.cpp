@@ -164,4 +164,37 @@ TEST_F(TwoMachinesTest, AFolderThatCannotBeWrittenIsReportedAndNothingCountsAsSy
     EXPECT_EQ(document().profiles.value(0).name, u"Alpha"_s);
 }
 
+// The second machine's first sync merges, but the shared folder takes no writes (a sync tool that left it read-only):
+// its own profile must survive the first machine's next change, which arrives once the folder is writable again.
+TEST_F(TwoMachinesTest, AFirstSyncThatCouldNotPushKeepsTheMachinesOwnProfiles) {
+    b.addProfile(u"Beta"_s);
+    tick();
+    a.addProfile(u"Alpha"_s);
+    a.sync.start();
+    ASSERT_EQ(document().profiles.size(), 1);
+    testsupport::runUnprivileged([this] {
+        files::setMode(cloudFolder, 0555);
+        tick();
+        b.sync.start();
+        EXPECT_EQ(b.names(), (QStringList{u"Alpha"_s, u"Beta"_s}));
+        EXPECT_TRUE(b.sync.status().startsWith(u"Not synced: the iCloud folder could not be written ("_s))
+            << b.sync.status().toStdString();
+        EXPECT_FALSE(b.syncedBefore());
+        files::setMode(cloudFolder, 0755);
+
+        tick();
+        a.addProfile(u"Gamma"_s);
+        a.sync.syncNow();
+        ASSERT_EQ(document().profiles.size(), 2);
+        tick();
+        b.sync.pull(false);
+        EXPECT_EQ(b.names(), (QStringList{u"Alpha"_s, u"Gamma"_s, u"Beta"_s}));
+        EXPECT_EQ(document().profiles.value(2).name, u"Beta"_s);
+        EXPECT_EQ(b.sync.status(), u"Synced with iCloud"_s);
+        a.sync.pull(false);
+        EXPECT_EQ(a.names(), (QStringList{u"Alpha"_s, u"Gamma"_s, u"Beta"_s}));
+    });
+    files::setMode(cloudFolder, 0755);
+}
+
 } // namespace

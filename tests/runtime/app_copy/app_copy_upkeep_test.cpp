@@ -217,7 +217,7 @@ TEST_F(UpkeepTest, DecisionsAndPreparationFollowTheRecordAndTheVersions) {
         case Outcome::untouched:
             EXPECT_TRUE(files::exists(markerPath(profile)));
             EXPECT_EQ(testsupport::readFile(infoPath(copy)), infoBefore);
-            EXPECT_EQ(files::readAll(metaPath(profile)), c.meta);
+            EXPECT_EQ(files::readAll(metaPath(profile), files::readLimit::record), c.meta);
             break;
         case Outcome::refreshed: {
             EXPECT_TRUE(files::exists(markerPath(profile)));

@@ -115,7 +115,7 @@ TEST_F(EngineTest, AProfileGetsTheSessionsOwnVariablesAndNoOtherProfilesSecrets)
     const std::optional<RunningApplication> app = waitUntilRunning(play);
     ASSERT_TRUE(app);
     const std::optional<QByteArray> environ =
-        files::readAll(QStringLiteral("/proc/%1/environ").arg(app->processIdentifier));
+        files::readAll(QStringLiteral("/proc/%1/environ").arg(app->processIdentifier), files::readLimit::record);
     ASSERT_TRUE(environ);
     const QMap<QString, QString> env = parseEnvironment(*environ);
     EXPECT_EQ(env.value(QStringLiteral("PATH")).toUtf8(), sessionPath);

@@ -325,7 +325,9 @@ QString heldCodesign(const QString& folder) {
 }
 
 int startsIn(const QString& folder) {
-    return int(files::readAll(folder + QStringLiteral("/starts")).value_or(QByteArray()).count('\n'));
+    return int(files::readAll(folder + QStringLiteral("/starts"), files::readLimit::record)
+                   .value_or(QByteArray())
+                   .count('\n'));
 }
 
 // Refreshes until one of them has started the copy check, and waits until the check has been made.

@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "platform/file_ops.h"
 
+#include "file_size_limit.h"
 #include "test_home.h"
 #include "unprivileged_run.h"
 
@@ -98,6 +99,35 @@ TEST(WriteWithBackup, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlaceO
                 << error.message().toStdString();
         }
         EXPECT_EQ(readFile(unlinked), "{}");
+    });
+    files::setMode(dotfiles, 0755);
+}
+
+// A disk that fills up while a linked file is written in place: the file keeps the version the user had, and the
+// backup the first one.
+TEST(WriteWithBackup, AnInPlaceSaveThatDoesNotFitLeavesTheFileAsItWas) {
+    const QString dotfiles = home() + u"/dotfiles"_s;
+    const QString target = dotfiles + u"/CLAUDE.md"_s;
+    const QString file = home() + u"/code/CLAUDE.md"_s;
+    writeFile(target, "the first version");
+    testsupport::makeLink(target, file);
+    files::setMode(dotfiles, 0555);
+
+    testsupport::runUnprivileged([&] {
+        writeWithBackup(u"the second version, saved in place"_s, file);
+        ASSERT_EQ(readFile(target), "the second version, saved in place");
+        {
+            const testsupport::FileSizeLimit fullDisk(64);
+            try {
+                writeWithBackup(u"a third version, "_s + QString(100, u'x'), file);
+                ADD_FAILURE() << "the write went ahead";
+            } catch (const Error& error) {
+                EXPECT_TRUE(error.message().endsWith(u"File too large"_s)) << error.message().toStdString();
+            }
+        }
+        EXPECT_EQ(readFile(target), "the second version, saved in place");
+        EXPECT_EQ(readFile(file + u".quorvel-bak"_s), "the first version");
+        EXPECT_TRUE(QFileInfo(file).isSymLink());
     });
     files::setMode(dotfiles, 0755);
 }

@@ -7,6 +7,7 @@
 #include "platform/json.h"
 
 #include "test_home.h"
+#include "unprivileged_run.h"
 
 #include <QJsonArray>
 
@@ -168,6 +169,24 @@ TEST(MCPConfig, AFileThatIsNotAJSONObjectIsRefusedAndLeftAsItIs) {
     const QString folder = testsupport::makeFolder(home() + u"/desktop/claude_desktop_config.json"_s);
     EXPECT_THROW(editMCPServers(folder, [](QJsonObject&) {}), Error);
     EXPECT_TRUE(files::isFolder(folder));
+}
+
+// A file that cannot be read is left as it is, and the message gives the reason the read gave.
+TEST(MCPConfig, AFileThatCannotBeReadIsRefusedWithItsReason) {
+    writeFile(configPath(), "{\"mcpServers\": {}}");
+    files::setMode(configPath(), 0200);
+    const QByteArray message = testsupport::unprivilegedValue([] {
+        try {
+            editMCPServers(configPath(), [](QJsonObject& servers) { servers.insert(u"a"_s, QJsonObject()); });
+            return QByteArray("written");
+        } catch (const Error& error) {
+            return error.message().toUtf8();
+        }
+    });
+    EXPECT_EQ(QString::fromUtf8(message), u"“.claude.json” couldn't be read (Permission denied), so it was left "
+                                          u"unchanged. Fix or move the file, then try again."_s);
+    files::setMode(configPath(), 0600);
+    EXPECT_EQ(readFile(configPath()), "{\"mcpServers\": {}}");
 }
 
 TEST(MCPConfig, AnEmptyFileCountsAsAnEmptyObject) {

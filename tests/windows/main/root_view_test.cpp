@@ -12,12 +12,14 @@
 
 #include "main_window_sizes.h"
 #include "ink.h"
+#include "layout_check.h"
 #include "placeholder_page.h"
 #include "review.h"
 #include "window_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -368,6 +371,55 @@ TEST_F(RootViewTest, TheNoticeCapsuleShowsAndDismisses) {
     notices.setNotice(u"Copied text."_s);
     view.reset();
     EXPECT_EQ(notices.text, QString());
+}
+
+// Another program wrote profiles.json while the app ran: its version is kept beside the file, and the window says once
+// where, for a change made before it opened and for one made while it is open.
+TEST_F(RootViewTest, TheNoticeSaysOnceWhereAnotherProgramsProfilesWereKept) {
+    Profile work = addProfile(u"Work"_s);
+    const QString file = store.filePath();
+    const auto changeElsewhere = [&file](const char* from, const char* to) {
+        QByteArray theirs = testsupport::readFile(file);
+        theirs.replace(from, to);
+        testsupport::writeFile(file, theirs);
+    };
+    const auto keptFiles = [this] {
+        return QDir(dataFolder).entryList({u"profiles.json.changed-*"_s}, QDir::Files, QDir::Name);
+    };
+    const auto expected = [this](const QString& name) {
+        return u"Another program changed profiles.json. Its version is kept as “~/Library/Application "
+               u"Support/Quorvel/"_s +
+               name + u"”, and the profiles shown here were saved in its place."_s;
+    };
+    changeElsewhere("\"Work\"", "\"Theirs\"");
+    work.notes = u"typed before the window opened"_s;
+    store.update(work);
+    ASSERT_EQ(keptFiles().size(), 1);
+
+    QSignalSpy posts(&notices, &NoticeBoard::noticeChanged);
+    auto view = makeView();
+    settle();
+    EXPECT_EQ(find<QLabel>(*view, u"noticeText"_s)->text(), expected(keptFiles().first()));
+    EXPECT_EQ(posts.count(), 1);
+    testsupport::grabForReview(*view, u"main-window-kept-profiles.png"_s);
+    testsupport::expectNothingClipped(*view);
+    find<QPushButton>(*view, u"noticeDismiss"_s)->click();
+
+    // Told once: neither more typing nor the window opening again tells it again.
+    work.notes += u" and after"_s;
+    store.update(work);
+    view.reset();
+    view = makeView();
+    settle();
+    EXPECT_EQ(notices.text, QString());
+
+    clock.set(clock.now().addSecs(1));
+    changeElsewhere("\"Work\"", "\"Elsewhere\"");
+    work.notes += u" and later"_s;
+    store.update(work);
+    settle();
+    ASSERT_EQ(keptFiles().size(), 2);
+    EXPECT_EQ(find<QLabel>(*view, u"noticeText"_s)->text(), expected(keptFiles().last()));
 }
 
 TEST_F(RootViewTest, TheVersionBannerWarnsUntilDismissed) {

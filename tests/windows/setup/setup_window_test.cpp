@@ -1,5 +1,6 @@
 #include "windows/setup/setup_window.h"
 
+#include "platform/file_ops.h"
 #include "profiles/profile_store.h"
 #include "setup/agents/agents_editor.h"
 #include "setup/config/config_file.h"
@@ -18,6 +19,7 @@
 
 #include "review.h"
 #include "setup_window_fixture.h"
+#include "unprivileged_run.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>
@@ -580,6 +582,175 @@ TEST_F(SetupWindowTest, AnAgentFileThatIsNotUTF8CannotBeTypedOverOrSaved) {
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings.first()->text().startsWith(u"“aaa.md” couldn't be read as UTF-8 text"_s));
     grabAtRealSize(pane, u"setup-agents-unreadable.png"_s);
+}
+
+// A file the editors cannot read is shown empty, cannot be typed over or saved, and the pane gives the reason the
+// read gave: a file the user may not read is no question of its encoding.
+TEST_F(SetupWindowTest, AnUnreadableFileSaysWhyAndCannotBeTypedOver) {
+    const QString claudeMd = work.codeDir + u"/CLAUDE.md"_s;
+    const QString settings = work.codeDir + u"/settings.json"_s;
+    const QString agent = work.codeDir + u"/agents/aaa.md"_s;
+    enum class Pane { claudeMd, settings, agent };
+    const struct {
+        const char* name;
+        Pane pane;
+        QString path;
+        QByteArray content;
+        unsigned mode;
+        QString message;
+        const char* screenshot;
+    } cases[]{
+        {"CLAUDE.md the user may not read", Pane::claudeMd, claudeMd, "# Work\n", 0000,
+         u"“CLAUDE.md” couldn't be read (Permission denied), so it is left as it is and can't be saved over from "
+         u"here."_s,
+         "setup-claude-md-no-permission.png"},
+        {"settings.json the user may not read", Pane::settings, settings, "{}\n", 0200,
+         u"“settings.json” couldn't be read (Permission denied), so it is left as it is and can't be saved over "
+         u"from here."_s,
+         nullptr},
+        {"CLAUDE.md in Latin-1", Pane::claudeMd, claudeMd, "caf\xe9\n", 0644,
+         u"“CLAUDE.md” couldn't be read as UTF-8 text, so it is left as it is and can't be saved over from here."_s,
+         nullptr},
+        {"an agent the user may not read", Pane::agent, agent, "---\nname: aaa\n---\nBody.\n", 0000,
+         u"“aaa.md” couldn't be read (Permission denied), so it is left as it is and can't be saved over from "
+         u"here."_s,
+         "setup-agents-no-permission.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.path, c.content);
+        files::setMode(c.path, c.mode);
+        testsupport::runUnprivileged([&] {
+            std::unique_ptr<QWidget> pane;
+            if (c.pane == Pane::agent)
+                pane = std::make_unique<AgentsPane>(work, SetupKind::agents, services);
+            else
+                pane = std::make_unique<ConfigFilePane>(
+                    work, c.pane == Pane::claudeMd ? ConfigFile::claudeMd() : ConfigFile::settings(), services);
+            pane->resize(960, 500);
+            pane->show();
+            QCoreApplication::processEvents();
+            const QString shown = c.pane == Pane::agent
+                                      ? child<QWidget>(*pane, u"warnings"_s)->findChild<QLabel*>(u"text"_s)->text()
+                                      : child<QLabel>(*pane, u"statusMessage"_s)->text();
+            EXPECT_EQ(shown, c.message);
+            if (c.pane == Pane::agent)
+                EXPECT_EQ(child<QWidget>(*pane, u"notLoaded"_s)->toolTip(),
+                          u"It couldn't be read (Permission denied)."_s);
+            auto* editor = child<QPlainTextEdit>(*pane, u"editor"_s);
+            EXPECT_TRUE(editor->isReadOnly());
+            QTest::keyClicks(editor, u"typed"_s);
+            EXPECT_EQ(editor->toPlainText(), QString());
+            EXPECT_FALSE(child<QPushButton>(*pane, u"save"_s)->isEnabled());
+            QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+            if (c.screenshot)
+                grabAtRealSize(*pane, QString::fromLatin1(c.screenshot));
+        });
+        files::setMode(c.path, 0644);
+        EXPECT_EQ(readFile(c.path), c.content);
+    }
+}
+
+// Save is refused because another program gave a server the name meanwhile: the list shows the file as it is now, so
+// the server the message names is there to see, the edits stay, and Save waits for another name.
+TEST_F(SetupWindowTest, ASaveRefusedForANameOnDiskShowsThatServer) {
+    const QString file = mcpConfigURL(work, MCPTarget::code);
+    const auto writeElsewhere = [&file](const QString& name) {
+        QJsonObject root = QJsonDocument::fromJson(readFile(file)).object();
+        QJsonObject servers = root.value(u"mcpServers"_s).toObject();
+        servers.insert(name, QJsonObject{{u"command"_s, u"elsewhere"_s}});
+        root.insert(u"mcpServers"_s, servers);
+        writeFile(file, QJsonDocument(root).toJson());
+    };
+    const auto listed = [](QListWidget& list) {
+        QStringList keys;
+        for (int i = 0; i < list.count(); ++i)
+            keys.append(list.item(i)->data(Qt::UserRole).toString());
+        return keys;
+    };
+    MCPPane pane(work, services);
+    pane.resize(960, 500);
+    pane.show();
+    auto* list = child<QListWidget>(pane, u"servers"_s);
+    auto* save = child<QPushButton>(pane, u"save"_s);
+    auto* status = child<QLabel>(pane, u"statusMessage"_s);
+
+    // A server renamed to a name another program has just used.
+    ASSERT_EQ(pane.editor().selection(), u"filesystem"_s);
+    auto* name = child<QLineEdit>(pane, u"name"_s);
+    name->selectAll();
+    QTest::keyClicks(name, u"files"_s);
+    writeElsewhere(u"files"_s);
+    ASSERT_TRUE(save->isEnabled());
+    click(save);
+    EXPECT_EQ(status->text(), u"Couldn't save: Another server is already called “files”."_s);
+    EXPECT_EQ(listed(*list), (QStringList{u"files"_s, u"filesystem"_s, u"github"_s}));
+    EXPECT_EQ(name->text(), u"files"_s);
+    EXPECT_TRUE(pane.editor().isDirty());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(child<QLabel>(pane, u"nameProblem"_s)->text(), u"Another server is already called “files”."_s);
+
+    // A preset not saved yet whose key another program has just used: both are listed.
+    click(child<QPushButton>(pane, u"revert"_s));
+    AddMCPSheet* sheet = pane.showAddSheet();
+    ASSERT_TRUE(sheet);
+    click(child<QAbstractButton>(*sheet, u"memory"_s));
+    ASSERT_EQ(pane.editor().unsavedServer(), u"memory"_s);
+    writeElsewhere(u"memory"_s);
+    click(save);
+    EXPECT_EQ(status->text(), u"Couldn't save: Another server is already called “memory”."_s);
+    ASSERT_EQ(listed(*list), (QStringList{u"files"_s, u"filesystem"_s, u"github"_s, u"memory"_s, u"memory-2"_s}));
+    EXPECT_EQ(pane.editor().unsavedServer(), u"memory-2"_s);
+    EXPECT_TRUE(list->item(4)->isSelected());
+    EXPECT_FALSE(save->isEnabled());
+    grabAtRealSize(pane, u"setup-mcp-name-taken-on-disk.png"_s);
+
+    // Another name saves the preset beside the other program's server.
+    name->selectAll();
+    QTest::keyClicks(name, u"notes"_s);
+    ASSERT_TRUE(save->isEnabled());
+    click(save);
+    const QJsonObject servers = QJsonDocument::fromJson(readFile(file)).object().value(u"mcpServers"_s).toObject();
+    EXPECT_EQ(servers.keys(), (QStringList{u"files"_s, u"filesystem"_s, u"github"_s, u"memory"_s, u"notes"_s}));
+    EXPECT_EQ(servers.value(u"memory"_s).toObject().value(u"command"_s).toString(), u"elsewhere"_s);
+}
+
+// A new agent, or a copy of one, is selected and scrolled into view, however long the list.
+TEST_F(SetupWindowTest, ANewAgentIsScrolledIntoView) {
+    for (int i = 0; i < 30; ++i)
+        writeFile(work.codeDir + u"/agents/helper-%1.md"_s.arg(i, 2, 10, QChar(u'0')),
+                  "---\nname: helper-" + QByteArray::number(i).rightJustified(2, '0') + "\n---\nHelps.\n");
+    AgentsPane pane(work, SetupKind::agents, services);
+    pane.resize(960, 500);
+    pane.show();
+    QCoreApplication::processEvents();
+    auto* list = child<QListWidget>(pane, u"files"_s);
+    const auto selectedRowInView = [list] {
+        const QList<QListWidgetItem*> selected = list->selectedItems();
+        return selected.size() == 1 && list->viewport()->rect().contains(list->visualItemRect(selected.first()));
+    };
+    ASSERT_TRUE(selectedRowInView());
+
+    panels.name = u"zz last"_s;
+    pane.createNew();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pane.editor().selection(), work.codeDir + u"/agents/zz-last.md"_s);
+    EXPECT_TRUE(selectedRowInView());
+    grabAtRealSize(pane, u"setup-agents-new-in-view.png"_s);
+
+    list->item(list->count() - 2)->setSelected(true);
+    ASSERT_EQ(pane.editor().selection(), work.codeDir + u"/agents/reviewer.md"_s);
+    list->scrollToTop();
+    QMenu* share = child<QToolButton>(pane, u"share"_s)->menu();
+    emit share->aboutToShow();
+    const QList<QAction*> actions = share->actions();
+    const auto duplicate =
+        std::find_if(actions.begin(), actions.end(), [](QAction* action) { return action->text() == u"Duplicate"_s; });
+    ASSERT_NE(duplicate, actions.end());
+    (*duplicate)->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pane.editor().selection(), work.codeDir + u"/agents/reviewer-2.md"_s);
+    EXPECT_TRUE(selectedRowInView());
 }
 
 TEST_F(SetupWindowTest, RowWarningsAndBadgesAreReadableOnTheSelectedRow) {

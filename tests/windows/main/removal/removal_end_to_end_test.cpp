@@ -47,7 +47,7 @@ QStringList treeState(const QString& folder, const QStringList& excluded) {
         else if (info.isDir())
             line += u" folder"_s;
         else if (info.isFile()) {
-            const std::optional<QByteArray> content = files::readAll(path);
+            const std::optional<QByteArray> content = files::readAll(path, files::readLimit::json);
             line +=
                 u" file "_s + QString::fromLatin1(
                                   QCryptographicHash::hash(content.value_or("?"), QCryptographicHash::Sha256).toHex());
