@@ -41,7 +41,7 @@ std::optional<QString> recordedIconKey(const Profile& profile) {
 
 // The program a bundle's executable, when it is the launch script, hands over to: the name in its last line.
 std::optional<QString> launchedProgram(const QString& script) {
-    const std::optional<QString> text = files::readText(script);
+    const std::optional<QString> text = files::readText(script, files::readLimit::text);
     if (!text)
         return std::nullopt;
     static const QRegularExpression execLine(QStringLiteral("^exec \"\\$DIR/([^\"/]+)\""),
