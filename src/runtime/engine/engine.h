@@ -153,6 +153,9 @@ private:
 
     RunningMap m_running;
     ProfileIdSet m_pending;
+    // Profiles a restart has asked to quit and will open again: the copy check leaves their copies to that open, which
+    // a rebuild in between would turn away.
+    ProfileIdSet m_restarting;
     // The opens the permission explanation answers for, while it is up, in the order they came.
     QList<Profile> m_waitingForExplanation;
     QUuid m_activeID;

@@ -73,11 +73,13 @@ void Engine::restart(const Profile& profile) {
         return;
     }
     const RunningApplication app = *running;
+    m_restarting.insert(profile.id);
     quit(profile);
     pollUntil(
         this, m_timings.restartChecks, m_timings.restartCheckInterval,
         [this, app] { return m_workspace.isTerminated(app); },
         [this, app, profile] {
+            m_restarting.remove(profile.id);
             if (m_workspace.isTerminated(app)) {
                 refresh();
                 open(profile);

@@ -225,7 +225,8 @@ void Engine::checkCopies(const QString& claude, const QString& stamp) {
     for (const Profile& profile : m_store.profiles()) {
         if (!files::exists(RuntimeManager::copyAppPath(profile)))
             continue;
-        const bool open = m_running.contains(profile.id) || m_pending.contains(profile.id);
+        const bool open =
+            m_running.contains(profile.id) || m_pending.contains(profile.id) || m_restarting.contains(profile.id);
         const bool busy = open || m_rebuilding.contains(profile.id);
         // A build that failed fails again from the same Claude (a full disk, a file it may not read): once is enough.
         const auto failed = m_failedBuilds.constFind(profile.id);

@@ -400,6 +400,51 @@ TEST_F(EngineTest, AnOutdatedCopyOfARunningProfileWaitsInOutdatedUntilItCloses) 
     EXPECT_FALSE(RuntimeManager::isOutdated(profile, claudeApp));
 }
 
+// "Restart to Update" quits the profile and opens it again on a copy of the new Claude. A look at the copies between
+// the end of the old process and that open leaves the copy to the open, which a rebuild started then would turn away.
+TEST_F(EngineTest, ACopyCheckDuringARestartLeavesTheCopyToTheReopen) {
+    settings->setUseProfileIcons(true);
+    const Profile profile =
+        addProfile(QStringLiteral("Work"),
+                   {{QUuid::createUuid(), QString::fromLatin1(fixtureEndSlowlyVariable), QStringLiteral("1")}});
+    EngineTimings timings = refreshedByTheTest();
+    // The restart looks for the end of the old process seldom enough for the test to make a check before it does.
+    timings.restartChecks = 6;
+    timings.restartCheckInterval = std::chrono::seconds(5);
+    Engine& engine = startEngine(timings);
+    engine.open(profile);
+    const std::optional<RunningApplication> app = waitUntilRunning(profile);
+    ASSERT_TRUE(app);
+    ProcessGuard guard;
+    guard.add(app->processIdentifier);
+    // Its record says it ends slowly by now: a restart's quit leaves it running until the test ends it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return startsOf(profile).size() == 1; }, timeout));
+    makeFixtureApp(home() + QStringLiteral("/Applications"), {.shortVersion = QStringLiteral("5.1300.0")});
+    const QString held = makeFolder(home() + QStringLiteral("/held"));
+    tools::setPath(tools::Tool::codesign, heldCodesign(held));
+
+    engine.restart(profile);
+    ::kill(app->processIdentifier, SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            engine.refresh();
+            return !engine.isRunning(profile);
+        },
+        timeout));
+    ASSERT_NO_FATAL_FAILURE(refreshThroughACheck(engine));
+    EXPECT_FALSE(engine.rebuilding().contains(profile.id));
+
+    writeFile(held + QStringLiteral("/release"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return engine.isRunning(profile) &&
+                   engine.running().value(profile.id).processIdentifier != app->processIdentifier;
+        },
+        timeout))
+        << engine.notice().toStdString();
+    EXPECT_FALSE(RuntimeManager::isOutdated(profile, claudeApp));
+}
+
 TEST_F(EngineTest, TheCopyCheckLeavesACopyThatIsBeingRebuiltToItsJob) {
     settings->setUseProfileIcons(true);
     const Profile profile = addProfile(QStringLiteral("Work"));
