@@ -10,7 +10,8 @@ namespace quorvel {
 
 struct Profile;
 
-// The script a terminal window runs to open Claude Code for the profile in the home folder.
+// The script a terminal window runs to open Claude Code for the profile in the home folder. Its title and heading show
+// the name without control characters, so that no name drives the terminal.
 QString terminalScript(const Profile& profile, const std::optional<QString>& claudePath);
 
 // Writes the profile's terminal script, readable by the owner only, and has the desktop's terminal emulator run it.

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace quorvel;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -59,6 +60,40 @@ TEST(TerminalScript, TheTitleShowsTheNameAsTypedAndEndsItsSequence) {
         EXPECT_EQ(QString::fromUtf8(result.output), QStringLiteral("\033]0;Claude Code · ") + name + u'\a')
             << name.toStdString();
     }
+}
+
+// Names also arrive from another machine by sync: none may set the window's title, clear the screen or send the
+// terminal any other sequence, whether through C0 controls, DEL or C1 controls (CSI, OSC, ST).
+TEST(TerminalScript, NoControlCharacterOfTheNameReachesTheTerminal) {
+    const QString name = u"Ann\x1b]0;owned\x07\u009b2J\x7f\x08\x00\x0e!\r\nline\ttab\u0085next\u009d\u009c end é"_s;
+    const QString shown = u"Ann]0;owned2J! line tab next end é"_s;
+    const QString recorder = testsupport::writeRecorder(testsupport::makeFolder(testsupport::home() + u"/rec"_s));
+    const QString script = terminalScript(makeProfile(name), recorder);
+
+    const QStringList lines = script.split(u'\n');
+    const auto printed = [&lines](const QString& start) {
+        const auto line =
+            std::find_if(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.startsWith(start); });
+        return line == lines.cend() ? QString() : *line;
+    };
+    for (const QString& line : {printed(u"printf "_s), printed(u"echo "_s)}) {
+        ASSERT_FALSE(line.isEmpty());
+        for (const QChar c : line)
+            EXPECT_FALSE(c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f))
+                << line.toStdString() << " holds U+" << std::hex << unsigned(c.unicode());
+    }
+
+    // Run for real, it prints only the title's own sequence and the heading, and still runs Claude Code.
+    const QString path = testsupport::home() + u"/terminal.command"_s;
+    testsupport::writeFile(path, script.toUtf8());
+    files::setMode(path, 0700);
+    const testsupport::ShellResult result = testsupport::runClean(path, {});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(QString::fromUtf8(result.output),
+              u"\x1b]0;Claude Code · "_s + shown + u"\x07"_s + u"Claude Code — profile: "_s + shown + u'\n');
+    const QMap<QString, QString> env =
+        testsupport::parseEnvironment(testsupport::readFile(testsupport::home() + u"/rec/env"_s));
+    EXPECT_EQ(env.value(u"CLAUDE_CONFIG_DIR"_s), makeProfile(name).codeDir);
 }
 
 TEST(TerminalLauncher, WritesTheScriptAndHandsItToTheTerminal) {
