@@ -22,6 +22,7 @@ class PreferencesDomain;
 class ProfileStore;
 class Prompter;
 class Workspace;
+struct InheritedEnvironment;
 struct Profile;
 
 // The Claude instance that runs each profile, by profile id.
@@ -121,7 +122,8 @@ private:
     void handleStray(const RunningApplication& app, const Profile& profile);
     void checkRuntimes(const RunningMap& running);
     void launch(const Profile& profile, const QString& claudeApp);
-    void startProcess(const Profile& profile, const QString& bundle, const std::optional<QString>& oldIconKey);
+    void startProcess(const Profile& profile, const QString& bundle, const InheritedEnvironment& inherited,
+                      const std::optional<QString>& oldIconKey);
     void launchFailed(const Profile& profile, const QString& description);
     void verifyLaunch(const RunningApplication& app, const Profile& profile);
     bool explainPermissionPrompts();

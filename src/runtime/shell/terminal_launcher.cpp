@@ -8,6 +8,7 @@
 #include "profiles/app_paths.h"
 #include "profiles/profile.h"
 #include "runtime/claude/claude_locator.h"
+#include "runtime/shell/profile_variables.h"
 #include "runtime/shell/shell_script.h"
 
 #include <QStringList>
@@ -72,7 +73,8 @@ void openClaudeCodeInTerminal(const Profile& profile, const QList<Profile>& prof
     }
     const QString terminal = tools::path(tools::Tool::terminal);
     try {
-        startDetached(terminal, {QStringLiteral("-e"), script}, inheritedProfileVariables(profiles));
+        const InheritedEnvironment inherited = inheritedEnvironment(ownEnvironment(), profiles);
+        startDetached(terminal, {QStringLiteral("-e"), script}, inherited.cleared, inherited.restored);
     } catch (const Error& error) {
         const QString reason = error.code() == ENOENT
                                    ? QStringLiteral("no terminal program was found (%1).").arg(terminal)

@@ -6,6 +6,7 @@
 #include "profiles/app_paths.h"
 #include "profiles/profile.h"
 #include "runtime/claude/claude_locator.h"
+#include "runtime/shell/profile_variables.h"
 
 #include "scoped_variable.h"
 #include "shell_run.h"
@@ -104,12 +105,16 @@ TEST(TerminalLauncher, WritesTheScriptAndHandsItToTheTerminal) {
     files::setMode(claude, 0755);
     int beeps = 0;
     setSystemBeepHandler([&beeps] { ++beeps; });
-    // We run with another profile's key, as when started from that profile's terminal.
+    // We were started from another profile's terminal, whose script set its key, its PATH and the session's HOME.
     Profile other = makeProfile(QStringLiteral("Other"));
     other.id = QUuid(QStringLiteral("BBBBBBBB-0000-4000-8000-000000000002"));
     other.env = {{QUuid::createUuid(), QStringLiteral("ANTHROPIC_API_KEY"), QStringLiteral("other's key")}};
     const testsupport::ScopedVariable key("ANTHROPIC_API_KEY", QStringLiteral("other's key"));
     const testsupport::ScopedVariable folder("CLAUDE_CONFIG_DIR", other.codeDir);
+    const testsupport::ScopedVariable terminal("QUORVEL_PROFILE", other.name);
+    const testsupport::ScopedVariable path("PATH", QStringLiteral("/other/bin"));
+    const testsupport::ScopedVariable record(
+        profileVariablesKey, QStringLiteral("ANTHROPIC_API_KEY CLAUDE_CONFIG_DIR HOME PATH QUORVEL_PROFILE"));
     const testsupport::ScopedVariable unrelated("QUORVEL_TEST_UNRELATED", QStringLiteral("kept"));
     QStringList notices;
 
@@ -131,8 +136,12 @@ TEST(TerminalLauncher, WritesTheScriptAndHandsItToTheTerminal) {
     EXPECT_EQ(testsupport::readFile(args), QByteArray("-e\0", 3) + script.toUtf8() + QByteArray("\0", 1));
     const QMap<QString, QString> env =
         testsupport::parseEnvironment(testsupport::readFile(recorderFolder + QStringLiteral("/env")));
-    EXPECT_FALSE(env.contains(QStringLiteral("ANTHROPIC_API_KEY")));
-    EXPECT_FALSE(env.contains(QStringLiteral("CLAUDE_CONFIG_DIR")));
+    for (const char* name : {"ANTHROPIC_API_KEY", "CLAUDE_CONFIG_DIR", "QUORVEL_PROFILE", profileVariablesKey})
+        EXPECT_FALSE(env.contains(QString::fromLatin1(name))) << name;
+    // The session's own PATH and HOME, never none.
+    EXPECT_EQ(env.value(QStringLiteral("HOME")), testsupport::home());
+    EXPECT_FALSE(env.value(QStringLiteral("PATH")).isEmpty());
+    EXPECT_FALSE(env.value(QStringLiteral("PATH")).contains(QStringLiteral("/other/bin")));
     EXPECT_EQ(env.value(QStringLiteral("QUORVEL_TEST_UNRELATED")), QStringLiteral("kept"));
     EXPECT_EQ(beeps, 0);
     EXPECT_TRUE(notices.isEmpty());
