@@ -5,6 +5,7 @@
 #include "platform/unique_fd.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -273,6 +274,60 @@ void makeFoldersWritable(const QByteArray& path) {
     }
 }
 
+// Nothing of a removal has happened when this is raised.
+[[noreturn]] void refuseRemoval(const QByteArray& path, const QString& reason) {
+    throw FileError(QFile::decodeName(path), reason + QStringLiteral(" Nothing was deleted."));
+}
+
+// Refuses the removal when something in the folder could not be removed: a folder must let this process list, enter
+// and change it before what it holds can go. Our own folders pass, since removeWholeItem makes them writable first,
+// unless their file system is read-only; someone else's folder passes only when it grants us all three, or when it is
+// empty. Only permissions are looked at: what else stops a removal is met by the removal itself.
+void checkFolderRemovable(int parent, const char* name, const QByteArray& path, const struct stat& info) {
+    const bool ours = info.st_uid == ::geteuid();
+    const bool granted = ::faccessat(parent, name, R_OK | W_OK | X_OK, AT_EACCESS) == 0;
+    if (!granted && errno == EROFS)
+        refuseRemoval(path, QString::fromLocal8Bit(std::strerror(EROFS)) + u'.');
+    const QString othersFolder =
+        QStringLiteral("This folder belongs to another user, so what it holds cannot be removed.");
+    const int listed = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (listed < 0) {
+        if (ours)
+            return;
+        refuseRemoval(path, othersFolder);
+    }
+    const UniqueDir listing(::fdopendir(listed));
+    if (!listing) {
+        ::close(listed);
+        failWith(path, errno);
+    }
+    while (const dirent* item = ::readdir(listing.get())) {
+        const char* child = item->d_name;
+        if (std::strcmp(child, ".") == 0 || std::strcmp(child, "..") == 0)
+            continue;
+        if (!ours && !granted)
+            refuseRemoval(path, othersFolder);
+        // Only folders hold anything more to look at.
+        if (item->d_type != DT_DIR && item->d_type != DT_UNKNOWN)
+            continue;
+        struct stat childInfo {};
+        if (::fstatat(listed, child, &childInfo, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(childInfo.st_mode))
+            checkFolderRemovable(listed, child, path + '/' + child, childInfo);
+    }
+}
+
+// Refuses the removal of the item when any of it could not be removed, before anything changes.
+void checkRemovable(const QByteArray& path) {
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0)
+        failWith(path, errno);
+    const QByteArray parent = QFile::encodeName(QFileInfo(QFile::decodeName(path)).path());
+    if (::faccessat(AT_FDCWD, parent.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        refuseRemoval(path, QString::fromLocal8Bit(std::strerror(errno)) + u'.');
+    if (S_ISDIR(info.st_mode))
+        checkFolderRemovable(AT_FDCWD, path.constData(), path, info);
+}
+
 } // namespace
 
 // An existing destination is refused by the creation of the top item itself, which fails on anything already there:
@@ -308,7 +363,9 @@ bool tryRemoveDataCopy(const QString& path) {
 }
 
 void removeWholeItem(const QString& path) {
-    makeFoldersWritable(QFile::encodeName(path));
+    const QByteArray native = QFile::encodeName(path);
+    checkRemovable(native);
+    makeFoldersWritable(native);
     removeItem(path);
 }
 

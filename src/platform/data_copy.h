@@ -24,8 +24,9 @@ void copyDataItem(const QString& source, const QString& destination, Links links
 // has its source's folder modes). True when nothing is left at the path.
 bool tryRemoveDataCopy(const QString& path);
 
-// Removes an item for good with everything in it, read-only folders inside included, or raises the system's text for
-// what could not be removed. A link is removed, not what it points to.
+// Removes an item for good with everything in it, read-only folders inside included. A link is removed, not what it
+// points to. When permissions keep any of it from being removed (a folder of another user's inside, say), nothing is
+// changed and the error names the first such item; any other failure raises the system's text for it.
 void removeWholeItem(const QString& path);
 
 // The summed allocated size, in bytes, of everything below the path, links not followed and folders counting 0.

@@ -5,7 +5,6 @@
 #include "profiles/app_paths.h"
 
 #include <QDateTime>
-#include <QProcessEnvironment>
 
 #include <algorithm>
 #include <array>
@@ -133,34 +132,6 @@ QMap<QString, QString> Profile::environment() const {
     result.insert(QStringLiteral("CLAUDE_CONFIG_DIR"), codeDir);
     result.insert(QStringLiteral("QUORVEL_PROFILE"), name);
     return result;
-}
-
-QSet<QString> inheritedProfileVariables(const QList<Profile>& profiles, const QMap<QString, QString>& inherited) {
-    const QString marker = QStringLiteral("QUORVEL_PROFILE");
-    QSet<QString> names{QStringLiteral("CLAUDE_CONFIG_DIR"), marker};
-    const std::optional<QString> terminal =
-        inherited.contains(marker) ? std::optional<QString>(inherited.value(marker)) : std::nullopt;
-    const bool terminalKnown = terminal && std::any_of(profiles.cbegin(), profiles.cend(), [&](const Profile& profile) {
-                                   return profile.name == *terminal;
-                               });
-    for (const Profile& profile : profiles) {
-        const bool fromItsTerminal = terminal && (!terminalKnown || profile.name == *terminal);
-        const QMap<QString, QString> environment = profile.environment();
-        for (auto it = environment.cbegin(); it != environment.cend(); ++it) {
-            const auto ours = inherited.constFind(it.key());
-            if (ours != inherited.cend() && (fromItsTerminal || *ours == it.value()))
-                names.insert(it.key());
-        }
-    }
-    return names;
-}
-
-QSet<QString> inheritedProfileVariables(const QList<Profile>& profiles) {
-    QMap<QString, QString> inherited;
-    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : system.keys())
-        inherited.insert(name, system.value(name));
-    return inheritedProfileVariables(profiles, inherited);
 }
 
 std::optional<QString> Profile::customIconURL() const {

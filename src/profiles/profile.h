@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -79,16 +78,6 @@ struct Profile {
 };
 // Covers every field, as equality does.
 size_t qHash(const Profile& profile, size_t seed = 0) noexcept;
-
-// What a process started for a profile must not inherit from our own environment: the profile variables whose value
-// there is a profile's own. That is CLAUDE_CONFIG_DIR and QUORVEL_PROFILE always; a variable whose value equals one a
-// profile assigns it; and, when we were started from a profile's terminal (QUORVEL_PROFILE names it), every variable
-// that profile assigns, whatever its value now (it may have been edited since), or every variable any profile
-// assigns when no profile has that name any more. A variable the session set for itself (its PATH, HOME or proxy)
-// is never among them, even when some profile assigns another value to it.
-QSet<QString> inheritedProfileVariables(const QList<Profile>& profiles, const QMap<QString, QString>& inherited);
-// The same over this process's own environment.
-QSet<QString> inheritedProfileVariables(const QList<Profile>& profiles);
 
 // The text lower-cased, every user-perceived character that is neither a letter nor a number turned into "-", runs
 // of "-" collapsed and none at either end; empty when nothing is left. The stem of the names made for files.

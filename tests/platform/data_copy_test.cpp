@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace quorvel;
@@ -220,6 +221,63 @@ TEST(DataCopy, AFailureAfterAReadOnlyFolderStillLeavesNothingBehind) {
         EXPECT_TRUE(files::tryRemoveDataCopy(destination));
         EXPECT_FALSE(files::exists(destination, files::Links::DoNotFollow));
     });
+}
+
+// A tree holding another user's item, removed by a normal user: what the user could not remove stops the removal
+// before anything goes or changes (a read-only folder of the user's own is made writable only once all of it can
+// go), and the error names it; what the user can remove all goes.
+TEST(DataCopy, RemovingATreeRefusesBeforeAnythingChangesWhenPartOfItCannotGo) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving an item to another user needs root";
+    const uid_t nobody = 65534;
+    const QString root = home() + u"/Claude-Old"_s;
+    const QString theirs = root + u"/IndexedDB/theirs"_s;
+    const QString refusal = u": This folder belongs to another user, so what it holds cannot be removed. Nothing was "
+                            u"deleted."_s;
+    const struct {
+        const char* what;
+        QByteArray content;
+        mode_t mode;
+        std::optional<QString> error;
+    } cases[] = {
+        {"a folder of theirs holding a file, closed to us", "data", 0755, theirs + refusal},
+        {"a folder of theirs we may not even list", "data", 0700, theirs + refusal},
+        {"an empty folder of theirs", {}, 0755, std::nullopt},
+        {"a folder of theirs open to everyone", "data", 0777, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writeFile(root + u"/Local State"_s, "{}");
+        testsupport::writeFile(root + u"/Claude Extensions/ext-1/manifest.json"_s, "{}");
+        files::setMode(root + u"/Claude Extensions/ext-1"_s, 0555);
+        testsupport::makeFolder(theirs);
+        if (!c.content.isEmpty())
+            testsupport::writeFile(theirs + u"/data"_s, c.content);
+        for (const QString& item : {theirs, theirs + u"/data"_s})
+            ASSERT_TRUE(!files::exists(item) || ::chown(QFile::encodeName(item).constData(), nobody, nobody) == 0);
+        files::setMode(theirs, c.mode);
+
+        const QByteArray error = testsupport::unprivilegedValue([&root] {
+            try {
+                files::removeWholeItem(root);
+            } catch (const Error& failure) {
+                return failure.message().toUtf8();
+            }
+            return QByteArray("removed");
+        });
+
+        if (!c.error) {
+            EXPECT_EQ(error, "removed");
+            EXPECT_FALSE(files::exists(root, files::Links::DoNotFollow));
+            continue;
+        }
+        EXPECT_EQ(QString::fromUtf8(error), *c.error);
+        EXPECT_TRUE(files::exists(root + u"/Local State"_s));
+        EXPECT_TRUE(files::exists(root + u"/Claude Extensions/ext-1/manifest.json"_s));
+        EXPECT_EQ(files::mode(root + u"/Claude Extensions/ext-1"_s), 0555u);
+        EXPECT_EQ(testsupport::readFile(theirs + u"/data"_s), c.content);
+        files::removeWholeItem(root);
+    }
 }
 
 TEST(DataCopy, AllocatedSizeCountsWhatIsBelowAPathAsTheDiskDoes) {

@@ -108,58 +108,6 @@ TEST(Profile, EnvironmentKeepsOrderRulesAndFixedVariables) {
     EXPECT_EQ(profile.environment(), expected);
 }
 
-TEST(Profile, OnlyAProfilesOwnValuesAreKeptFromOtherProfiles) {
-    const auto var = [](const char* key, const char* value) {
-        return EnvVar{QUuid::createUuid(), QString::fromLatin1(key), QString::fromLatin1(value)};
-    };
-    Profile tools;
-    tools.name = QStringLiteral("Tools");
-    tools.codeDir = QStringLiteral("/code/tools");
-    tools.env = {var("PATH", "/opt/tools/bin:/usr/bin:/bin"), var("HOME", "/srv/tools"),
-                 var("HTTPS_PROXY", "http://proxy:3128")};
-    Profile keys;
-    keys.name = QStringLiteral("Keys");
-    keys.codeDir = QStringLiteral("/code/keys");
-    keys.env = {var("ANTHROPIC_API_KEY", "new key")};
-    const QList<Profile> profiles{tools, keys};
-    const QMap<QString, QString> session{
-        {QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin")},
-        {QStringLiteral("HOME"), QStringLiteral("/home/ann")},
-        {QStringLiteral("HTTPS_PROXY"), QStringLiteral("http://office:8080")},
-        {QStringLiteral("LANG"), QStringLiteral("C.UTF-8")},
-    };
-    const auto with = [&session](const QMap<QString, QString>& extra) {
-        QMap<QString, QString> environment = session;
-        environment.insert(extra);
-        return environment;
-    };
-    const QSet<QString> fixed{QStringLiteral("CLAUDE_CONFIG_DIR"), QStringLiteral("QUORVEL_PROFILE")};
-    struct Case {
-        const char* what;
-        QMap<QString, QString> inherited;
-        QSet<QString> cleared;
-    };
-    const QList<Case> cases{
-        {"the session's own values, which a profile assigns otherwise", session, fixed},
-        {"a value a profile assigns",
-         with({{QStringLiteral("ANTHROPIC_API_KEY"), QStringLiteral("new key")},
-               {QStringLiteral("HTTPS_PROXY"), QStringLiteral("http://proxy:3128")}}),
-         fixed + QSet<QString>{QStringLiteral("ANTHROPIC_API_KEY"), QStringLiteral("HTTPS_PROXY")}},
-        {"a key changed since its terminal started us",
-         with({{QStringLiteral("QUORVEL_PROFILE"), QStringLiteral("Keys")},
-               {QStringLiteral("ANTHROPIC_API_KEY"), QStringLiteral("old key")}}),
-         fixed + QSet<QString>{QStringLiteral("ANTHROPIC_API_KEY")}},
-        {"the terminal of a profile renamed since",
-         with({{QStringLiteral("QUORVEL_PROFILE"), QStringLiteral("Old name")},
-               {QStringLiteral("ANTHROPIC_API_KEY"), QStringLiteral("old key")}}),
-         fixed + QSet<QString>{QStringLiteral("ANTHROPIC_API_KEY"), QStringLiteral("PATH"), QStringLiteral("HOME"),
-                               QStringLiteral("HTTPS_PROXY")}},
-        {"nothing of ours at all", {}, fixed},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(inheritedProfileVariables(profiles, c.inherited), c.cleared) << c.what;
-}
-
 TEST(Profile, EqualityCoversEveryField) {
     Profile a;
     a.id = QUuid::createUuid();

@@ -1,5 +1,7 @@
 #include "test_home.h"
 
+#include "platform/user_account.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +44,8 @@ QString enterTemporaryHome(const QString& folder) {
     setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
+    // The user database names the real home folder.
+    account::detail::setDatabaseHome([path] { return std::optional<QString>(path); });
     return path;
 }
 

@@ -14,8 +14,9 @@ namespace quorvel::testsupport {
 // The temporary home folder (symbolic links resolved).
 QString home();
 
-// Makes the folder this process's home: HOME, the XDG folders inside it, an offscreen Qt and no display. Must run
-// before Qt or the code under test reads the environment. Gives the home's path with symbolic links resolved.
+// Makes the folder this process's home: HOME, the XDG folders inside it, the home the user database names, an
+// offscreen Qt and no display. Must run before Qt or the code under test reads the environment. Gives the home's path
+// with symbolic links resolved.
 QString enterTemporaryHome(const QString& folder);
 
 // A fresh temporary home, entered while the object lives; the home entered before it comes back when it goes. Its

@@ -63,8 +63,10 @@ void ChildReaper::reap(qint32 pid) {
 
 namespace quorvel {
 
-void startDetached(const QString& program, const QStringList& arguments, const QSet<QString>& clearedVariables) {
-    proc::ChildReaper::shared().adopt(proc::spawn(program, arguments, proc::overlaidEnvironment({}, clearedVariables)));
+void startDetached(const QString& program, const QStringList& arguments, const QSet<QString>& clearedVariables,
+                   const QMap<QString, QString>& variables) {
+    proc::ChildReaper::shared().adopt(
+        proc::spawn(program, arguments, proc::overlaidEnvironment(variables, clearedVariables)));
 }
 
 } // namespace quorvel

@@ -7,36 +7,8 @@
 #include "profiles/app_paths.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QStringDecoder>
-
-#include <csignal>
-#include <unistd.h>
 
 namespace quorvel {
-namespace {
-
-// The login shell's answer, or none when it does not answer within the limit.
-std::optional<QByteArray> loginShellOutput(std::chrono::milliseconds timeLimit) {
-    QProcess shell;
-    shell.setStandardInputFile(QProcess::nullDevice());
-    shell.setStandardErrorFile(QProcess::nullDevice());
-    // Its own process group, so that whatever its startup files started goes with it on a time-out.
-    shell.setChildProcessModifier([] { ::setpgid(0, 0); });
-    shell.start(tools::path(tools::Tool::zsh), {QStringLiteral("-ilc"), QStringLiteral("command -v claude")});
-    if (!shell.waitForStarted())
-        return std::nullopt;
-    if (!shell.waitForFinished(int(timeLimit.count()))) {
-        // A shell that ended meanwhile has no id left, and kill(-0) would end our own process group.
-        if (const qint64 pid = shell.processId(); pid > 0)
-            ::kill(-pid_t(pid), SIGKILL);
-        shell.waitForFinished();
-        return std::nullopt;
-    }
-    return shell.readAllStandardOutput();
-}
-
-} // namespace
 
 std::optional<QString> claudeAppURL(const AppRegistry& registry, const QString& fallbackPath) {
     const QString runtimes = paths::runtimesURL();
@@ -89,22 +61,9 @@ std::optional<QString> claudeCLIPath(std::chrono::milliseconds shellTimeLimit, c
             return candidate;
     }
 
-    const auto output = loginShellOutput(shellTimeLimit);
-    if (!output)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(*output);
-    if (decoder.hasError())
-        return std::nullopt;
-    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
-    if (lines.isEmpty())
-        return std::nullopt;
-    QString last = lines.last();
-    while (!last.isEmpty() && (last.front() == u' ' || last.front() == u'\t'))
-        last.remove(0, 1);
-    while (!last.isEmpty() && (last.back() == u' ' || last.back() == u'\t'))
-        last.chop(1);
-    if (last.startsWith(u'/') && files::isExecutableFile(last))
+    const std::optional<QString> last =
+        loginShellAnswer(QStringLiteral("command -v claude"), shellTimeLimit, QProcessEnvironment::systemEnvironment());
+    if (last && last->startsWith(u'/') && files::isExecutableFile(*last))
         return last;
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/app_registry.h"
+#include "runtime/shell/login_shell.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,15 +32,12 @@ QString appStamp(const QString& bundlePath);
 // The bundle's first ".icns" resource in the order the folder lists them.
 std::optional<QString> appIconFile(const QString& bundlePath);
 
-// The login shell may read startup files that hang; past this limit the tool counts as not found.
-inline constexpr std::chrono::milliseconds claudeShellTimeLimit{5000};
-
 // The usual install places of the `claude` tool, in the order they are tried.
 QStringList claudeCLICandidates();
 
-// The `claude` tool: the first candidate that is an executable file, else what the user's login shell finds, run
-// with no input and stopped after the time limit.
-std::optional<QString> claudeCLIPath(std::chrono::milliseconds shellTimeLimit = claudeShellTimeLimit,
+// The `claude` tool: the first candidate that is an executable file, else what the user's login shell finds; a shell
+// that does not answer within the time limit finds nothing.
+std::optional<QString> claudeCLIPath(std::chrono::milliseconds shellTimeLimit = loginShellTimeLimit,
                                      const QStringList& candidates = claudeCLICandidates());
 
 } // namespace quorvel

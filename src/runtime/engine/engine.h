@@ -25,6 +25,7 @@ class PreferencesDomain;
 class ProfileStore;
 class Prompter;
 class Workspace;
+struct InheritedEnvironment;
 
 // The Claude instance that runs each profile, by profile id.
 using RunningMap = QMap<QUuid, RunningApplication>;
@@ -130,7 +131,8 @@ private:
     void claudeStamped(const QString& claudeApp, const QString& stamp);
     void checkCopies(const QString& claudeApp, const QString& stamp);
     void launch(const Profile& profile, const QString& claudeApp);
-    void startProcess(const Profile& profile, const QString& bundle, const std::optional<QString>& oldIconKey);
+    void startProcess(const Profile& profile, const QString& bundle, const InheritedEnvironment& inherited,
+                      const std::optional<QString>& oldIconKey);
     void launchFailed(const Profile& profile, const QString& description);
     void verifyLaunch(const RunningApplication& app, const Profile& profile);
     bool explainPermissionPrompts();

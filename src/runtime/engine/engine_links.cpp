@@ -1,5 +1,6 @@
 #include "runtime/engine/engine.h"
 
+#include "platform/background.h"
 #include "platform/error.h"
 #include "platform/workspace.h"
 #include "profiles/app_settings.h"
@@ -8,6 +9,7 @@
 #include "runtime/claude/claude_locator.h"
 #include "runtime/engine/claude_instance.h"
 #include "runtime/links/claude_links.h"
+#include "runtime/shell/profile_variables.h"
 
 namespace quorvel {
 
@@ -19,11 +21,13 @@ void Engine::forwardSignInLink(const QString& url) {
     else
         target = m_lastClaudePid;
     // What of our own environment is a profile's own reaches no Claude through a link.
-    const QSet<QString> cleared = inheritedProfileVariables(m_store.profiles());
+    const QMap<QString, QString> ours = ownEnvironment();
+    const QList<Profile> profiles = m_store.profiles();
     if (target) {
         const std::optional<RunningApplication> app = m_workspace.runningApplication(*target);
+        // The hand-over runs with the whole environment of the instance it goes to.
         if (app && !m_workspace.isTerminated(*app) && isClaudeInstance(*app) &&
-            sendGetURLEvent(m_workspace, url, *app, cleared)) {
+            sendGetURLEvent(m_workspace, url, *app, profileVariablesIn(ours, profiles))) {
             m_workspace.activate(*app);
             return;
         }
@@ -31,11 +35,16 @@ void Engine::forwardSignInLink(const QString& url) {
     const std::optional<QString> claude = claudeAppURL();
     if (!claude)
         return;
-    try {
-        m_workspace.openApplication(*claude, {{url}, {}, cleared});
-    } catch (const Error&) {
-        // Nobody asked for a reply: a link that cannot be delivered is dropped.
-    }
+    // Giving the session's PATH back may wait for the login shell.
+    runInBackground(
+        this, [ours, profiles] { return inheritedEnvironment(ours, profiles); },
+        [this, claude = *claude, url](const InheritedEnvironment& inherited) {
+            try {
+                m_workspace.openApplication(claude, {{url}, inherited.restored, inherited.cleared});
+            } catch (const Error&) {
+                // Nobody asked for a reply: a link that cannot be delivered is dropped.
+            }
+        });
 }
 
 void Engine::setRouteSignInLinks(bool on) {

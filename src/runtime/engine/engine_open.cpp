@@ -16,6 +16,7 @@
 #include "runtime/claude/versions.h"
 #include "runtime/dock/dock_restart.h"
 #include "runtime/engine/data_folder.h"
+#include "runtime/shell/profile_variables.h"
 
 #include <QUrl>
 
@@ -52,6 +53,12 @@ std::optional<QString> recordedIconKey(const Profile& profile) {
     const std::optional<RuntimeManager::Meta> meta = RuntimeManager::readMeta(profile);
     return meta ? meta->iconKey : std::nullopt;
 }
+
+// What a launch starts: the bundle, and what of our environment the profile's process inherits.
+struct LaunchPlan {
+    QString bundle;
+    InheritedEnvironment inherited;
+};
 
 QString closedNotice(const QString& name) {
     const QString start = u'“' + name + QStringLiteral("” closed right after starting. ");
@@ -148,21 +155,32 @@ void Engine::launch(const Profile& profile, const QString& claudeApp) {
         return;
     }
     const std::optional<QString> oldIconKey = recordedIconKey(profile);
-    if (!m_settings.useProfileIcons()) {
-        startProcess(profile, claudeApp, oldIconKey);
-        return;
-    }
+    const bool ownCopy = m_settings.useProfileIcons();
+    // Taken here, on the main thread: the task sees the profiles and our environment as they were when asked.
+    const QList<Profile> profiles = m_store.profiles();
+    const QMap<QString, QString> ours = ownEnvironment();
+    // Building the copy takes a while, and giving the session's PATH back may wait for the login shell.
     runInBackground(
-        this, [profile, claudeApp] { return RuntimeManager::ensureRuntime(profile, claudeApp, false); },
-        [this, profile, oldIconKey](const QString& copy) { startProcess(profile, copy, oldIconKey); },
+        this,
+        [profile, claudeApp, ownCopy, profiles, ours] {
+            LaunchPlan plan;
+            plan.bundle = ownCopy ? RuntimeManager::ensureRuntime(profile, claudeApp, false) : claudeApp;
+            plan.inherited = inheritedEnvironment(ours, profiles);
+            return plan;
+        },
+        [this, profile, oldIconKey](const LaunchPlan& plan) {
+            startProcess(profile, plan.bundle, plan.inherited, oldIconKey);
+        },
         [this, profile](const QString& message) { launchFailed(profile, message); });
 }
 
-void Engine::startProcess(const Profile& profile, const QString& bundle, const std::optional<QString>& oldIconKey) {
+void Engine::startProcess(const Profile& profile, const QString& bundle, const InheritedEnvironment& inherited,
+                          const std::optional<QString>& oldIconKey) {
     OpenConfiguration configuration;
     configuration.arguments = {QString::fromLatin1(dataFolderFlag) + profile.desktopDir};
-    configuration.environment = profile.environment();
-    configuration.clearedVariables = inheritedProfileVariables(m_store.profiles());
+    configuration.environment = inherited.restored;
+    configuration.environment.insert(profile.environment());
+    configuration.clearedVariables = inherited.cleared;
     RunningApplication app;
     try {
         app = m_workspace.openApplication(bundle, configuration);

@@ -1,6 +1,7 @@
 #include "runtime/shell/shell_script.h"
 
 #include "profiles/profile.h"
+#include "runtime/shell/profile_variables.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -21,13 +22,17 @@ bool isExportableName(const QString& name) {
 }
 
 QString exportLines(const Profile& profile) {
-    // A QMap iterates its keys in ascending order of UTF-16 code units, which for the exportable names (ASCII only)
-    // is the order of character codes.
+    QMap<QString, QString> exported;
     const QMap<QString, QString> environment = profile.environment();
-    QStringList lines;
     for (auto it = environment.cbegin(); it != environment.cend(); ++it)
         if (isExportableName(it.key()))
-            lines.append(QStringLiteral("export ") + it.key() + u'=' + shellQuote(it.value()));
+            exported.insert(it.key(), it.value());
+    exported.insert(QString::fromLatin1(profileVariablesKey), profileVariablesRecord(exported.keys()));
+    // A QMap iterates its keys in ascending order of UTF-16 code units, which for the exportable names (ASCII only)
+    // is the order of character codes.
+    QStringList lines;
+    for (auto it = exported.cbegin(); it != exported.cend(); ++it)
+        lines.append(QStringLiteral("export ") + it.key() + u'=' + shellQuote(it.value()));
     return lines.join(u'\n');
 }
 

@@ -12,8 +12,8 @@ QString shellQuote(const QString& text);
 // Whether a variable name may be exported by a generated script.
 bool isExportableName(const QString& name);
 
-// "export NAME='value'" for every exportable variable of the profile environment, sorted by name, joined with line
-// feeds (none after the last).
+// "export NAME='value'" for every exportable variable of the profile environment and for the record of their names
+// (profile_variables.h), sorted by name, joined with line feeds (none after the last).
 QString exportLines(const Profile& profile);
 
 } // namespace quorvel

@@ -8,6 +8,7 @@
 #include "profiles/app_paths.h"
 #include "profiles/profile.h"
 #include "runtime/claude/claude_locator.h"
+#include "runtime/shell/profile_variables.h"
 #include "runtime/shell/shell_script.h"
 
 #include <QStringList>
@@ -15,8 +16,31 @@
 #include <cerrno>
 
 namespace quorvel {
+namespace {
+
+// The name as the terminal may be given it: a line break (CR LF as one) or tab as a space, every other control
+// character (C0, DEL and C1) left out, so that a name, which may come from another machine, sets no title and sends
+// no sequence of its own.
+QString printableName(const QString& name) {
+    QString printable;
+    printable.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c == u'\r' && i + 1 < name.size() && name.at(i + 1) == u'\n')
+            continue;
+        if (c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == u'\u0085')
+            printable += u' ';
+        else if (c >= 0x20 && (c < 0x7f || c > 0x9f))
+            printable += QChar(c);
+    }
+    return printable;
+}
+
+} // namespace
+
 QString terminalScript(const Profile& profile, const std::optional<QString>& claudePath) {
-    QString title = profile.name;
+    const QString name = printableName(profile.name);
+    QString title = name;
     title.remove(u'\'');
     return QStringList{
                QStringLiteral("#!/bin/zsh -il"),
@@ -25,7 +49,7 @@ QString terminalScript(const Profile& profile, const std::optional<QString>& cla
                QStringLiteral("printf '\\033]0;%s\\007' ") + shellQuote(QStringLiteral("Claude Code · ") + title),
                QStringLiteral("cd ") + shellQuote(paths::homeURL()),
                QStringLiteral("clear"),
-               QStringLiteral("echo -E ") + shellQuote(QStringLiteral("Claude Code — profile: ") + profile.name),
+               QStringLiteral("echo -E ") + shellQuote(QStringLiteral("Claude Code — profile: ") + name),
                shellQuote(claudePath.value_or(QStringLiteral("claude"))),
                QStringLiteral("exec zsh -il"),
            }
@@ -49,7 +73,8 @@ void openClaudeCodeInTerminal(const Profile& profile, const QList<Profile>& prof
     }
     const QString terminal = tools::path(tools::Tool::terminal);
     try {
-        startDetached(terminal, {QStringLiteral("-e"), script}, inheritedProfileVariables(profiles));
+        const InheritedEnvironment inherited = inheritedEnvironment(ownEnvironment(), profiles);
+        startDetached(terminal, {QStringLiteral("-e"), script}, inherited.cleared, inherited.restored);
     } catch (const Error& error) {
         const QString reason = error.code() == ENOENT
                                    ? QStringLiteral("no terminal program was found (%1).").arg(terminal)

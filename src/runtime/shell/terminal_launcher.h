@@ -10,13 +10,15 @@ namespace quorvel {
 
 struct Profile;
 
-// The script a terminal window runs to open Claude Code for the profile in the home folder.
+// The script a terminal window runs to open Claude Code for the profile in the home folder. Its title and heading show
+// the name without control characters, so that no name drives the terminal.
 QString terminalScript(const Profile& profile, const std::optional<QString>& claudePath);
 
 // Writes the profile's terminal script, readable by the owner only, and has the desktop's terminal emulator run it.
-// The terminal inherits our environment without any variable that a profile of the list defines, so the script's
-// exports are the only profile variables it has. A failure to write the script sounds the beep; a terminal that
-// cannot be started is told through postNotice.
+// The terminal inherits our environment without the variables a profile's script gave us (profile_variables.h), with
+// the session's own PATH and HOME, so the script's exports are the only profile variables it has. May wait for the
+// user's login shell. A failure to write the script sounds the beep; a terminal that cannot be started is told
+// through postNotice.
 void openClaudeCodeInTerminal(const Profile& profile, const QList<Profile>& profiles,
                               const std::function<void(const QString&)>& postNotice);
 

@@ -127,6 +127,8 @@ TEST(ProfileConfig, HeaderStaysOneLineAndExportsAreSortedAndFiltered) {
                                             "export CLAUDE_CONFIG_DIR='%1'\n"
                                             "export GIT_AUTHOR_NAME='Ann'\n"
                                             "export QUORVEL_PROFILE='Ann'\\''s\r\nwork'\n"
+                                            "export QUORVEL_PROFILE_VARIABLES='CLAUDE_CONFIG_DIR GIT_AUTHOR_NAME "
+                                            "QUORVEL_PROFILE _under a_lower'\n"
                                             "export _under='2'\n"
                                             "export a_lower='1'\n"
                                             "QUORVEL_ARGS=('--user-data-dir=%2')\n")

@@ -92,7 +92,7 @@ protected:
         return {home() + QStringLiteral("/opt/homebrew/bin/claude"), home() + QStringLiteral("/.local/bin/claude"),
                 home() + QStringLiteral("/.claude/local/claude")};
     }
-    static std::optional<QString> find(std::chrono::milliseconds limit = claudeShellTimeLimit) {
+    static std::optional<QString> find(std::chrono::milliseconds limit = loginShellTimeLimit) {
         return claudeCLIPath(limit, candidates());
     }
 };

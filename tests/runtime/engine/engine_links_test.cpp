@@ -96,10 +96,16 @@ TEST_F(EngineTest, NoClaudeGetsAProfilesVariablesFromOurEnvironment) {
     engine.handleURL(link);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return (fixtureLinks(app->processIdentifier)) == (QStringList{link}); }, timeout));
-    const QList<FixtureRecord> starts = startsOf(play);
-    const auto handOver = std::find_if(starts.cbegin(), starts.cend(),
-                                       [](const FixtureRecord& record) { return record.handedOverTo.has_value(); });
-    ASSERT_NE(handOver, starts.cend());
+    // The start that handed the link over writes its record after the hand-over.
+    std::optional<FixtureRecord> handOver;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const FixtureRecord& record : startsOf(play))
+                if (record.handedOverTo)
+                    handOver = record;
+            return handOver.has_value();
+        },
+        timeout));
     expectClean(handOver->env, play);
 
     // With no profile running, the shared Claude opens the link, with no profile's variables at all.

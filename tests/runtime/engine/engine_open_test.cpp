@@ -4,15 +4,20 @@
 #include "test_home.h"
 
 #include "platform/file_ops.h"
+#include "profiles/app_paths.h"
 #include "runtime/app_copy/runtime_manager.h"
 #include "runtime/claude/claude_locator.h"
 #include "runtime/dock/dock_restart.h"
+#include "runtime/shell/profile_variables.h"
+#include "runtime/shell/shell_wrappers.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 #include <cerrno>
+#include <memory>
 #include <sys/wait.h>
+#include <vector>
 
 using namespace quorvel;
 using namespace quorvel::testsupport;
@@ -93,37 +98,100 @@ TEST_P(EngineOpenTest, OpensOneProcessWithTheProfilesFoldersAndEnvironmentThenQu
 
 INSTANTIATE_TEST_SUITE_P(IconsOffAndOn, EngineOpenTest, ::testing::Bool());
 
-// One profile sets PATH and HOME, as MCP servers often need; we were started from another profile's terminal whose
-// key has been changed since.
-TEST_F(EngineTest, AProfileGetsTheSessionsOwnVariablesAndNoOtherProfilesSecrets) {
-    const auto var = [](const char* key, const char* value) {
-        return EnvVar{QUuid::createUuid(), QString::fromLatin1(key), QString::fromLatin1(value)};
-    };
-    addProfile(QStringLiteral("Tools"), {var("PATH", "/opt/tools/bin:/usr/bin:/bin"), var("HOME", "/srv/tools")});
-    const Profile keys = addProfile(QStringLiteral("Keys"), {var("ANTHROPIC_API_KEY", "new key")});
-    const Profile play = addProfile(QStringLiteral("Play"));
-    const QByteArray sessionPath = qgetenv("PATH");
-    const QByteArray sessionHome = qgetenv("HOME");
-    ASSERT_FALSE(sessionPath.isEmpty());
-    ASSERT_FALSE(sessionHome.isEmpty());
-    const ScopedVariable terminal("QUORVEL_PROFILE", keys.name);
-    const ScopedVariable key("ANTHROPIC_API_KEY", QStringLiteral("old key"));
-    const ScopedVariable folder("CLAUDE_CONFIG_DIR", keys.codeDir);
+// Tools assigns the session's own PATH and HOME word for word, as a pasted shell PATH does so that MCP servers find
+// their tools, and a key. Every other Claude keeps the session's PATH and HOME and never gets Tools' key, whether the
+// app was started by the session or from Tools' terminal, whose key Tools has dropped since.
+class ProfileEnvironmentTest : public EngineTest, public ::testing::WithParamInterface<bool> {
+protected:
+    QMap<QString, QString> environmentOf(qint32 pid) {
+        const std::optional<QByteArray> environ = files::readAll(QStringLiteral("/proc/%1/environ").arg(pid), files::readLimit::text);
+        EXPECT_TRUE(environ);
+        return parseEnvironment(environ.value_or(QByteArray()));
+    }
 
+    QMap<QString, QString> openAndRead(Engine& engine, const Profile& profile) {
+        engine.open(profile);
+        const std::optional<RunningApplication> app = waitUntilRunning(profile);
+        EXPECT_TRUE(app);
+        if (!app)
+            return {};
+        // The copy's launch script has handed over to Claude itself once its record is written.
+        EXPECT_TRUE(waitForFixtureRecord(app->processIdentifier));
+        return environmentOf(app->processIdentifier);
+    }
+
+    void quitAndWait(Engine& engine) {
+        engine.quitAll();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.running().isEmpty(); }, timeout));
+    }
+};
+
+TEST_P(ProfileEnvironmentTest, NoClaudeLosesPathOrHomeOrGetsAnotherProfilesVariable) {
+    settings->setUseProfileIcons(GetParam());
+    const auto var = [](const QString& key, const QString& value) { return EnvVar{QUuid::createUuid(), key, value}; };
+    const QString sessionPath = qEnvironmentVariable("PATH");
+    ASSERT_FALSE(sessionPath.isEmpty());
+    const EnvVar key = var(QStringLiteral("ANTHROPIC_API_KEY"), QStringLiteral("tools key"));
+    Profile tools = addProfile(QStringLiteral("Tools"),
+                               {var(QStringLiteral("PATH"), sessionPath), var(QStringLiteral("HOME"), home()), key});
+    const Profile play = addProfile(QStringLiteral("Play"));
+    const auto expectPlays = [&](const QMap<QString, QString>& env) {
+        EXPECT_FALSE(env.contains(QStringLiteral("ANTHROPIC_API_KEY")));
+        EXPECT_EQ(env.value(QStringLiteral("CLAUDE_CONFIG_DIR")), play.codeDir);
+        EXPECT_EQ(env.value(QStringLiteral("QUORVEL_PROFILE")), play.name);
+    };
     Engine& engine = startEngine();
-    engine.open(play);
-    const std::optional<RunningApplication> app = waitUntilRunning(play);
-    ASSERT_TRUE(app);
-    const std::optional<QByteArray> environ =
-        files::readAll(QStringLiteral("/proc/%1/environ").arg(app->processIdentifier), files::readLimit::record);
-    ASSERT_TRUE(environ);
-    const QMap<QString, QString> env = parseEnvironment(*environ);
-    EXPECT_EQ(env.value(QStringLiteral("PATH")).toUtf8(), sessionPath);
-    EXPECT_EQ(env.value(QStringLiteral("HOME")).toUtf8(), sessionHome);
-    EXPECT_FALSE(env.contains(QStringLiteral("ANTHROPIC_API_KEY")));
-    EXPECT_EQ(env.value(QStringLiteral("CLAUDE_CONFIG_DIR")), play.codeDir);
-    EXPECT_EQ(env.value(QStringLiteral("QUORVEL_PROFILE")), play.name);
+
+    // Started by the session.
+    QMap<QString, QString> env = openAndRead(engine, play);
+    EXPECT_EQ(env.value(QStringLiteral("PATH")), sessionPath);
+    EXPECT_EQ(env.value(QStringLiteral("HOME")), home());
+    expectPlays(env);
+    env = openAndRead(engine, tools);
+    EXPECT_EQ(env.value(QStringLiteral("ANTHROPIC_API_KEY")), key.value);
+    ASSERT_NO_FATAL_FAILURE(quitAndWait(engine));
+
+    // Started from Tools' terminal: its command, run for real, gives the environment its terminal has.
+    syncShellWrappers(store->profiles());
+    const QString command = paths::binURL() + QStringLiteral("/claude-tools");
+    const QString recorder = writeRecorder(makeFolder(home() + QStringLiteral("/terminal")));
+    ASSERT_EQ(runClean(command, {}, {{QStringLiteral("QUORVEL_CLAUDE"), recorder}}).exitCode, 0);
+    const QMap<QString, QString> terminal = parseEnvironment(readFile(home() + QStringLiteral("/terminal/env")));
+    ASSERT_EQ(terminal.value(QStringLiteral("ANTHROPIC_API_KEY")), key.value);
+    std::vector<std::unique_ptr<ScopedVariable>> fromTerminal;
+    for (auto it = terminal.cbegin(); it != terminal.cend(); ++it)
+        fromTerminal.push_back(std::make_unique<ScopedVariable>(it.key().toUtf8().constData(), it.value()));
+    tools.env = {tools.env.at(0), tools.env.at(1)};
+    store->update(tools);
+    // Where the terminal's PATH is taken out, the login shell's comes back.
+    writeFile(home() + QStringLiteral("/.zprofile"), "export PATH=\"/login/shell/bin:$PATH\"\n");
+
+    env = openAndRead(engine, play);
+    EXPECT_TRUE(env.value(QStringLiteral("PATH")).startsWith(QStringLiteral("/login/shell/bin:")))
+        << env.value(QStringLiteral("PATH")).toStdString();
+    EXPECT_EQ(env.value(QStringLiteral("HOME")), home());
+    expectPlays(env);
+    ASSERT_NO_FATAL_FAILURE(quitAndWait(engine));
+
+    // The shared Claude of a sign-in link gets no profile's variables, and the session's PATH and HOME.
+    const QString link = QStringLiteral("claude://login/callback?code=1");
+    engine.handleURL(link);
+    std::optional<FixtureRecord> shared;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const FixtureRecord& record : fixtureRecords())
+                if (record.args.contains(link))
+                    shared = record;
+            return shared.has_value();
+        },
+        timeout));
+    EXPECT_TRUE(shared->env.value(QStringLiteral("PATH")).startsWith(QStringLiteral("/login/shell/bin:")));
+    EXPECT_EQ(shared->env.value(QStringLiteral("HOME")), home());
+    for (const char* name : {"ANTHROPIC_API_KEY", "CLAUDE_CONFIG_DIR", "QUORVEL_PROFILE", profileVariablesKey})
+        EXPECT_FALSE(shared->env.contains(QString::fromLatin1(name))) << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(IconsOffAndOn, ProfileEnvironmentTest, ::testing::Bool());
 
 TEST_F(EngineTest, RefusalsLeaveNothingCreatedAndNothingPending) {
     const Profile work = addProfile(QStringLiteral("Work"));

@@ -116,6 +116,9 @@ TEST(ShellWrappers, WrapperRunsClaudeWithTheProfileEnvironmentAndArguments) {
     EXPECT_EQ(env.value(QStringLiteral("QUORVEL_PROFILE")), hostile);
     EXPECT_EQ(env.value(QStringLiteral("TOKEN")), hostile);
     EXPECT_FALSE(env.contains(QStringLiteral("BAD-NAME")));
+    // What it set is on record, for a Quorvel started from here to leave out of other profiles' processes.
+    EXPECT_EQ(env.value(QStringLiteral("QUORVEL_PROFILE_VARIABLES")),
+              QStringLiteral("CLAUDE_CONFIG_DIR QUORVEL_PROFILE TOKEN"));
     const QList<QByteArray> args = testsupport::readFile(testsupport::home() + QStringLiteral("/rec/args")).split('\0');
     EXPECT_EQ(args.mid(0, 3), (QList<QByteArray>{"--flag", "two words", hostile.toUtf8()}));
     EXPECT_FALSE(QFile::exists(testsupport::home() + QStringLiteral("/INJECTED")));

@@ -6,6 +6,7 @@
 #include "profiles/app_paths.h"
 #include "profiles/profile.h"
 #include "runtime/claude/claude_locator.h"
+#include "runtime/shell/profile_variables.h"
 
 #include "scoped_variable.h"
 #include "shell_run.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace quorvel;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -61,6 +63,40 @@ TEST(TerminalScript, TheTitleShowsTheNameAsTypedAndEndsItsSequence) {
     }
 }
 
+// Names also arrive from another machine by sync: none may set the window's title, clear the screen or send the
+// terminal any other sequence, whether through C0 controls, DEL or C1 controls (CSI, OSC, ST).
+TEST(TerminalScript, NoControlCharacterOfTheNameReachesTheTerminal) {
+    const QString name = u"Ann\x1b]0;owned\x07\u009b2J\x7f\x08\x00\x0e!\r\nline\ttab\u0085next\u009d\u009c end é"_s;
+    const QString shown = u"Ann]0;owned2J! line tab next end é"_s;
+    const QString recorder = testsupport::writeRecorder(testsupport::makeFolder(testsupport::home() + u"/rec"_s));
+    const QString script = terminalScript(makeProfile(name), recorder);
+
+    const QStringList lines = script.split(u'\n');
+    const auto printed = [&lines](const QString& start) {
+        const auto line =
+            std::find_if(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.startsWith(start); });
+        return line == lines.cend() ? QString() : *line;
+    };
+    for (const QString& line : {printed(u"printf "_s), printed(u"echo "_s)}) {
+        ASSERT_FALSE(line.isEmpty());
+        for (const QChar c : line)
+            EXPECT_FALSE(c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f))
+                << line.toStdString() << " holds U+" << std::hex << unsigned(c.unicode());
+    }
+
+    // Run for real, it prints only the title's own sequence and the heading, and still runs Claude Code.
+    const QString path = testsupport::home() + u"/terminal.command"_s;
+    testsupport::writeFile(path, script.toUtf8());
+    files::setMode(path, 0700);
+    const testsupport::ShellResult result = testsupport::runClean(path, {});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(QString::fromUtf8(result.output),
+              u"\x1b]0;Claude Code · "_s + shown + u"\x07"_s + u"Claude Code — profile: "_s + shown + u'\n');
+    const QMap<QString, QString> env =
+        testsupport::parseEnvironment(testsupport::readFile(testsupport::home() + u"/rec/env"_s));
+    EXPECT_EQ(env.value(u"CLAUDE_CONFIG_DIR"_s), makeProfile(name).codeDir);
+}
+
 TEST(TerminalLauncher, WritesTheScriptAndHandsItToTheTerminal) {
     const QString recorderFolder = testsupport::makeFolder(testsupport::home() + QStringLiteral("/rec"));
     tools::setPath(tools::Tool::terminal, testsupport::writeRecorder(recorderFolder));
@@ -69,12 +105,16 @@ TEST(TerminalLauncher, WritesTheScriptAndHandsItToTheTerminal) {
     files::setMode(claude, 0755);
     int beeps = 0;
     setSystemBeepHandler([&beeps] { ++beeps; });
-    // We run with another profile's key, as when started from that profile's terminal.
+    // We were started from another profile's terminal, whose script set its key, its PATH and the session's HOME.
     Profile other = makeProfile(QStringLiteral("Other"));
     other.id = QUuid(QStringLiteral("BBBBBBBB-0000-4000-8000-000000000002"));
     other.env = {{QUuid::createUuid(), QStringLiteral("ANTHROPIC_API_KEY"), QStringLiteral("other's key")}};
     const testsupport::ScopedVariable key("ANTHROPIC_API_KEY", QStringLiteral("other's key"));
     const testsupport::ScopedVariable folder("CLAUDE_CONFIG_DIR", other.codeDir);
+    const testsupport::ScopedVariable terminal("QUORVEL_PROFILE", other.name);
+    const testsupport::ScopedVariable path("PATH", QStringLiteral("/other/bin"));
+    const testsupport::ScopedVariable record(
+        profileVariablesKey, QStringLiteral("ANTHROPIC_API_KEY CLAUDE_CONFIG_DIR HOME PATH QUORVEL_PROFILE"));
     const testsupport::ScopedVariable unrelated("QUORVEL_TEST_UNRELATED", QStringLiteral("kept"));
     QStringList notices;
 
@@ -96,8 +136,12 @@ TEST(TerminalLauncher, WritesTheScriptAndHandsItToTheTerminal) {
     EXPECT_EQ(testsupport::readFile(args), QByteArray("-e\0", 3) + script.toUtf8() + QByteArray("\0", 1));
     const QMap<QString, QString> env =
         testsupport::parseEnvironment(testsupport::readFile(recorderFolder + QStringLiteral("/env")));
-    EXPECT_FALSE(env.contains(QStringLiteral("ANTHROPIC_API_KEY")));
-    EXPECT_FALSE(env.contains(QStringLiteral("CLAUDE_CONFIG_DIR")));
+    for (const char* name : {"ANTHROPIC_API_KEY", "CLAUDE_CONFIG_DIR", "QUORVEL_PROFILE", profileVariablesKey})
+        EXPECT_FALSE(env.contains(QString::fromLatin1(name))) << name;
+    // The session's own PATH and HOME, never none.
+    EXPECT_EQ(env.value(QStringLiteral("HOME")), testsupport::home());
+    EXPECT_FALSE(env.value(QStringLiteral("PATH")).isEmpty());
+    EXPECT_FALSE(env.value(QStringLiteral("PATH")).contains(QStringLiteral("/other/bin")));
     EXPECT_EQ(env.value(QStringLiteral("QUORVEL_TEST_UNRELATED")), QStringLiteral("kept"));
     EXPECT_EQ(beeps, 0);
     EXPECT_TRUE(notices.isEmpty());

@@ -151,7 +151,7 @@ TEST(SingleInstance, AStartMeetingAnInstanceThatBeginsToQuitTakesItsPlaceOnceItH
         auto first = std::make_unique<SingleInstance>(path, lockPath);
         ASSERT_TRUE(first->claim());
         QSignalSpy firstLinks(first.get(), &SingleInstance::argumentsReceived);
-        const std::optional<QByteArray> note = files::readAll(lockPath);
+        const std::optional<QByteArray> note = files::readAll(lockPath, files::readLimit::text);
         LaterStart later(path);
         if (connectedFirst)
             later.instance.handOver({QStringLiteral("quorvel://open?profile=a")});
@@ -163,7 +163,7 @@ TEST(SingleInstance, AStartMeetingAnInstanceThatBeginsToQuitTakesItsPlaceOnceItH
         EXPECT_FALSE(QFileInfo::exists(path));
         EXPECT_FALSE(InstanceLock::tryAcquire(lockPath));
         EXPECT_FALSE(later.ended.wait(2500)) << "connected first: " << connectedFirst;
-        EXPECT_EQ(files::readAll(lockPath), note);
+        EXPECT_EQ(files::readAll(lockPath, files::readLimit::text), note);
         EXPECT_TRUE(firstLinks.isEmpty());
 
         first.reset();

@@ -32,6 +32,8 @@ ImportController::ImportController(ProfileStore& store, ProfileData& data, CopyP
     for (auto changed : {&ImportController::candidatesChanged, &ImportController::remindLaterChanged})
         connect(this, changed, this, &ImportController::suggestionsChanged);
     connect(&m_store, &ProfileStore::profilesChanged, this, &ImportController::suggestionsChanged);
+    // A folder is dismissed when the user hides it or when its original is deleted: either way it leaves the list.
+    connect(&m_store, &ProfileStore::dismissedImportsChanged, this, &ImportController::refreshCandidates);
     connect(&m_emails, &AccountEmails::emailsChanged, this, &ImportController::suggestionsChanged);
     refreshCandidates();
 }
@@ -198,6 +200,14 @@ ProfileColor ImportController::importColor(qsizetype profileCount) {
 void ImportController::startImport(const ImportCandidate& candidate, bool copy) {
     if (m_progress.isCopying()) {
         m_engine.post(notice_texts::anotherCopyRuns());
+        return;
+    }
+    // Suggestions and menus show what was found when they were drawn; copying a folder that has gone since would
+    // make a profile without its Desktop data, and adopting it would make an empty one.
+    if (!files::isFolder(candidate.desktopDir)) {
+        m_engine.post(quoted(candidate.name) + u" can't be imported: its folder "_s +
+                      paths::homeRelative(candidate.desktopDir) + u" no longer exists."_s);
+        refreshCandidates();
         return;
     }
     if (const std::optional<Profile> existing = existingProfile(candidate)) {

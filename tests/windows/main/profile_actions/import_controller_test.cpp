@@ -1,7 +1,9 @@
+#include "platform/data_copy.h"
 #include "platform/file_ops.h"
 #include "profiles/app_paths.h"
 #include "windows/main/import/copy_progress_card.h"
 #include "windows/main/import/import_controller.h"
+#include "windows/main/removal/source_deletion.h"
 
 #include "file_size_limit.h"
 #include "import_fixture.h"
@@ -203,6 +205,8 @@ TEST_F(ImportTest, AdoptingInPlaceRefusesFoldersOfTheProfilesFolder) {
     const QString backup = profilesRoot + u"/work/desktop.backup-20250314-092653"_s;
     writeFile(backup + u"/Local State"_s, "old");
     testsupport::makeLink(profilesRoot + u"/work"_s, home() + u"/Work data"_s);
+    // The Desktop folder of the case whose Code folder lies in there is Claude's own, which is there.
+    testsupport::makeFolder(defaultDesktop);
     struct Case {
         const char* what;
         ImportCandidate candidate;
@@ -278,6 +282,48 @@ TEST_F(ImportTest, SuggestionsCanBePutOffOrHiddenForGood) {
     EXPECT_FALSE(importer.showsSuggestions());
     importer.showHiddenSuggestions();
     EXPECT_FALSE(importer.showsSuggestions());
+}
+
+// The folder a profile was copied from is deleted for good: its suggestion, which the profile hid while it named the
+// folder, must not come back.
+TEST_F(ImportTest, AfterItsOriginalIsDeletedForGoodTheSuggestionIsGone) {
+    const QString old = appSupport + u"/Claude-Old"_s;
+    makeCandidate(u"Old"_s, old, defaultCode);
+    makeCandidate(u"Work"_s, appSupport + u"/Claude-Work"_s, defaultCode);
+    Profile copied = addProfile(u"Old"_s, u"old"_s);
+    copied.importedFrom = old;
+    store.update(copied);
+    ImportController& importer = make();
+    ASSERT_EQ(names(importer.visibleCandidates()), QStringList{u"Work"_s});
+    SourceDeletion deletion(store, progress, engine);
+
+    ASSERT_TRUE(deletion.deleteSource(copied.id, old)) << deletion.error().toStdString();
+
+    EXPECT_EQ(names(importer.candidates()), QStringList{u"Work"_s});
+    EXPECT_EQ(names(importer.visibleCandidates()), QStringList{u"Work"_s});
+}
+
+// A suggestion or menu entry drawn before its folder went: neither import may go on as if the data were there.
+TEST_F(ImportTest, AnImportOfAFolderThatIsGoneIsRefusedAndSaysSo) {
+    const QString old = appSupport + u"/Claude-Old"_s;
+    for (const bool copy : {true, false}) {
+        SCOPED_TRACE(copy ? "copy" : "in place");
+        const ImportCandidate candidate = makeCandidate(u"Old"_s, old, defaultCode);
+        ImportController& importer = make();
+        ASSERT_EQ(names(importer.candidates()), QStringList{u"Old"_s});
+        files::removeWholeItem(old);
+        QSignalSpy selected(&importer, &ImportController::profileImported);
+
+        importer.startImport(candidate, copy);
+
+        EXPECT_EQ(engine.lastNotice(),
+                  u"“Old” can't be imported: its folder ~/Library/Application Support/Claude-Old no longer exists."_s);
+        EXPECT_FALSE(progress.isCopying());
+        EXPECT_TRUE(store.profiles().isEmpty());
+        EXPECT_TRUE(selected.isEmpty());
+        EXPECT_FALSE(files::exists(old));
+        EXPECT_TRUE(importer.candidates().isEmpty());
+    }
 }
 
 TEST_F(ImportTest, TheMenusNameTheCandidatesAndTheirUsers) {

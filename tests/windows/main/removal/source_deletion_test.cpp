@@ -7,10 +7,12 @@
 #include "profiles/app_paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <unistd.h>
 
 using namespace quorvel;
 using namespace quorvel::testsupport;
@@ -190,6 +192,35 @@ TEST_F(SourceDeletionTest, DeletesASourceWithReadOnlyFoldersAsANormalUser) {
         files::setMode(source + u"/Claude Extensions"_s, 0755);
         files::setMode(source + u"/Claude Extensions/ext-1"_s, 0755);
     }
+}
+
+// A folder of another user's inside the source (left by a Claude once run with another account): a normal user
+// could delete everything but it, so nothing is deleted and the refusal names that folder, not the source.
+TEST_F(SourceDeletionTest, ASourceHoldingAnotherUsersFolderIsLeftWholeAndThatFolderNamed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    const QString theirs = source + u"/IndexedDB/https_claude.ai_0.indexeddb.leveldb"_s;
+    writeFile(source + u"/Cookies"_s, "cookies");
+    writeFile(source + u"/Claude Extensions/ext-1/manifest.json"_s, "{}");
+    files::setMode(source + u"/Claude Extensions/ext-1"_s, 0555);
+    writeFile(theirs + u"/000003.log"_s, "chats");
+    for (const QString& item : {theirs, theirs + u"/000003.log"_s})
+        ASSERT_EQ(::chown(QFile::encodeName(item).constData(), 65534, 65534), 0);
+
+    runUnprivileged([&] {
+        EXPECT_FALSE(deletion.deleteSource(copy.id, source));
+        EXPECT_EQ(deletion.error(), u"Couldn't delete: "_s + theirs +
+                                        u": This folder belongs to another user, so what it holds cannot be removed. "
+                                        u"Nothing was deleted."_s);
+        EXPECT_EQ(store.profile(copy.id)->importedFrom, source);
+    });
+
+    EXPECT_EQ(readFile(source + u"/Local State"_s), "{}");
+    EXPECT_EQ(readFile(source + u"/Cookies"_s), "cookies");
+    EXPECT_EQ(readFile(theirs + u"/000003.log"_s), "chats");
+    // Not even made writable on the way.
+    EXPECT_EQ(files::mode(source + u"/Claude Extensions/ext-1"_s), 0555u);
+    EXPECT_TRUE(engine.notices.isEmpty());
 }
 
 TEST_F(SourceDeletionTest, TheFinalStepChecksAgainAndAFailureChangesNothing) {

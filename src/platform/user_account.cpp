@@ -1,0 +1,44 @@
+#include "platform/user_account.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace quorvel::account {
+namespace {
+
+std::function<std::optional<QString>()>& lookupSlot() {
+    static std::function<std::optional<QString>()> lookup;
+    return lookup;
+}
+
+std::optional<QString> readDatabase() {
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? std::size_t(suggested) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    // The entry's text may be longer than the size suggested; the buffer grows until it fits.
+    while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < 1024 * 1024)
+        buffer.resize(buffer.size() * 2);
+    if (!found || !found->pw_dir || !*found->pw_dir)
+        return std::nullopt;
+    return QFile::decodeName(found->pw_dir);
+}
+
+} // namespace
+
+std::optional<QString> databaseHome() {
+    return lookupSlot() ? lookupSlot()() : readDatabase();
+}
+
+namespace detail {
+void setDatabaseHome(std::function<std::optional<QString>()> lookup) {
+    lookupSlot() = std::move(lookup);
+}
+} // namespace detail
+
+} // namespace quorvel::account
