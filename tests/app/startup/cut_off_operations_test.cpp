@@ -49,7 +49,7 @@ void startApp(QProcess& app, const QStringList& links = {}) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return app.state() != QProcess::Running ||
-                   files::readAll(handlers).value_or(QByteArray()).contains("x-scheme-handler/quorvel");
+                   files::readAll(handlers, files::readLimit::text).value_or(QByteArray()).contains("x-scheme-handler/quorvel");
         },
         30000));
     ASSERT_EQ(app.state(), QProcess::Running);

@@ -430,7 +430,7 @@ TEST(AppCopyBuild, ABuildCutOffAtAnyMomentLeavesAProfileThatOpensAtTheNextStart)
     };
     const QList<Moment> moments{
         {.name = "once cloned", .step = RuntimeManager::BuildStep::cloned},
-        {.name = "while sealing", .whileSealing = true},
+        {.name = "while sealing", .step = std::nullopt, .whileSealing = true},
         {.name = "once sealed", .step = RuntimeManager::BuildStep::configured},
         {.name = "once swapped in", .step = RuntimeManager::BuildStep::swapped},
         {.name = "once recorded", .step = RuntimeManager::BuildStep::recorded},
@@ -457,8 +457,9 @@ TEST(AppCopyBuild, ABuildCutOffAtAnyMomentLeavesAProfileThatOpensAtTheNextStart)
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the build was not cut off";
 
             const QString copy = RuntimeManager::copyAppPath(profile);
-            if (replacing || files::exists(copy))
+            if (replacing || files::exists(copy)) {
                 EXPECT_TRUE(seal::verifyBundle(copy).valid) << "a copy in its place that is not whole";
+            }
 
             // The next start: the engine sweeps what cut-off builds left, and opening the profile prepares its copy.
             RuntimeManager::removeBuildLeftovers();

@@ -189,7 +189,8 @@ TEST(Meta, IsWrittenCompactAndReadBackKeyByKey) {
     RuntimeManager::writeMeta(profile, std::nullopt);
     EXPECT_FALSE(
         testsupport::readFile(RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json")).contains("source"));
-    const RuntimeManager::Meta unstamped{5, QStringLiteral("Claude work"), RuntimeManager::iconKey(profile), true};
+    const RuntimeManager::Meta unstamped{5, QStringLiteral("Claude work"), RuntimeManager::iconKey(profile), true,
+                                             std::nullopt};
     EXPECT_EQ(RuntimeManager::readMeta(profile), unstamped);
 
     testsupport::writeFile(RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json"),

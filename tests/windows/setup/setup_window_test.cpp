@@ -225,8 +225,9 @@ TEST_F(SetupWindowTest, ALongProfileNameGivesWayToTheTabsAndDone) {
         }
         EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->contentsRect().width());
         EXPECT_TRUE(name->text() == given.name || name->text().endsWith(u'…')) << name->text().toStdString();
-        if (name->text() != given.name)
+        if (name->text() != given.name) {
             EXPECT_EQ(name->toolTip(), given.name);
+        }
     }
 }
 
@@ -634,9 +635,10 @@ TEST_F(SetupWindowTest, AnUnreadableFileSaysWhyAndCannotBeTypedOver) {
                                       ? child<QWidget>(*pane, u"warnings"_s)->findChild<QLabel*>(u"text"_s)->text()
                                       : child<QLabel>(*pane, u"statusMessage"_s)->text();
             EXPECT_EQ(shown, c.message);
-            if (c.pane == Pane::agent)
+            if (c.pane == Pane::agent) {
                 EXPECT_EQ(child<QWidget>(*pane, u"notLoaded"_s)->toolTip(),
                           u"It couldn't be read (Permission denied)."_s);
+            }
             auto* editor = child<QPlainTextEdit>(*pane, u"editor"_s);
             EXPECT_TRUE(editor->isReadOnly());
             QTest::keyClicks(editor, u"typed"_s);
