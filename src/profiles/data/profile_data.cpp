@@ -128,6 +128,12 @@ void ProfileData::replaceProfileData(const Profile& profile, const ImportCandida
             if (key == files::folderKey(source.desktopDir) || key == files::folderKey(source.codeDir))
                 throw Error(6, u"That is this profile's own folder."_s);
         }
+        // The sources are the ones found when the menu was drawn; one deleted since would leave the profile with
+        // its data moved aside and nothing in its place.
+        if (!files::isFolder(source.desktopDir))
+            throw Error(
+                7, u"%1 can't replace the data of “%2”: its folder %3 no longer exists. Nothing was changed."_s.arg(
+                       u"“"_s + source.name + u"”"_s, profile.name, paths::homeRelative(source.desktopDir)));
         const QString suffix = u".backup-"_s + m_clock.now().toLocalTime().toString(u"yyyyMMdd-HHmmss"_s);
         // What the profile is before the first move: the folders about to be moved aside, by their identity, and
         // the source its data came from.

@@ -99,6 +99,25 @@ TEST_F(ProfileDataTest, ReplaceRefusesASourceThatIsTheProfilesOwnFolder) {
     EXPECT_TRUE(backupsIn(profilesRoot + u"/work"_s).isEmpty());
 }
 
+TEST_F(ProfileDataTest, ReplaceRefusesASourceWhoseFolderHasGoneAndLeavesTheProfileAsItWas) {
+    const Profile profile = addProfile(u"Work"_s, u"work"_s);
+    const ImportCandidate source =
+        makeCandidate(u"Claude-Team"_s, home() + u"/team/desktop"_s, home() + u"/team/code"_s);
+    files::removeWholeItem(source.desktopDir);
+
+    Reply reply;
+    data.replaceProfileData(profile, source, &context, reply.done(), reply.failed());
+    ASSERT_TRUE(reply.wait());
+    ASSERT_TRUE(reply.error);
+    EXPECT_EQ(reply.error->message(), u"“Claude-Team” can't replace the data of “Work”: its folder ~/team/desktop no "
+                                      u"longer exists. Nothing was changed."_s);
+    EXPECT_EQ(readFile(profile.desktopDir + u"/Local State"_s), "Work desktop");
+    EXPECT_EQ(readFile(profile.codeDir + u"/settings.json"_s), "Work code");
+    EXPECT_TRUE(backupsIn(profilesRoot + u"/work"_s).isEmpty());
+    EXPECT_EQ(store.profile(profile.id)->importedFrom, profile.importedFrom);
+    EXPECT_TRUE(titles.isEmpty());
+}
+
 TEST_F(ProfileDataTest, ReplaceMovesTheOldDataAsideAndCopiesTheNewDataIn) {
     Profile profile = addProfile(u"Work"_s, u"work"_s);
     files::removeItem(profile.codeDir);
