@@ -1,6 +1,7 @@
 #include "killed_run.h"
 
-#include <QThreadPool>
+#include "forked_child.h"
+
 
 #include <QTest>
 
@@ -20,11 +21,7 @@ void cutOff() {
 }
 
 bool runUntilKilled(const std::function<void()>& body, int timeoutMs) {
-    // Threads do not survive a fork: a pool that still held idle ones would hand the child's tasks to threads that
-    // are not there.
-    QThreadPool::globalInstance()->waitForDone();
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
+    const pid_t child = forkTestChild();
     if (child < 0) {
         ADD_FAILURE() << "fork failed";
         return false;

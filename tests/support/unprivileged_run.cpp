@@ -1,11 +1,12 @@
 #include "unprivileged_run.h"
 
+#include "forked_child.h"
+
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QList>
 #include <QString>
-#include <QThreadPool>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -175,16 +176,12 @@ void report(const ChildFailure& failure) {
 }
 
 QByteArray runInChild(const std::function<QByteArray()>& body, int timeoutMs) {
-    // Threads do not survive a fork: a pool that still held idle ones would hand the child's tasks to threads that
-    // are not there.
-    QThreadPool::globalInstance()->waitForDone();
-    std::fflush(nullptr);
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe2: " << std::strerror(errno);
         return {};
     }
-    const pid_t child = ::fork();
+    const pid_t child = forkTestChild();
     if (child < 0) {
         ADD_FAILURE() << "fork: " << std::strerror(errno);
         ::close(ends[0]);

@@ -14,6 +14,7 @@
 #include "runtime/claude/process_inspection.h"
 
 #include "file_size_limit.h"
+#include "forked_child.h"
 #include "fixture_app.h"
 #include "test_home.h"
 #include "unprivileged_run.h"
@@ -22,7 +23,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
@@ -385,10 +385,7 @@ QStringList stagingEntries(const Profile& profile) {
 
 // Runs body in a forked child and gives how the child ended (a waitpid status).
 int childStatus(const std::function<void()>& body) {
-    // Threads do not survive a fork: tasks the child hands the pool must find it empty.
-    QThreadPool::globalInstance()->waitForDone();
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
+    const pid_t child = testsupport::forkTestChild();
     if (child == 0) {
         try {
             body();
