@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace quorvel::TokenUsage {
 namespace {
@@ -189,7 +190,7 @@ void LogTally::addLine(std::string_view line) {
     if (!when || *when < m_weekStart)
         return;
     std::string_view id;
-    if (message["id"].get_string().get(id) == simdjson::SUCCESS && !m_seen.emplace(id).second)
+    if (message["id"].get_string().get(id) == simdjson::SUCCESS && !m_seen.insert(id))
         return;
 
     const qint64 output = integerOrZero(usage, "output_tokens");
