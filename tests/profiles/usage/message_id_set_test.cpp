@@ -15,9 +15,22 @@ TEST(MessageIdSet, AnIdCountsOnceAndOnlyTheSameBytesAreTheSameId) {
         bool added;
     };
     const Step steps[] = {
-        {"msg_01A", true}, {"msg_01A", false}, {"msg_01", true},  {"msg_01AB", true},
-        {"MSG_01A", true}, {"", true},         {"", false},       {"a\0b"sv, true},
-        {"a", true},       {"a\0c"sv, true},   {"a\0b"sv, false}, {"msg_01", false},
+        {"msg_01A", true},
+        {"msg_01A", false},
+        {"msg_01", true},
+        {"msg_01AB", true},
+        {"MSG_01A", true},
+        {"", true},
+        {"", false},
+        {"a\0b"sv, true},
+        {"a", true},
+        {"a\0c"sv, true},
+        {"a\0b"sv, false},
+        // Found again rather than added: the next ask compares with it first.
+        {"msg_01", false},
+        {"msg_01", false},
+        {"msg_01A", false},
+        {"msg_01B", true},
     };
     MessageIdSet seen;
     for (const Step& step : steps)
