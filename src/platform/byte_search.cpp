@@ -77,7 +77,14 @@ qsizetype findSse2(const Search& s, qsizetype& from) {
     return -1;
 }
 
-const bool hasAvx2 = __builtin_cpu_supports("avx2");
+bool hasAvx2() {
+    // Asked once, on first use: the processor's features are known only after the run-time library has read them.
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
 #endif
 
 } // namespace
@@ -91,7 +98,7 @@ qsizetype ByteFinder::indexIn(QByteArrayView haystack, qsizetype from) const {
                         std::min<qsizetype>(1, length - 1)};
     qsizetype at = from;
 #if defined(__x86_64__)
-    if (hasAvx2) {
+    if (hasAvx2()) {
         if (const qsizetype found = findAvx2(search, at); found >= 0)
             return found;
     }
