@@ -17,8 +17,8 @@ class MessageIdSet final {
 public:
     MessageIdSet();
 
-    // Adds id; false when it was there already. Any text is an id, the empty one included.
-    bool insert(std::string_view id);
+    // Adds the id text; false when it was there already. Any text is an id, the empty one included.
+    bool insert(std::string_view text);
 
 private:
     struct Slot {
