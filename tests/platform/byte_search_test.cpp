@@ -30,6 +30,7 @@ TEST(ByteFinder, FindsEveryOccurrenceWhereverItLies) {
     const Case cases[] = {
         {"at the start", "\"usage\"" + filler, "\"usage\"", 0, 0},
         {"across a block boundary", QByteArray(13, 'x') + "\"usage\"" + filler, "\"usage\"", 0, 13},
+        {"across a wide block boundary", QByteArray(29, 'x') + "\"usage\"" + filler, "\"usage\"", 0, 29},
         {"in the last bytes", filler + "\"usage\"", "\"usage\"", 0, 40},
         {"the first and last bytes alone do not match", filler + "\"usags\"" + filler, "\"usage\"", 0, -1},
         {"overlapping occurrences from a later start", "aaaaaaaaaaaaaaaaaaaaaa", "aaa", 17, 17},

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace quorvel::TokenUsage {
 namespace {
@@ -30,7 +31,8 @@ class TimeReader {
 public:
     explicit TimeReader(std::string_view text) : m_text(text) {}
 
-    std::optional<unsigned> digits(std::size_t count) {
+    // The count is fixed where it is called, so that the reads unroll: every reply line's stamp passes through here.
+    template <std::size_t count> std::optional<unsigned> digits() {
         if (m_text.size() - m_at < count)
             return std::nullopt;
         unsigned value = 0;
@@ -77,22 +79,22 @@ qint64 integerOrZero(simdjson::dom::object usage, std::string_view key) {
 
 std::optional<qint64> parseInternetTime(std::string_view text) {
     TimeReader reader(text);
-    const auto year = reader.digits(4);
+    const auto year = reader.digits<4>();
     if (!year || !reader.take('-'))
         return std::nullopt;
-    const auto month = reader.digits(2);
+    const auto month = reader.digits<2>();
     if (!month || !reader.take('-'))
         return std::nullopt;
-    const auto day = reader.digits(2);
+    const auto day = reader.digits<2>();
     if (!day || !reader.take('T'))
         return std::nullopt;
-    const auto hour = reader.digits(2);
+    const auto hour = reader.digits<2>();
     if (!hour || !reader.take(':'))
         return std::nullopt;
-    const auto minute = reader.digits(2);
+    const auto minute = reader.digits<2>();
     if (!minute || !reader.take(':'))
         return std::nullopt;
-    const auto second = reader.digits(2);
+    const auto second = reader.digits<2>();
     if (!second)
         return std::nullopt;
 
@@ -100,7 +102,7 @@ std::optional<qint64> parseInternetTime(std::string_view text) {
     if (reader.take('.')) {
         unsigned scale = 100;
         bool any = false;
-        while (const auto digit = reader.digits(1)) {
+        while (const auto digit = reader.digits<1>()) {
             millisecond += *digit * scale;
             scale /= 10;
             any = true;
@@ -118,10 +120,10 @@ std::optional<qint64> parseInternetTime(std::string_view text) {
             sign = -1;
         else
             return std::nullopt;
-        const auto offsetHours = reader.digits(2);
+        const auto offsetHours = reader.digits<2>();
         if (!offsetHours || !reader.take(':'))
             return std::nullopt;
-        const auto offsetMinute = reader.digits(2);
+        const auto offsetMinute = reader.digits<2>();
         if (!offsetMinute || *offsetHours > 23 || *offsetMinute > 59)
             return std::nullopt;
         offsetMinutes = sign * qint64(*offsetHours * 60 + *offsetMinute);
@@ -189,7 +191,7 @@ void LogTally::addLine(std::string_view line) {
     if (!when || *when < m_weekStart)
         return;
     std::string_view id;
-    if (message["id"].get_string().get(id) == simdjson::SUCCESS && !m_seen.emplace(id).second)
+    if (message["id"].get_string().get(id) == simdjson::SUCCESS && !m_seen.insert(id))
         return;
 
     const qint64 output = integerOrZero(usage, "output_tokens");

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "profiles/usage/message_id_set.h"
 #include "profiles/usage/token_usage.h"
 
 #include <QByteArrayView>
 
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <unordered_set>
 
 namespace quorvel::TokenUsage {
 
@@ -40,7 +39,7 @@ private:
     std::unique_ptr<Parser> m_parser;
     qint64 m_weekStart;
     qint64 m_todayStart;
-    std::unordered_set<std::string> m_seen;
+    MessageIdSet m_seen;
     Totals m_totals;
 };
 
