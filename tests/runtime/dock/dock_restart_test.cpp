@@ -80,7 +80,7 @@ TEST_F(DockTest, RestartClearsTheIconCacheAndEndsOnlyThisUsersDock) {
     ASSERT_TRUE(waitForFixtureRecord(dock.processIdentifier));
     ASSERT_TRUE(waitForFixtureRecord(namesake.processIdentifier));
 
-    // A user's own program named "Dock", outside any bundle; the QProcess ends and reaps it with the test.
+    // A user's own program named "Dock", outside any bundle.
     ASSERT_TRUE(QDir().mkpath(home() + u"/bin"_s));
     const QString program = home() + u"/bin/Dock"_s;
     files::copyItem(u"/usr/bin/sleep"_s, program);
@@ -97,6 +97,8 @@ TEST_F(DockTest, RestartClearsTheIconCacheAndEndsOnlyThisUsersDock) {
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(timeout));
     EXPECT_TRUE(stillRunning(qint32(bystander.processId())));
     EXPECT_FALSE(workspace->isTerminated(namesake));
+    bystander.kill();
+    bystander.waitForFinished(timeout);
 }
 
 // Run as root, the app may signal every user's processes: another user's Dock is theirs, not this app's, to end.
