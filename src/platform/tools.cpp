@@ -28,8 +28,6 @@ QString builtInPath(Tool tool) {
         return besideApp("quorvel-defaults");
     case Tool::open:
         return besideApp("quorvel-open");
-    case Tool::killall:
-        return QStringLiteral("/usr/bin/killall");
     case Tool::zsh:
         return QStringLiteral("/usr/bin/zsh");
     case Tool::terminal:

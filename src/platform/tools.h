@@ -10,7 +10,7 @@ namespace quorvel::tools {
 
 // xdgOpen is the desktop's own handler of links and files: a generated script that only hands a link over names it
 // by its absolute path, which stays valid when this app moves (the helpers move with the app).
-enum class Tool { codesign, iconutil, xattr, killall, defaults, open, zsh, terminal, xdgOpen };
+enum class Tool { codesign, iconutil, xattr, defaults, open, zsh, terminal, xdgOpen };
 
 QString path(Tool tool);
 

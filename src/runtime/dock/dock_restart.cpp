@@ -1,17 +1,17 @@
 #include "runtime/dock/dock_restart.h"
 
-#include "platform/error.h"
 #include "platform/file_ops.h"
-#include "platform/tools.h"
+#include "platform/process_owner.h"
+#include "platform/workspace.h"
+#include "runtime/dock/dock_list.h"
 
 #include <QStandardPaths>
-#include <QStringList>
 #include <QThreadPool>
 
 #include <atomic>
+#include <limits>
+#include <memory>
 #include <optional>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace quorvel {
 namespace {
@@ -26,14 +26,16 @@ std::optional<QString> iconCachePath() {
     return cache + QStringLiteral("/com.apple.dock.iconcache");
 }
 
-// killall on its own would reach every user's Dock when run as root; only this user's is ours to end, so without a
-// user name there is nothing to run.
-std::optional<QStringList> killallArguments() {
-    const passwd* user = ::getpwuid(::geteuid());
-    if (!user || !user->pw_name || !*user->pw_name)
-        return std::nullopt;
-    return QStringList{QStringLiteral("-q"), QStringLiteral("-u"), QString::fromLocal8Bit(user->pw_name),
-                       QStringLiteral("Dock")};
+// Only a process proven to be this user's Dock is ended: a running application whose bundle identifier is the one
+// the Dock's preferences domain bears, signalled by process id and start time. A program that merely bears the name
+// "Dock" is a user's own and may hold unsaved work, and a process that took over a Dock's id is not the Dock.
+void endThisUsersDock() {
+    // A workspace of its own for this one look: the app's workspace belongs to the main thread. It is never polled.
+    const std::unique_ptr<Workspace> workspace = createWorkspace(std::numeric_limits<int>::max());
+    for (const RunningApplication& app : workspace->runningApplications()) {
+        if (app.bundleIdentifier == QLatin1String(dockDomainName) && runsAsThisUser(app))
+            workspace->terminate(app);
+    }
 }
 
 } // namespace
@@ -42,12 +44,8 @@ void restartDock() {
     ++restarts;
     if (const std::optional<QString> cache = iconCachePath())
         files::tryRemoveItem(*cache);
-    const std::optional<QStringList> arguments = killallArguments();
-    if (!arguments)
-        return;
-    // The pool's thread waits for killall and reaps it, so the caller never does.
-    QThreadPool::globalInstance()->start(
-        [program = tools::path(tools::Tool::killall), arguments = *arguments] { tools::run(program, arguments); });
+    // Reading the process table takes a while; the caller never waits for it.
+    QThreadPool::globalInstance()->start(endThisUsersDock);
 }
 
 int dockRestartCount() {

@@ -98,8 +98,8 @@ JourneyTest::App::~App() {
     ProfileStore::shared().setProfiles({});
     ProfileStore::shared().save();
     PrompterHook::shared().install(nullptr);
-    // A Dock restart (after a pin or a restored backup) waits for its killall on a pool thread: the test must not
-    // end before it has.
+    // A Dock restart (after a pin or a restored backup) looks for the Dock on a pool thread: the test must not end
+    // before it has.
     QThreadPool::globalInstance()->waitForDone(10000);
 }
 

@@ -1,7 +1,6 @@
 #include "dock_fixture.h"
 
 #include "platform/property_list.h"
-#include "platform/tools.h"
 #include "runtime/dock/dock_backups.h"
 #include "runtime/dock/dock_list.h"
 
@@ -12,13 +11,8 @@
 
 using namespace quorvel;
 
-void DockTest::SetUp() {
-    tools::setPath(tools::Tool::killall, testsupport::home() + QStringLiteral("/no-such-killall"));
-}
-
 void DockTest::TearDown() {
     setDockReadBackHook({});
-    tools::setPath(tools::Tool::killall, {});
 }
 
 QString DockTest::dockPlistPath() {

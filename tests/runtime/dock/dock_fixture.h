@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-// A Dock preferences file in the test home, and a Dock that cannot be reached: killall points at a program that
-// does not exist, as on a machine without a Dock.
+// A Dock preferences file in the test home. No Dock runs unless a test starts one, as on a machine without a Dock.
 class DockTest : public ::testing::Test {
 public:
     static QString dockPlistPath();
@@ -23,6 +22,5 @@ public:
     static QVariantList backupContent(const QString& name);
 
 protected:
-    void SetUp() override;
     void TearDown() override;
 };
