@@ -71,11 +71,13 @@ TEST_F(DockTest, RestartClearsTheIconCacheAndEndsOnlyThisUsersDock) {
         makeFixtureApp(home() + u"/Applications"_s,
                        {.name = u"Dock"_s, .bundleIdentifier = u"org.example.dock"_s, .executableName = u"Dock"_s});
     // Each on a data folder of its own: a second start on the same folder hands over to the first and exits.
-    const RunningApplication dock =
-        workspace->openApplication(dockBundle, {{u"--user-data-dir="_s + home() + u"/dock"_s}});
+    const RunningApplication dock = workspace->openApplication(
+        dockBundle,
+        {.arguments = {u"--user-data-dir="_s + home() + u"/dock"_s}, .environment = {}, .clearedVariables = {}});
     guard.add(dock.processIdentifier);
-    const RunningApplication namesake =
-        workspace->openApplication(namesakeBundle, {{u"--user-data-dir="_s + home() + u"/namesake"_s}});
+    const RunningApplication namesake = workspace->openApplication(
+        namesakeBundle,
+        {.arguments = {u"--user-data-dir="_s + home() + u"/namesake"_s}, .environment = {}, .clearedVariables = {}});
     guard.add(namesake.processIdentifier);
     ASSERT_TRUE(waitForFixtureRecord(dock.processIdentifier));
     ASSERT_TRUE(waitForFixtureRecord(namesake.processIdentifier));
