@@ -11,7 +11,8 @@ namespace quorvel::files {
 // shares storage with the original; links inside are copied as links, dangling ones included. Sockets, pipes and device
 // files inside are left out: they belong to a running process and mean nothing in a copy. Permission bits and
 // modification times are kept, folders' only once the whole tree is copied; file contents are cloned where the file
-// system can, and otherwise only their data is copied, so holes stay holes. An entry removed after its folder was
+// system can, and otherwise copied so that holes stay holes and preallocated space is set aside in the copy as well:
+// a copy takes the disk space its source takes. An entry removed after its folder was
 // listed is left out. On failure whatever the copy made at the destination is removed (nothing another process put
 // there) and the system's text for the failure is raised, naming the file that failed: the copy for a failed write.
 // CopyModes::ownerWritable adds owner write to every file and folder of the copy: a copy of a tree installed
