@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -255,6 +256,14 @@ void checkRemovable(const QByteArray& path) {
         checkFolderRemovable(AT_FDCWD, path.constData(), path, info);
 }
 
+// The space a file takes up to its end. What a file has set aside beyond its end (a log that grows into it) is left
+// out: a copy holds only what lies within the length, and both sides of a copy are measured alike.
+qint64 heldSize(const struct stat& info) {
+    const qint64 unit = std::max<qint64>(info.st_blksize, 512);
+    const qint64 withinLength = (qint64(info.st_size) + unit - 1) / unit * unit;
+    return std::min(qint64(info.st_blocks) * 512, withinLength);
+}
+
 } // namespace
 
 // An existing destination is refused by the creation of the top item itself, which fails on anything already there:
@@ -311,7 +320,7 @@ qint64 allocatedSizeBelow(const QString& path) {
         case FTS_SL:
         case FTS_SLNONE:
         case FTS_DEFAULT:
-            total += qint64(entry->fts_statp->st_blocks) * 512;
+            total += heldSize(*entry->fts_statp);
             break;
         default:
             break;

@@ -30,8 +30,9 @@ bool tryRemoveDataCopy(const QString& path);
 // changed and the error names the first such item; any other failure raises the system's text for it.
 void removeWholeItem(const QString& path);
 
-// The summed allocated size, in bytes, of everything below the path, links not followed and folders counting 0.
-// The item at the path itself is not measured, so a plain file gives 0; so does a path that cannot be read.
+// The summed allocated size, in bytes, of everything below the path, links not followed and folders counting 0, and
+// space set aside past a file's end left out. The item at the path itself is not measured, so a plain file gives 0;
+// so does a path that cannot be read.
 qint64 allocatedSizeBelow(const QString& path);
 
 } // namespace quorvel::files

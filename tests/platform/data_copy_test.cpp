@@ -2,6 +2,7 @@
 #include "platform/error.h"
 #include "platform/file_ops.h"
 
+#include "disk_layouts.h"
 #include "file_size_limit.h"
 #include "special_files.h"
 #include "test_home.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
@@ -326,6 +328,27 @@ TEST(DataCopy, HolesStayHolesAndTheCopyTakesNoMoreDiskThanItsSource) {
     // Progress measures both sides this way: the copy ends at what the source holds, not at its length.
     EXPECT_EQ(files::allocatedSizeBelow(destination), files::allocatedSizeBelow(source));
     EXPECT_EQ(testsupport::readFile(copy), testsupport::readFile(image));
+}
+
+// Apps set space aside for logs and databases before they write them. The copy keeps what its source holds, and the
+// measure that progress compares gives both sides the same figure, whatever the layout of the files.
+TEST(DataCopy, ACopyTakesWhatItsSourceTakesForFilesOfEveryLayout) {
+    for (const testsupport::LayoutCase& c : testsupport::allDiskLayouts()) {
+        const QString source = home() + u"/source "_s + QString::fromLatin1(c.what);
+        const QString file = source + u"/data/file"_s;
+        if (!testsupport::writeWithLayout(file, c.layout)) {
+            std::printf("the file system cannot make a %s file here\n", c.what);
+            continue;
+        }
+        const QString destination = home() + u"/copy "_s + QString::fromLatin1(c.what);
+
+        files::copyDataItem(source, destination);
+        const QString copy = destination + u"/data/file"_s;
+        EXPECT_EQ(statOf(copy).st_size, statOf(file).st_size) << c.what;
+        EXPECT_EQ(testsupport::readFile(copy), testsupport::readFile(file)) << c.what;
+        EXPECT_GT(files::allocatedSizeBelow(source), 0) << c.what;
+        EXPECT_EQ(files::allocatedSizeBelow(destination), files::allocatedSizeBelow(source)) << c.what;
+    }
 }
 
 // Another process at work in the folder being copied: the moment the copy opens the first file, everything else in
