@@ -1,6 +1,7 @@
 #include "platform/data_copy.h"
 
 #include "platform/error.h"
+#include "platform/file_content_copy.h"
 #include "platform/file_ops.h"
 #include "platform/unique_fd.h"
 
@@ -14,10 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fts.h>
-#include <limits>
-#include <linux/fs.h>
 #include <memory>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -51,77 +49,6 @@ struct Place {
 // is an error.
 bool vanished(const Place& from, int error) {
     return from.folder != AT_FDCWD && error == ENOENT;
-}
-
-// Copies length bytes from offset on, at the same offset in the copy; fewer when the source ends sooner. Errors name
-// the file that failed: the source when reading it failed, the copy when writing it did (a full disk).
-void copyRange(int in, int out, off_t offset, off_t length, const QByteArray& from, const QByteArray& to) {
-    const off_t end = offset + length;
-    while (offset < end) {
-        off_t inOffset = offset;
-        off_t outOffset = offset;
-        const ssize_t copied =
-            ::copy_file_range(in, &inOffset, out, &outOffset, std::size_t(std::min<off_t>(end - offset, 1 << 30)), 0);
-        if (copied > 0) {
-            offset += copied;
-            continue;
-        }
-        if (copied == 0)
-            return;
-        if (errno == EINTR)
-            continue;
-        // The kernel cannot copy between these two files, or one side failed and its call does not say which: a
-        // failed call moved nothing, so reading and writing from where it stopped finishes the copy or tells.
-        break;
-    }
-    std::vector<char> buffer(std::size_t(1) << 20);
-    while (offset < end) {
-        const ssize_t got =
-            ::pread(in, buffer.data(), std::size_t(std::min<off_t>(end - offset, off_t(buffer.size()))), offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            failWith(from, errno);
-        if (got == 0)
-            return;
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t put = ::pwrite(out, buffer.data() + written, std::size_t(got - written), offset + written);
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put < 0)
-                failWith(to, errno);
-            written += put;
-        }
-        offset += got;
-    }
-}
-
-// Copies a file's content. A clone shares the blocks where the file system can; otherwise only the parts that hold
-// data are copied, so the holes of a sparse file (a disk image, a database) stay holes and take no space in the copy.
-void copyBytes(int in, int out, const QByteArray& from, const QByteArray& to) {
-    if (::ioctl(out, FICLONE, in) == 0)
-        return;
-    for (off_t data = 0;;) {
-        data = ::lseek(in, data, SEEK_DATA);
-        if (data < 0) {
-            if (errno == ENXIO)
-                break;
-            // A file system that cannot tell holes from data: all of it is data.
-            copyRange(in, out, 0, std::numeric_limits<off_t>::max(), from, to);
-            return;
-        }
-        const off_t hole = ::lseek(in, data, SEEK_HOLE);
-        if (hole < 0)
-            failWith(from, errno);
-        copyRange(in, out, data, hole - data, from, to);
-        data = hole;
-    }
-    // A hole at the end is the file's length without any data.
-    struct stat info {};
-    if (::fstat(in, &info) != 0)
-        failWith(from, errno);
-    if (::ftruncate(out, info.st_size) != 0)
-        failWith(to, errno);
 }
 
 // One copy of a tree. Folders are made writable by their owner while they fill and get their own modes and times
@@ -172,7 +99,7 @@ private:
         if (!out.isValid())
             failWith(to.path, errno);
         made(to);
-        copyBytes(in.get(), out.get(), from.path, to.path);
+        m_contents.copy(in.get(), out.get(), info, from.path, to.path);
         const struct timespec times[2] = {info.st_atim, info.st_mtim};
         if (::fchmod(out.get(), (info.st_mode & 07777) | m_addedBits) != 0 || ::futimens(out.get(), times) != 0)
             failWith(to.path, errno);
@@ -254,6 +181,7 @@ private:
     }
 
     const mode_t m_addedBits;
+    FileContentCopy m_contents;
     std::vector<FolderFinish> m_folders;
     bool m_madeDestination = false;
 };
@@ -328,6 +256,14 @@ void checkRemovable(const QByteArray& path) {
         checkFolderRemovable(AT_FDCWD, path.constData(), path, info);
 }
 
+// The space a file takes up to its end. What a file has set aside beyond its end (a log that grows into it) is left
+// out: a copy holds only what lies within the length, and both sides of a copy are measured alike.
+qint64 heldSize(const struct stat& info) {
+    const qint64 unit = std::max<qint64>(info.st_blksize, 512);
+    const qint64 withinLength = (qint64(info.st_size) + unit - 1) / unit * unit;
+    return std::min(qint64(info.st_blocks) * 512, withinLength);
+}
+
 } // namespace
 
 // An existing destination is refused by the creation of the top item itself, which fails on anything already there:
@@ -384,7 +320,7 @@ qint64 allocatedSizeBelow(const QString& path) {
         case FTS_SL:
         case FTS_SLNONE:
         case FTS_DEFAULT:
-            total += qint64(entry->fts_statp->st_blocks) * 512;
+            total += heldSize(*entry->fts_statp);
             break;
         default:
             break;

@@ -11,7 +11,8 @@ namespace quorvel::files {
 // shares storage with the original; links inside are copied as links, dangling ones included. Sockets, pipes and device
 // files inside are left out: they belong to a running process and mean nothing in a copy. Permission bits and
 // modification times are kept, folders' only once the whole tree is copied; file contents are cloned where the file
-// system can, and otherwise only their data is copied, so holes stay holes. An entry removed after its folder was
+// system can, and otherwise copied so that holes stay holes and preallocated space is set aside in the copy as well:
+// a copy takes the disk space its source takes. An entry removed after its folder was
 // listed is left out. On failure whatever the copy made at the destination is removed (nothing another process put
 // there) and the system's text for the failure is raised, naming the file that failed: the copy for a failed write.
 // CopyModes::ownerWritable adds owner write to every file and folder of the copy: a copy of a tree installed
@@ -29,8 +30,9 @@ bool tryRemoveDataCopy(const QString& path);
 // changed and the error names the first such item; any other failure raises the system's text for it.
 void removeWholeItem(const QString& path);
 
-// The summed allocated size, in bytes, of everything below the path, links not followed and folders counting 0.
-// The item at the path itself is not measured, so a plain file gives 0; so does a path that cannot be read.
+// The summed allocated size, in bytes, of everything below the path, links not followed and folders counting 0, and
+// space set aside past a file's end left out. The item at the path itself is not measured, so a plain file gives 0;
+// so does a path that cannot be read.
 qint64 allocatedSizeBelow(const QString& path);
 
 } // namespace quorvel::files

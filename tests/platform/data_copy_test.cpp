@@ -2,6 +2,7 @@
 #include "platform/error.h"
 #include "platform/file_ops.h"
 
+#include "disk_layouts.h"
 #include "file_size_limit.h"
 #include "special_files.h"
 #include "test_home.h"
@@ -10,9 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
@@ -326,6 +329,52 @@ TEST(DataCopy, HolesStayHolesAndTheCopyTakesNoMoreDiskThanItsSource) {
     // Progress measures both sides this way: the copy ends at what the source holds, not at its length.
     EXPECT_EQ(files::allocatedSizeBelow(destination), files::allocatedSizeBelow(source));
     EXPECT_EQ(testsupport::readFile(copy), testsupport::readFile(image));
+}
+
+// Apps set space aside for logs and databases before they write them. The copy keeps what its source holds, and the
+// measure that progress compares gives both sides the same figure, whatever the layout of the files.
+TEST(DataCopy, ACopyTakesWhatItsSourceTakesForFilesOfEveryLayout) {
+    for (const testsupport::LayoutCase& c : testsupport::allDiskLayouts()) {
+        const QString source = home() + u"/source "_s + QString::fromLatin1(c.what);
+        const QString file = source + u"/data/file"_s;
+        if (!testsupport::writeWithLayout(file, c.layout)) {
+            std::printf("the file system cannot make a %s file here\n", c.what);
+            continue;
+        }
+        const QString destination = home() + u"/copy "_s + QString::fromLatin1(c.what);
+
+        files::copyDataItem(source, destination);
+        const QString copy = destination + u"/data/file"_s;
+        EXPECT_EQ(statOf(copy).st_size, statOf(file).st_size) << c.what;
+        EXPECT_EQ(testsupport::readFile(copy), testsupport::readFile(file)) << c.what;
+        EXPECT_GT(files::allocatedSizeBelow(source), 0) << c.what;
+        EXPECT_EQ(files::allocatedSizeBelow(destination), files::allocatedSizeBelow(source)) << c.what;
+    }
+}
+
+// Between two kinds of file system the kernel may refuse to move the bytes itself; the copy then reads and writes
+// them, file after file, with the same result.
+TEST(DataCopy, ACopyFromAnotherKindOfFileSystemIsWhole) {
+    QTemporaryDir memory(u"/dev/shm/quorvel-test-XXXXXX"_s);
+    if (!memory.isValid() || statOf(memory.path()).st_dev == statOf(home()).st_dev)
+        GTEST_SKIP() << "no file system in memory to copy from";
+    const QString source = memory.path() + u"/Claude"_s;
+    QByteArray large(3 * 1024 * 1024 + 17, '\0');
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7 % 251);
+    testsupport::writeFile(source + u"/large"_s, large);
+    testsupport::writeFile(source + u"/nested/small"_s, "small");
+    testsupport::writeFile(source + u"/nested/large again"_s, large.mid(5));
+    ASSERT_TRUE(testsupport::writeWithLayout(source + u"/sparse"_s, testsupport::DiskLayout::sparse));
+    const QString destination = home() + u"/copy"_s;
+
+    files::copyDataItem(source, destination);
+    for (const QString& name : {u"/large"_s, u"/nested/small"_s, u"/nested/large again"_s, u"/sparse"_s}) {
+        EXPECT_EQ(testsupport::readFile(destination + name), testsupport::readFile(source + name))
+            << name.toStdString();
+        EXPECT_EQ(statOf(destination + name).st_size, statOf(source + name).st_size) << name.toStdString();
+    }
+    EXPECT_LE(statOf(destination + u"/sparse"_s).st_blocks, statOf(source + u"/sparse"_s).st_blocks);
 }
 
 // Another process at work in the folder being copied: the moment the copy opens the first file, everything else in

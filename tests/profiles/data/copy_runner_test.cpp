@@ -3,6 +3,7 @@
 #include "profiles/data/copy_runner.h"
 
 #include "data_fixture.h"
+#include "disk_layouts.h"
 #include "test_home.h"
 
 #include <QSignalSpy>
@@ -54,6 +55,29 @@ TEST(CopyRunner, ProgressReachesItsTotalWhileTheTitleIsShownAndTheTitleClearsAtT
     EXPECT_FALSE(run.outcome->error);
     EXPECT_EQ(progress.title(), QString());
     EXPECT_EQ(testsupport::readFile(destination + u"/folder-3/file19"_s), QByteArray(9019, 'x'));
+}
+
+// Space set aside but not written yet counts in the total just as it must count in what has arrived.
+TEST(CopyRunner, ProgressReachesTheWholeForPreallocatedSparseAndWrittenFiles) {
+    CopyProgress progress;
+    testsupport::GatedCopy gated;
+    CopyRunner runner(progress, gated.copy());
+    const QString source = home() + u"/source"_s;
+    for (const testsupport::LayoutCase& c : testsupport::allDiskLayouts()) {
+        if (!testsupport::writeWithLayout(source + u'/' + QString::fromLatin1(c.what), c.layout) &&
+            c.layout == testsupport::DiskLayout::preallocated)
+            GTEST_SKIP() << "the file system cannot set space aside";
+    }
+
+    RunOutcome run;
+    runner.copyWithProgress(u"Copying “Work”"_s, {{source, home() + u"/destination"_s}}, run.finished());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.total() > 0 && progress.done() == progress.total(); }, 30000))
+        << progress.done() << " of " << progress.total();
+    EXPECT_GE(progress.total(), 2 * 1024 * 1024);
+    EXPECT_EQ(progress.fraction(), 1.0);
+    gated.gate.release();
+    ASSERT_TRUE(run.wait());
+    EXPECT_FALSE(run.outcome->error);
 }
 
 TEST(CopyRunner, PairsWhoseSourcesAreMissingAreSkippedAndNothingIsMeasured) {
