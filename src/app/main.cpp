@@ -132,8 +132,6 @@ int main(int argc, char* argv[]) {
                 .applyActivationPolicy = [] { AppSettings::shared().applyActivationPolicy(); },
                 .repairLaunchers = [] { repairLaunchers(ProfileStore::shared().profiles()); },
                 .startEngine = [&engine] { engine.start(); },
-                .claimAppLinks = &claimAppLinks,
-                .renewLoginItem = [] { AppSettings::shared().renewLoginItem(); },
                 .startSync = [] { CloudSync::shared().start(); },
                 .applyHotKeys = [] { HotKeys::shared().setEnabled(AppSettings::shared().profileShortcuts()); },
                 .createUpdateManager =
@@ -151,6 +149,11 @@ int main(int argc, char* argv[]) {
                             });
                     },
                 .syncShellWrappers = [] { syncShellWrappers(ProfileStore::shared().profiles()); },
+            },
+        .desktopEntries =
+            {
+                .claimAppLinks = &claimAppLinks,
+                .renewLoginItem = [] { AppSettings::shared().renewLoginItem(); },
             },
         .handleURL = [&engine](const QString& url) { engine.handleURL(url); },
         .reopen = [&router] { router.openMain(); },

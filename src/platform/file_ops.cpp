@@ -380,6 +380,17 @@ void writeAtomically(const QString& path, const QByteArray& data, Access access)
         throw FileError(path, file.errorString());
 }
 
+bool writeAtomicallyWhenChanged(const QString& path, const QByteArray& data, Access access) {
+    struct stat info {};
+    const bool same = ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+                      info.st_size == data.size() && (access != Access::OwnerOnly || (info.st_mode & 077) == 0) &&
+                      readAll(path, data.size()) == data;
+    if (same)
+        return false;
+    writeAtomically(path, data, access);
+    return true;
+}
+
 void writeInPlace(const QString& path, const QByteArray& data) {
     const QByteArray name = QFile::encodeName(path);
     bool created = false;

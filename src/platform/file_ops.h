@@ -133,6 +133,10 @@ enum class Access { Unchanged, OwnerOnly, OwnerOnlyWhenNew };
 
 // Replaces the file's content whole or not at all.
 void writeAtomically(const QString& path, const QByteArray& data, Access access = Access::Unchanged);
+// writeAtomically, unless the file already holds exactly these bytes (and, for OwnerOnly, no one but its owner may
+// read it): a file rewritten at every start would otherwise cost a sync to disk each time and look changed to
+// whoever watches it. Gives whether it wrote.
+bool writeAtomicallyWhenChanged(const QString& path, const QByteArray& data, Access access = Access::Unchanged);
 
 // Writes the file in place (not atomically), following a final link. Nothing is cut before the new bytes are sure to
 // fit: the length is reserved first, and the bytes written over are kept in memory and put back when the write fails

@@ -128,6 +128,47 @@ TEST(FileOps, ExchangeSwapsTwoWholeItemsOrNothing) {
     EXPECT_FALSE(QFile::exists(home() + u"/missing.app"_s));
 }
 
+// A file that already holds the bytes keeps its inode and time; anything else is written as writeAtomically would.
+TEST(FileOps, AWriteWhenChangedLeavesAFileThatHoldsTheBytesAlone) {
+    struct Case {
+        const char* name;
+        QByteArray before;
+        unsigned modeBefore;
+        files::Access access;
+        bool written;
+        unsigned modeAfter;
+    };
+    const QList<Case> cases{
+        {"same bytes", "same\n", 0644, files::Access::Unchanged, false, 0644},
+        {"other bytes of the same length", "sane\n", 0644, files::Access::Unchanged, true, 0644},
+        {"a longer file that begins with them", "same\nmore\n", 0644, files::Access::Unchanged, true, 0644},
+        {"same bytes, private", "same\n", 0700, files::Access::OwnerOnly, false, 0700},
+        {"same bytes, but others may read them", "same\n", 0644, files::Access::OwnerOnly, true, 0600},
+        {"same bytes, mode kept", "same\n", 0640, files::Access::OwnerOnlyWhenNew, false, 0640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = home() + u"/when changed/file"_s;
+        files::createFolders(QFileInfo(path).absolutePath());
+        files::tryRemoveItem(path);
+        files::writeAtomically(path, c.before);
+        files::setMode(path, c.modeBefore);
+        const std::optional<files::FileSignature> before = files::fileSignature(path);
+        ASSERT_TRUE(before);
+
+        EXPECT_EQ(files::writeAtomicallyWhenChanged(path, "same\n", c.access), c.written);
+        EXPECT_EQ(testsupport::readFile(path), "same\n");
+        EXPECT_EQ(files::fileSignature(path) != before, c.written);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.modeAfter);
+    }
+
+    const QString fresh = home() + u"/when changed/new"_s;
+    EXPECT_TRUE(files::writeAtomicallyWhenChanged(fresh, "new\n", files::Access::OwnerOnly));
+    EXPECT_EQ(testsupport::readFile(fresh), "new\n");
+}
+
 TEST(FileOps, AtomicWriteReplacesWholeOrFails) {
     const QString path = home() + u"/notes.txt"_s;
     files::writeAtomically(path, "first");

@@ -54,6 +54,7 @@ TEST(MenuEntries, EveryEntryPassesTheValidatorAndStartsItsProgramWhereverItLies)
             .name = c.name,
             .program = recorderAt(home() + u'/' + c.folder + QStringLiteral("/run"), records),
             .icon = id,
+            .iconSource = QStringLiteral("digest %1").arg(index),
             .categories = {QStringLiteral("Utility")},
             .mimeTypes = c.mimeTypes,
             .shown = true,

@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "platform/file_ops.h"
 #include "platform/linux/desktop_entry.h"
+#include "platform/menu_entries.h"
 
 #include "fixture_app.h"
 #include "scoped_variable.h"
@@ -10,12 +11,16 @@
 #include "test_home.h"
 #include "unprivileged_run.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace quorvel;
 using namespace quorvel::testsupport;
@@ -23,6 +28,92 @@ using namespace quorvel::testsupport;
 namespace {
 
 const QString scheme = QStringLiteral("claude");
+
+// What a file is now: a rewrite replaces it (another inode) or changes its time.
+std::optional<files::FileSignature> signatureOf(const QString& path) {
+    return files::fileSignature(path);
+}
+
+// The app's entry, its list line, its link and its icons at every size are written once, and again only when what
+// they would hold changes: the app moved, or its icon changed or went missing.
+TEST(UrlSchemes, TheAppsEntriesAreWrittenAgainOnlyWhenWhatTheyHoldChanges) {
+    const QString appScheme = QStringLiteral("quorvel");
+    const auto iconPng = [](const QColor& colour) {
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(colour);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return png;
+    };
+    const FixtureAppOptions options{.name = QStringLiteral("Quorvel"),
+                                    .bundleIdentifier = QStringLiteral("com.quorvel.app"),
+                                    .iconFile = QStringLiteral("AppIcon.png")};
+    const QString app = makeFixtureApp(home() + QStringLiteral("/Applications"), options);
+    const QString iconFile = app + QStringLiteral("/Contents/Resources/AppIcon.png");
+    writeFile(iconFile, iconPng(Qt::red));
+
+    const QString entry = menu::entryPath(QStringLiteral("quorvel-handler-com.quorvel.app"));
+    const QString icons = home() + QStringLiteral("/.local/share/icons/hicolor");
+    const QStringList iconFiles{icons + QStringLiteral("/16x16/apps/quorvel-handler-com.quorvel.app.png"),
+                                icons + QStringLiteral("/512x512/apps/quorvel-handler-com.quorvel.app.png")};
+    const QString list = home() + QStringLiteral("/.config/mimeapps.list");
+    const QString link = menu::programLink(QStringLiteral("quorvel-handler-com.quorvel.app"));
+    const auto place = [&](const QString& bundle) {
+        schemes::setDefaultApplication(bundle, appScheme);
+        schemes::showInMenu(bundle, true);
+    };
+    const auto signatures = [&] {
+        QList<std::optional<files::FileSignature>> all{signatureOf(entry), signatureOf(list)};
+        for (const QString& icon : iconFiles)
+            all.append(signatureOf(icon));
+        return all;
+    };
+    const auto linkInode = [&] {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(link).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const auto iconColour = [&](int index) { return QImage(iconFiles[index]).pixelColor(8, 8); };
+
+    place(app);
+    const auto first = signatures();
+    for (const auto& signature : first)
+        ASSERT_TRUE(signature);
+    const ino_t firstLink = linkInode();
+    EXPECT_EQ(iconColour(0), QColor(Qt::red));
+    EXPECT_EQ(schemes::defaultApplication(appScheme), app);
+
+    // Nothing changed: nothing is written, not even the link.
+    place(app);
+    EXPECT_EQ(signatures(), first);
+    EXPECT_EQ(linkInode(), firstLink);
+
+    // A new icon is made again at every size.
+    writeFile(iconFile, iconPng(Qt::blue));
+    place(app);
+    EXPECT_EQ(iconColour(0), QColor(Qt::blue));
+    EXPECT_EQ(iconColour(1), QColor(Qt::blue));
+    EXPECT_NE(signatures()[2], first[2]);
+    EXPECT_EQ(signatures()[1], first[1]);
+
+    // An icon file someone removed comes back.
+    files::removeItem(iconFiles[0]);
+    place(app);
+    EXPECT_EQ(iconColour(0), QColor(Qt::blue));
+
+    // The app moved: the link follows it, the entry names it, the icons stay as they were.
+    const auto beforeMove = signatures();
+    const QString moved = home() + QStringLiteral("/Other Place/Quorvel.app");
+    files::createFolders(QFileInfo(moved).absolutePath());
+    files::moveItem(app, moved);
+    place(moved);
+    EXPECT_EQ(schemes::defaultApplication(appScheme), moved);
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), moved + QStringLiteral("/Contents/MacOS/Claude"));
+    EXPECT_NE(signatureOf(entry), beforeMove[0]);
+    EXPECT_TRUE(readFile(entry).contains(QFile::encodeName(moved)));
+    EXPECT_EQ(signatures().mid(2), beforeMove.mid(2));
+}
 
 TEST(UrlSchemes, TheDefaultAppIsTheBundleOfTheEntryTheListNames) {
     EXPECT_FALSE(schemes::defaultApplication(scheme));

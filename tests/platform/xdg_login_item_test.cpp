@@ -1,4 +1,5 @@
 #include "platform/error.h"
+#include "platform/file_ops.h"
 #include "platform/linux/desktop_entry.h"
 #include "platform/linux/xdg_login_item.h"
 #include "platform/menu_entries.h"
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
@@ -43,6 +46,40 @@ TEST(XdgLoginItem, RegisterAndUnregisterChangeTheStatus) {
     EXPECT_EQ(item.status(), Status::notRegistered);
     EXPECT_FALSE(QFile::exists(item.entryPath()));
     EXPECT_FALSE(QFileInfo(menu::programLink(u"quorvel-login"_s)).isSymLink());
+}
+
+// The entry and its link are written again only when the app moved or the entry was changed since.
+TEST(XdgLoginItem, RegisteringAgainRewritesOnlyWhatDiffers) {
+    const QString link = menu::programLink(u"quorvel-login"_s);
+    const auto linkInode = [&] {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(link).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    XdgLoginItem item(u"/opt/Quorvel.app/Contents/MacOS/quorvel"_s);
+    item.registerItem();
+    const std::optional<files::FileSignature> entry = files::fileSignature(item.entryPath());
+    const ino_t linked = linkInode();
+    ASSERT_TRUE(entry);
+    ASSERT_NE(linked, ino_t(0));
+
+    item.registerItem();
+    EXPECT_EQ(files::fileSignature(item.entryPath()), entry);
+    EXPECT_EQ(linkInode(), linked);
+
+    // Moved: the entry names the link, which now leads to the new place.
+    XdgLoginItem moved(u"/home/someone/Applications/Quorvel.app/Contents/MacOS/quorvel"_s);
+    moved.registerItem();
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), u"/home/someone/Applications/Quorvel.app/Contents/MacOS/quorvel"_s);
+    EXPECT_NE(linkInode(), linked);
+    EXPECT_EQ(files::fileSignature(item.entryPath()), entry);
+
+    // Switched off in the desktop's settings since: registering switches it on again.
+    QByteArray off = testsupport::readFile(item.entryPath());
+    off.replace("X-GNOME-Autostart-enabled=true", "X-GNOME-Autostart-enabled=false");
+    testsupport::writeFile(item.entryPath(), off);
+    ASSERT_EQ(moved.status(), Status::requiresApproval);
+    moved.registerItem();
+    EXPECT_EQ(moved.status(), Status::enabled);
 }
 
 // A "%", "(", quote or space in the app's own path keeps some desktops from starting an entry that names it: the entry

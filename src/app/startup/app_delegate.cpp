@@ -19,14 +19,19 @@ void AppDelegate::applicationDidFinishLaunching() {
             steps.applyActivationPolicy();
             steps.repairLaunchers();
             steps.startEngine();
-            steps.claimAppLinks();
-            steps.renewLoginItem();
             steps.startSync();
             steps.applyHotKeys();
             steps.createUpdateManager();
             steps.syncShellWrappers();
             if (!recovered.isEmpty())
                 m_services.announce(recovered);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_services.desktopEntries.claimAppLinks();
+                    m_services.desktopEntries.renewLoginItem();
+                },
+                Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }

@@ -22,11 +22,6 @@ struct StartupSteps {
     // brings the Dock's tiles in step with the launchers.
     std::function<void()> repairLaunchers;
     std::function<void()> startEngine;
-    // This bundle becomes the handler of the app's own links when another one is, so launchers reach the app after
-    // it was moved.
-    std::function<void()> claimAppLinks;
-    // While launch at login is on, the login item starts this app where it now runs.
-    std::function<void()> renewLoginItem;
     // Does nothing while sync is off.
     std::function<void()> startSync;
     // Turns the global hot keys on or off from the shortcuts switch.
@@ -37,8 +32,19 @@ struct StartupSteps {
     std::function<void()> syncShellWrappers;
 };
 
+// What the desktop keeps of the app (its entries for links, the menu and login), brought up to date once the start-up
+// task has run: nothing of it is needed for the app to come up, and an icon to be made for the menu takes a while.
+struct DesktopEntrySteps {
+    // This bundle becomes the handler of the app's own links when another one is, so launchers reach the app after
+    // it was moved.
+    std::function<void()> claimAppLinks;
+    // While launch at login is on, the login item starts this app where it now runs.
+    std::function<void()> renewLoginItem;
+};
+
 struct AppDelegateServices {
     StartupSteps startup;
+    DesktopEntrySteps desktopEntries;
     // Hands one link to the engine, which decides by its scheme.
     std::function<void(const QString& url)> handleURL;
     // Brings the app's main window to the front: the user started the app again without a link.
@@ -65,7 +71,8 @@ public:
 
     // Queues the start-up task on the main thread and returns at once. The task runs every step, in order, and
     // never stops early: each step handles its own failures. What the recovery of cut-off data operations found is
-    // announced last, so that no notice of a later step takes its place.
+    // announced last, so that no notice of a later step takes its place. The task then queues the desktop entries'
+    // steps behind whatever the loop already holds (the menu-bar item's first showing, links given at start).
     void applicationDidFinishLaunching();
     // Queues one task on the main thread that hands the links to the engine one after another in the given order,
     // and returns at once. It does not wait for the start-up task; links queued after it are handled after it.

@@ -29,7 +29,7 @@ void XdgLoginItem::registerItem() {
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(desktop::execArgument(program));
     files::createFolders(m_entryPath.left(m_entryPath.lastIndexOf(u'/')));
-    files::writeAtomically(m_entryPath, entry.toUtf8());
+    files::writeAtomicallyWhenChanged(m_entryPath, entry.toUtf8());
 }
 
 void XdgLoginItem::unregisterItem() {

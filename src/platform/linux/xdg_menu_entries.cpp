@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -19,6 +20,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const QString bundleKey = u"X-Quorvel-Bundle"_s;
+const QString iconSourceKey = u"X-Quorvel-Icon-Source"_s;
 const int iconSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
 
 QString dataHome() {
@@ -44,8 +46,17 @@ QString listText(const QStringList& items) {
     return text;
 }
 
+bool linksTo(const QString& link, const QString& target) {
+    const QByteArray expected = QFile::encodeName(target);
+    QByteArray current(expected.size() + 1, Qt::Uninitialized);
+    const ssize_t length = ::readlink(QFile::encodeName(link).constData(), current.data(), current.size());
+    return length == expected.size() && current.left(length) == expected;
+}
+
 // Replaces whatever is at the link's path in one step, so a desktop reading it meanwhile never finds it missing.
 void placeLink(const QString& target, const QString& link) {
+    if (linksTo(link, target))
+        return;
     files::createFolders(QFileInfo(link).absolutePath());
     const QString staging = link + u".new"_s;
     files::tryRemoveItem(staging);
@@ -102,6 +113,8 @@ QByteArray entryText(const Entry& entry) {
         text += u"MimeType="_s + listText(entry.mimeTypes) + u'\n';
     if (!entry.bundle.isEmpty())
         text += bundleKey + u'=' + desktop::escapedValue(entry.bundle) + u'\n';
+    if (!entry.iconSource.isEmpty())
+        text += iconSourceKey + u'=' + desktop::escapedValue(entry.iconSource) + u'\n';
     return text.toUtf8();
 }
 
@@ -119,6 +132,7 @@ std::optional<Entry> readEntry(const QString& id) {
         .name = desktop::unescapedValue(keys.value(u"Name"_s)),
         .program = {},
         .icon = desktop::unescapedValue(keys.value(u"Icon"_s)),
+        .iconSource = desktop::unescapedValue(keys.value(iconSourceKey)),
         .categories = listValue(keys.value(u"Categories"_s)),
         .mimeTypes = listValue(keys.value(u"MimeType"_s)),
         .shown = keys.value(u"NoDisplay"_s) != u"true"_s,
@@ -129,7 +143,7 @@ std::optional<Entry> readEntry(const QString& id) {
 void writeEntry(const Entry& entry) {
     linkProgram(entry.id, entry.program);
     files::createFolders(applicationsFolder());
-    files::writeAtomically(entryPath(entry.id), entryText(entry));
+    files::writeAtomicallyWhenChanged(entryPath(entry.id), entryText(entry));
 }
 
 void removeEntry(const QString& id) {
@@ -140,15 +154,21 @@ void removeEntry(const QString& id) {
 }
 
 void installIcon(const QString& name, const QImage& image) {
+    // Converted once here, or every scaling would convert the whole image again.
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (const int size : iconSizes) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        squared(image, size).save(&buffer, "PNG");
+        squared(source, size).save(&buffer, "PNG");
         const QString path = iconPath(size, name);
         files::createFolders(QFileInfo(path).absolutePath());
-        files::writeAtomically(path, png);
+        files::writeAtomicallyWhenChanged(path, png);
     }
+}
+
+bool iconInstalled(const QString& name) {
+    return std::ranges::all_of(iconSizes, [&name](int size) { return QFileInfo(iconPath(size, name)).isFile(); });
 }
 
 } // namespace quorvel::menu

@@ -5,6 +5,7 @@
 #include "platform/linux/desktop_entry.h"
 #include "platform/menu_entries.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QImage>
 #include <QStandardPaths>
@@ -116,12 +117,14 @@ void setDefaultApplication(const QString& bundlePath, const QString& scheme) {
     // A list that is there but cannot be read is left alone: writing over it would lose every default it holds.
     const QByteArray current =
         files::exists(list) ? files::readFile(list, files::readLimit::desktopEntry) : QByteArray();
-    files::writeAtomically(list, desktop::withDefaultApplication(current, type, entryId + QStringLiteral(".desktop")));
+    files::writeAtomicallyWhenChanged(
+        list, desktop::withDefaultApplication(current, type, entryId + QStringLiteral(".desktop")));
 }
 
 void showInMenu(const QString& bundlePath, bool shown) {
     const QString entryId = entryIdFor(bundlePath);
-    menu::Entry entry = menu::readEntry(entryId).value_or(menu::Entry());
+    const std::optional<menu::Entry> written = menu::readEntry(entryId);
+    menu::Entry entry = written.value_or(menu::Entry());
     entry.id = entryId;
     entry.name = QFileInfo(bundlePath).completeBaseName();
     entry.program = bundle::executablePath(bundlePath).value_or(bundlePath);
@@ -129,11 +132,25 @@ void showInMenu(const QString& bundlePath, bool shown) {
     entry.categories = {QStringLiteral("Utility")};
     entry.shown = shown;
     entry.icon.clear();
-    if (const std::optional<QString> iconFile = bundle::iconFile(bundlePath)) {
-        const QImage icon(*iconFile);
-        if (!icon.isNull()) {
-            menu::installIcon(entryId, icon);
+    entry.iconSource.clear();
+    const std::optional<QString> iconFile = bundle::iconFile(bundlePath);
+    const std::optional<QByteArray> iconBytes =
+        iconFile ? files::readAll(*iconFile, files::readLimit::image) : std::nullopt;
+    if (iconBytes) {
+        const QString source =
+            QString::fromLatin1(QCryptographicHash::hash(*iconBytes, QCryptographicHash::Sha256).toHex());
+        // Decoding and scaling the icon to every size is most of what this costs: done only when the icon changed
+        // or its files went missing.
+        const bool current =
+            written && written->icon == entryId && written->iconSource == source && menu::iconInstalled(entryId);
+        // The file's type named, so that no other image reader is loaded to guess it.
+        const QImage icon =
+            current ? QImage() : QImage::fromData(*iconBytes, QFileInfo(*iconFile).suffix().toLatin1().constData());
+        if (current || !icon.isNull()) {
+            if (!current)
+                menu::installIcon(entryId, icon);
             entry.icon = entryId;
+            entry.iconSource = source;
         }
     }
     menu::writeEntry(entry);

@@ -198,6 +198,7 @@ WrittenLauncher createLauncher(const Profile& profile) {
             .name = RuntimeManager::appName(profile),
             .program = bundle + QStringLiteral("/Contents/MacOS/launch"),
             .icon = entryId,
+            .iconSource = {},
             .categories = {QStringLiteral("Utility")},
             .mimeTypes = {},
             .shown = true,

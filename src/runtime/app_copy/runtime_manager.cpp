@@ -258,8 +258,8 @@ void writeProfileConfig(const Profile& profile) {
     if (!files::isFolder(folder))
         return;
     try {
-        files::writeAtomically(folder + QStringLiteral("/profile.sh"), profileConfig(profile).toUtf8(),
-                               files::Access::OwnerOnly);
+        files::writeAtomicallyWhenChanged(folder + QStringLiteral("/profile.sh"), profileConfig(profile).toUtf8(),
+                                          files::Access::OwnerOnly);
     } catch (const Error&) {
     }
 }

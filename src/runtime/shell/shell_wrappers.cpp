@@ -44,7 +44,7 @@ void syncShellWrappers(const QList<Profile>& profiles) {
         written.insert(name);
         const QString path = bin + u'/' + name;
         try {
-            files::writeAtomically(path, shellWrapperScript(profile).toUtf8(), files::Access::OwnerOnly);
+            files::writeAtomicallyWhenChanged(path, shellWrapperScript(profile).toUtf8(), files::Access::OwnerOnly);
             files::setMode(path, 0700);
         } catch (const Error&) {
         }

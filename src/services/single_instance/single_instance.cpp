@@ -68,7 +68,11 @@ void SingleInstance::listen() {
     }
     connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::accept);
     try {
-        files::writeInPlace(m_lockPath, QFile::encodeName(m_socketPath));
+        // Written only when it names another place: the write waits for the disk, which at a start that the user
+        // watches can take long.
+        const QByteArray note = QFile::encodeName(m_socketPath);
+        if (files::readAll(m_lockPath, files::readLimit::record) != note)
+            files::writeInPlace(m_lockPath, note);
     } catch (const Error&) {
         // A part of the path (a full disk, a file-size limit) would send later starts nowhere; without a note,
         // those with the same runtime folder still find the socket.

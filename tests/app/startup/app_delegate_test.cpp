@@ -33,12 +33,15 @@ struct RecordedDelegate {
                       .applyActivationPolicy = [this] { calls.append(QStringLiteral("activation policy")); },
                       .repairLaunchers = [this] { calls.append(QStringLiteral("launchers")); },
                       .startEngine = [this] { calls.append(QStringLiteral("engine start")); },
-                      .claimAppLinks = [this] { calls.append(QStringLiteral("app links")); },
-                      .renewLoginItem = [this] { calls.append(QStringLiteral("login item")); },
                       .startSync = [this] { calls.append(QStringLiteral("sync start")); },
                       .applyHotKeys = [this] { calls.append(QStringLiteral("hot keys")); },
                       .createUpdateManager = [this] { calls.append(QStringLiteral("update manager")); },
                       .syncShellWrappers = [this] { calls.append(QStringLiteral("shell wrappers")); },
+                  },
+              .desktopEntries =
+                  {
+                      .claimAppLinks = [this] { calls.append(QStringLiteral("app links")); },
+                      .renewLoginItem = [this] { calls.append(QStringLiteral("login item")); },
                   },
               .handleURL = [this](const QString& url) { calls.append(QStringLiteral("url ") + url); },
               .reopen = [this] { calls.append(QStringLiteral("reopen")); },
@@ -49,10 +52,10 @@ struct RecordedDelegate {
               .terminate = [this] { calls.append(QStringLiteral("terminate")); },
           }) {}
 
-    // Lets the queued tasks run.
+    // Lets the queued tasks run, and those they queue.
     void settle() {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
     }
 
     QStringList calls;
@@ -63,12 +66,12 @@ struct RecordedDelegate {
 };
 
 const QStringList startupOrder{
-    QStringLiteral("private folders"), QStringLiteral("recovery"),    QStringLiteral("activation policy"),
-    QStringLiteral("launchers"),       QStringLiteral("engine start"), QStringLiteral("app links"),
-    QStringLiteral("login item"),      QStringLiteral("sync start"),   QStringLiteral("hot keys"),
-    QStringLiteral("update manager"),
-    QStringLiteral("shell wrappers"),
+    QStringLiteral("private folders"), QStringLiteral("recovery"),       QStringLiteral("activation policy"),
+    QStringLiteral("launchers"),       QStringLiteral("engine start"),   QStringLiteral("sync start"),
+    QStringLiteral("hot keys"),        QStringLiteral("update manager"), QStringLiteral("shell wrappers"),
 };
+// Once everything the loop held when the start-up task ran has had its turn.
+const QStringList desktopEntries{QStringLiteral("app links"), QStringLiteral("login item")};
 
 TEST(AppDelegate, StartupRunsEveryStepInOrderOnceTheLoopRunsThenTheLinksGivenAtStartInTheirOrder) {
     RecordedDelegate d;
@@ -81,7 +84,7 @@ TEST(AppDelegate, StartupRunsEveryStepInOrderOnceTheLoopRunsThenTheLinksGivenAtS
     d.settle();
     const QStringList links{QStringLiteral("url quorvel://open?profile=b"), QStringLiteral("url claude://login?x=1"),
                             QStringLiteral("url quorvel://open?profile=a")};
-    EXPECT_EQ(d.calls, startupOrder + links);
+    EXPECT_EQ(d.calls, startupOrder + links + desktopEntries);
 }
 
 // Operations cut off in an earlier run are undone before the engine can open their profiles, and what was undone is
@@ -91,7 +94,7 @@ TEST(AppDelegate, WhatTheRecoveryUndidIsAnnouncedOnceTheStartupHasRun) {
     d.recovered = QStringLiteral("Copying “Claude” did not finish, so nothing of it was kept.");
     d.delegate.applicationDidFinishLaunching();
     d.settle();
-    EXPECT_EQ(d.calls, startupOrder + QStringList{QStringLiteral("announce ") + d.recovered});
+    EXPECT_EQ(d.calls, startupOrder + QStringList{QStringLiteral("announce ") + d.recovered} + desktopEntries);
 }
 
 TEST(AppDelegate, LinksOfLaterStartsAreHandedOverInOrderWithoutWaitingForStartup) {
@@ -104,7 +107,7 @@ TEST(AppDelegate, LinksOfLaterStartsAreHandedOverInOrderWithoutWaitingForStartup
     const QStringList before{QStringLiteral("url quorvel://open?profile=x")};
     const QStringList after{QStringLiteral("url quorvel://quit?profile=x"),
                             QStringLiteral("url quorvel://open?profile=y")};
-    EXPECT_EQ(d.calls, before + startupOrder + after);
+    EXPECT_EQ(d.calls, before + startupOrder + after + desktopEntries);
 }
 
 TEST(AppDelegate, ALaterStartWithoutLinksShowsTheMainWindowAndOneWithLinksHandsThemOver) {

@@ -25,6 +25,7 @@ protected:
     std::optional<QList<Profile>> savedAtQuit;
     AppDelegate delegate{AppDelegateServices{
         .startup = {},
+        .desktopEntries = {},
         .handleURL = [](const QString&) {},
         .reopen = [] {},
         .quitProfilesWithApp = [] { return false; },
