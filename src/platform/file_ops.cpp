@@ -91,11 +91,12 @@ const detail::Reserve& reserve() {
     return reserveSlot() ? reserveSlot() : system;
 }
 
-// The whole range written at the offset from the file's start; false with errno set when the system wrote less.
-bool writeWholeAt(int fd, const char* data, qint64 size) {
+// Moves a whole range, from the file's start, through pread or pwrite (given the bytes done so far, it moves some of
+// the rest); false with errno set when the system moved less.
+template <typename Move> bool moveWhole(qint64 size, Move move) {
     errno = 0;
     for (qint64 done = 0; done < size;) {
-        const ssize_t n = ::pwrite(fd, data + done, std::size_t(size - done), off_t(done));
+        const ssize_t n = move(done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -105,17 +106,14 @@ bool writeWholeAt(int fd, const char* data, qint64 size) {
     return true;
 }
 
+bool writeWholeAt(int fd, const char* data, qint64 size) {
+    return moveWhole(size,
+                     [&](qint64 done) { return ::pwrite(fd, data + done, std::size_t(size - done), off_t(done)); });
+}
+
 bool readWholeAt(int fd, char* into, qint64 size) {
-    errno = 0;
-    for (qint64 done = 0; done < size;) {
-        const ssize_t n = ::pread(fd, into + done, std::size_t(size - done), off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    return moveWhole(size,
+                     [&](qint64 done) { return ::pread(fd, into + done, std::size_t(size - done), off_t(done)); });
 }
 
 } // namespace

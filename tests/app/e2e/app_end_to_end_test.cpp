@@ -1,4 +1,3 @@
-#include "platform/preferences_domain.h"
 #include "profiles/app_paths.h"
 #include "profiles/profile_store.h"
 
@@ -7,9 +6,9 @@
 #include "hook_recorder.h"
 #include "session_bus.h"
 #include "silent_bus.h"
-#include "stored_profile.h"
 #include "test_home.h"
 #include "tray_host.h"
+#include "two_profile_home.h"
 
 #include <QDir>
 #include <QMap>
@@ -147,21 +146,6 @@ void click(const QByteArray& display, const QPoint& at) {
                            QStringLiteral("click"), QStringLiteral("1")});
 }
 
-// Two profiles, the fixture Claude installed, and the switches a user would have: profiles quit with the app.
-QList<Profile> prepareHome() {
-    testsupport::makeFixtureApp(home() + QStringLiteral("/Applications"));
-    testsupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
-    testsupport::HookRecorder recorder;
-    ProfileStore store(paths::profilesFileURL(), paths::profilesRootURL(), clock, recorder.hooks);
-    const QList<Profile> profiles{testsupport::addStoredProfile(store, QStringLiteral("Work")),
-                                  testsupport::addStoredProfile(store, QStringLiteral("Home"))};
-    PreferencesDomain defaults(QString::fromLatin1(PreferencesDomain::appDomain));
-    defaults.setBool(QStringLiteral("quitProfilesWithApp"), true);
-    defaults.setBool(QStringLiteral("useProfileIcons"), false);
-    defaults.setBool(QStringLiteral("explainedPermissionPrompts"), true);
-    return profiles;
-}
-
 // Presses keys on the display: they go to the window that has the keyboard.
 void pressKeys(const QByteArray& display, const QStringList& keys) {
     testsupport::runXTool(display, QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
@@ -290,7 +274,7 @@ protected:
 };
 
 TEST_F(AppEndToEnd, StartedWithoutADisplayItRunsInTheTrayOpensProfilesAndQuitsThemOnSigterm) {
-    const QList<Profile> profiles = prepareHome();
+    const QList<Profile> profiles = testsupport::prepareTwoProfileHome(true);
     const Profile& work = profiles[0];
     const Profile& homeProfile = profiles[1];
     ASSERT_NO_FATAL_FAILURE(startApp());

@@ -1,13 +1,9 @@
-#include "platform/preferences_domain.h"
-#include "profiles/app_paths.h"
-#include "profiles/profile_store.h"
+#include "profiles/profile.h"
 #include "services/single_instance/single_instance.h"
 
-#include "fake_clock.h"
 #include "fixture_app.h"
-#include "hook_recorder.h"
-#include "stored_profile.h"
 #include "test_home.h"
+#include "two_profile_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,21 +128,6 @@ TEST(SingleInstanceApp, AFileSizeLimitMakesWritesFailInsteadOfEndingTheApp) {
     EXPECT_EQ(limited.exitStatus(), QProcess::NormalExit);
 }
 
-// Two profiles, the fixture Claude installed, and the switches of a user whose profiles stay open when the app quits.
-QList<Profile> prepareHome() {
-    testsupport::makeFixtureApp(testsupport::home() + QStringLiteral("/Applications"));
-    testsupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
-    testsupport::HookRecorder recorder;
-    ProfileStore store(paths::profilesFileURL(), paths::profilesRootURL(), clock, recorder.hooks);
-    const QList<Profile> profiles{testsupport::addStoredProfile(store, QStringLiteral("Work")),
-                                  testsupport::addStoredProfile(store, QStringLiteral("Home"))};
-    PreferencesDomain defaults(QString::fromLatin1(PreferencesDomain::appDomain));
-    defaults.setBool(QStringLiteral("useProfileIcons"), false);
-    defaults.setBool(QStringLiteral("quitProfilesWithApp"), false);
-    defaults.setBool(QStringLiteral("explainedPermissionPrompts"), true);
-    return profiles;
-}
-
 // The process of the Claude started with the profile's data folder; 0 while there is none.
 qint32 claudeOf(const Profile& profile) {
     for (const testsupport::FixtureRecord& record : testsupport::fixtureRecords()) {
@@ -160,7 +141,7 @@ qint32 claudeOf(const Profile& profile) {
 // the lock. Two starts with links meanwhile (the login item and a link clicked at once) wait for it to end; then one
 // runs as the app and the other hands its link to that one.
 TEST(SingleInstanceApp, TwoStartsWaitingForAQuittingInstanceEndWithOneAppThatHasBothLinks) {
-    const QList<Profile> profiles = prepareHome();
+    const QList<Profile> profiles = testsupport::prepareTwoProfileHome(false);
     std::optional<InstanceLock> quitting = InstanceLock::tryAcquire(SingleInstance::defaultLockPath());
     ASSERT_TRUE(quitting);
     QProcess work;

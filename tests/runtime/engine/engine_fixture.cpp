@@ -103,6 +103,15 @@ std::optional<RunningApplication> EngineTest::waitUntilRunning(const Profile& pr
     return engine->running().value(profile.id);
 }
 
+bool EngineTest::refreshUntilClosed(const Profile& profile, int timeoutMs) {
+    return QTest::qWaitFor(
+        [&] {
+            engine->refresh();
+            return !engine->isRunning(profile);
+        },
+        timeoutMs);
+}
+
 void EngineTest::waitPastVerification() {
     // A timer started now fires after the verification the launch already scheduled.
     bool passed = false;

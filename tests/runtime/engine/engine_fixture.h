@@ -84,6 +84,8 @@ protected:
     Engine& startEngine(EngineTimings timings = shortTimings());
     // Waits until the profile runs and gives its application.
     std::optional<RunningApplication> waitUntilRunning(const Profile& profile, int timeoutMs = 15000);
+    // Refreshes the engine until the profile no longer runs; false when it still does after timeoutMs.
+    bool refreshUntilClosed(const Profile& profile, int timeoutMs = 15000);
     // Lets the event loop run until the engine's verification of a launch made now has happened.
     void waitPastVerification();
     // The fixture records of starts whose data folder is the profile's.

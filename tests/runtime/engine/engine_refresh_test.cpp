@@ -388,12 +388,7 @@ TEST_F(EngineTest, AnOutdatedCopyOfARunningProfileWaitsInOutdatedUntilItCloses) 
     EXPECT_TRUE(RuntimeManager::isOutdated(profile, claudeApp));
 
     engine.quit(profile);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            engine.refresh();
-            return !engine.isRunning(profile);
-        },
-        timeout));
+    ASSERT_TRUE(refreshUntilClosed(profile, timeout));
     ASSERT_NO_FATAL_FAILURE(refreshThroughACheck(engine));
     EXPECT_TRUE(engine.outdated().isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.rebuilding().isEmpty(); }, timeout));
@@ -425,12 +420,7 @@ TEST_F(EngineTest, ACopyCheckDuringARestartLeavesTheCopyToTheReopen) {
 
     engine.restart(profile);
     ::kill(app->processIdentifier, SIGKILL);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            engine.refresh();
-            return !engine.isRunning(profile);
-        },
-        timeout));
+    ASSERT_TRUE(refreshUntilClosed(profile, timeout));
     ASSERT_NO_FATAL_FAILURE(refreshThroughACheck(engine));
     EXPECT_FALSE(engine.rebuilding().contains(profile.id));
 
