@@ -344,6 +344,9 @@ TEST(Workspace, AProcessIdPassedOnNamesTheNewProcess) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     files::removeItem(fixtureRecordFolder() + QStringLiteral("/%1.record").arg(pid));
+    // Start times count clock ticks: a process given the same id within the same tick could not be told apart, so
+    // the second starts once the tick has passed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proc::ticksSinceBoot() > first->startTime; }, 5000));
 
     if (!startUnderId(pid, executable))
         GTEST_SKIP() << "this process may not choose a process id: " << std::strerror(errno);
@@ -367,6 +370,33 @@ QString makeScriptApp() {
     writeFile(script, "#!/bin/sh\nread line\n");
     files::setMode(script, 0755);
     return script;
+}
+
+// The workspace learns what ran before it was made only once the event loop runs, so that an app's start does not
+// wait for a look at every process: an app already running then is never reported launched, one started after is,
+// even in the same clock tick, and the earlier one's end is still reported.
+TEST(Workspace, AnAppRunningBeforeTheWorkspaceIsKnownWithoutANoticeAndOneStartedAfterIsReported) {
+    const QString executable =
+        makeFixtureApp(home() + QStringLiteral("/Applications")) + QStringLiteral("/Contents/MacOS/Claude");
+    ProcessGuard guard;
+    const qint32 earlier =
+        proc::spawn(executable, {QStringLiteral("--user-data-dir=earlier")}, proc::overlaidEnvironment({})).pid;
+    guard.add(earlier);
+    ASSERT_TRUE(waitForFixtureRecord(earlier));
+
+    LinuxWorkspace workspace(createWindowActivation(), 50);
+    QSignalSpy didLaunch(&workspace, &Workspace::didLaunchApplication);
+    QSignalSpy didTerminate(&workspace, &Workspace::didTerminateApplication);
+    const qint32 later =
+        proc::spawn(executable, {QStringLiteral("--user-data-dir=later")}, proc::overlaidEnvironment({})).pid;
+    guard.add(later);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signalledPids(didLaunch).contains(later); }, timeout));
+    EXPECT_FALSE(signalledPids(didLaunch).contains(earlier));
+
+    ::kill(earlier, SIGKILL);
+    ::waitpid(earlier, nullptr, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signalledPids(didTerminate).contains(earlier); }, timeout));
+    EXPECT_FALSE(signalledPids(didLaunch).contains(earlier));
 }
 
 TEST(Workspace, ThePollReportsAppsStartedElsewhereIncludingScripts) {

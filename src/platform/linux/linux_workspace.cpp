@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <utility>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,15 +50,28 @@ std::optional<RunningApplication> applicationOwning(qint32 pid, const QList<Runn
 LinuxWorkspace::LinuxWorkspace(std::unique_ptr<WindowActivation> windows, int pollIntervalMs, QObject* parent)
     : Workspace(parent), m_windows(std::move(windows)) {
     qRegisterMetaType<RunningApplication>();
+    m_madeAt = proc::ticksSinceBoot();
+    // A look at every process takes a few milliseconds that an app's start would wait for: it comes once the event
+    // loop runs, or sooner when something needs it. A process that started in the same clock tick as the workspace
+    // counts as started after it: at worst an application is reported launched that was already running.
+    QMetaObject::invokeMethod(this, &LinuxWorkspace::knowEarlierApplications, Qt::QueuedConnection);
+    connect(&m_pollTimer, &QTimer::timeout, this, &LinuxWorkspace::poll);
+    m_pollTimer.start(pollIntervalMs);
+}
+
+void LinuxWorkspace::knowEarlierApplications() {
+    if (!m_madeAt)
+        return;
+    const quint64 madeAt = *std::exchange(m_madeAt, std::nullopt);
     const QList<RunningApplication> apps = runningApplications();
-    for (const RunningApplication& app : apps)
-        m_known.insert({app.processIdentifier, app.startTime}, app);
+    for (const RunningApplication& app : apps) {
+        if (app.startTime < madeAt)
+            m_known.insert({app.processIdentifier, app.startTime}, app);
+    }
     if (const auto active = m_windows->activeProcess()) {
         if (const auto front = applicationOwning(*active, apps))
             m_frontmost = Identity{front->processIdentifier, front->startTime};
     }
-    connect(&m_pollTimer, &QTimer::timeout, this, &LinuxWorkspace::poll);
-    m_pollTimer.start(pollIntervalMs);
 }
 
 LinuxWorkspace::~LinuxWorkspace() = default;
@@ -164,6 +178,7 @@ RunningApplication LinuxWorkspace::openAgain(const RunningApplication& app, cons
 
 RunningApplication LinuxWorkspace::start(const QString& executable, const QString& bundlePath,
                                          const OpenConfiguration& configuration) {
+    knowEarlierApplications();
     emit willLaunchApplication(bundlePath);
     proc::SpawnedProcess spawned =
         proc::spawn(executable, configuration.arguments,
@@ -192,6 +207,7 @@ RunningApplication LinuxWorkspace::start(const QString& executable, const QStrin
 }
 
 void LinuxWorkspace::poll() {
+    knowEarlierApplications();
     // Children without a process descriptor, and any whose notice is still queued, are reaped here.
     QList<qint32> children;
     for (const auto& [pid, child] : m_children)

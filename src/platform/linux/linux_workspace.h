@@ -64,6 +64,9 @@ private:
 
     RunningApplication start(const QString& executable, const QString& bundlePath,
                              const OpenConfiguration& configuration);
+    // Takes the applications that were running when the workspace was made as known, without a notice, once; those
+    // started since stay to be reported by the next poll.
+    void knowEarlierApplications();
     void poll();
     void reap(qint32 pid);
     void forget(const RunningApplication& app);
@@ -81,6 +84,9 @@ private:
     quint64 m_listing = 0;
     // The applications reported as launched and not yet as terminated.
     QHash<Identity, RunningApplication> m_known;
+    // When the workspace was made, in clock ticks since boot, the unit of a process's start time; none once the
+    // applications running then are known.
+    std::optional<quint64> m_madeAt;
     std::optional<Identity> m_frontmost;
     std::map<qint32, Child> m_children;
 };

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace quorvel::proc {
@@ -151,6 +152,13 @@ QDateTime launchDate(quint64 startTime) {
     static const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
     const qint64 msecs = bootTime() * 1000 + qint64(startTime) * 1000 / ticksPerSecond;
     return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+}
+
+quint64 ticksSinceBoot() {
+    static const auto ticksPerSecond = quint64(::sysconf(_SC_CLK_TCK));
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return quint64(now.tv_sec) * ticksPerSecond + quint64(now.tv_nsec) / (1000000000ULL / ticksPerSecond);
 }
 
 } // namespace quorvel::proc

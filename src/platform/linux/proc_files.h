@@ -51,4 +51,7 @@ std::optional<QByteArrayView> executableLink(qint32 pid, LinkBuffer& buffer);
 // The wall-clock time at which a process with this start time began.
 QDateTime launchDate(quint64 startTime);
 
+// Now, in the unit and from the origin of a process's start time: clock ticks since boot.
+quint64 ticksSinceBoot();
+
 } // namespace quorvel::proc
