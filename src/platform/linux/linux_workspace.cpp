@@ -317,6 +317,10 @@ LinuxWorkspace::Described* LinuxWorkspace::describe(qint32 pid, QByteArrayView e
     } else if (const auto bundlePath = bundle::enclosingBundle(QFile::decodeName(described.executable))) {
         described.bundlePath = *bundlePath;
     } else if (const auto commandLine = proc::readFile(pid, "cmdline")) {
+        // In the middle of an exec the executable is already the new one while its arguments are not in place yet:
+        // such a look tells nothing, and is not kept, so that the next look reads the process again.
+        if (commandLine->isEmpty())
+            return nullptr;
         if (const auto script = proc::bundledScript(pid, executable, commandLine->split('\0')))
             described.bundlePath = bundle::enclosingBundle(*script).value_or(QString());
     }
