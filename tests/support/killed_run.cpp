@@ -2,7 +2,6 @@
 
 #include "forked_child.h"
 
-
 #include <QTest>
 
 #include <gtest/gtest.h>

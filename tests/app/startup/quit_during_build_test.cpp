@@ -66,7 +66,8 @@ QString appWithHeldSeal(const QString& held) {
 }
 
 int startsIn(const QString& held) {
-    return int(files::readAll(held + QStringLiteral("/starts"), files::readLimit::text).value_or(QByteArray()).count('\n'));
+    return int(
+        files::readAll(held + QStringLiteral("/starts"), files::readLimit::text).value_or(QByteArray()).count('\n'));
 }
 
 // The process of the Claude started with the data folder; 0 while there is none.

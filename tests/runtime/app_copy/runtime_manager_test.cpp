@@ -190,7 +190,7 @@ TEST(Meta, IsWrittenCompactAndReadBackKeyByKey) {
     EXPECT_FALSE(
         testsupport::readFile(RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json")).contains("source"));
     const RuntimeManager::Meta unstamped{5, QStringLiteral("Claude work"), RuntimeManager::iconKey(profile), true,
-                                             std::nullopt};
+                                         std::nullopt};
     EXPECT_EQ(RuntimeManager::readMeta(profile), unstamped);
 
     testsupport::writeFile(RuntimeManager::copyFolder(profile) + QStringLiteral("/meta.json"),

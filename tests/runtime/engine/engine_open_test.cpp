@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(IconsOffAndOn, EngineOpenTest, ::testing::Bool());
 class ProfileEnvironmentTest : public EngineTest, public ::testing::WithParamInterface<bool> {
 protected:
     QMap<QString, QString> environmentOf(qint32 pid) {
-        const std::optional<QByteArray> environ = files::readAll(QStringLiteral("/proc/%1/environ").arg(pid), files::readLimit::text);
+        const std::optional<QByteArray> environ =
+            files::readAll(QStringLiteral("/proc/%1/environ").arg(pid), files::readLimit::text);
         EXPECT_TRUE(environ);
         return parseEnvironment(environ.value_or(QByteArray()));
     }

@@ -341,10 +341,11 @@ TEST_F(ProfileRemovalTest, TheLaunchersTileWhereTheLauncherNoLongerIsGoesWithThe
     const QString gone = paths::launchersURL() + u"/Claude Former.app"_s;
     const QVariantMap filesTile = dockFileTile(u"/Applications/Files.app"_s, u"Files"_s, std::nullopt);
     files::createFolders(home() + u"/Library/Preferences"_s);
-    plist::writeFile(home() + u"/Library/Preferences/com.apple.dock.plist"_s,
-                     QVariantMap{{u"persistent-apps"_s,
-                                  QVariantList{filesTile, dockFileTile(gone, u"Claude Former"_s, launcherBundleIdentifier(work))}}},
-                     plist::Format::Binary);
+    plist::writeFile(
+        home() + u"/Library/Preferences/com.apple.dock.plist"_s,
+        QVariantMap{{u"persistent-apps"_s,
+                     QVariantList{filesTile, dockFileTile(gone, u"Claude Former"_s, launcherBundleIdentifier(work))}}},
+        plist::Format::Binary);
 
     removal.remove(work.id, false);
 
@@ -352,4 +353,3 @@ TEST_F(ProfileRemovalTest, TheLaunchersTileWhereTheLauncherNoLongerIsGoesWithThe
     EXPECT_EQ(teardown.calls.first(), unpinCall(work) + u'|' + gone);
     EXPECT_EQ(currentDockApps(), QVariantList{filesTile});
 }
-
