@@ -15,15 +15,12 @@
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
+using testsupport::entriesOf;
 using testsupport::home;
 using testsupport::readFile;
 using testsupport::writeFile;
 
 namespace {
-
-QStringList entriesOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 TEST(HeldFile, IsWrittenWholeForItsOwnerAndHeldUntilLetGoOf) {
     const QString folder = testsupport::makeFolder(home() + u"/records"_s);

@@ -98,4 +98,8 @@ QByteArray readFile(const QString& path) {
     return file.readAll();
 }
 
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 } // namespace quorvel::testsupport

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -59,5 +60,8 @@ void makeLink(const QString& target, const QString& link);
 
 // The content of a file; fails the test when it cannot be read.
 QByteArray readFile(const QString& path);
+
+// The names of everything directly in a folder, hidden entries included, sorted; none when it cannot be listed.
+QStringList entriesOf(const QString& folder);
 
 } // namespace quorvel::testsupport

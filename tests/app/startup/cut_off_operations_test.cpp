@@ -22,15 +22,12 @@
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
+using testsupport::entriesOf;
 using testsupport::home;
 using testsupport::readFile;
 using testsupport::writeFile;
 
 namespace {
-
-QStringList entriesOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 QList<Profile> storedProfiles() {
     testsupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
@@ -48,8 +45,9 @@ void startApp(QProcess& app, const QStringList& links = {}) {
     ASSERT_TRUE(app.waitForStarted(10000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return app.state() != QProcess::Running ||
-                   files::readAll(handlers, files::readLimit::text).value_or(QByteArray()).contains("x-scheme-handler/quorvel");
+            return app.state() != QProcess::Running || files::readAll(handlers, files::readLimit::text)
+                                                           .value_or(QByteArray())
+                                                           .contains("x-scheme-handler/quorvel");
         },
         30000));
     ASSERT_EQ(app.state(), QProcess::Running);

@@ -20,6 +20,7 @@
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
+using testsupport::entriesOf;
 using testsupport::home;
 using testsupport::readFile;
 using testsupport::Reply;
@@ -27,10 +28,6 @@ using testsupport::writeFile;
 using Kind = OperationRecord::Kind;
 
 namespace {
-
-QStringList entriesOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // Every file below the folder, by its path relative to it, with its content; links are listed with their target.
 QMap<QString, QByteArray> contentsBelow(const QString& folder, const QStringList& leftOut = {}) {

@@ -55,6 +55,18 @@ protected:
     ProfilePageViewTest() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     ~ProfilePageViewTest() override { QLocale::setDefault(QLocale::system()); }
 
+    // Shows the page at the size the main window gives it, with the keyboard, its background work done; false when
+    // it never became the active window.
+    bool showWithTheKeyboard(ProfilePageView& view) {
+        view.resize(profilePageSize);
+        view.show();
+        view.activateWindow();
+        if (!QTest::qWaitForWindowActive(&view))
+            return false;
+        background.drain();
+        return true;
+    }
+
     // Saves the page at the size the main window gives it, and the whole form at the width it has there, not just
     // what the scroll area shows.
     void review(ProfilePageView& view, const QString& name) {
@@ -386,11 +398,7 @@ TEST_F(ProfilePageViewTest, KeysTypedAfterAStateChangingButtonChangeNoStoredFiel
         engine.set(given.running ? QSet{work.id} : QSet<QUuid>{}, {}, given.outdated ? QSet{work.id} : QSet<QUuid>{});
         const auto model = makeModel(work.id);
         ProfilePageView view(*model);
-        view.resize(profilePageSize);
-        view.show();
-        view.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-        background.drain();
+        ASSERT_TRUE(showWithTheKeyboard(view));
 
         auto* button = child<QPushButton>(view, QString::fromLatin1(given.button));
         ASSERT_TRUE(button && button->isVisible());
@@ -442,11 +450,7 @@ TEST_F(ProfilePageViewTest, RemovingAVariableLeavesTheFocusWhereNoKeyChangesAnot
         const Profile work = addProfile(QString::fromLatin1(given.what), env);
         const auto model = makeModel(work.id);
         ProfilePageView view(*model);
-        view.resize(profilePageSize);
-        view.show();
-        view.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-        background.drain();
+        ASSERT_TRUE(showWithTheKeyboard(view));
         const auto rowOf = [&](const QString& key) -> QWidget* {
             const QList<EnvVar> stored = store->profile(work.id)->env;
             for (const EnvVar& var : stored) {
