@@ -1,12 +1,11 @@
 #pragma once
 
+#include "ui/style/one_line.h"
+
 #include <QLabel>
 #include <QString>
 
 namespace quorvel {
-
-// The text with each of its line breaks as one space: a name a user chose, as it stands on one line.
-QString oneLine(QString text);
 
 // One line of text a user chose, such as a profile's name: line breaks in the text show as spaces; given less room
 // than its text needs, it shows as much as fits with "…" in place of the rest, and its tooltip then holds the whole

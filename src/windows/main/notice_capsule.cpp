@@ -1,5 +1,6 @@
 #include "windows/main/notice_capsule.h"
 
+#include "ui/style/one_line.h"
 #include "ui/style/rounded_card.h"
 #include "ui/style/window_style.h"
 #include "windows/main/notice_timeline.h"
@@ -69,7 +70,8 @@ void NoticeCapsule::paintEvent(QPaintEvent*) {
 }
 
 void NoticeCapsule::follow() {
-    const QString text = m_timeline.shownText();
+    // A notice is one line of words; a name it quotes wraps with them, never at a break of its own.
+    const QString text = oneLine(m_timeline.shownText());
     m_text->setText(text);
     // One line while it fits; a long notice wraps inside the capsule's widest size.
     const int oneLine = QFontMetrics(m_text->font()).horizontalAdvance(text) + 2;

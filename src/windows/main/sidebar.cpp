@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -71,7 +72,9 @@ Sidebar::Sidebar(RootModel& root, SidebarModel& rows, std::function<void()> open
     auto* settings = new QToolButton(this);
     settings->setObjectName(u"settingsButton"_s);
     settings->setText(u"Settings"_s);
-    settings->setToolTip(u"Settings (⌘,)"_s);
+    // The settings shortcut of this platform's apps, which the tooltip names.
+    const QKeySequence settingsKeys(Qt::CTRL | Qt::Key_Comma);
+    settings->setToolTip(u"Settings (%1)"_s.arg(settingsKeys.toString(QKeySequence::PortableText)));
     settings->setIcon(symbolIcon(u"gearshape"_s, 14, secondary));
     settings->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     settings->setAutoRaise(true);
@@ -82,6 +85,9 @@ Sidebar::Sidebar(RootModel& root, SidebarModel& rows, std::function<void()> open
         if (openSettings)
             openSettings();
     });
+    auto* settingsShortcut = new QShortcut(settingsKeys, this);
+    settingsShortcut->setContext(Qt::WindowShortcut);
+    connect(settingsShortcut, &QShortcut::activated, settings, &QToolButton::click);
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(8, 6, 8, 6);

@@ -6,6 +6,7 @@
 #include "setup/agents/agents_editor.h"
 #include "ui/style/action_text.h"
 #include "ui/style/menu_tool_button.h"
+#include "ui/style/one_line.h"
 #include "windows/setup/empty_pane.h"
 #include "windows/setup/exact_text_edit.h"
 #include "windows/setup/pane_parts.h"
@@ -48,7 +49,7 @@ QWidget* fileRow(const AgentFile& item, SetupKind kind, bool sharedName, QWidget
     auto* layout = new QVBoxLayout(row);
     layout->setContentsMargins(8, 5, 8, 5);
     layout->setSpacing(3);
-    auto* name = new QLabel((kind == SetupKind::commands ? QStringLiteral("/") : QString()) + item.name, row);
+    auto* name = new QLabel((kind == SetupKind::commands ? QStringLiteral("/") : QString()) + oneLine(item.name), row);
     name->setFont(setupui::scaledFont(1.0, QFont::Medium));
     layout->addWidget(name);
     auto* subtitle =

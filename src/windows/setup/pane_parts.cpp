@@ -3,6 +3,7 @@
 #include "ui/badge/symbol_image.h"
 #include "ui/style/menu_bar_style.h"
 #include "ui/style/menu_tool_button.h"
+#include "ui/style/one_line.h"
 #include "ui/style/text_colours.h"
 
 #include <QAbstractButton>
@@ -185,17 +186,22 @@ void DirtyDot::paintEvent(QPaintEvent*) {
 }
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+    // A name or path as written: markup in it is text, and its line breaks show as spaces.
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
     setFullText(text);
 }
 
 void ElidedLabel::setFullText(const QString& text) {
     m_text = text;
+    m_line = oneLine(text);
     setToolTip(text);
+    updateGeometry();
     elide();
 }
 
 QSize ElidedLabel::sizeHint() const {
-    return QSize(fontMetrics().horizontalAdvance(m_text) + 2, QLabel::sizeHint().height());
+    return QSize(fontMetrics().horizontalAdvance(m_line) + 2, QLabel::sizeHint().height());
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
@@ -208,7 +214,7 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void ElidedLabel::elide() {
-    setText(fontMetrics().elidedText(m_text, Qt::ElideMiddle, std::max(width(), 40)));
+    setText(fontMetrics().elidedText(m_line, Qt::ElideMiddle, std::max(width(), 40)));
 }
 
 } // namespace quorvel::setupui

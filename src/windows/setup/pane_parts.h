@@ -94,7 +94,8 @@ struct EditorHeader {
 };
 EditorHeader editorHeader(QLabel* title, int dotDiameter, int sideMargin, QWidget* parent);
 
-// A label that shows its text elided in the middle when it is narrower than the text; the tooltip has it whole.
+// A label that shows its text on one line, elided in the middle when it is narrower than the text; the tooltip has
+// it whole.
 class ElidedLabel final : public QLabel {
     Q_OBJECT
 
@@ -111,6 +112,7 @@ protected:
 private:
     void elide();
     QString m_text;
+    QString m_line;
 };
 
 // A path on one line, elided in the middle, in the small monospaced font.

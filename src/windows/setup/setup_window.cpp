@@ -1,6 +1,7 @@
 #include "windows/setup/setup_window.h"
 
 #include "profiles/profile_store.h"
+#include "ui/style/one_line.h"
 #include "windows/setup/pane_parts.h"
 #include "windows/setup/setup_sheet.h"
 
@@ -56,7 +57,7 @@ void SetupWindow::refresh() {
         m_sheet->show();
     }
     m_notFound->hide();
-    setWindowTitle(QStringLiteral("Claude setup · ") + profile->name);
+    setWindowTitle(QStringLiteral("Claude setup · ") + oneLine(profile->name));
 }
 
 } // namespace quorvel

@@ -114,6 +114,14 @@ TEST_F(ProfilePageViewTest, StoppedProfile) {
     for (const char* name :
          {"copyPluginsMenu", "copyExtensionsMenu", "copySetupMenu", "copySessionsMenu", "duplicateButton"})
         EXPECT_TRUE(child<QPushButton>(view, QString::fromLatin1(name))->isEnabled()) << name;
+    // With no other profile a copy-from menu still opens to something: an entry that says so and does nothing.
+    for (const char* name : {"copyPluginsMenu", "copyExtensionsMenu", "copySetupMenu", "copySessionsMenu"}) {
+        QMenu* menu = child<QPushButton>(view, QString::fromLatin1(name))->menu();
+        emit menu->aboutToShow();
+        ASSERT_EQ(menu->actions().size(), 1) << name;
+        EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("No other profiles"));
+        EXPECT_FALSE(menu->actions()[0]->isEnabled());
+    }
     // The badge style shows the colour and symbol rows; Claude's own icon hides them.
     EXPECT_TRUE(shown(view, QStringLiteral("colorDot:orange")));
     review(view, QStringLiteral("profile-page-stopped"));

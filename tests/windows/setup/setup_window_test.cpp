@@ -833,6 +833,35 @@ TEST_F(SetupWindowTest, LongServerNamesAreElidedAndAnotherServerStartsAtTheTopOf
     EXPECT_EQ(scroll->value(), 0);
 }
 
+// A profile's name and a server's key may hold line breaks; the title bar, the list and the editor's header show each
+// on one line, with the breaks as spaces, and the whole key in the tooltip.
+TEST_F(SetupWindowTest, NamesWithLineBreaksShowOnOneLine) {
+    Profile renamed = work;
+    renamed.name = u"Work line one\nand two"_s;
+    store.update(renamed);
+    const QString key = u"line\none"_s;
+    writeFile(mcpConfigURL(work, MCPTarget::code),
+              QJsonDocument(QJsonObject{{u"mcpServers"_s, QJsonObject{{key, QJsonObject{{u"command"_s, u"npx"_s}}}}}})
+                  .toJson());
+    SetupWindow window(work.id, services);
+    EXPECT_EQ(window.windowTitle(), u"Claude setup · Work line one and two"_s);
+
+    MCPPane pane(work, services);
+    pane.resize(960, 480);
+    pane.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pane.editor().selection(), key);
+    QList<QLabel*> names = child<QListWidget>(pane, u"servers"_s)->findChildren<QLabel*>(u"serverName"_s);
+    names.append(child<QLabel>(pane, u"key"_s));
+    for (QLabel* name : names) {
+        SCOPED_TRACE(name->objectName().toStdString());
+        EXPECT_EQ(name->text(), u"line one"_s);
+        EXPECT_EQ(name->toolTip(), key);
+        EXPECT_LE(name->height(), name->fontMetrics().height() * 3 / 2) << "one line high";
+    }
+    grabAtRealSize(pane, u"setup-mcp-key-with-line-break.png"_s);
+}
+
 TEST_F(SetupWindowTest, TheSummaryCountsFollowFilesAddedWhenAWindowIsActivated) {
     QWidget page;
     auto* section = new SetupSection(work, &page);

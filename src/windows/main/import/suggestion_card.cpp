@@ -3,6 +3,7 @@
 #include "ui/badge/symbol_image.h"
 #include "ui/cards/card_motion.h"
 #include "ui/cards/floating_card.h"
+#include "ui/style/one_line.h"
 #include "ui/style/prominent_button.h"
 #include "ui/style/window_style.h"
 #include "windows/main/import/import_controller.h"
@@ -90,9 +91,9 @@ void SuggestionCard::rebuildRows() {
         const std::optional<QString> address = m_controller.accountAddress(candidate);
         QFont first = window_style::callout(font());
         first.setWeight(QFont::Medium);
-        names->addWidget(makeLabel(address.value_or(candidate.name), first, Tone::primary, row));
+        names->addWidget(makeLabel(oneLine(address.value_or(candidate.name)), first, Tone::primary, row));
         if (address)
-            names->addWidget(makeLabel(u"Claude “"_s + candidate.name + u"”"_s, window_style::caption(font()),
+            names->addWidget(makeLabel(u"Claude “"_s + oneLine(candidate.name) + u"”"_s, window_style::caption(font()),
                                        Tone::secondary, row));
         rowLayout->addLayout(names, 1);
 

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "ui/style/one_line.h"
+
 #include <QString>
 
 // Pieces of the one-line notices the data actions post.
 namespace quorvel::notice_texts {
 
-// A name as the notices quote it: between curly double quotes.
+// A name as the notices quote it: on one line, between curly double quotes.
 inline QString quoted(const QString& text) {
-    return QStringLiteral("“") + text + QStringLiteral("”");
+    return QStringLiteral("“") + oneLine(text) + QStringLiteral("”");
 }
 
 // Only one long copy may run at a time; every other that is asked for meanwhile is refused with this.

@@ -6,6 +6,7 @@
 #include "profiles/data/profile_data.h"
 #include "profiles/data/setup_copy.h"
 #include "profiles/profile_store.h"
+#include "ui/style/one_line.h"
 
 namespace quorvel {
 
@@ -41,7 +42,7 @@ void NewProfileModel::setCopyExtensions(bool on) {
 QList<NewProfileModel::Source> NewProfileModel::sources() const {
     QList<Source> sources{{std::nullopt, u"Blank — nothing copied"_s}};
     for (const Profile& profile : m_services.store.profiles())
-        sources.append({profile.id, u"Copy setup from “%1”"_s.arg(profile.name)});
+        sources.append({profile.id, u"Copy setup from “%1”"_s.arg(oneLine(profile.name))});
     return sources;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/style/action_text.h"
 #include "ui/style/elided_label.h"
+#include "ui/style/one_line.h"
 #include "windows/profile_page/profile_page_model.h"
 #include "windows/profile_page/sections/page_form.h"
 
@@ -99,12 +100,15 @@ void ShortcutsSection::fillMenu(const CopyMenu& copyMenu) {
     // A long name is shortened in its middle, where names made from one another differ least; the tooltip has it whole.
     const QFontMetrics metrics(copyMenu.menu->font());
     for (const Profile& source : m_model.otherProfiles()) {
-        QAction* item =
-            copyMenu.menu->addAction(actionText(metrics.elidedText(source.name, Qt::ElideMiddle, menuNameWidth)));
+        QAction* item = copyMenu.menu->addAction(
+            actionText(metrics.elidedText(oneLine(source.name), Qt::ElideMiddle, menuNameWidth)));
         item->setToolTip(source.name);
         connect(item, &QAction::triggered, &m_model,
                 [this, action = copyMenu.action, source] { std::invoke(action, m_model, source); });
     }
+    // An empty menu would open as an invisible popup that takes the next click.
+    if (copyMenu.menu->isEmpty())
+        copyMenu.menu->addAction(QStringLiteral("No other profiles"))->setEnabled(false);
 }
 
 void ShortcutsSection::refresh() {

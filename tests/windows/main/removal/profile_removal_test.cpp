@@ -58,6 +58,8 @@ TEST_F(ProfileRemovalTest, TheConfirmationOffersTheTrashOnlyForAProfileWithAnApp
     EXPECT_EQ(removal.confirmation(adopted).buttons, (QStringList{keepText, u"Cancel"_s}));
     EXPECT_EQ(removal.confirmation(adopted).cancelButton, 1);
     EXPECT_EQ(removal.confirmation(mixed).buttons, (QStringList{trashText, keepText, u"Cancel"_s}));
+    // The title names the profile on one line.
+    EXPECT_EQ(removal.confirmation(addCreated(u"Line one\r\nLine two"_s)).message, u"Remove “Line one Line two”?"_s);
 }
 
 TEST_F(ProfileRemovalTest, TheAnswerChoosesTheRemoval) {
