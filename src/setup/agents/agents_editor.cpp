@@ -14,6 +14,7 @@
 #include "setup/agents/file_templates.h"
 #include "setup/agents/file_transfer.h"
 #include "setup/agents/front_matter.h"
+#include "setup/text/save_failure.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -151,7 +152,8 @@ bool AgentsEditor::save(bool relist) {
     try {
         files::writeAtomically(item->url, m_text.toUtf8());
     } catch (const Error& error) {
-        setMessage(QStringLiteral("Couldn't save: ") + folderRefusal(item->url).value_or(error.message()));
+        const std::optional<QString> refusal = folderRefusal(item->url);
+        setMessage(refusal ? QStringLiteral("Couldn't save: ") + *refusal : saveFailure(item->url, error));
         return false;
     }
     m_saved = m_text;

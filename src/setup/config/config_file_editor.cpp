@@ -6,6 +6,7 @@
 #include "profiles/profile_store.h"
 #include "setup/code_folder_profiles.h"
 #include "setup/config/write_with_backup.h"
+#include "setup/text/save_failure.h"
 #include "setup/unreadable_file.h"
 
 #include <QFileInfo>
@@ -103,7 +104,7 @@ void ConfigFileEditor::save() {
     try {
         writeWithBackup(text, path());
     } catch (const Error& error) {
-        setMessage(QStringLiteral("Couldn't save: ") + error.message());
+        setMessage(saveFailure(path(), error));
         return;
     }
     setTexts(text, text, true);

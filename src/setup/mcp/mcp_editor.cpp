@@ -6,6 +6,7 @@
 #include "profiles/profile_store.h"
 #include "setup/mcp/mcp_config.h"
 #include "setup/mcp/mcp_server_info.h"
+#include "setup/text/save_failure.h"
 
 #include <QCollator>
 #include <QJsonDocument>
@@ -278,7 +279,7 @@ void MCPEditor::save() {
                 m_selection = freeKey(m_servers, old);
             emit listChanged();
         }
-        setMessage(QStringLiteral("Couldn't save: ") + error.message());
+        setMessage(saveFailure(configPath(), error));
         return;
     }
     m_selection = name;
