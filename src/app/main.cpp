@@ -4,6 +4,7 @@
 #include "app/startup/update_notices.h"
 #include "app/startup/update_relaunch.h"
 #include "app/wiring/app_windows.h"
+#include "app/wiring/main_window_content.h"
 #include "platform/desktop_services.h"
 #include "platform/error.h"
 #include "platform/prompter_hook.h"
@@ -33,6 +34,7 @@
 #include "services/updates/update_manager.h"
 #include "ui/dialogs/dialog_prompter.h"
 #include "windows/main/import/folder_panel.h"
+#include "windows/main/pending_notices.h"
 #include "windows/setup/setup_panels.h"
 
 #include <QApplication>
@@ -111,6 +113,8 @@ int main(int argc, char* argv[]) {
     PrompterHook::shared().install(&prompter);
     // Creating the engine loads the profiles and the settings.
     Engine& engine = Engine::shared();
+    // Before anything can post: the notices an earlier session never showed, and what became of the profiles file.
+    PendingNotices& pendingNotices = appPendingNotices();
     EngineRunner runner(engine);
     KeepAwakeAdapter keepAwake(KeepAwake::shared());
     AccountInfoEmails emails(AccountInfo::shared());
@@ -124,10 +128,14 @@ int main(int argc, char* argv[]) {
             {
                 .securePrivateFolders = &securePrivateFolders,
                 .recoverDataOperations =
-                    [runningInstance] {
-                        return runningInstance
-                                   ? recoverDataOperations(ProfileStore::shared(), paths::operationsURL()).join(u' ')
-                                   : QString();
+                    [runningInstance, &pendingNotices] {
+                        const QString recovered =
+                            runningInstance
+                                ? recoverDataOperations(ProfileStore::shared(), paths::operationsURL()).join(u' ')
+                                : QString();
+                        // Kept until the main window has shown it, behind any other notice of the start.
+                        pendingNotices.add(recovered);
+                        return recovered;
                     },
                 .applyActivationPolicy = [] { AppSettings::shared().applyActivationPolicy(); },
                 .repairLaunchers = [] { repairLaunchers(ProfileStore::shared().profiles()); },

@@ -90,6 +90,9 @@ public:
     };
     // The files kept aside that the user has not been told of yet, each handed over once.
     QList<KeptFile> takeKeptFiles();
+    // Whether the file was there at load but could not be read and has not been set aside yet: the list is empty
+    // until the first save, which keeps the file aside before it writes.
+    bool fileUnreadable() const { return m_fileUnreadable; }
 
 signals:
     void profilesChanged();

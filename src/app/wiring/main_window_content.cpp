@@ -18,6 +18,7 @@
 #include "windows/main/import/import_menus.h"
 #include "windows/main/import/suggestion_card.h"
 #include "windows/main/notice_board.h"
+#include "windows/main/pending_notices.h"
 #include "windows/main/profile_actions/engine_access.h"
 #include "windows/main/root_model.h"
 #include "windows/main/root_view.h"
@@ -64,17 +65,30 @@ void addImportParts(RootViewParts& parts, AccountEmails& emails, const ImportCon
 
 } // namespace
 
+NoticeBoard& appNoticeBoard() {
+    static EngineNoticeBoard* const board = new EngineNoticeBoard(Engine::shared());
+    return *board;
+}
+
+PendingNotices& appPendingNotices() {
+    static PendingNotices* const notices = [] {
+        auto* pending = new PendingNotices(appNoticeBoard(), PreferencesDomain::standardUserDefaults());
+        new KeptFileNotices(ProfileStore::shared(), *pending, pending);
+        return pending;
+    }();
+    return *notices;
+}
+
 std::unique_ptr<RootView> createMainWindowContent(const AppWindowServices& app, WindowRouter& router,
                                                   RootViewParts parts) {
     ProfileStore& store = ProfileStore::shared();
-    // The engine's notice as the window sees it, kept as long as the app runs: the window comes and goes.
-    static EngineNoticeBoard* const notices = new EngineNoticeBoard(Engine::shared());
+    appPendingNotices();
     RootViewServices services{
         .store = store,
         .data = ProfileData::shared(),
         .runner = app.runner,
         .emails = app.emails,
-        .notices = *notices,
+        .notices = appNoticeBoard(),
         .requests = UIRequests::shared(),
         .defaults = PreferencesDomain::standardUserDefaults(),
         .desktop = app.desktop,

@@ -3,6 +3,7 @@
 #include "profiles/app_paths.h"
 #include "profiles/profile_store.h"
 #include "runtime/engine/engine.h"
+#include "windows/main/pending_notices.h"
 
 namespace quorvel {
 
@@ -18,9 +19,13 @@ void EngineNoticeBoard::setNotice(const QString& text) {
     m_engine.setNotice(text);
 }
 
-KeptFileNotices::KeptFileNotices(ProfileStore& store, NoticeBoard& board, QObject* parent)
-    : QObject(parent), m_store(store), m_board(board) {
+KeptFileNotices::KeptFileNotices(ProfileStore& store, PendingNotices& notices, QObject* parent)
+    : QObject(parent), m_store(store), m_notices(notices) {
     connect(&m_store, &ProfileStore::keptFilesChanged, this, &KeptFileNotices::tell);
+    // Until the first save the list is empty and the file lies where it was; the user must know why before then.
+    if (m_store.fileUnreadable())
+        m_notices.add(QStringLiteral("profiles.json couldn't be read, so no profiles are shown. It is left as it is, "
+                                     "and kept aside before anything is saved in its place."));
     tell();
 }
 
@@ -41,7 +46,7 @@ void KeptFileNotices::tell() {
         text += QStringLiteral(" An earlier version is kept beside it.");
     else if (kept.size() > 2)
         text += QStringLiteral(" %1 earlier versions are kept beside it.").arg(kept.size() - 1);
-    m_board.setNotice(text);
+    m_notices.add(text);
 }
 
 } // namespace quorvel

@@ -6,6 +6,7 @@
 namespace quorvel {
 
 class Engine;
+class PendingNotices;
 class ProfileStore;
 
 // The one-line message to the user that any part may post and only the main window shows.
@@ -19,9 +20,12 @@ public:
     virtual QString notice() const = 0;
     // Replaces the message; an empty text clears it.
     virtual void setNotice(const QString& text) = 0;
+    // The main window has put the text on screen.
+    void markShown(const QString& text) { emit noticeShown(text); }
 
 signals:
     void noticeChanged();
+    void noticeShown(const QString& text);
 };
 
 // The engine's notice.
@@ -38,19 +42,20 @@ private:
     Engine& m_engine;
 };
 
-// Tells the user once, through the board, where the profile store kept a version of its file that another program
-// wrote (or that could not be read): at once, and for what was kept before this object was made.
+// Tells the user once, through the pending notices, what became of the profile store's file: that it could not be
+// read at load, and where the store kept a version of it that another program wrote (or that could not be read), at
+// once and for what was kept before this object was made.
 class KeptFileNotices final : public QObject {
     Q_OBJECT
 
 public:
-    KeptFileNotices(ProfileStore& store, NoticeBoard& board, QObject* parent = nullptr);
+    KeptFileNotices(ProfileStore& store, PendingNotices& notices, QObject* parent = nullptr);
 
 private:
     void tell();
 
     ProfileStore& m_store;
-    NoticeBoard& m_board;
+    PendingNotices& m_notices;
 };
 
 } // namespace quorvel

@@ -41,6 +41,8 @@ void NoticeTimeline::follow() {
     if (current != m_shown) {
         m_shown = current;
         emit shownTextChanged();
+        if (!current.isEmpty())
+            m_board.markShown(current);
     }
     if (current == m_waitingFor)
         return;

@@ -32,7 +32,6 @@ RootView::RootView(RootViewServices services, RootViewParts parts, QWidget* pare
           RootModel::Services{m_services.store, m_services.runner, m_services.requests, m_services.openInTerminal})),
       m_rows(std::make_unique<SidebarModel>(m_services.store, m_services.runner, m_services.emails)),
       m_timeline(std::make_unique<NoticeTimeline>(m_services.notices, m_services.timers)),
-      m_keptFiles(std::make_unique<KeptFileNotices>(m_services.store, m_services.notices)),
       m_compat(std::make_unique<CompatBannerModel>(CompatBannerModel::Services{
           m_services.defaults, m_services.timers, m_services.desktop, m_services.installedClaudeVersion})),
       m_sidebar(new Sidebar(*m_root, *m_rows, m_services.openSettings)), m_split(new QSplitter(this)),

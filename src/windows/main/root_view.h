@@ -19,7 +19,6 @@ class AccountEmails;
 class CompatBannerModel;
 class DesktopServices;
 class EmptyDetail;
-class KeptFileNotices;
 class NoticeBoard;
 class NoticeTimeline;
 class PreferencesDomain;
@@ -99,7 +98,6 @@ private:
     std::unique_ptr<RootModel> m_root;
     std::unique_ptr<SidebarModel> m_rows;
     std::unique_ptr<NoticeTimeline> m_timeline;
-    std::unique_ptr<KeptFileNotices> m_keptFiles;
     std::unique_ptr<CompatBannerModel> m_compat;
     Sidebar* m_sidebar;
     QSplitter* m_split;

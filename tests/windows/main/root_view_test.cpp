@@ -5,7 +5,9 @@
 #include "ui/style/prominent_button.h"
 #include "windows/main/banner/compat_banner.h"
 #include "windows/main/banner/compat_banner_model.h"
+#include "windows/main/notice_board.h"
 #include "windows/main/notice_timeline.h"
+#include "windows/main/pending_notices.h"
 #include "windows/main/root_model.h"
 #include "windows/main/sheets/edit_profile_sheet.h"
 #include "windows/main/sheets/new_profile_sheet.h"
@@ -320,6 +322,18 @@ TEST_F(RootViewTest, TheCardsLeaveTheSidebarsRowsAndSettingsLinkInSightAtEverySi
     }
 }
 
+// The Settings link names the shortcut that opens the settings here, and the shortcut does.
+TEST_F(RootViewTest, CtrlCommaOpensTheSettingsAsTheLinksTooltipSays) {
+    auto view = makeView();
+    settle();
+    auto* settings = find<QWidget>(*view, u"settingsButton"_s);
+    EXPECT_EQ(settings->toolTip(), u"Settings (Ctrl+,)"_s);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QTest::keyClick(view->windowHandle(), Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(calls, QStringList{u"settings"_s});
+}
+
 TEST_F(RootViewTest, TheAddMenusArrowSitsOnTheMiddleOfItsTitle) {
     auto view = makeView();
     settle();
@@ -397,6 +411,8 @@ TEST_F(RootViewTest, TheNoticeSaysOnceWhereAnotherProgramsProfilesWereKept) {
     ASSERT_EQ(keptFiles().size(), 1);
 
     QSignalSpy posts(&notices, &NoticeBoard::noticeChanged);
+    PendingNotices pending(notices, defaults);
+    KeptFileNotices kept(store, pending);
     auto view = makeView();
     settle();
     EXPECT_EQ(find<QLabel>(*view, u"noticeText"_s)->text(), expected(keptFiles().first()));
@@ -420,6 +436,26 @@ TEST_F(RootViewTest, TheNoticeSaysOnceWhereAnotherProgramsProfilesWereKept) {
     settle();
     ASSERT_EQ(keptFiles().size(), 2);
     EXPECT_EQ(find<QLabel>(*view, u"noticeText"_s)->text(), expected(keptFiles().last()));
+}
+
+// The notices of the start show one after the other over the window, the first kept until the window is there.
+TEST_F(RootViewTest, StartNoticesShowInTurn) {
+    const QStringList texts{
+        u"profiles.json couldn't be read, so no profiles are shown. It is left as it is, and kept aside before "
+        u"anything is saved in its place."_s,
+        u"The interrupted copy into “Work” was undone; its earlier data is back in place."_s};
+    PendingNotices pending(notices, defaults);
+    for (const QString& text : texts)
+        pending.add(text);
+    auto view = makeView();
+    settle();
+    EXPECT_EQ(find<QLabel>(*view, u"noticeText"_s)->text(), texts[0]);
+    testsupport::grabForReview(*view, u"main-window-start-notice-first.png"_s);
+    find<QPushButton>(*view, u"noticeDismiss"_s)->click();
+    settle();
+    EXPECT_EQ(find<QLabel>(*view, u"noticeText"_s)->text(), texts[1]);
+    testsupport::grabForReview(*view, u"main-window-start-notice-second.png"_s);
+    EXPECT_TRUE(pending.pending().isEmpty());
 }
 
 TEST_F(RootViewTest, TheVersionBannerWarnsUntilDismissed) {
@@ -692,6 +728,27 @@ TEST_F(RootViewTest, NewProfileSheetWithTheBadgeChosen) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->newProfileSheet() == nullptr; }, 5000));
     EXPECT_FALSE(view->model().showNew());
     EXPECT_EQ(store.profiles().size(), 1);
+}
+
+// A name with line breaks stands on one line in the sheet's "Start from" box and in a notice that quotes it.
+TEST_F(RootViewTest, ANameWithLineBreaksStaysOnOneLineInTheSheetAndTheNotice) {
+    addProfile(u"Line one\nLine two and more"_s);
+    auto view = makeView();
+    notices.setNotice(u"Added “Line one\nLine two and more” to the Dock."_s);
+    settle();
+    auto* text = find<QLabel>(*view, u"noticeText"_s);
+    EXPECT_EQ(text->text(), u"Added “Line one Line two and more” to the Dock."_s);
+    EXPECT_LE(text->height(), text->fontMetrics().lineSpacing() * 3 / 2) << "one line high";
+    testsupport::grabForReview(*view, u"main-window-notice-name-with-line-break.png"_s);
+
+    view->model().setShowNew(true);
+    auto* sheet = qobject_cast<NewProfileSheet*>(view->newProfileSheet());
+    ASSERT_NE(sheet, nullptr);
+    auto* startFrom = find<QComboBox>(*sheet, u"startFrom"_s);
+    ASSERT_EQ(startFrom->count(), 2);
+    EXPECT_EQ(startFrom->itemText(1), u"Copy setup from “Line one Line two and more”"_s);
+    startFrom->setCurrentIndex(1);
+    testsupport::grabForReview(*sheet, u"sheet-new-profile-start-from-name-with-line-break.png"_s);
 }
 
 TEST_F(RootViewTest, NewProfileSheetSaysALongNameIsShortenedForFiles) {
