@@ -305,6 +305,10 @@ void removeWholeItem(const QString& path) {
     removeItem(path);
 }
 
+void checkWholeItemRemovable(const QString& path) {
+    checkRemovable(QFile::encodeName(path));
+}
+
 qint64 allocatedSizeBelow(const QString& path) {
     QByteArray native = QFile::encodeName(path);
     char* const roots[] = {native.data(), nullptr};

@@ -29,6 +29,9 @@ bool tryRemoveDataCopy(const QString& path);
 // points to. When permissions keep any of it from being removed (a folder of another user's inside, say), nothing is
 // changed and the error names the first such item; any other failure raises the system's text for it.
 void removeWholeItem(const QString& path);
+// Raises what removeWholeItem would refuse the item with for its permissions, and changes nothing: so that the user
+// learns it before confirming the removal.
+void checkWholeItemRemovable(const QString& path);
 
 // The summed allocated size, in bytes, of everything below the path, links not followed and folders counting 0, and
 // space set aside past a file's end left out. The item at the path itself is not measured, so a plain file gives 0;

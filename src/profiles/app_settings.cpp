@@ -2,6 +2,7 @@
 
 #include "platform/activation_policy.h"
 #include "platform/error.h"
+#include "platform/file_ops.h"
 #include "platform/login_item.h"
 #include "platform/preferences_domain.h"
 #include "profiles/hooks.h"
@@ -76,8 +77,10 @@ void AppSettings::setLaunchAtLogin(bool on) {
             m_loginItem.registerItem();
         else
             m_loginItem.unregisterItem();
-    } catch (const Error&) {
+        m_loginItemProblem.clear();
+    } catch (const Error& error) {
         // The status read below shows where things stand.
+        m_loginItemProblem = QStringLiteral("The login item couldn't be changed: ") + homeRelativeText(error.message());
     }
     m_launchAtLogin = loginItemEnabled();
     // Also when nothing changed: a switch the user turned and that did not take must be shown turned back.
@@ -89,8 +92,18 @@ void AppSettings::renewLoginItem() {
         return;
     try {
         m_loginItem.registerItem();
-    } catch (const Error&) {
+    } catch (const Error& error) {
+        m_loginItemProblem =
+            QStringLiteral("The login item couldn't be renewed for Quorvel as it runs now, so at login it may start "
+                           "another copy of Quorvel, or none: ") +
+            homeRelativeText(error.message());
+        emit launchAtLoginChanged();
     }
+}
+
+// The system's text names files by their whole paths; the user reads them from the home folder.
+QString AppSettings::homeRelativeText(QString text) {
+    return text.replace(files::homePath() + u'/', QStringLiteral("~/"));
 }
 
 void AppSettings::assign(bool& field, bool on, const QString& key, void (AppSettings::*changed)(),

@@ -40,6 +40,8 @@ public:
     bool routeSignInLinks() const { return m_routeSignInLinks; }
     bool profileShortcuts() const { return m_profileShortcuts; }
     bool launchAtLogin() const { return m_launchAtLogin; }
+    // Why the login item could not be written the last time it was, for the user; empty once a write succeeded.
+    QString loginItemProblem() const { return m_loginItemProblem; }
 
     void setUseProfileIcons(bool on);
     // Also switches the app between a regular app and a menu-bar-only one.
@@ -52,11 +54,12 @@ public:
     // Also turns the global hot keys on or off.
     void setProfileShortcuts(bool on);
 
-    // Registers or unregisters the login item, then shows what the system reports; failures are not reported, so
-    // the switch may stay as it was.
+    // Registers or unregisters the login item, then shows what the system reports; a failure leaves the switch as
+    // it was and its reason in loginItemProblem.
     void setLaunchAtLogin(bool on);
     // While the login item is on, writes it again for this app as it runs now, so that an app the user moved is the
-    // one started at login; once, at start. Failures leave the entry as it was.
+    // one started at login; once, at start. A failure leaves the entry as it was and says so in loginItemProblem:
+    // the switch still reads on, yet the entry may start another copy of the app, or none.
     void renewLoginItem();
 
 signals:
@@ -72,12 +75,14 @@ private:
     void assign(bool& field, bool on, const QString& key, void (AppSettings::*changed)(),
                 const std::function<void(bool)>& apply = {});
     bool loginItemEnabled() const;
+    static QString homeRelativeText(QString text);
 
     PreferencesDomain& m_defaults;
     LoginItem& m_loginItem;
     ActivationPolicy& m_activationPolicy;
     Hooks& m_hooks;
     bool m_launchAtLogin = false;
+    QString m_loginItemProblem;
     bool m_useProfileIcons = true;
     bool m_showInDock = true;
     bool m_quitProfilesWithApp = false;

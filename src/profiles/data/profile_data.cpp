@@ -118,9 +118,11 @@ void ProfileData::replaceProfileData(const Profile& profile, const ImportCandida
     try {
         m_runner.refuseWhileCopying();
         // Only folders the app made for the profile are replaced; a profile that uses Claude's own folders in
-        // place would lose them to the backup names.
-        const QString root = m_store.profilesRoot();
-        if (!files::liesInside(profile.desktopDir, root) || !files::liesInside(profile.codeDir, root))
+        // place would lose them to the backup names. The stored paths tell which they are: a folder of the app's
+        // that is a link to elsewhere is still the app's, and only the link is moved aside.
+        const QString root = QDir::cleanPath(m_store.profilesRoot()) + u'/';
+        const auto madeByApp = [&root](const QString& folder) { return QDir::cleanPath(folder).startsWith(root); };
+        if (!madeByApp(profile.desktopDir) || !madeByApp(profile.codeDir))
             throw Error(5, u"“%1” uses the original folders in place, so there is nothing to re-copy. Create a new "
                            u"profile with Copy instead."_s.arg(profile.name));
         for (const QString& own : {profile.desktopDir, profile.codeDir}) {

@@ -2,11 +2,13 @@
 
 #include "profiles/app_settings.h"
 #include "ui/badge/symbol_image.h"
+#include "ui/style/text_colours.h"
 #include "windows/settings/settings_form.h"
 #include "windows/settings/updates_settings_section.h"
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -41,6 +43,15 @@ GeneralTab::GeneralTab(const SettingsServices& services, QWidget* parent) : QWid
         settings_form::makeSection(QStringLiteral("generalSection"), QStringLiteral("General"), {}, this);
     m_launchAtLogin = addSwitch(general.rows, QStringLiteral("launchAtLogin"),
                                 QStringLiteral("Launch Quorvel at login"), general.box);
+    // The switch shows what the system reports; when the login item could not be written, this says why.
+    m_loginItemProblem = new QLabel(general.box);
+    m_loginItemProblem->setObjectName(QStringLiteral("loginItemProblem"));
+    m_loginItemProblem->setTextFormat(Qt::PlainText);
+    m_loginItemProblem->setWordWrap(true);
+    QPalette orange = m_loginItemProblem->palette();
+    orange.setColor(QPalette::WindowText, text_colours::warningText(orange));
+    m_loginItemProblem->setPalette(orange);
+    general.rows->addWidget(m_loginItemProblem);
     m_showInDock = addSwitch(general.rows, QStringLiteral("showInDock"), QStringLiteral("Show in Dock"), general.box);
     m_quitProfiles = addSwitch(general.rows, QStringLiteral("quitProfilesWithApp"),
                                QStringLiteral("Quit profiles when Quorvel quits"), general.box);
@@ -101,6 +112,8 @@ GeneralTab::GeneralTab(const SettingsServices& services, QWidget* parent) : QWid
 void GeneralTab::refresh() {
     const AppSettings& settings = m_services.settings;
     m_launchAtLogin->setChecked(settings.launchAtLogin());
+    m_loginItemProblem->setText(settings.loginItemProblem());
+    m_loginItemProblem->setHidden(settings.loginItemProblem().isEmpty());
     m_showInDock->setChecked(settings.showInDock());
     m_quitProfiles->setChecked(settings.quitProfilesWithApp());
     m_shortcuts->setChecked(settings.profileShortcuts());

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 namespace quorvel {
@@ -22,6 +23,7 @@ public:
 private:
     const SettingsServices& m_services;
     QCheckBox* m_launchAtLogin = nullptr;
+    QLabel* m_loginItemProblem = nullptr;
     QCheckBox* m_showInDock = nullptr;
     QCheckBox* m_quitProfiles = nullptr;
     QCheckBox* m_shortcuts = nullptr;

@@ -9,6 +9,7 @@
 #include "unprivileged_run.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -141,6 +142,26 @@ TEST_F(ProfileDataTest, ReplaceMovesTheOldDataAsideAndCopiesTheNewDataIn) {
     EXPECT_EQ(stored.importedFrom, source.desktopDir);
     EXPECT_EQ(stored.notes, u"edited meanwhile"_s);
     EXPECT_EQ(titles, (QStringList{u"Copying “Claude-Team”"_s, QString()}));
+}
+
+// A Desktop folder of the app's that the user made a link to a folder elsewhere is still the app's: the link is moved
+// aside, the new data is copied into a folder of its own, and what the link led to is left untouched.
+TEST_F(ProfileDataTest, ReplaceTakesALinkedFolderOfTheAppsForItsOwn) {
+    const Profile profile = addProfile(u"Work"_s, u"work"_s);
+    const QString elsewhere = home() + u"/external/desktop"_s;
+    writeFile(elsewhere + u"/Local State"_s, "external desktop");
+    files::removeItem(profile.desktopDir);
+    testsupport::makeLink(elsewhere, profile.desktopDir);
+    const ImportCandidate source =
+        makeCandidate(u"Claude-Team"_s, home() + u"/team/desktop"_s, home() + u"/team/code"_s);
+
+    Reply reply;
+    data.replaceProfileData(profile, source, &context, reply.done(), reply.failed());
+    ASSERT_TRUE(reply.wait());
+    ASSERT_FALSE(reply.error) << reply.error->message().toStdString();
+    EXPECT_EQ(readFile(profile.desktopDir + u"/Local State"_s), "Claude-Team desktop");
+    EXPECT_TRUE(QFileInfo(profile.desktopDir + backupSuffix()).isSymLink());
+    EXPECT_EQ(readFile(elsewhere + u"/Local State"_s), "external desktop");
 }
 
 TEST_F(ProfileDataTest, AReplaceWhoseCopyFailsPartWayPutsBothFoldersBackAsTheyWere) {

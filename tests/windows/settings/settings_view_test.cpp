@@ -162,6 +162,30 @@ TEST(SettingsView, GeneralSwitchesWriteTheSettingsAndShowWhatTheSystemDid) {
     EXPECT_TRUE(launchAtLogin->isChecked());
 }
 
+// The login item could not be renewed at start: the switch still reads on, as the system reports, and the reason
+// stands under it until a write succeeds.
+TEST(SettingsView, ALoginItemThatCouldNotBeRenewedSaysSo) {
+    SettingsFixture f;
+    SettingsView view(f.services());
+    auto* problem = child<QLabel>(view, "loginItemProblem");
+    ASSERT_TRUE(problem);
+    child<QCheckBox>(view, "launchAtLogin")->click();
+    ASSERT_TRUE(f.settings.launchAtLogin());
+    EXPECT_TRUE(problem->isHidden());
+
+    f.loginItem.fail = true;
+    f.settings.renewLoginItem();
+    EXPECT_TRUE(child<QCheckBox>(view, "launchAtLogin")->isChecked());
+    EXPECT_FALSE(problem->isHidden());
+    EXPECT_TRUE(problem->text().startsWith(QStringLiteral("The login item couldn't be renewed")))
+        << problem->text().toStdString();
+    screenshot(view, 0, QStringLiteral("settings-login-item-not-renewed.png"));
+
+    f.loginItem.fail = false;
+    f.settings.setLaunchAtLogin(true);
+    EXPECT_TRUE(problem->isHidden());
+}
+
 TEST(SettingsView, DockButtonsAndTheRestoreButtonOnceABackupExists) {
     SettingsFixture f;
     SettingsView view(f.services());

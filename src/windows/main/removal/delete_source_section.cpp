@@ -29,7 +29,7 @@ QLabel* captionLabel(QWidget* parent, window_style::Tone tone) {
 DeleteSourceSection::DeleteSourceSection(const QUuid& profileId, ProfileStore& store, CopyProgress& copyProgress,
                                          EngineAccess& engine, Prompter& prompter, QWidget* parent)
     : QWidget(parent), m_profileId(profileId), m_store(store),
-      m_deletion(new SourceDeletion(store, copyProgress, engine, {}, this)), m_prompter(prompter) {
+      m_deletion(new SourceDeletion(store, copyProgress, engine, {}, {}, this)), m_prompter(prompter) {
     setObjectName(u"deleteSourceSection"_s);
     // The page's form spaces its sections.
     auto* layout = new QVBoxLayout(this);

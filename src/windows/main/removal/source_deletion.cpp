@@ -22,9 +22,11 @@ bool sameOrNested(const QString& a, const QString& b) {
 } // namespace
 
 SourceDeletion::SourceDeletion(ProfileStore& store, CopyProgress& copyProgress, EngineAccess& engine, Remover remover,
-                               QObject* parent)
+                               RemovalCheck removalCheck, QObject* parent)
     : QObject(parent), m_store(store), m_copyProgress(copyProgress), m_engine(engine),
-      m_remover(remover ? std::move(remover) : Remover([](const QString& path) { files::removeWholeItem(path); })) {}
+      m_remover(remover ? std::move(remover) : Remover([](const QString& path) { files::removeWholeItem(path); })),
+      m_removalCheck(removalCheck ? std::move(removalCheck)
+                                  : RemovalCheck([](const QString& path) { files::checkWholeItemRemovable(path); })) {}
 
 bool SourceDeletion::confirms(const QString& typed) {
     return typed == QLatin1String(confirmationWord);
@@ -79,7 +81,16 @@ std::optional<QString> SourceDeletion::blockReason(const Profile& profile, const
 }
 
 bool SourceDeletion::check(const Profile& profile) {
-    const std::optional<QString> reason = blockReason(profile);
+    std::optional<QString> reason = blockReason(profile);
+    if (!reason) {
+        const QString path = *profile.importedFrom;
+        try {
+            m_removalCheck(path);
+        } catch (const Error& error) {
+            reason =
+                QStringLiteral("Can't delete: ") + QString(error.message()).replace(path, paths::homeRelative(path));
+        }
+    }
     setError(reason.value_or(QString()));
     return !reason;
 }
@@ -99,7 +110,8 @@ bool SourceDeletion::deleteSource(const QUuid& profileId, const QString& path) {
     try {
         m_remover(path);
     } catch (const Error& error) {
-        setError(QStringLiteral("Couldn't delete: ") + error.message());
+        setError(QStringLiteral("Couldn't delete: ") +
+                 QString(error.message()).replace(path, paths::homeRelative(path)));
         return false;
     }
 

@@ -28,9 +28,11 @@ class SourceDeletion final : public QObject {
 public:
     // Deletes an item for good: a whole folder tree, or a link alone. Throws Error with the reason.
     using Remover = std::function<void(const QString& path)>;
+    // Throws Error with the reason when the remover could not delete the item for its permissions; changes nothing.
+    using RemovalCheck = std::function<void(const QString& path)>;
 
     SourceDeletion(ProfileStore& store, CopyProgress& copyProgress, EngineAccess& engine, Remover remover = {},
-                   QObject* parent = nullptr);
+                   RemovalCheck removalCheck = {}, QObject* parent = nullptr);
 
     // What must be typed, exactly, before the folder can be deleted.
     static constexpr char confirmationWord[] = "DELETE";
@@ -48,7 +50,8 @@ public:
 
     // The last refusal or failure; empty when there is none.
     QString error() const { return m_error; }
-    // The section's button: keeps the block reason as the error and answers whether the deletion may go on.
+    // The section's button: keeps the block reason, or why the folder could not be deleted, as the error and answers
+    // whether the deletion may go on. Permissions are checked here, before the user types the confirmation.
     bool check(const Profile& profile);
     // The final step, for the path the confirmation showed: checks again, deletes the item, forgets the source in the
     // profile, hides it from the import suggestions and posts the outcome. True when it was deleted.
@@ -65,6 +68,7 @@ private:
     CopyProgress& m_copyProgress;
     EngineAccess& m_engine;
     Remover m_remover;
+    RemovalCheck m_removalCheck;
     QString m_error;
 };
 

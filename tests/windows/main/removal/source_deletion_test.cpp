@@ -207,11 +207,15 @@ TEST_F(SourceDeletionTest, ASourceHoldingAnotherUsersFolderIsLeftWholeAndThatFol
     for (const QString& item : {theirs, theirs + u"/000003.log"_s})
         ASSERT_EQ(::chown(QFile::encodeName(item).constData(), 65534, 65534), 0);
 
+    const QString reason = paths::homeRelative(theirs) +
+                           u": This folder belongs to another user, so what it holds cannot be removed. "
+                           u"Nothing was deleted."_s;
     runUnprivileged([&] {
+        // Said at the button, before the user types the confirmation, and again at the final step.
+        EXPECT_FALSE(deletion.check(copy));
+        EXPECT_EQ(deletion.error(), u"Can't delete: "_s + reason);
         EXPECT_FALSE(deletion.deleteSource(copy.id, source));
-        EXPECT_EQ(deletion.error(), u"Couldn't delete: "_s + theirs +
-                                        u": This folder belongs to another user, so what it holds cannot be removed. "
-                                        u"Nothing was deleted."_s);
+        EXPECT_EQ(deletion.error(), u"Couldn't delete: "_s + reason);
         EXPECT_EQ(store.profile(copy.id)->importedFrom, source);
     });
 
@@ -240,7 +244,7 @@ TEST_F(SourceDeletionTest, TheFinalStepChecksAgainAndAFailureChangesNothing) {
     SourceDeletion failing(store, progress, engine,
                            [](const QString& path) { throw FileError(path, u"Operation not permitted"_s); });
     EXPECT_FALSE(failing.deleteSource(copy.id, source));
-    EXPECT_EQ(failing.error(), u"Couldn't delete: "_s + source + u": Operation not permitted"_s);
+    EXPECT_EQ(failing.error(), u"Couldn't delete: "_s + paths::homeRelative(source) + u": Operation not permitted"_s);
     EXPECT_EQ(store.profile(copy.id)->importedFrom, source);
     EXPECT_TRUE(store.dismissedImports().isEmpty());
     EXPECT_TRUE(engine.notices.isEmpty());
