@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "profiles/sync/cloud_sync.h"
 #include "services/updates/relative_date.h"
+#include "ui/style/wrapping_label.h"
 #include "windows/settings/settings_form.h"
 
 #include <QCheckBox>
@@ -34,11 +35,13 @@ ICloudTab::ICloudTab(const SettingsServices& services, QWidget* parent) : QWidge
     m_statusRow->setObjectName(QStringLiteral("cloudStatusRow"));
     auto* row = new QHBoxLayout(m_statusRow);
     row->setContentsMargins(0, 0, 0, 0);
-    m_status = settings_form::secondaryLabel({}, m_statusRow);
+    // A failure names the file it could not write: the text wraps within the row, inside a long name too, so that
+    // however long it is it reads whole and leaves the time and "Sync Now" in the window.
+    m_status = new WrappingLabel(m_statusRow);
     m_status->setObjectName(QStringLiteral("cloudStatus"));
-    // A failure names the file it could not write: the text wraps within the row, so that however long it is it
-    // reads whole and leaves the time and "Sync Now" in the window.
-    m_status->setWordWrap(true);
+    QPalette secondary = m_status->palette();
+    secondary.setColor(QPalette::WindowText, settings_form::secondaryColor(m_status));
+    m_status->setPalette(secondary);
     row->addWidget(m_status, 1, Qt::AlignVCenter);
     m_lastSync = new QLabel(m_statusRow);
     m_lastSync->setObjectName(QStringLiteral("cloudLastSync"));

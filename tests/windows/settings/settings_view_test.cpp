@@ -391,35 +391,48 @@ TEST(SettingsView, SyncRowFollowsTheSwitch) {
 // A failed sync names the file it could not write. However long its path, the reason reads whole in the window's
 // fixed frame, and the time of the last sync and "Sync Now" stay in it, so the user can retry.
 TEST(SettingsView, ALongFailureReadsWholeWithSyncNowInReach) {
-    SettingsFixture f;
-    f.kv.account = true;
-    f.sync.setEnabled(true);
-    ASSERT_TRUE(f.sync.lastSync().isValid());
-    f.kv.refusedPath = home() + QStringLiteral("/Library/Mobile Documents/Quorvel/a folder the sync tool left "
-                                               "read-only/profiles-and-settings/doc");
-    f.sync.syncNow();
-    ASSERT_TRUE(f.sync.status().startsWith(QStringLiteral("Not synced: "))) << f.sync.status().toStdString();
-    SettingsView view(f.services());
-    screenshot(view, 2, QStringLiteral("settings-icloud-failed.png"));
+    const struct {
+        const char* what;
+        QString refused;
+    } cases[] = {
+        {"a path of many words", QStringLiteral("/Library/Mobile Documents/Quorvel/a folder the sync tool left "
+                                                "read-only/profiles-and-settings/doc")},
+        {"a name of 72 characters without a space", u'/' + QString(72, u'n') + QStringLiteral("/doc")},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.what);
+        SettingsFixture f;
+        f.kv.account = true;
+        f.sync.setEnabled(true);
+        ASSERT_TRUE(f.sync.lastSync().isValid());
+        f.kv.refusedPath = home() + given.refused;
+        f.sync.syncNow();
+        ASSERT_TRUE(f.sync.status().startsWith(QStringLiteral("Not synced: "))) << f.sync.status().toStdString();
+        SettingsView view(f.services());
+        screenshot(view, 2, QStringLiteral("settings-icloud-failed-%1.png").arg(given.refused.size()));
 
-    auto* status = child<QLabel>(view, "cloudStatus");
-    auto* last = child<QLabel>(view, "cloudLastSync");
-    auto* syncNow = child<QPushButton>(view, "cloudSyncNow");
-    auto* footer = child<QLabel>(view, "iCloudSectionFooter");
-    auto* tab = child<QScrollArea>(view, "iCloudTab");
-    ASSERT_TRUE(status && last && syncNow && footer && tab);
-    EXPECT_EQ(status->text(), f.sync.status());
-    const QRect viewport = tab->viewport()->rect();
-    for (QWidget* part : std::initializer_list<QWidget*>{status, last, syncNow, footer}) {
-        SCOPED_TRACE(part->objectName().toStdString());
-        EXPECT_TRUE(part->isVisible());
-        const QRect shown(part->mapTo(tab->viewport(), QPoint(0, 0)), part->size());
-        EXPECT_TRUE(viewport.contains(shown))
-            << "at " << shown.x() << "," << shown.y() << " size " << shown.width() << "x" << shown.height();
+        auto* status = child<QLabel>(view, "cloudStatus");
+        auto* last = child<QLabel>(view, "cloudLastSync");
+        auto* syncNow = child<QPushButton>(view, "cloudSyncNow");
+        auto* footer = child<QLabel>(view, "iCloudSectionFooter");
+        auto* tab = child<QScrollArea>(view, "iCloudTab");
+        ASSERT_TRUE(status && last && syncNow && footer && tab);
+        EXPECT_EQ(status->text(), f.sync.status());
+        EXPECT_EQ(view.width(), 540) << "the window keeps its fixed width";
+        const QRect viewport = tab->viewport()->rect();
+        for (QWidget* part : std::initializer_list<QWidget*>{status, last, syncNow, footer}) {
+            SCOPED_TRACE(part->objectName().toStdString());
+            EXPECT_TRUE(part->isVisible());
+            const QRect shown(part->mapTo(tab->viewport(), QPoint(0, 0)), part->size());
+            EXPECT_TRUE(viewport.contains(shown))
+                << "at " << shown.x() << "," << shown.y() << " size " << shown.width() << "x" << shown.height();
+        }
+        // The status is as tall as its wrapped lines, so none is cut off.
+        EXPECT_GE(status->height(), status->heightForWidth(status->width()));
+        const int before = f.kv.synchronizations;
+        QTest::mouseClick(syncNow, Qt::LeftButton);
+        EXPECT_GT(f.kv.synchronizations, before);
     }
-    const int before = f.kv.synchronizations;
-    QTest::mouseClick(syncNow, Qt::LeftButton);
-    EXPECT_GT(f.kv.synchronizations, before);
 }
 
 TEST(SettingsView, SyncOnWithoutASyncShowsTheStatusWithoutATime) {
