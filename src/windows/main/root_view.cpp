@@ -18,6 +18,7 @@
 
 #include <QHideEvent>
 #include <QListView>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -120,10 +121,16 @@ void RootView::placeBottomStack() {
                                                     : cards->totalSizeHint().height();
     m_bottomStack->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
     cards->activate();
-    // The page ends where the cards begin, so that its last controls can be scrolled out from under them; so does the
-    // sidebar where the cards reach over it, in a narrow window.
-    if (m_page)
-        m_page->setContentsMargins(0, 0, 0, height);
+    // The cards lie over the page, which keeps the whole height of the window: what it scrolls gets room below its
+    // last controls as tall as the cards, so that they can be scrolled out from under them. A page that scrolls
+    // nothing ends where the cards begin. So does the sidebar where the cards reach over it, in a narrow window.
+    if (m_page) {
+        auto* scroll = m_page->findChild<QScrollArea*>();
+        if (scroll && scroll->widget())
+            scroll->widget()->setContentsMargins(0, 0, 0, height);
+        else
+            m_page->setContentsMargins(0, 0, 0, height);
+    }
     const bool overSidebar = m_bottomStack->x() < m_sidebar->mapTo(this, QPoint(m_sidebar->width(), 0)).x();
     m_sidebar->setContentsMargins(0, 0, 0, overSidebar ? height : 0);
     // Clicks between and beside the cards reach the window below.

@@ -52,8 +52,9 @@ struct RootViewServices {
 // The parts of the window that other parts of the app build: the selected profile's page, the cards of the bottom
 // stack and more entries of the "+" menu. Each is optional; without a page the column stays blank.
 struct RootViewParts {
-    // The page of the profile; onGone is called once the page has removed its profile. The window keeps the page's
-    // bottom contents margin as tall as the cards laid over it.
+    // The page of the profile; onGone is called once the page has removed its profile. The cards lie over the page;
+    // the window keeps the bottom contents margin of what the page's scroll area scrolls (of the page itself when it
+    // has none) as tall as the cards.
     using Page = std::function<std::unique_ptr<QWidget>(const QUuid& profileID, std::function<void()> onGone)>;
     // A card of the bottom stack; it shows and hides itself.
     using Card = std::function<std::unique_ptr<QWidget>(RootModel& root)>;

@@ -276,6 +276,8 @@ TEST_F(RootViewTest, ThePagesLastControlsScrollOutFromUnderTheCards) {
         return QRect(last->mapTo(view.get(), QPoint(0, 0)), last->size());
     };
     EXPECT_LE(lastInWindow().bottom(), stack->geometry().top()) << "the cards cover the page's last button";
+    // The cards lie over the page, which keeps the window's whole height.
+    EXPECT_EQ(scroll->mapTo(view.get(), QPoint(0, scroll->height())).y(), view->height());
     testsupport::grabForReview(*view, u"main-window-page-bottom-above-the-cards.png"_s);
 
     // Without cards the page reaches the window's bottom again.
