@@ -2,6 +2,7 @@
 
 #include "layout_check.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QPainter>
@@ -64,6 +65,39 @@ qreal contrast(QRgb a, QRgb b) {
 }
 
 } // namespace
+
+namespace {
+
+// The contrast of the colour furthest from the commonest one in the area of the image, from 1 to 21.
+qreal areaContrast(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb fill = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            fill = it.key();
+        }
+    }
+    qreal best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, contrast(it.key(), fill));
+    return best;
+}
+
+} // namespace
+
+qreal drawnTextContrast(QWidget& window, QWidget& text) {
+    QCoreApplication::processEvents();
+    QImage image(window.size(), QImage::Format_RGB32);
+    image.fill(window.palette().color(QPalette::Window));
+    window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect area = QRect(text.mapTo(&window, QPoint(0, 0)), text.size()).intersected(image.rect());
+    return areaContrast(image, area);
+}
 
 qreal textContrast(QWidget& button) {
     const QImage image = button.grab().toImage();

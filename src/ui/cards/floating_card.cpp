@@ -1,7 +1,9 @@
 #include "ui/cards/floating_card.h"
 
 #include "ui/style/rounded_card.h"
+#include "ui/style/text_colours.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -17,6 +19,7 @@ constexpr int padding = 12;
 constexpr qreal radius = 12;
 constexpr int shadowRadius = 14;
 constexpr int shadowOffset = 5;
+constexpr float washOpacity = 0.14f;
 
 } // namespace
 
@@ -33,6 +36,26 @@ FloatingCard::FloatingCard(const QColor& tint, QWidget* parent) : QWidget(parent
     outer->addLayout(m_content);
 }
 
+QColor FloatingCard::surface() const {
+    const QColor window = palette().color(QPalette::Window);
+    const auto mix = [](float under, float over) { return under + (over - under) * washOpacity; };
+    return QColor::fromRgbF(mix(window.redF(), m_tint.redF()), mix(window.greenF(), m_tint.greenF()),
+                            mix(window.blueF(), m_tint.blueF()));
+}
+
+void FloatingCard::keepTextsReadable() {
+    const QColor under = surface();
+    for (QLabel* label : findChildren<QLabel*>()) {
+        QPalette palette = label->palette();
+        const QColor text = palette.color(QPalette::WindowText);
+        const QColor readable = text_colours::readableOn(text, under);
+        if (readable == text)
+            continue;
+        palette.setColor(QPalette::WindowText, readable);
+        label->setPalette(palette);
+    }
+}
+
 QRectF FloatingCard::panelRect() const {
     return QRectF(rect()).adjusted(sideMargin, topMargin, -sideMargin, -bottomMargin);
 }
@@ -47,7 +70,7 @@ void FloatingCard::paintEvent(QPaintEvent*) {
     const QPainterPath shape = roundedRect(panel, radius);
     painter.fillPath(shape, palette().color(QPalette::Window));
     QColor wash = m_tint;
-    wash.setAlphaF(0.14f);
+    wash.setAlphaF(washOpacity);
     painter.fillPath(shape, wash);
     QColor outline = m_tint;
     outline.setAlphaF(0.6f);

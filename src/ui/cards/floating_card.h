@@ -19,6 +19,11 @@ public:
 
     QVBoxLayout* content() const { return m_content; }
     QColor tint() const { return m_tint; }
+    // The colour of the panel under the card's texts: the window's colour washed with the tint.
+    QColor surface() const;
+    // Makes the text of every label in the card readable on its surface, in its own hue: a secondary grey that
+    // reads on the window may not on the tinted panel. Called once the card's labels are in place.
+    void keepTextsReadable();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

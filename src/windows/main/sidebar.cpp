@@ -3,6 +3,7 @@
 #include "ui/badge/symbol_image.h"
 #include "ui/style/action_text.h"
 #include "ui/style/menu_tool_button.h"
+#include "ui/style/text_colours.h"
 #include "ui/style/window_style.h"
 #include "windows/main/root_model.h"
 #include "windows/main/sidebar_model.h"
@@ -132,7 +133,7 @@ std::unique_ptr<QMenu> Sidebar::rowMenu(int row) {
         }
         QAction* action = menu->addAction(actionText(entry.title));
         if (entry.destructive)
-            action->setIcon(symbolIcon(u"trash"_s, 14, QColor(215, 58, 73)));
+            action->setIcon(symbolIcon(u"trash"_s, 14, text_colours::errorRed()));
         connect(action, &QAction::triggered, menu.get(), entry.run);
     }
     return menu;

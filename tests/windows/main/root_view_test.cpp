@@ -490,6 +490,45 @@ TEST_F(RootViewTest, TheVersionBannerWarnsUntilDismissed) {
 
 // The banner rises from the bottom edge of its place while fading in, then sits there drawn by itself; dismissed,
 // it sinks and fades, and once gone takes neither room nor clicks in the stack.
+// Every coloured text of the window and its new-profile sheet reads at 4.5:1 where it is drawn, at the real size:
+// the banner's texts on its tinted card, the notice on its capsule and the sheet's error.
+TEST_F(RootViewTest, EveryColouredTextReadsWhereItIsDrawn) {
+    installedClaude = u"5.1180.0"_s;
+    auto view = makeView();
+    view->resize(760, 540);
+    notices.setNotice(u"“Work” didn't quit."_s);
+    auto* banner = find<QWidget>(*view, u"compatBanner"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        settle();
+        CardMotion* motion = CardMotion::of(*banner);
+        return banner->isVisible() && !(motion && motion->isMoving());
+    }));
+    settle();
+    testsupport::grabForReview(*view, u"main-window-contrast-760x540.png"_s);
+    for (const QString& name : {u"compatTitle"_s, u"compatBody"_s, u"compatFooter"_s, u"noticeText"_s}) {
+        auto* text = find<QWidget>(*view, name);
+        ASSERT_NE(text, nullptr);
+        const qreal measured = testsupport::drawnTextContrast(*view, *text);
+        RecordProperty(name.toStdString(), QString::number(measured, 'f', 2).toStdString());
+        EXPECT_GE(measured, 4.5) << name.toStdString();
+    }
+
+    // The sheet's error: the profiles folder is a file, so the new profile's folders cannot be made.
+    testsupport::writeFile(profilesRoot, "not a folder");
+    view->model().setShowNew(true);
+    auto* sheet = qobject_cast<NewProfileSheet*>(view->newProfileSheet());
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(find<QLineEdit>(*sheet, u"nameField"_s), u"Client"_s);
+    sheet->createButton()->click();
+    auto* error = find<QLabel>(*sheet, u"createError"_s);
+    ASSERT_TRUE(error->isVisible());
+    settle();
+    testsupport::grabForReview(*sheet, u"sheet-new-profile-error.png"_s);
+    const qreal measured = testsupport::drawnTextContrast(*sheet, *error);
+    RecordProperty("createError", QString::number(measured, 'f', 2).toStdString());
+    EXPECT_GE(measured, 4.5);
+}
+
 TEST_F(RootViewTest, TheBannerMovesInAndOutOfTheBottomStack) {
     addProfile(u"Work"_s);
     auto view = makeView();

@@ -54,6 +54,7 @@ CompatBanner::CompatBanner(CompatBannerModel& model, QWidget* parent)
     m_title->setWordWrap(true);
     m_body->setObjectName(u"compatBody"_s);
     m_body->setWordWrap(true);
+    m_footer->setObjectName(u"compatFooter"_s);
     m_footer->setWordWrap(true);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
@@ -72,6 +73,7 @@ CompatBanner::CompatBanner(CompatBannerModel& model, QWidget* parent)
     buttons->addWidget(m_understand);
     card->content()->addLayout(top);
     card->content()->addLayout(buttons);
+    card->keepTextsReadable();
 
     connect(m_getLatest, &QPushButton::clicked, &m_model, &CompatBannerModel::openDownloadPage);
     const auto dismissShown = [this] {

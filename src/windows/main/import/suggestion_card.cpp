@@ -112,6 +112,7 @@ void SuggestionCard::rebuildRows() {
                 [this, candidate] { m_controller.startImport(candidate, false); });
         m_rows->addWidget(row);
     }
+    findChild<FloatingCard*>()->keepTextsReadable();
     CardMotion::setShown(*this, true);
 }
 

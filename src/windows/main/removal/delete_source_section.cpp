@@ -3,6 +3,7 @@
 #include "platform/prompter.h"
 #include "profiles/profile_store.h"
 #include "ui/badge/symbol_image.h"
+#include "ui/style/text_colours.h"
 #include "ui/style/window_style.h"
 #include "windows/main/removal/delete_source_sheet.h"
 #include "windows/main/removal/removal_style.h"
@@ -50,13 +51,13 @@ DeleteSourceSection::DeleteSourceSection(const QUuid& profileId, ProfileStore& s
         new QPushButton(symbolIcon(u"trash.slash"_s, 16, removal::destructiveRed()), u"Delete Original Source…"_s, box);
     m_button->setObjectName(u"deleteSourceButton"_s);
     QPalette buttonPalette = m_button->palette();
-    buttonPalette.setColor(QPalette::ButtonText, removal::destructiveRed());
+    buttonPalette.setColor(QPalette::ButtonText, text_colours::readableText(removal::destructiveRed(), buttonPalette));
     m_button->setPalette(buttonPalette);
     rows->addWidget(m_button, 0, Qt::AlignLeft);
     m_error = captionLabel(box, window_style::Tone::primary);
     m_error->setObjectName(u"deleteSourceError"_s);
     QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, removal::destructiveRed());
+    errorPalette.setColor(QPalette::WindowText, text_colours::readableText(removal::destructiveRed(), errorPalette));
     m_error->setPalette(errorPalette);
     m_error->hide();
     rows->addWidget(m_error);

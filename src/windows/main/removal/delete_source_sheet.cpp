@@ -2,6 +2,7 @@
 
 #include "profiles/app_paths.h"
 #include "ui/badge/symbol_image.h"
+#include "ui/style/text_colours.h"
 #include "ui/style/window_style.h"
 #include "windows/main/removal/removal_style.h"
 #include "windows/main/removal/source_deletion.h"
@@ -46,7 +47,7 @@ DeleteSourceSheet::DeleteSourceSheet(const QString& path, QWidget* parent) : QDi
                                             window_style::Tone::primary, this);
     title->setObjectName(u"sheetTitle"_s);
     QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, removal::destructiveRed());
+    titlePalette.setColor(QPalette::WindowText, text_colours::readableText(removal::destructiveRed(), titlePalette));
     title->setPalette(titlePalette);
     titleRow->addWidget(title);
     titleRow->addStretch();

@@ -1,5 +1,6 @@
 #include "windows/main/sheets/new_profile_sheet.h"
 
+#include "ui/style/text_colours.h"
 #include "ui/style/window_style.h"
 #include "windows/main/sheets/draft_editor.h"
 #include "windows/main/sheets/new_profile_model.h"
@@ -64,7 +65,7 @@ NewProfileSheet::NewProfileSheet(NewProfileModel& model, QWidget* parent)
     m_error->setObjectName(u"createError"_s);
     m_error->setWordWrap(true);
     QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, QColor(215, 58, 73));
+    errorPalette.setColor(QPalette::WindowText, text_colours::errorText(errorPalette));
     m_error->setPalette(errorPalette);
 
     auto* cancel = new QPushButton(u"Cancel"_s, this);

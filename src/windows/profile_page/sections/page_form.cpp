@@ -2,6 +2,7 @@
 
 #include "ui/badge/symbol_image.h"
 #include "ui/style/prominent_button.h"
+#include "ui/style/text_colours.h"
 #include "ui/style/window_style.h"
 
 #include <QApplication>
@@ -125,7 +126,7 @@ void setProminent(QPushButton& button, bool prominent) {
 
 void setDestructive(QPushButton& button) {
     QPalette palette = button.palette();
-    palette.setColor(QPalette::ButtonText, QColor(200, 40, 40));
+    palette.setColor(QPalette::ButtonText, text_colours::readableText(QColor(200, 40, 40), palette));
     button.setPalette(palette);
 }
 
