@@ -92,10 +92,12 @@ qreal areaContrast(const QImage& image, const QRect& area) {
 
 qreal drawnTextContrast(QWidget& window, QWidget& text) {
     QCoreApplication::processEvents();
-    QImage image(window.size(), QImage::Format_RGB32);
+    // At two pixels per point, as a sharp screen shows it: the strokes of small text then reach their colour.
+    QImage image(window.size() * 2, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
     image.fill(window.palette().color(QPalette::Window));
     window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    const QRect area = QRect(text.mapTo(&window, QPoint(0, 0)), text.size()).intersected(image.rect());
+    const QRect area = QRect(text.mapTo(&window, QPoint(0, 0)) * 2, text.size() * 2).intersected(image.rect());
     return areaContrast(image, area);
 }
 

@@ -26,8 +26,8 @@ bool near(QRgb pixel, const QColor& expected, int tolerance = 8);
 qreal textContrast(QWidget& button);
 
 // How well the text of a part of the window reads where it is drawn, at the window's real size, from 1 to 21: the
-// window is drawn whole, the commonest colour of the part's rectangle is taken for what lies behind the text, the
-// colour furthest from it there for the text.
+// window is drawn whole at two pixels per point, the commonest colour of the part's rectangle is taken for what lies
+// behind the text, the colour furthest from it there for the text.
 qreal drawnTextContrast(QWidget& window, QWidget& text);
 
 // The clear columns between a button's icon and its text: the first run of columns without ink, in its middle,

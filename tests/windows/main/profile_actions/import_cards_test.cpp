@@ -78,6 +78,15 @@ TEST_F(SuggestionCardTest, OffersEachVisibleCandidateAndLeavesWithTheLast) {
     testsupport::grabForReview(card, u"suggestion-card.png"_s);
     for (QPushButton* copy : card.findChildren<QPushButton*>(u"copyCandidate"_s))
         EXPECT_GE(testsupport::textContrast(*copy), 4.5);
+    // Every text, the secondary ones too, reads on the green-washed panel where it is drawn.
+    card.show();
+    for (QLabel* label : card.findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        const qreal measured = testsupport::drawnTextContrast(card, *label);
+        RecordProperty(label->text().toStdString(), QString::number(measured, 'f', 2).toStdString());
+        EXPECT_GE(measured, 4.5) << label->text().toStdString();
+    }
 
     QStringList texts;
     for (const QLabel* label : card.findChildren<QLabel*>())
