@@ -31,7 +31,8 @@ TEST_F(PendingNoticesTest, StartNoticesShowOneAfterAnother) {
 
     timeline.setOnScreen(true);
     QStringList seen;
-    while (!timeline.shownText().isEmpty()) {
+    // Bounded: a notice that is never forgotten would come back without end.
+    for (int turn = 0; turn <= startNotices.size() && !timeline.shownText().isEmpty(); ++turn) {
         seen.append(timeline.shownText());
         ASSERT_TRUE(timers.fireLatest());
     }
