@@ -2,9 +2,9 @@
 
 #include "platform/activation_policy.h"
 #include "platform/error.h"
-#include "platform/file_ops.h"
 #include "platform/login_item.h"
 #include "platform/preferences_domain.h"
+#include "profiles/app_paths.h"
 #include "profiles/hooks.h"
 
 namespace quorvel {
@@ -80,7 +80,8 @@ void AppSettings::setLaunchAtLogin(bool on) {
         m_loginItemProblem.clear();
     } catch (const Error& error) {
         // The status read below shows where things stand.
-        m_loginItemProblem = QStringLiteral("The login item couldn't be changed: ") + homeRelativeText(error.message());
+        m_loginItemProblem =
+            QStringLiteral("The login item couldn't be changed: ") + paths::withHomeRelativePaths(error.message());
     }
     m_launchAtLogin = loginItemEnabled();
     // Also when nothing changed: a switch the user turned and that did not take must be shown turned back.
@@ -96,14 +97,9 @@ void AppSettings::renewLoginItem() {
         m_loginItemProblem =
             QStringLiteral("The login item couldn't be renewed for Quorvel as it runs now, so at login it may start "
                            "another copy of Quorvel, or none: ") +
-            homeRelativeText(error.message());
+            paths::withHomeRelativePaths(error.message());
         emit launchAtLoginChanged();
     }
-}
-
-// The system's text names files by their whole paths; the user reads them from the home folder.
-QString AppSettings::homeRelativeText(QString text) {
-    return text.replace(files::homePath() + u'/', QStringLiteral("~/"));
 }
 
 void AppSettings::assign(bool& field, bool on, const QString& key, void (AppSettings::*changed)(),

@@ -75,7 +75,6 @@ private:
     void assign(bool& field, bool on, const QString& key, void (AppSettings::*changed)(),
                 const std::function<void(bool)>& apply = {});
     bool loginItemEnabled() const;
-    static QString homeRelativeText(QString text);
 
     PreferencesDomain& m_defaults;
     LoginItem& m_loginItem;

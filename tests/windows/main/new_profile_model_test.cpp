@@ -1,6 +1,7 @@
 #include "windows/main/sheets/new_profile_model.h"
 
 #include "platform/file_ops.h"
+#include "profiles/app_paths.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,10 @@ TEST_F(NewProfileModelTest, AFolderThatCannotBeMadeAddsNothingAndTheMessageStays
     model->draft().setName(u"Work"_s);
     EXPECT_FALSE(model->create());
     ASSERT_TRUE(model->error().has_value());
-    EXPECT_TRUE(model->error()->startsWith(profilesRoot + u"/work/desktop: "_s)) << model->error()->toStdString();
+    // Named from the home folder.
+    EXPECT_TRUE(model->error()->startsWith(paths::homeRelative(profilesRoot) + u"/work/desktop: "_s))
+        << model->error()->toStdString();
+    EXPECT_TRUE(model->error()->startsWith(u"~/"_s));
     EXPECT_TRUE(store.profiles().isEmpty());
     EXPECT_EQ(recorder.localChanges, 0);
     EXPECT_TRUE(created.isEmpty());

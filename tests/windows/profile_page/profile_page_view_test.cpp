@@ -121,6 +121,8 @@ TEST_F(ProfilePageViewTest, StoppedProfile) {
         ASSERT_EQ(menu->actions().size(), 1) << name;
         EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("No other profiles"));
         EXPECT_FALSE(menu->actions()[0]->isEnabled());
+        menu->adjustSize();
+        grabForReview(*menu, QStringLiteral("profile-page-%1-empty.png").arg(QString::fromLatin1(name)));
     }
     // The badge style shows the colour and symbol rows; Claude's own icon hides them.
     EXPECT_TRUE(shown(view, QStringLiteral("colorDot:orange")));

@@ -1,6 +1,7 @@
 #include "windows/main/sheets/new_profile_model.h"
 
 #include "platform/error.h"
+#include "profiles/app_paths.h"
 #include "profiles/data/extension_copy.h"
 #include "profiles/data/plugin_copy.h"
 #include "profiles/data/profile_data.h"
@@ -53,7 +54,7 @@ bool NewProfileModel::create() {
     try {
         profile = m_services.data.createEmptyProfile(m_draft.trimmedName(), m_draft.color(), m_draft.symbol());
     } catch (const Error& failure) {
-        m_error = failure.message();
+        m_error = paths::withHomeRelativePaths(failure.message());
         emit changed();
         return false;
     }
