@@ -1,6 +1,7 @@
 #include "windows/setup/setup_window.h"
 
 #include "platform/file_ops.h"
+#include "profiles/app_paths.h"
 #include "profiles/profile_store.h"
 #include "setup/agents/agents_editor.h"
 #include "setup/config/config_file.h"
@@ -835,6 +836,26 @@ TEST_F(SetupWindowTest, LongServerNamesAreElidedAndAnotherServerStartsAtTheTopOf
 
 // A profile's name and a server's key may hold line breaks; the title bar, the list and the editor's header show each
 // on one line, with the breaks as spaces, and the whole key in the tooltip.
+// A file that could not be saved is named once, from the home folder, then the reason.
+TEST_F(SetupWindowTest, AFailedSaveNamesTheFileOnceFromTheHomeFolder) {
+    const QString file = work.codeDir + u"/CLAUDE.md"_s;
+    ConfigFilePane pane(work, ConfigFile::claudeMd(), services);
+    pane.resize(960, 500);
+    pane.show();
+    // A folder where the file was: the write cannot replace it.
+    files::removeItem(file);
+    testsupport::makeFolder(file);
+    QTest::keyClick(child<QPlainTextEdit>(pane, u"editor"_s), Qt::Key_X);
+    click(child<QPushButton>(pane, u"save"_s));
+    auto* message = child<QLabel>(pane, u"statusMessage"_s);
+    ASSERT_TRUE(message);
+    const QString shown = QStringLiteral("Couldn't save: ") + paths::homeRelative(file) + u": "_s;
+    EXPECT_TRUE(message->text().startsWith(shown)) << message->text().toStdString();
+    EXPECT_TRUE(shown.startsWith(u"Couldn't save: ~/"_s));
+    EXPECT_EQ(message->text().count(QFileInfo(file).fileName()), 1) << message->text().toStdString();
+    grabAtRealSize(pane, u"setup-claude-md-save-failed.png"_s);
+}
+
 TEST_F(SetupWindowTest, NamesWithLineBreaksShowOnOneLine) {
     Profile renamed = work;
     renamed.name = u"Work line one\nand two"_s;
