@@ -71,6 +71,9 @@ TEST_P(EngineOpenTest, OpensOneProcessWithTheProfilesFoldersAndEnvironmentThenQu
     EXPECT_EQ(expected.value(QStringLiteral("QUORVEL_PROFILE")), profile.name);
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         EXPECT_EQ(record->env.value(it.key()), it.value()) << qPrintable(it.key());
+    // Started directly or through the copy's script, it knows which of its variables are the profile's.
+    EXPECT_EQ(record->env.value(QString::fromLatin1(profileVariablesKey)),
+              QStringLiteral("CLAUDE_CONFIG_DIR GIT_AUTHOR_NAME QUORVEL_PROFILE TOKEN"));
     EXPECT_TRUE(files::isFolder(profile.codeDir));
 
     waitPastVerification();
