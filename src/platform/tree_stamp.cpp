@@ -3,10 +3,12 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include <climits>
 #include <cstring>
 #include <fts.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvel::files {
 namespace {
@@ -38,7 +40,7 @@ struct ItemFacts {
 QString treeStamp(const QString& path) {
     QByteArray native = QFile::encodeName(path);
     char* const roots[] = {native.data(), nullptr};
-    const std::unique_ptr<FTS, FtsCloser> walk(::fts_open(roots, FTS_LOGICAL | FTS_NOCHDIR, &byName));
+    const std::unique_ptr<FTS, FtsCloser> walk(::fts_open(roots, FTS_PHYSICAL | FTS_COMFOLLOW | FTS_NOCHDIR, &byName));
     if (!walk)
         return {};
     QCryptographicHash digest(QCryptographicHash::Sha256);
@@ -71,6 +73,13 @@ QString treeStamp(const QString& path) {
             facts.changedNanoseconds = info.st_ctim.tv_nsec;
         }
         digest.addData(QByteArrayView(reinterpret_cast<const char*>(&facts), sizeof facts));
+        // A link is stamped by where it leads, which may change with nothing else of it.
+        if (entry->fts_info == FTS_SL || entry->fts_info == FTS_SLNONE) {
+            char target[PATH_MAX];
+            const ssize_t length = ::readlink(entry->fts_accpath, target, sizeof target);
+            digest.addData(QByteArrayView(target, length > 0 ? qsizetype(length) : 0));
+            digest.addData(QByteArrayView("\0", 1));
+        }
     }
     if (!rootRead)
         return {};
