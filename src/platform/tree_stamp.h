@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <chrono>
+#include <optional>
+
 namespace quorvel::files {
 
 // One text that tells one state of a folder tree from another without reading any file's content: a digest of the
@@ -11,5 +14,9 @@ namespace quorvel::files {
 // by its own facts and where it leads, never by what it reaches, as a copy of the tree keeps it; the path itself is
 // followed when it is a link. Empty when nothing can be read at the path.
 QString treeStamp(const QString& path);
+
+// The newest change time of any item of the same tree, links inside taken as links; none when nothing can be read at
+// the path. Unlike a modification time, which a writer may set to any time, it is when the item last changed.
+std::optional<std::chrono::system_clock::time_point> lastChange(const QString& path);
 
 } // namespace quorvel::files

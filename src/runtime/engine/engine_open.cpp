@@ -163,9 +163,10 @@ void Engine::launch(const Profile& profile, const QString& claudeApp) {
     // Building the copy takes a while, and giving the session's PATH back may wait for the login shell.
     runInBackground(
         this,
-        [profile, claudeApp, ownCopy, profiles, ours] {
+        [profile, claudeApp, ownCopy, profiles, ours, stillFor = m_timings.claudeStillFor] {
             LaunchPlan plan;
-            plan.bundle = ownCopy ? RuntimeManager::ensureRuntime(profile, claudeApp, false) : claudeApp;
+            // Made, as the periodic check makes copies, only from a Claude that no update is writing right now.
+            plan.bundle = ownCopy ? RuntimeManager::ensureRuntime(profile, claudeApp, false, stillFor) : claudeApp;
             plan.inherited = inheritedEnvironment(ours, profiles);
             return plan;
         },
