@@ -114,7 +114,8 @@ std::optional<QString> agentLoadProblem(const QString& text) {
     const QStringList keys{QStringLiteral("name"), QStringLiteral("description")};
     YamlTopLevel reading = readYamlTopLevel(withLeadingCommasQuoted(block).toUtf8(), keys);
     if (reading.error) {
-        const YamlTopLevel quoted = readYamlTopLevel(withTroublesomeValuesQuoted(block).toUtf8(), keys);
+        const YamlTopLevel quoted =
+            readYamlTopLevel(withLeadingCommasQuoted(withTroublesomeValuesQuoted(block)).toUtf8(), keys);
         if (quoted.error) {
             const qsizetype linesBefore = body.first(*start).count(u'\n');
             return reading.errorLine ? QStringLiteral("YAML can't read its front matter: %1 (line %2).")

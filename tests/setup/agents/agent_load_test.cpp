@@ -209,6 +209,8 @@ TEST(AgentLoad, JudgesEachFileAsClaudeCodeDid) {
         {"key-dash-start", "---\n-x: a: b\nname: foo\ndescription: d\n---\nbody\n", true},
         {"key-dot", "---\nx.y: a: b\nname: foo\ndescription: d\n---\nbody\n", false},
         {"hash-then-broken", "---\nname: foo\ndescription: #d\nx: a: b\n---\nbody\n", true},
+        {"comma-and-fallback", "---\nname: foo\ndescription: ,d\nx: a: b\n---\nbody\n", true},
+        {"comma-name-fallback", "---\nname: ,foo\ndescription: @d\n---\nbody\n", true},
         {"comma-then-colon-fallback", "---\nname: foo\ndescription: ,d: e\n---\nbody\n", true},
         {"docend-then-more", "---\nname: foo\n...\ndescription: d\n---\nbody\n", false},
         {"unknown-tag-number", "---\nname: foo\ndescription: !foo 12\n---\nbody\n", true},
