@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-image-formats-plugins libgl-dev libplist-dev libgtest-dev libgmock-dev
-    libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libsimdjson-dev xvfb libsodium-dev openssl
+    libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libsimdjson-dev xvfb libsodium-dev libfyaml-dev openssl
     zsh xdg-utils dbus dbus-x11 fonts-material-design-icons-iconfont fonts-dejavu-core
     trayer xdotool python3 python3-yaml desktop-file-utils libglib2.0-bin less
 )

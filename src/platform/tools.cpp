@@ -1,5 +1,7 @@
 #include "platform/tools.h"
 
+#include "platform/user_account.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QProcess>
@@ -28,8 +30,8 @@ QString builtInPath(Tool tool) {
         return besideApp("quorvel-defaults");
     case Tool::open:
         return besideApp("quorvel-open");
-    case Tool::zsh:
-        return QStringLiteral("/usr/bin/zsh");
+    case Tool::loginShell:
+        return account::databaseShell().value_or(QStringLiteral("/bin/sh"));
     case Tool::terminal:
         return QStringLiteral("/usr/bin/x-terminal-emulator");
     case Tool::xdgOpen:

@@ -8,9 +8,10 @@
 // executable.
 namespace quorvel::tools {
 
-// xdgOpen is the desktop's own handler of links and files: a generated script that only hands a link over names it
-// by its absolute path, which stays valid when this app moves (the helpers move with the app).
-enum class Tool { codesign, iconutil, xattr, defaults, open, zsh, terminal, xdgOpen };
+// loginShell is the shell the user database names for the user (/bin/sh when it names none), which the user's
+// terminals start. xdgOpen is the desktop's own handler of links and files: a generated script that only hands a link
+// over names it by its absolute path, which stays valid when this app moves (the helpers move with the app).
+enum class Tool { codesign, iconutil, xattr, defaults, open, loginShell, terminal, xdgOpen };
 
 QString path(Tool tool);
 

@@ -3,10 +3,12 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include <climits>
 #include <cstring>
 #include <fts.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvel::files {
 namespace {
@@ -33,12 +35,16 @@ struct ItemFacts {
     qint64 changedNanoseconds;
 };
 
+std::unique_ptr<FTS, FtsCloser> openWalk(QByteArray& native) {
+    char* const roots[] = {native.data(), nullptr};
+    return std::unique_ptr<FTS, FtsCloser>(::fts_open(roots, FTS_PHYSICAL | FTS_COMFOLLOW | FTS_NOCHDIR, &byName));
+}
+
 } // namespace
 
 QString treeStamp(const QString& path) {
     QByteArray native = QFile::encodeName(path);
-    char* const roots[] = {native.data(), nullptr};
-    const std::unique_ptr<FTS, FtsCloser> walk(::fts_open(roots, FTS_LOGICAL | FTS_NOCHDIR, &byName));
+    const std::unique_ptr<FTS, FtsCloser> walk = openWalk(native);
     if (!walk)
         return {};
     QCryptographicHash digest(QCryptographicHash::Sha256);
@@ -71,10 +77,39 @@ QString treeStamp(const QString& path) {
             facts.changedNanoseconds = info.st_ctim.tv_nsec;
         }
         digest.addData(QByteArrayView(reinterpret_cast<const char*>(&facts), sizeof facts));
+        // A link is stamped by where it leads, which may change with nothing else of it.
+        if (entry->fts_info == FTS_SL || entry->fts_info == FTS_SLNONE) {
+            char target[PATH_MAX];
+            const ssize_t length = ::readlink(entry->fts_accpath, target, sizeof target);
+            digest.addData(QByteArrayView(target, length > 0 ? qsizetype(length) : 0));
+            digest.addData(QByteArrayView("\0", 1));
+        }
     }
     if (!rootRead)
         return {};
     return QString::fromLatin1(digest.result().toHex());
+}
+
+std::optional<std::chrono::system_clock::time_point> lastChange(const QString& path) {
+    QByteArray native = QFile::encodeName(path);
+    const std::unique_ptr<FTS, FtsCloser> walk = openWalk(native);
+    if (!walk)
+        return std::nullopt;
+    std::optional<std::chrono::system_clock::time_point> newest;
+    while (const FTSENT* entry = ::fts_read(walk.get())) {
+        if (entry->fts_info == FTS_NS || entry->fts_info == FTS_ERR || !entry->fts_statp) {
+            if (entry->fts_level == 0)
+                return std::nullopt;
+            continue;
+        }
+        const timespec& time = entry->fts_statp->st_ctim;
+        const auto point =
+            std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec)));
+        if (!newest || point > *newest)
+            newest = point;
+    }
+    return newest;
 }
 
 } // namespace quorvel::files

@@ -15,7 +15,8 @@ std::function<std::optional<QString>()>& lookupSlot() {
     return lookup;
 }
 
-std::optional<QString> readDatabase() {
+// The text of one field of the user database's entry for us; none when it is empty or there is no entry.
+std::optional<QString> readDatabase(char* passwd::*field) {
     const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(suggested > 0 ? std::size_t(suggested) : 16384);
     passwd entry{};
@@ -24,15 +25,19 @@ std::optional<QString> readDatabase() {
     while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
            buffer.size() < 1024 * 1024)
         buffer.resize(buffer.size() * 2);
-    if (!found || !found->pw_dir || !*found->pw_dir)
+    if (!found || !(found->*field) || !*(found->*field))
         return std::nullopt;
-    return QFile::decodeName(found->pw_dir);
+    return QFile::decodeName(found->*field);
 }
 
 } // namespace
 
 std::optional<QString> databaseHome() {
-    return lookupSlot() ? lookupSlot()() : readDatabase();
+    return lookupSlot() ? lookupSlot()() : readDatabase(&passwd::pw_dir);
+}
+
+std::optional<QString> databaseShell() {
+    return readDatabase(&passwd::pw_shell);
 }
 
 namespace detail {

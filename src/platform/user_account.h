@@ -11,6 +11,9 @@ namespace quorvel::account {
 // The home folder the user database names; none when it names none.
 std::optional<QString> databaseHome();
 
+// The login shell the user database names; none when it names none (a login then runs /bin/sh).
+std::optional<QString> databaseShell();
+
 namespace detail {
 // Tests stand in for the user database, whose home folder is the real one; an empty function restores it.
 void setDatabaseHome(std::function<std::optional<QString>()> lookup);

@@ -423,6 +423,28 @@ TEST(Workspace, ThePollReportsAppsStartedElsewhereIncludingScripts) {
     EXPECT_EQ(signalledPids(didLaunch).count(pid), 1);
 }
 
+// A shell looked at before it execs a bundle's script through the same interpreter keeps its executable and start
+// time; its command line is what changes, and the app is recognised from it.
+TEST(Workspace, AScriptAppExecedByAShellAlreadyLookedAtIsRecognised) {
+    const QString script = makeScriptApp();
+    LinuxWorkspace workspace(createWindowActivation(), 50);
+    QSignalSpy didLaunch(&workspace, &Workspace::didLaunchApplication);
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("read go; exec \"$0\""), script});
+    ASSERT_TRUE(shell.waitForStarted());
+    const qint32 pid = qint32(shell.processId());
+    const QString commandLine = QStringLiteral("/proc/%1/cmdline").arg(pid);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(commandLine).contains("read go"); }, timeout));
+    EXPECT_FALSE(workspace.runningApplication(pid));
+
+    shell.write("go\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signalledPids(didLaunch).contains(pid); }, timeout));
+    const auto launched = didLaunch.at(signalledPids(didLaunch).indexOf(pid)).first().value<RunningApplication>();
+    EXPECT_EQ(launched.bundleIdentifier, QStringLiteral("com.example.script"));
+    shell.kill();
+    shell.waitForFinished();
+}
+
 // `cat pipe` waits for a writer; so would whoever opened the pipe to see whether it is a script. The poll looks at
 // such a process's argument, here a pipe in a plain folder and one where a bundle's script would lie, without waiting.
 TEST(Workspace, AProcessReadingAPipeNeverHoldsUpThePoll) {

@@ -295,21 +295,28 @@ LinuxWorkspace::Described* LinuxWorkspace::lookAt(qint32 pid, proc::LinkBuffer& 
 }
 
 LinuxWorkspace::Described* LinuxWorkspace::describe(qint32 pid, QByteArrayView executable) {
-    // A process seen before with the same executable and no bundle is taken as the same process: its status line,
-    // the costliest read of a listing, is read again only when the executable changed. Should its id pass to a new
-    // process of the same executable, an application could only be missed, never made up. A process that runs from
-    // a bundle has its start time read at every look instead: a new process under its id is never taken for it.
+    // A process seen before with the same executable and command line and no bundle is taken as the same process:
+    // its status line, the costliest read of a listing, is read again only when either changed. Its command line
+    // changes when it execs a bundle's script through the interpreter it already runs (a shell's `exec …/run`).
+    // Should its id pass to a new process of the same executable, an application could only be missed, never made
+    // up. A process that runs from a bundle has its start time read at every look instead: a new process under its
+    // id is never taken for it.
     const auto known = m_described.find(pid);
     const bool sameExecutable = known != m_described.end() && known->executable == executable;
-    if (sameExecutable && known->bundlePath.isEmpty())
-        return &*known;
+    bool sameCommandLine = true;
+    if (sameExecutable && known->bundlePath.isEmpty()) {
+        const auto commandLine = proc::readFile(pid, "cmdline");
+        sameCommandLine = !commandLine || *commandLine == known->commandLine;
+        if (sameCommandLine)
+            return &*known;
+    }
     const auto stat = proc::stat(pid);
     if (!stat || stat->hasEnded())
         return nullptr;
-    if (sameExecutable && known->startTime == stat->startTime)
+    if (sameExecutable && sameCommandLine && known->startTime == stat->startTime)
         return &*known;
 
-    Described described{executable.toByteArray(), 0, stat->startTime, stat->parentPid, {}, std::nullopt};
+    Described described{executable.toByteArray(), 0, stat->startTime, stat->parentPid, {}, std::nullopt, {}};
     const auto child = m_children.find(pid);
     if (child != m_children.end() && child->second.app.startTime == stat->startTime) {
         // An app opened here belongs to its bundle whatever it runs through.
@@ -321,6 +328,7 @@ LinuxWorkspace::Described* LinuxWorkspace::describe(qint32 pid, QByteArrayView e
         // such a look tells nothing, and is not kept, so that the next look reads the process again.
         if (commandLine->isEmpty())
             return nullptr;
+        described.commandLine = *commandLine;
         if (const auto script = proc::bundledScript(pid, executable, commandLine->split('\0')))
             described.bundlePath = bundle::enclosingBundle(*script).value_or(QString());
     }

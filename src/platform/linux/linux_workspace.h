@@ -55,6 +55,8 @@ private:
         qint32 parentPid = 0;
         QString bundlePath;
         std::optional<QString> bundleIdentifier;
+        // For a process outside any bundle, the command line it was judged by.
+        QByteArray commandLine;
     };
     struct Child {
         RunningApplication app;

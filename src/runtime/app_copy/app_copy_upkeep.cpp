@@ -78,14 +78,15 @@ void refreshIconHeld(const Profile& profile) {
 
 } // namespace
 
-QString ensureRuntime(const Profile& profile, const QString& installedApp, bool running) {
+QString ensureRuntime(const Profile& profile, const QString& installedApp, bool running,
+                      std::chrono::milliseconds stillFor) {
     const QString copy = copyAppPath(profile);
     if (!running) {
         const CopyLock lock(profile, true);
         // Decided while no other job can change the copy: a build that ran while this waited may have done the work.
         if (!files::exists(copy, files::Links::DoNotFollow) || needsRebuild(profile) ||
             isOutdated(profile, installedApp))
-            build(profile, installedApp, lock);
+            build(profile, installedApp, lock, stillFor);
         else if (needsRefresh(profile))
             refreshIconHeld(profile);
     }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 namespace quorvel {
@@ -17,8 +18,10 @@ namespace RuntimeManager {
 // The copy ready to be started: built when missing, stale or made from another state of the installed app, refreshed
 // when its name or icon is out of date; a running profile's copy is never touched. Waits while another build or
 // refresh of the copy runs, and decides after it. Throws what a build or refresh threw (a failed build leaves the
-// copy that was there), and error 2 when there is no copy after all.
-QString ensureRuntime(const Profile& profile, const QString& installedApp, bool running);
+// copy that was there), and error 2 when there is no copy after all. A build waits, as `build` does, for the
+// installed app to have been still for stillFor.
+QString ensureRuntime(const Profile& profile, const QString& installedApp, bool running,
+                      std::chrono::milliseconds stillFor = {});
 
 // The copy exists and cannot be started (its property list or a program of it is missing), or its record is
 // unreadable, of another layout, or lacks the stamp of the Claude it was made from.

@@ -6,6 +6,7 @@
 #include "platform/folder_clone.h"
 #include "platform/property_list.h"
 #include "platform/tools.h"
+#include "platform/tree_stamp.h"
 #include "profiles/app_paths.h"
 #include "profiles/profile.h"
 #include "runtime/app_copy/profile_icon.h"
@@ -18,9 +19,11 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <thread>
 
 namespace quorvel::RuntimeManager {
 namespace {
@@ -135,6 +138,24 @@ QString stampText(double stamp) {
     return text;
 }
 
+// Sleeps on the building thread until nothing of the app has changed for the time given.
+void waitUntilStill(const QString& app, std::chrono::milliseconds stillFor) {
+    const auto giveUpAt = std::chrono::steady_clock::now() + 3 * stillFor;
+    for (;;) {
+        const std::optional<std::chrono::system_clock::time_point> changed = files::lastChange(app);
+        if (!changed)
+            return;
+        const auto still = std::chrono::system_clock::now() - *changed;
+        if (still >= stillFor)
+            return;
+        if (std::chrono::steady_clock::now() >= giveUpAt)
+            throw makeError(QStringLiteral("Claude is being updated. Try again when the update has finished."));
+        reachedStep(BuildStep::waitingForStillness);
+        // A clock set back since the change makes it look newer than it is: never more than the whole time.
+        std::this_thread::sleep_for(std::min<std::chrono::system_clock::duration>(stillFor - still, stillFor));
+    }
+}
+
 } // namespace
 
 QString appName(const Profile& profile) {
@@ -175,13 +196,15 @@ void build(const Profile& profile, const QString& installedApp) {
     build(profile, installedApp, lock);
 }
 
-void build(const Profile& profile, const QString& installedApp, const CopyLock&) {
+void build(const Profile& profile, const QString& installedApp, const CopyLock&, std::chrono::milliseconds stillFor) {
     const QString folder = copyFolder(profile);
     files::createPrivateFolder(folder);
     removeLeftoversIn(folder);
     // The installed app may itself be a link (to wherever the app really lies): clone what it points at, never the
     // link, or every later write would land in the installed app.
     const QString source = QFileInfo(installedApp).canonicalFilePath();
+    if (stillFor.count() > 0 && !source.isEmpty())
+        waitUntilStill(source, stillFor);
     // Taken before the first file is read: whatever changes in the installed app from here on moves its stamp away
     // from this one, so a copy that caught part of a change is never recorded as the installed app's.
     const QString stamp = source.isEmpty() ? QString() : appStamp(source);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -66,15 +67,18 @@ private:
 // Waits while another build or refresh of the same copy runs, in this process or another. Throws on failure, or when
 // the installed app changed while it was copied; the old copy, if any, then stays as it was.
 void build(const Profile& profile, const QString& installedApp);
-// The same for a caller that holds the copy's lock already.
-void build(const Profile& profile, const QString& installedApp, const CopyLock& held);
+// The same for a caller that holds the copy's lock already. With a time to be still, the installed app is copied
+// only once nothing of it has changed for that long, as an update that writes it file by file has ended by then: the
+// build waits for that, and throws when the app goes on changing for three times as long.
+void build(const Profile& profile, const QString& installedApp, const CopyLock& held,
+           std::chrono::milliseconds stillFor = {});
 
 // What a build left beside a copy when it was cut off: every staging folder in the copy folders is removed, each once
 // no build of its copy runs. Failures are ignored.
 void removeBuildLeftovers();
 
 // Where the build stands, for tests that cut it off between steps.
-enum class BuildStep { cloned, configured, swapped, recorded };
+enum class BuildStep { waitingForStillness, cloned, configured, swapped, recorded };
 namespace detail {
 // Called at each step of every build on the building thread; an empty function removes it.
 void setBuildStepHook(std::function<void(BuildStep)> hook);

@@ -61,10 +61,11 @@ std::optional<QString> claudeCLIPath(std::chrono::milliseconds shellTimeLimit, c
             return candidate;
     }
 
-    const std::optional<QString> last =
+    const std::optional<QString> answer =
         loginShellAnswer(QStringLiteral("command -v claude"), shellTimeLimit, QProcessEnvironment::systemEnvironment());
-    if (last && last->startsWith(u'/') && files::isExecutableFile(*last))
-        return last;
+    // An alias or a function prints its definition, which is no path.
+    if (answer && answer->startsWith(u'/') && !answer->contains(u'\n') && files::isExecutableFile(*answer))
+        return answer;
     return std::nullopt;
 }
 

@@ -35,8 +35,8 @@ std::optional<QString> appIconFile(const QString& bundlePath);
 // The usual install places of the `claude` tool, in the order they are tried.
 QStringList claudeCLICandidates();
 
-// The `claude` tool: the first candidate that is an executable file, else what the user's login shell finds; a shell
-// that does not answer within the time limit finds nothing.
+// The `claude` tool: the first candidate that is an executable file, else the executable file the user's login shell
+// names for it; a shell that does not answer within the time limit finds nothing.
 std::optional<QString> claudeCLIPath(std::chrono::milliseconds shellTimeLimit = loginShellTimeLimit,
                                      const QStringList& candidates = claudeCLICandidates());
 

@@ -17,6 +17,7 @@
 #include "runtime/dock/dock_restart.h"
 #include "runtime/engine/data_folder.h"
 #include "runtime/shell/profile_variables.h"
+#include "runtime/shell/shell_script.h"
 
 #include <QUrl>
 
@@ -162,9 +163,10 @@ void Engine::launch(const Profile& profile, const QString& claudeApp) {
     // Building the copy takes a while, and giving the session's PATH back may wait for the login shell.
     runInBackground(
         this,
-        [profile, claudeApp, ownCopy, profiles, ours] {
+        [profile, claudeApp, ownCopy, profiles, ours, stillFor = m_timings.claudeStillFor] {
             LaunchPlan plan;
-            plan.bundle = ownCopy ? RuntimeManager::ensureRuntime(profile, claudeApp, false) : claudeApp;
+            // Made, as the periodic check makes copies, only from a Claude that no update is writing right now.
+            plan.bundle = ownCopy ? RuntimeManager::ensureRuntime(profile, claudeApp, false, stillFor) : claudeApp;
             plan.inherited = inheritedEnvironment(ours, profiles);
             return plan;
         },
@@ -180,6 +182,10 @@ void Engine::startProcess(const Profile& profile, const QString& bundle, const I
     configuration.arguments = {QString::fromLatin1(dataFolderFlag) + profile.desktopDir};
     configuration.environment = inherited.restored;
     configuration.environment.insert(profile.environment());
+    // The record a copy's launch script exports, for a Claude started without one too: a Quorvel started from inside
+    // it then knows which of its variables are the profile's, whatever the profile is called by then.
+    const QString record = QString::fromLatin1(profileVariablesKey);
+    configuration.environment.insert(record, exportedVariables(profile).value(record));
     configuration.clearedVariables = inherited.cleared;
     RunningApplication app;
     try {

@@ -1,13 +1,12 @@
 #include "runtime/shell/profile_variables.h"
 
+#include "platform/search_path.h"
 #include "platform/user_account.h"
 #include "profiles/profile.h"
 #include "runtime/shell/login_shell.h"
 #include "runtime/shell/shell_script.h"
 
 #include <QProcessEnvironment>
-
-#include <unistd.h>
 
 namespace quorvel {
 namespace {
@@ -17,17 +16,10 @@ using namespace Qt::StringLiterals;
 const QString homeKey = u"HOME"_s;
 const QString pathKey = u"PATH"_s;
 
-// The search path a process gets when nothing better is known.
-QString systemSearchPath() {
-    const std::size_t size = ::confstr(_CS_PATH, nullptr, 0);
-    QByteArray path(qsizetype(size), '\0');
-    if (size == 0 || ::confstr(_CS_PATH, path.data(), size) == 0)
-        return u"/usr/bin:/bin"_s;
-    return QString::fromLocal8Bit(path.constData());
-}
-
-// The PATH the user's login shell sets up when it starts without the cleared variables.
+// The PATH the user's login shell sets up when it starts without the cleared variables, from the system's default
+// (which zsh, for one, would otherwise replace with its own built-in one), with every folder of that default.
 QString sessionSearchPath(const QMap<QString, QString>& ours, const InheritedEnvironment& inherited) {
+    const QString fallback = searchpath::systemDefault();
     QProcessEnvironment environment;
     for (auto it = ours.cbegin(); it != ours.cend(); ++it)
         if (!inherited.cleared.contains(it.key()))
@@ -35,9 +27,12 @@ QString sessionSearchPath(const QMap<QString, QString>& ours, const InheritedEnv
     // Its startup files are found through HOME.
     for (auto it = inherited.restored.cbegin(); it != inherited.restored.cend(); ++it)
         environment.insert(it.key(), it.value());
+    environment.insert(pathKey, fallback);
+    // Asked through a program rather than the shell's own syntax, which differs from shell to shell.
     const std::optional<QString> answer =
-        loginShellAnswer(u"print -r -- \"$PATH\""_s, loginShellTimeLimit, environment);
-    return answer && !answer->isEmpty() ? *answer : systemSearchPath();
+        loginShellAnswer(u"/usr/bin/printenv PATH"_s, loginShellTimeLimit, environment);
+    const std::optional<QString> path = answer ? searchpath::checked(*answer) : std::nullopt;
+    return path ? searchpath::withFoldersOf(*path, fallback) : fallback;
 }
 
 } // namespace

@@ -36,8 +36,9 @@ struct InheritedEnvironment {
 };
 
 // The cleared variables of profileVariablesIn, with HOME given back from the user database and PATH from the user's
-// login shell, run without the cleared variables, when they are among them; a shell that does not answer within its
-// time limit gives the system's default search path. The shell blocks, so this is for a background task.
+// login shell, run without the cleared variables, when they are among them. The PATH holds every folder of the
+// system's default search path, and is that default alone when the shell gives no checked answer within its time
+// limit. The shell blocks, so this is for a background task.
 InheritedEnvironment inheritedEnvironment(const QMap<QString, QString>& ours, const QList<Profile>& profiles);
 
 // This process's environment.

@@ -21,13 +21,18 @@ bool isExportableName(const QString& name) {
     return pattern.match(name).hasMatch();
 }
 
-QString exportLines(const Profile& profile) {
+QMap<QString, QString> exportedVariables(const Profile& profile) {
     QMap<QString, QString> exported;
     const QMap<QString, QString> environment = profile.environment();
     for (auto it = environment.cbegin(); it != environment.cend(); ++it)
         if (isExportableName(it.key()))
             exported.insert(it.key(), it.value());
     exported.insert(QString::fromLatin1(profileVariablesKey), profileVariablesRecord(exported.keys()));
+    return exported;
+}
+
+QString exportLines(const Profile& profile) {
+    const QMap<QString, QString> exported = exportedVariables(profile);
     // A QMap iterates its keys in ascending order of UTF-16 code units, which for the exportable names (ASCII only)
     // is the order of character codes.
     QStringList lines;

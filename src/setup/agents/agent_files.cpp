@@ -27,7 +27,9 @@ AgentFile readAgentFile(const QString& path, SetupKind kind) {
     const FrontMatter fields = parseFrontMatter(text);
     const QDateTime modified = QFileInfo(path).lastModified();
     std::optional<QString> loadProblem;
-    if (kind == SetupKind::agents)
+    if (kind == SetupKind::agents && !path.endsWith(QStringLiteral(".md")))
+        loadProblem = QStringLiteral("Claude Code reads only agent files whose names end in .md, in lower case.");
+    else if (kind == SetupKind::agents)
         loadProblem = text ? agentLoadProblem(*text) : unreadable;
     return AgentFile{
         path,

@@ -1,16 +1,17 @@
 #include "setup/agents/agent_names.h"
 
-#include "platform/text.h"
 #include "setup/agents/file_names.h"
 #include "setup/agents/front_matter.h"
+#include "setup/agents/yaml_top_level.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <algorithm>
-
 namespace quorvel {
 namespace {
+
+// Claude Code loads no agent whose name is longer, counted in UTF-16 units.
+constexpr qsizetype maximumNameLength = 256;
 
 // Plain scalars that a YAML 1.1 or 1.2 reader resolves to null, a boolean, a number or a date rather than a string.
 // A name we write is quoted when any reader may take it for one of them, so that every reader gets the text.
@@ -24,92 +25,72 @@ bool someReaderTakesAsOtherThanString(const QString& value) {
     return value.isEmpty() || special.match(value).hasMatch();
 }
 
-// Plain scalars that YAML 1.2's core schema, which Claude Code reads its front matter by, resolves to null. Only
-// these spellings count: "NuLL" is text.
-bool coreSchemaTakesAsNull(const QString& value) {
-    static const QRegularExpression null(QStringLiteral("^(?:|~|null|Null|NULL)$"));
-    return null.match(value).hasMatch();
+// Claude Code takes the front matter from a text that begins with ---, then blanks up to a line end: where the
+// block starts, after that line end. None when the text doesn't begin so.
+std::optional<qsizetype> frontMatterStart(QStringView body) {
+    if (!body.startsWith(u"---"))
+        return std::nullopt;
+    qsizetype blanks = 3;
+    while (blanks < body.size() && body[blanks].isSpace())
+        ++blanks;
+    const qsizetype lineEnd = body.first(blanks).lastIndexOf(u'\n');
+    return lineEnd < 0 ? std::nullopt : std::optional(lineEnd + 1);
 }
 
-// The same for null, a boolean or a number. Everything else is text there, "yes", "off", "1_000" and dates among it.
-bool coreSchemaTakesAsOtherThanString(const QString& value) {
-    static const QRegularExpression special(
-        QStringLiteral("^(?:true|True|TRUE|false|False|FALSE"
-                       "|[-+]?[0-9]+|0o[0-7]+|0x[0-9a-fA-F]+"
-                       "|[-+]?(?:\\.[0-9]+|[0-9]+(?:\\.[0-9]*)?)(?:[eE][-+]?[0-9]+)?"
-                       "|[-+]?\\.(?:inf|Inf|INF)|\\.(?:nan|NaN|NAN))$"));
-    return coreSchemaTakesAsNull(value) || special.match(value).hasMatch();
+// Claude Code's YAML reader takes a top-level value that begins with a comma for plain text, where YAML 1.2 allows no
+// comma: such a value is put in quotes, with any comment after it kept, before the block is read.
+QString withLeadingCommasQuoted(QStringView block) {
+    static const QRegularExpression commaValue(QStringLiteral("^([A-Za-z_-]+:[ \\t]+)(,.*?)((?:[ \\t]+#.*)?\\r?)$"));
+    QStringList lines = block.toString().split(u'\n');
+    for (QString& line : lines)
+        if (const QRegularExpressionMatch match = commaValue.match(line); match.hasMatch())
+            line = match.captured(1) + u'\'' + match.captured(2).replace(u'\'', QStringLiteral("''")) + u'\'' +
+                   match.captured(3);
+    return lines.join(u'\n');
 }
 
-bool isKeyLine(const QString& line) {
-    return line.indexOf(u':') >= 0 && !line.startsWith(u' ') && !line.startsWith(u'\t');
-}
-
-// The lines of the block, after its opening line and before its closing one (or the end of the text).
-QStringList blockLines(QStringView body) {
-    QStringList lines = body.toString().split(u'\n');
-    lines.removeFirst();
-    const auto closing = std::find_if(lines.cbegin(), lines.cend(),
-                                      [](const QString& line) { return line.startsWith(QStringLiteral("---")); });
-    lines.erase(closing, lines.cend());
-    return lines;
-}
-
-// The value without the comment YAML ends it with: a number sign after a blank, outside quotes.
-QString withoutComment(const QString& value) {
-    qsizetype from = 0;
-    if (value.startsWith(u'"') || value.startsWith(u'\'')) {
-        const qsizetype closing = value.indexOf(value.front(), 1);
-        if (closing < 0)
-            return value;
-        from = closing + 1;
+// When its YAML reader gives up, Claude Code reads the block once more with the value of each top-level key line
+// put in quotes wherever it holds a character that YAML gives a meaning to, and a block that is still unreadable is
+// not loaded.
+QString withTroublesomeValuesQuoted(QStringView block) {
+    static const QRegularExpression keyLine(QStringLiteral("^([A-Za-z_-]+):[ \\t]*(.*)$"));
+    static const QRegularExpression troublesome(QStringLiteral("[{}\\[\\]|>*&!%#@`]|: "));
+    QStringList lines = block.toString().split(u'\n');
+    for (QString& line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const QRegularExpressionMatch match = keyLine.match(line);
+        if (match.hasMatch() && match.captured(2).contains(troublesome))
+            line = match.captured(1) + QStringLiteral(": '") + match.captured(2).replace(u'\'', QStringLiteral("''")) +
+                   u'\'';
     }
-    static const QRegularExpression comment(QStringLiteral("[ \t]#"));
-    const qsizetype at = value.indexOf(comment, from);
-    return at < 0 ? value : text::trimBlanks(value.left(at));
+    return lines.join(u'\n');
 }
 
-// The value of the block's last line for the key, as YAML finds it on that line; none without such a line.
-std::optional<QString> rawValue(const QStringList& block, const QString& key) {
-    std::optional<QString> value;
-    for (const QString& line : block) {
-        const qsizetype colon = line.indexOf(u':');
-        if (isKeyLine(line) && text::trimBlanks(line.left(colon)) == key)
-            value = withoutComment(text::trimBlanks(line.mid(colon + 1).remove(u'\r')));
-    }
-    return value;
-}
-
-// YAML allows no tab in indentation, so a key indented with one makes the whole block unreadable. A key is text
-// before a colon that ends the line or is followed by a blank, as YAML reads a mapping key.
-bool hasTabIndentedKey(const QStringList& block) {
-    static const QRegularExpression key(QStringLiteral("^[ \\t]*\\t[ \\t]*[^ \\t#:][^:]*:(?:[ \\t]|\\r?$)"));
-    return std::any_of(block.cbegin(), block.cend(), [](const QString& line) { return key.match(line).hasMatch(); });
-}
-
-bool isQuoted(const QString& value) {
-    return value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front();
-}
-
-std::optional<QString> nameProblem(const QStringList& block, const QString& parsedName) {
-    const std::optional<QString> raw = rawValue(block, QStringLiteral("name"));
-    if (!raw || parsedName.isEmpty())
+std::optional<QString> nameProblem(const YamlTopLevel& reading) {
+    const auto found = reading.strings.constFind(QStringLiteral("name"));
+    if (found == reading.strings.cend())
         return QStringLiteral("It has no name: line.");
-    // A name written on the lines under its key is read from there.
-    const QString value = raw->isEmpty() ? parsedName : *raw;
-    if (value.startsWith(u'#'))
-        return QStringLiteral("Its name begins with #, which YAML reads as a comment, so the agent has no name.");
-    const bool quoted = isQuoted(value);
-    const QString name = quoted ? value.mid(1, value.size() - 2) : value;
+    if (!*found)
+        return QStringLiteral("YAML reads its name as something other than text. Put the name in quotes or change it.");
+    const QString& name = **found;
+    if (name.isEmpty())
+        return QStringLiteral("Its name is empty.");
+    if (name.size() > maximumNameLength)
+        return QStringLiteral("Its name is longer than the %1 characters Claude Code allows.").arg(maximumNameLength);
     if (name.contains(u':'))
         return QStringLiteral("Its name contains “:”, which Claude Code doesn't allow in names.");
     if (name.startsWith(u'-'))
         return QStringLiteral("Its name begins with “-”, which Claude Code doesn't allow in names.");
-    static const QString indicators = QStringLiteral("[]{}&*!%@`\"'");
-    if (!quoted && (indicators.contains(value.front()) || coreSchemaTakesAsOtherThanString(value)))
-        return QStringLiteral("YAML reads its name %1 as something other than text. Put the name in quotes or "
-                              "change it.")
-            .arg(value);
+    return std::nullopt;
+}
+
+std::optional<QString> descriptionProblem(const YamlTopLevel& reading) {
+    const auto found = reading.strings.constFind(QStringLiteral("description"));
+    if (found != reading.strings.cend() && !*found)
+        return QStringLiteral("YAML reads its description as something other than text. Put it in quotes.");
+    if (found == reading.strings.cend() || (*found)->isEmpty())
+        return QStringLiteral("It has no description, which Claude Code needs to know when to call it.");
     return std::nullopt;
 }
 
@@ -122,19 +103,33 @@ QString agentNameValue(const QString& text) {
 
 std::optional<QString> agentLoadProblem(const QString& text) {
     const QStringView body = withoutByteOrderMark(text);
-    if (!body.startsWith(QStringLiteral("---")))
+    const std::optional<qsizetype> start = frontMatterStart(body);
+    if (!start)
         return QStringLiteral("It has no --- front matter block.");
-    const QStringList block = blockLines(body);
-    if (hasTabIndentedKey(block))
-        return QStringLiteral("A key of its front matter is indented with a tab, which YAML doesn't allow.");
-    const FrontMatter fields = parseFrontMatter(text);
-    if (const std::optional<QString> problem = nameProblem(block, fields.value(QStringLiteral("name"))))
+    // The block runs to the next --- wherever it stands, even inside a line.
+    const qsizetype closing = body.indexOf(u"---", *start);
+    if (closing < 0)
+        return QStringLiteral("Its front matter isn't closed with a second --- line.");
+    const QStringView block = body.sliced(*start, closing - *start);
+    const QStringList keys{QStringLiteral("name"), QStringLiteral("description")};
+    YamlTopLevel reading = readYamlTopLevel(withLeadingCommasQuoted(block).toUtf8(), keys);
+    if (reading.error) {
+        const YamlTopLevel quoted =
+            readYamlTopLevel(withLeadingCommasQuoted(withTroublesomeValuesQuoted(block)).toUtf8(), keys);
+        if (quoted.error) {
+            const qsizetype linesBefore = body.first(*start).count(u'\n');
+            return reading.errorLine ? QStringLiteral("YAML can't read its front matter: %1 (line %2).")
+                                           .arg(*reading.error)
+                                           .arg(linesBefore + *reading.errorLine)
+                                     : QStringLiteral("YAML can't read its front matter: %1.").arg(*reading.error);
+        }
+        reading = quoted;
+    }
+    if (!reading.isMapping)
+        return QStringLiteral("Its front matter isn't a list of keys with values.");
+    if (const std::optional<QString> problem = nameProblem(reading))
         return problem;
-    const std::optional<QString> description = rawValue(block, QStringLiteral("description"));
-    if (fields.value(QStringLiteral("description")).isEmpty() ||
-        (description && !isQuoted(*description) && coreSchemaTakesAsNull(*description)))
-        return QStringLiteral("It has no description, which Claude Code needs to know when to call it.");
-    return std::nullopt;
+    return descriptionProblem(reading);
 }
 
 } // namespace quorvel

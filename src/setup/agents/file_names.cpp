@@ -6,9 +6,22 @@
 #include <QFileInfo>
 
 namespace quorvel {
+namespace {
+
+constexpr qsizetype longestStemBytes = 240;
+
+} // namespace
 
 QString slug(const QString& text) {
-    const QString stem = dashedName(text);
+    QString stem = dashedName(text);
+    // A file name holds at most 255 bytes: the stem leaves room for a "-NN" and ".md", which also keeps it within
+    // the 256 characters Claude Code allows in an agent's name. It is cut between characters, never inside one.
+    while (stem.toUtf8().size() > longestStemBytes || stem.endsWith(u'-')) {
+        // A mark goes with the letter before it.
+        while (!stem.isEmpty() && stem.back().isMark())
+            stem.chop(1);
+        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+    }
     return stem.isEmpty() ? QStringLiteral("item") : stem;
 }
 

@@ -5,7 +5,8 @@
 // How agent and command files are named.
 namespace quorvel {
 
-// The stem of a file name made from any text: see dashedName; "item" when nothing is left.
+// The stem of a file name made from any text: see dashedName, cut to at most 240 bytes of UTF-8; "item" when
+// nothing is left.
 QString slug(const QString& text);
 
 // The file name of a path without its last extension; a name whose only dot leads it has no extension.

@@ -147,7 +147,8 @@ void ConfigFileEditor::copy(const Profile& target) {
         return;
     }
     try {
-        writeWithBackup(text(), m_file.location(target));
+        // The question that led here promised the file's first version is kept.
+        writeWithBackup(text(), m_file.location(target), Backup::required);
     } catch (const Error& error) {
         setMessage(QStringLiteral("Couldn't copy: ") + error.message());
         return;

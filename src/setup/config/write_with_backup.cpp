@@ -15,7 +15,7 @@ QString backupPath(const QString& path) {
     return path + QStringLiteral(".quorvel-bak");
 }
 
-void writeWithBackup(const QString& text, const QString& path) {
+void writeWithBackup(const QString& text, const QString& path, Backup need) {
     files::createFolders(QFileInfo(path).path());
     const QString backup = backupPath(path);
     if (files::exists(path) && !files::exists(backup, files::Links::DoNotFollow)) {
@@ -23,8 +23,12 @@ void writeWithBackup(const QString& text, const QString& path) {
             // A linked file (a dotfiles setup) is backed up as the bytes it holds: a copy of the link would follow
             // the target, which the write below replaces.
             files::copyItem(QFileInfo(path).canonicalFilePath(), backup);
-        } catch (const Error&) {
-            // The backup is a courtesy; the write the user asked for still goes ahead.
+        } catch (const Error& error) {
+            // The system's reason, without the path a file error begins with: the names are given already.
+            if (need == Backup::required)
+                throw Error(0, QStringLiteral("“%1” couldn't be kept as “%2” (%3), so it was left unchanged.")
+                                   .arg(QFileInfo(path).fileName(), QFileInfo(backup).fileName(),
+                                        error.message().section(QStringLiteral(": "), -1)));
         }
     }
     const QByteArray data = text.toUtf8();

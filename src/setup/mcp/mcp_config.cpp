@@ -4,6 +4,7 @@
 #include "platform/file_ops.h"
 #include "platform/json.h"
 #include "setup/config/write_with_backup.h"
+#include "setup/unreadable_file.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -52,6 +53,22 @@ MCPConfig readMCPConfig(const QString& path) {
     return data ? parseMCPConfig(*data) : MCPConfig();
 }
 
+std::optional<QString> mcpConfigProblem(const QString& path) {
+    if (!files::exists(path, files::Links::DoNotFollow))
+        return std::nullopt;
+    QByteArray data;
+    try {
+        data = files::readFile(path, files::readLimit::json);
+    } catch (const files::ReadError& error) {
+        return unreadableFileMessage(path, error);
+    }
+    if (data.trimmed().isEmpty() || parseRoot(data))
+        return std::nullopt;
+    return QStringLiteral("“%1” couldn't be read as a JSON object, so it is left as it is and can't be saved over "
+                          "from here.")
+        .arg(QFileInfo(path).fileName());
+}
+
 MCPConfig parseMCPConfig(const QByteArray& data) {
     const std::optional<QJsonObject> root = parseRoot(data);
     if (!root)
@@ -64,7 +81,8 @@ QJsonObject editMCPServers(const QString& path, const std::function<void(QJsonOb
     QJsonObject servers = root.value(serversKey).toObject();
     edit(servers);
     root.insert(serversKey, servers);
-    writeWithBackup(QString::fromUtf8(json::prettyText(root)), path);
+    // Every edit here was offered with the file's first version kept beside it.
+    writeWithBackup(QString::fromUtf8(json::prettyText(root)), path, Backup::required);
     return servers;
 }
 

@@ -235,6 +235,13 @@ bool MCPEditor::canCopy() const {
 
 void MCPEditor::reload() {
     m_servers = readMCPConfig(configPath()).servers;
+    // A file that cannot be read lists no servers: the reason is told at once rather than at the first save.
+    const std::optional<QString> problem = mcpConfigProblem(configPath());
+    if (problem)
+        m_message = problem;
+    else if (m_message && m_message == m_readProblem)
+        m_message.reset();
+    m_readProblem = problem;
     emit listChanged();
     if (m_unsaved || (m_selection && m_servers.contains(*m_selection))) {
         loadSelection();

@@ -142,6 +142,8 @@ private:
     std::optional<QString> m_rawError;
     bool m_reveal = false;
     std::optional<QString> m_message;
+    // Why the file could not be read at the last reload.
+    std::optional<QString> m_readProblem;
     std::optional<CopyRequest> m_copyRequest;
 };
 

@@ -155,8 +155,8 @@ TEST_F(ProfilePageContentTest, TypingInThePagesFieldsStartsNoChildProcess) {
         return;
     const Profile work = testsupport::addStoredProfile(ProfileStore::shared(), u"Work"_s);
     const QString runs = QDir::homePath() + u"/tool runs"_s;
-    for (const tools::Tool tool :
-         {tools::Tool::defaults, tools::Tool::codesign, tools::Tool::iconutil, tools::Tool::open, tools::Tool::zsh}) {
+    for (const tools::Tool tool : {tools::Tool::defaults, tools::Tool::codesign, tools::Tool::iconutil,
+                                   tools::Tool::open, tools::Tool::loginShell}) {
         const QString real = tools::path(tool);
         const QString wrapper = QDir::homePath() + u"/counting-"_s + QString::number(int(tool));
         testsupport::writeFile(

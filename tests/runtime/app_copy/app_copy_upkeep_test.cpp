@@ -29,7 +29,11 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 using namespace quorvel;
+using namespace std::chrono_literals;
 using testsupport::home;
 
 namespace {
@@ -273,32 +277,65 @@ TEST_F(UpkeepTest, ACopyThatCannotStartIsBuiltAgain) {
 // Claude updates itself by writing its files one after another; a copy made in between (here when the new property
 // list is written and the program not yet) holds parts of two Claudes. The next opening gives a copy of the whole new
 // Claude, though its version already matched.
-TEST_F(UpkeepTest, AClaudeUpdatedFileByFileIsCopiedWholeAtTheNextOpen) {
+// An update writes Claude file by file. An open while it is under way waits until Claude has been still, and copies
+// the whole update; an update that goes on for longer is refused with a word, the copy left as it was; and what an
+// update wrote after a copy was made, even with the old file's time, is copied at the next open.
+TEST_F(UpkeepTest, AClaudeUpdatedFileByFileIsCopiedWholeOnceTheUpdateHasEnded) {
     const Profile profile = workProfile();
     const QString copy = RuntimeManager::copyAppPath(profile);
     const QString program = QStringLiteral("/Contents/Resources/app.asar");
     testsupport::writeFile(installed + program, "Claude 28");
     RuntimeManager::ensureRuntime(profile, installed, false);
+    const auto bumpBuild = [this](const QString& build) {
+        QVariantMap info = *plist::readDictionary(infoPath(installed));
+        info.insert(QStringLiteral("CFBundleVersion"), build);
+        files::writeInPlace(infoPath(installed), plist::serialize(info, plist::Format::Xml));
+    };
 
-    QVariantMap info = *plist::readDictionary(infoPath(installed));
-    info.insert(QStringLiteral("CFBundleVersion"), QStringLiteral("29"));
-    files::writeInPlace(infoPath(installed), plist::serialize(info, plist::Format::Xml));
+    // The update has written its Info.plist; the rest comes while the open waits.
+    bumpBuild(QStringLiteral("29"));
     ASSERT_TRUE(RuntimeManager::isOutdated(profile, installed));
-    RuntimeManager::ensureRuntime(profile, installed, false);
+    int waits = 0;
+    RuntimeManager::detail::setBuildStepHook([&](RuntimeManager::BuildStep step) {
+        if (step == RuntimeManager::BuildStep::waitingForStillness && ++waits == 1)
+            testsupport::writeFile(installed + program, "Claude 29");
+    });
+    EXPECT_EQ(RuntimeManager::ensureRuntime(profile, installed, false, 300ms), copy);
+    RuntimeManager::detail::setBuildStepHook({});
+    EXPECT_GE(waits, 1);
     EXPECT_EQ(appVersion(copy), QStringLiteral("5.1231.2+29"));
-    EXPECT_EQ(testsupport::readFile(copy + program), "Claude 28");
+    EXPECT_EQ(testsupport::readFile(copy + program), "Claude 29");
+    EXPECT_FALSE(RuntimeManager::isOutdated(profile, installed));
 
-    // The rest of the update, written in place with the old file's time, as a copy that keeps times does.
+    // An update that never pauses for as long as Claude must be still.
+    bumpBuild(QStringLiteral("30"));
+    std::atomic<bool> updating = true;
+    std::thread updater([&] {
+        for (int part = 0; updating; ++part)
+            testsupport::writeFile(installed + program, "Claude 30, part " + QByteArray::number(part));
+    });
+    try {
+        RuntimeManager::ensureRuntime(profile, installed, false, 1s);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Claude is being updated. Try again when the update has finished."));
+    }
+    updating = false;
+    updater.join();
+    EXPECT_EQ(appVersion(copy), QStringLiteral("5.1231.2+29"));
+    EXPECT_EQ(testsupport::readFile(copy + program), "Claude 29");
+
+    // Written in place with the old file's time after a copy was made from the rest.
+    RuntimeManager::ensureRuntime(profile, installed, false);
     const QDateTime written = QFileInfo(installed + program).lastModified();
-    testsupport::writeFile(installed + program, "Claude 29");
+    testsupport::writeFile(installed + program, "Claude 31");
     QFile file(installed + program);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
     file.close();
-
     EXPECT_TRUE(RuntimeManager::isOutdated(profile, installed));
     EXPECT_EQ(RuntimeManager::ensureRuntime(profile, installed, false), copy);
-    EXPECT_EQ(testsupport::readFile(copy + program), "Claude 29");
+    EXPECT_EQ(testsupport::readFile(copy + program), "Claude 31");
     EXPECT_FALSE(RuntimeManager::isOutdated(profile, installed));
 }
 

@@ -71,14 +71,16 @@ TEST(ClaudeLocator, IconFileIsTheFirstIcnsResource) {
 
 class ClaudeCLIPath : public ::testing::Test {
 protected:
-    void TearDown() override { tools::setPath(tools::Tool::zsh, {}); }
+    void TearDown() override { tools::setPath(tools::Tool::loginShell, {}); }
 
-    // Stands in for the login shell.
-    static void fakeShell(const QByteArray& body) {
-        const QString shell = home() + QStringLiteral("/fake-zsh");
-        writeFile(shell, "#!/bin/sh\n" + body);
+    // Stands in for the user's login shell: it prints what its startup files would, runs the command it is given
+    // with the folder on its search path, then prints what its logout files would.
+    static void fakeShell(const QByteArray& startup, const QString& folder, const QByteArray& logout = {}) {
+        const QString shell = home() + QStringLiteral("/fake-shell");
+        writeFile(shell, "#!/bin/sh\n[ \"$1\" = -ilc ] || exit 1\n" + startup + "\nPATH='" + folder.toUtf8() +
+                             "':/usr/bin:/bin\neval \"$2\"\n" + logout + "\n");
         files::setMode(shell, 0755);
-        tools::setPath(tools::Tool::zsh, shell);
+        tools::setPath(tools::Tool::loginShell, shell);
     }
 
     static QString executable(const QString& path) {
@@ -102,7 +104,8 @@ TEST_F(ClaudeCLIPath, PrefersTheUsualInstallPlacesInTheirOrder) {
         claudeCLICandidates(),
         (QStringList{QStringLiteral("/opt/homebrew/bin/claude"), QStringLiteral("/usr/local/bin/claude"),
                      home() + QStringLiteral("/.local/bin/claude"), home() + QStringLiteral("/.claude/local/claude")}));
-    fakeShell("echo /bin/sh\n");
+    executable(home() + QStringLiteral("/shell/claude"));
+    fakeShell({}, home() + QStringLiteral("/shell"));
     const QString local = executable(candidates().at(2));
     EXPECT_EQ(find(), local);
     const QString userBin = executable(candidates().at(1));
@@ -112,37 +115,39 @@ TEST_F(ClaudeCLIPath, PrefersTheUsualInstallPlacesInTheirOrder) {
     EXPECT_EQ(find(), userBin);
 }
 
-TEST_F(ClaudeCLIPath, TakesTheLastLineTheLoginShellPrints) {
-    const QString tool = executable(home() + QStringLiteral("/tools dir/claude"));
+TEST_F(ClaudeCLIPath, TakesWhatTheLoginShellNamesWhateverItPrintsAroundIt) {
+    const QString folder = home() + QStringLiteral("/tools dir");
+    const QString tool = executable(folder + QStringLiteral("/claude"));
+    const QByteArray clear = "printf '\\033[H\\033[2J\\033[3J'";
     struct Case {
-        QByteArray script;
+        const char* what;
+        QByteArray startup;
+        QByteArray logout;
         std::optional<QString> found;
+        bool onPath = true; // whether the shell's search path holds the tool's folder
     };
     const QList<Case> cases{
-        {"[ \"$1\" = -ilc ] && [ \"$2\" = 'command -v claude' ] || exit 1\necho welcome\necho ' \t" + tool.toUtf8() +
-             " \t'\necho noise >&2\n",
-         tool},
-        {"printf '" + tool.toUtf8() + "\\n\\n\\n'\n", tool},
-        {"echo " + tool.toUtf8() + "\necho 'claude: aliased to claude --x'\n", std::nullopt},
-        {"echo " + home().toUtf8() + "/not-there\n", std::nullopt},
-        {"printf '" + tool.toUtf8() + "\\377\\n'\n", std::nullopt},
-        {"exit 0\n", std::nullopt},
-        // The exit status does not matter.
-        {"echo '" + tool.toUtf8() + "'; exit 3\n", tool},
+        {"lines before and after", "echo welcome; echo noise >&2", clear, tool},
+        {"text without a line end before", "printf 'motd'", "printf 'bye'", tool},
+        {"a line the shell prints as its last", {}, "echo /bin/sh", tool},
+        {"an exit status", {}, "exit 3", tool},
+        {"a function, which prints its name", "claude() { :; }", {}, std::nullopt},
+        {"no claude on the shell's path", {}, {}, std::nullopt, false},
+        {"a shell that runs nothing", "echo " + tool.toUtf8() + "; exit 0", {}, std::nullopt},
     };
-    for (const Case& testCase : cases) {
-        fakeShell(testCase.script);
-        EXPECT_EQ(find(), testCase.found) << testCase.script.constData();
+    for (const Case& c : cases) {
+        fakeShell(c.startup, c.onPath ? folder : home(), c.logout);
+        EXPECT_EQ(find(), c.found) << c.what;
     }
 }
 
 TEST_F(ClaudeCLIPath, AShellThatWaitsForInputOrHangsFindsNothingWithinTheLimit) {
     const QString tool = executable(home() + QStringLiteral("/bin/claude"));
     // Input is empty, so a startup file that reads it goes on at once.
-    fakeShell("read answer\necho " + tool.toUtf8() + "\n");
+    fakeShell("read answer", home() + QStringLiteral("/bin"));
     EXPECT_EQ(find(), tool);
 
-    fakeShell("echo " + tool.toUtf8() + "\nexec sleep 60\n");
+    fakeShell({}, home() + QStringLiteral("/bin"), "exec sleep 60");
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(find(300ms), std::nullopt);
@@ -150,7 +155,7 @@ TEST_F(ClaudeCLIPath, AShellThatWaitsForInputOrHangsFindsNothingWithinTheLimit) 
 }
 
 TEST_F(ClaudeCLIPath, AShellThatCannotStartFindsNothing) {
-    tools::setPath(tools::Tool::zsh, home() + QStringLiteral("/no-shell"));
+    tools::setPath(tools::Tool::loginShell, home() + QStringLiteral("/no-shell"));
     EXPECT_EQ(find(), std::nullopt);
 }
 

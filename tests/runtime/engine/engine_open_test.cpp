@@ -4,6 +4,8 @@
 #include "test_home.h"
 
 #include "platform/file_ops.h"
+#include "platform/search_path.h"
+#include "platform/tools.h"
 #include "profiles/app_paths.h"
 #include "runtime/app_copy/runtime_manager.h"
 #include "runtime/claude/claude_locator.h"
@@ -69,6 +71,9 @@ TEST_P(EngineOpenTest, OpensOneProcessWithTheProfilesFoldersAndEnvironmentThenQu
     EXPECT_EQ(expected.value(QStringLiteral("QUORVEL_PROFILE")), profile.name);
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         EXPECT_EQ(record->env.value(it.key()), it.value()) << qPrintable(it.key());
+    // Started directly or through the copy's script, it knows which of its variables are the profile's.
+    EXPECT_EQ(record->env.value(QString::fromLatin1(profileVariablesKey)),
+              QStringLiteral("CLAUDE_CONFIG_DIR GIT_AUTHOR_NAME QUORVEL_PROFILE TOKEN"));
     EXPECT_TRUE(files::isFolder(profile.codeDir));
 
     waitPastVerification();
@@ -165,6 +170,7 @@ TEST_P(ProfileEnvironmentTest, NoClaudeLosesPathOrHomeOrGetsAnotherProfilesVaria
     tools.env = {tools.env.at(0), tools.env.at(1)};
     store->update(tools);
     // Where the terminal's PATH is taken out, the login shell's comes back.
+    tools::setPath(tools::Tool::loginShell, QStringLiteral("/usr/bin/zsh"));
     writeFile(home() + QStringLiteral("/.zprofile"), "export PATH=\"/login/shell/bin:$PATH\"\n");
 
     env = openAndRead(engine, play);
@@ -190,6 +196,58 @@ TEST_P(ProfileEnvironmentTest, NoClaudeLosesPathOrHomeOrGetsAnotherProfilesVaria
     EXPECT_EQ(shared->env.value(QStringLiteral("HOME")), home());
     for (const char* name : {"ANTHROPIC_API_KEY", "CLAUDE_CONFIG_DIR", "QUORVEL_PROFILE", profileVariablesKey})
         EXPECT_FALSE(shared->env.contains(QString::fromLatin1(name))) << name;
+}
+
+// Started from a terminal whose record lists PATH, the next Claude gets the PATH of the user's own login shell, with
+// the folders its startup files add, whatever it prints before and after; a shell that is slow or missing gives the
+// system's default. Never fewer folders than that default, and never the terminal's.
+TEST_P(ProfileEnvironmentTest, TheNextClaudeGetsThePathOfTheUsersOwnLoginShell) {
+    settings->setUseProfileIcons(GetParam());
+    const Profile play = addProfile(QStringLiteral("Play"));
+    const ScopedVariable path("PATH", QStringLiteral("/profile/bin:") + qEnvironmentVariable("PATH"));
+    const ScopedVariable record(profileVariablesKey, QStringLiteral("PATH"));
+    const QString fallback = searchpath::systemDefault();
+    const QString slow = home() + QStringLiteral("/slow-shell");
+    writeFile(slow, "#!/bin/sh\nexec sleep 60\n");
+    files::setMode(slow, 0755);
+    // What a `clear` in a logout file prints.
+    const QByteArray clear = "printf '\\033[H\\033[2J\\033[3J'\n";
+    struct Case {
+        const char* what;
+        QString shell;
+        QMap<QString, QByteArray> files; // in the home folder
+        std::optional<QString> first;    // the folder PATH begins with; none for the system's default alone
+    };
+    const QList<Case> cases{
+        {"bash",
+         QStringLiteral("/bin/bash"),
+         {{QStringLiteral(".bash_profile"), "echo Welcome\nexport PATH=\"/session/bash:$PATH\"\n"},
+          {QStringLiteral(".bash_logout"), clear}},
+         QStringLiteral("/session/bash")},
+        {"zsh",
+         QStringLiteral("/usr/bin/zsh"),
+         {{QStringLiteral(".zprofile"), "print Welcome\nexport PATH=\"/session/zsh:$PATH\"\n"},
+          {QStringLiteral(".zlogout"), clear}},
+         QStringLiteral("/session/zsh")},
+        {"a slow shell", slow, {}, std::nullopt},
+        {"no shell", home() + QStringLiteral("/no shell"), {}, std::nullopt},
+    };
+    Engine& engine = startEngine();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto file = c.files.cbegin(); file != c.files.cend(); ++file)
+            writeFile(home() + u'/' + file.key(), file.value());
+        tools::setPath(tools::Tool::loginShell, c.shell);
+        const QStringList found = openAndRead(engine, play).value(QStringLiteral("PATH")).split(u':');
+        if (c.first)
+            EXPECT_EQ(found.first(), *c.first) << found.join(u':').toStdString();
+        else
+            EXPECT_EQ(found.join(u':'), fallback);
+        for (const QString& folder : fallback.split(u':'))
+            EXPECT_TRUE(found.contains(folder)) << folder.toStdString() << " in " << found.join(u':').toStdString();
+        EXPECT_FALSE(found.contains(QStringLiteral("/profile/bin")));
+        ASSERT_NO_FATAL_FAILURE(quitAndWait(engine));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(IconsOffAndOn, ProfileEnvironmentTest, ::testing::Bool());

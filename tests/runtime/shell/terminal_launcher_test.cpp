@@ -164,7 +164,7 @@ TEST(TerminalLauncher, SaysSoWhenThereIsNoTerminalProgram) {
 TEST(TerminalLauncher, BeepsWhenTheScriptCannotBeWritten) {
     const QString recorderFolder = testsupport::makeFolder(testsupport::home() + QStringLiteral("/rec"));
     tools::setPath(tools::Tool::terminal, testsupport::writeRecorder(recorderFolder));
-    tools::setPath(tools::Tool::zsh, QStringLiteral("/bin/false"));
+    tools::setPath(tools::Tool::loginShell, QStringLiteral("/bin/false"));
     testsupport::writeFile(paths::terminalURL(), "a file where the folder should be");
     int beeps = 0;
     setSystemBeepHandler([&beeps] { ++beeps; });

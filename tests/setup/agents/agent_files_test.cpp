@@ -59,6 +59,18 @@ TEST(AgentFiles, ListsMarkdownFilesWithTheirFrontMatter) {
     EXPECT_EQ(files.at(4).description, u"Writes"_s);
 }
 
+// Claude Code loads an agent from a file whose name ends in ".md" only, in lower case.
+TEST(AgentFiles, AnAgentFileNotEndingInLowerCaseMdIsMarked) {
+    const QByteArray agent = "---\nname: helper\ndescription: d\n---\n";
+    for (const QString& name : {u"lower.md"_s, u"upper.MD"_s, u"mixed.Md"_s})
+        writeFile(codeDir() + u"/agents/"_s + name, agent);
+    writeFile(codeDir() + u"/commands/upper.MD"_s, agent);
+    for (const AgentFile& file : listFiles(codeDir(), SetupKind::agents))
+        EXPECT_EQ(!file.loadProblem, file.url.endsWith(u"/lower.md"_s)) << file.url.toStdString();
+    EXPECT_EQ(listFiles(codeDir(), SetupKind::agents).size(), 3);
+    EXPECT_FALSE(listFiles(codeDir(), SetupKind::commands).first().loadProblem);
+}
+
 TEST(AgentFiles, AMissingFolderListsAsEmpty) {
     EXPECT_TRUE(listFiles(home() + u"/nowhere"_s, SetupKind::commands).isEmpty());
     writeFile(home() + u"/file-not-folder/commands"_s, "x");

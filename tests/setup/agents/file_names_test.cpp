@@ -27,6 +27,12 @@ TEST(FileNames, SlugKeepsLettersAndNumbersOfEveryScript) {
         {u"   "_s, u"item"_s},
         {u"- - -"_s, u"item"_s},
         {QString(), u"item"_s},
+        // Cut to what a file name and an agent's name hold, between whole characters, without a dash at the end.
+        {QString(300, u'a'), QString(240, u'a')},
+        {QString(239, u'a') + u" bcd"_s, QString(239, u'a')},
+        {u"é"_s.repeated(130), u"é"_s.repeated(120)},
+        {QString(239, u'a') + u"é"_s, QString(239, u'a')},
+        {u"😀a"_s + QString(238, u'b') + u"😀c"_s, u"a"_s + QString(238, u'b')},
     };
     for (const auto& [input, expected] : cases)
         EXPECT_EQ(slug(input), expected) << input.toStdString();

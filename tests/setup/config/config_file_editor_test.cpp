@@ -6,6 +6,7 @@
 #include "fake_clock.h"
 #include "hook_recorder.h"
 #include "test_home.h"
+#include "unprivileged_run.h"
 
 #include <QSignalSpy>
 
@@ -213,6 +214,29 @@ TEST_F(ConfigFileEditorTest, OtherProfilesLeaveOutEveryProfileOfTheSameFolder) {
     store.setProfiles({work});
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(model->otherProfiles().isEmpty());
+}
+
+// The question promised the target's current file is kept: a file whose backup cannot be made (the user may write
+// it but not read it) is not replaced.
+TEST_F(ConfigFileEditorTest, CopyRefusesAReplaceWhoseBackupCannotBeMade) {
+    const Profile personal = makeProfile(u"Personal"_s, home() + u"/personal code"_s);
+    const QString targetFile = home() + u"/personal code/settings.json"_s;
+    writeFile(settingsPath, "{\"own\": true}");
+    writeFile(targetFile, "{\"theirs\": true}");
+    files::setMode(targetFile, 0200);
+
+    auto model = editor();
+    const QByteArray message = testsupport::unprivilegedValue([&] {
+        model->requestCopy(personal);
+        model->confirmCopy();
+        return model->message().value_or(QString()).toUtf8();
+    });
+    files::setMode(targetFile, 0600);
+    EXPECT_EQ(QString::fromUtf8(message),
+              u"Couldn't copy: “settings.json” couldn't be kept as "
+              u"“settings.json.quorvel-bak” (Permission denied), so it was left unchanged."_s);
+    EXPECT_EQ(readFile(targetFile), "{\"theirs\": true}");
+    EXPECT_FALSE(files::exists(targetFile + u".quorvel-bak"_s));
 }
 
 TEST_F(ConfigFileEditorTest, CopyWritesTheTypedTextOverTheTargetsFileAfterAsking) {

@@ -103,6 +103,36 @@ TEST(WriteWithBackup, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlaceO
     files::setMode(dotfiles, 0755);
 }
 
+// A file the user may write but not read cannot be backed up: a write that promised its first version is kept
+// refuses and leaves it, one that did not goes ahead.
+TEST(WriteWithBackup, AWriteThatRequiresTheBackupRefusesWhenItCannotBeMade) {
+    const QString file = home() + u"/code/.claude.json"_s;
+    const QString backup = file + u".quorvel-bak"_s;
+    writeFile(file, "{\"theirs\": 1}");
+    files::setMode(file, 0200);
+
+    testsupport::runUnprivileged([&] {
+        try {
+            writeWithBackup(u"{}"_s, file, Backup::required);
+            ADD_FAILURE() << "the write went ahead without the backup it promised";
+        } catch (const Error& error) {
+            EXPECT_TRUE(
+                error.message().startsWith(u"“.claude.json” couldn't be kept as “.claude.json.quorvel-bak” ("_s))
+                << error.message().toStdString();
+            EXPECT_TRUE(error.message().endsWith(u"), so it was left unchanged."_s)) << error.message().toStdString();
+        }
+        EXPECT_FALSE(files::exists(backup, files::Links::DoNotFollow));
+    });
+    files::setMode(file, 0600);
+    EXPECT_EQ(readFile(file), "{\"theirs\": 1}");
+
+    files::setMode(file, 0200);
+    testsupport::runUnprivileged([&] { writeWithBackup(u"{}"_s, file); });
+    files::setMode(file, 0600);
+    EXPECT_EQ(readFile(file), "{}");
+    EXPECT_FALSE(files::exists(backup, files::Links::DoNotFollow));
+}
+
 // A disk that fills up while a linked file is written in place: the file keeps the version the user had, and the
 // backup the first one.
 TEST(WriteWithBackup, AnInPlaceSaveThatDoesNotFitLeavesTheFileAsItWas) {

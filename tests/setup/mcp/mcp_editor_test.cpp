@@ -4,6 +4,7 @@
 #include "setup/mcp/mcp_config.h"
 
 #include "setup_fixture.h"
+#include "unprivileged_run.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -187,6 +188,31 @@ TEST_F(MCPEditorTest, AFailedSaveKeepsTheEditsAndTheFile) {
     EXPECT_TRUE(editor.isDirty());
     EXPECT_EQ(editor.unsavedServer(), u"memory"_s);
     EXPECT_EQ(readFile(codeFile), "{ not json");
+}
+
+// A file that cannot be read lists no servers, and says why as soon as it is shown, until it can be read again.
+TEST_F(MCPEditorTest, AFileThatCannotBeReadSaysSoOnLoad) {
+    writeFile(codeFile, "{ not json");
+    MCPEditor editor(work, store);
+    EXPECT_TRUE(editor.serverNames().isEmpty());
+    EXPECT_EQ(editor.message(),
+              u"“.claude.json” couldn't be read as a JSON object, so it is left as it is and can't be saved over from "
+              u"here."_s);
+
+    writeServers(codeFile, {{u"alpha"_s, stdioServer(u"a"_s)}});
+    editor.reload();
+    EXPECT_EQ(editor.serverNames(), QStringList{u"alpha"_s});
+    EXPECT_EQ(editor.message(), std::nullopt);
+
+    files::setMode(codeFile, 0200);
+    const QByteArray unreadable = testsupport::unprivilegedValue([&] {
+        MCPEditor shown(work, store);
+        return shown.message().value_or(QString()).toUtf8();
+    });
+    files::setMode(codeFile, 0600);
+    EXPECT_EQ(QString::fromUtf8(unreadable),
+              u"“.claude.json” couldn't be read (Permission denied), so it is left as it is and can't be saved over "
+              u"from here."_s);
 }
 
 TEST_F(MCPEditorTest, APresetIsAnUnsavedDraftUntilSaveWritesIt) {
