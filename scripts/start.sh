@@ -34,6 +34,10 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+# Without a handler a signal ends the shell without the EXIT trap, and the servers started so far would stay.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # With -displayfd the server takes a free display number and writes it once it accepts connections.
 mkfifo "$scratch/display"
@@ -66,9 +70,11 @@ export DBUS_SESSION_BUS_ADDRESS="$address"
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false \
     2>"$scratch/trayer.log" &
 pids+=($!)
-# The tray exists once the host's window does.
-for _ in $(seq 100); do
-    if [[ -n "$(xdotool search --classname trayer 2>/dev/null)" ]]; then
+trayer_pid=$!
+# The tray exists once the host's window does. A host that ended will not make it; on a busy machine one that runs
+# may take long, and the app docks in a tray that comes late all the same.
+for _ in $(seq 600); do
+    if [[ -n "$(xdotool search --classname trayer 2>/dev/null)" ]] || ! kill -0 "$trayer_pid" 2>/dev/null; then
         break
     fi
     sleep 0.1

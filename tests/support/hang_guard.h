@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hang_deadline.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,7 +25,8 @@ bool endsWithin(std::chrono::milliseconds limit, std::function<void()> work);
 // reads the end of the file. A test holds one while it does what must never wait on the pipes, and checks `freed`.
 class PipeRescue final {
 public:
-    explicit PipeRescue(QStringList pipes, std::chrono::milliseconds deadline = std::chrono::seconds(5));
+    explicit PipeRescue(QStringList pipes,
+                        std::chrono::milliseconds deadline = std::chrono::milliseconds(hangDeadlineMs));
     ~PipeRescue();
     PipeRescue(const PipeRescue&) = delete;
     PipeRescue& operator=(const PipeRescue&) = delete;
