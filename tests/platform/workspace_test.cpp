@@ -386,6 +386,11 @@ TEST(Workspace, AnAppRunningBeforeTheWorkspaceIsKnownWithoutANoticeAndOneStarted
             .pid;
     guard.add(earlier);
     ASSERT_TRUE(waitForFixtureRecord(earlier));
+    // A process that started in the clock tick the workspace is made in counts as started after it: the earlier one
+    // is earlier only once its tick has passed.
+    const std::optional<proc::ProcessStat> earlierStat = proc::stat(earlier);
+    ASSERT_TRUE(earlierStat);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proc::ticksSinceBoot() > earlierStat->startTime; }, timeout));
 
     LinuxWorkspace workspace(createWindowActivation(), 50);
     QSignalSpy didLaunch(&workspace, &Workspace::didLaunchApplication);
