@@ -31,15 +31,19 @@ public:
     PipeRescue(const PipeRescue&) = delete;
     PipeRescue& operator=(const PipeRescue&) = delete;
 
-    // Whether a reader was waiting in its open of a pipe once the deadline had passed.
-    bool freed() const { return m_freed; }
+    // Whether a reader was waiting in its open of a pipe once the deadline had passed. A reader freed by a pass of
+    // the rescue may go on before the pass has noted it: the answer waits for the pass to end.
+    bool freed() const {
+        const std::lock_guard lock(m_mutex);
+        return m_freed;
+    }
 
 private:
     void run(std::chrono::milliseconds deadline);
 
     QStringList m_pipes;
     std::atomic<bool> m_freed = false;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_stopped;
     bool m_stop = false;
     std::thread m_thread;

@@ -8,13 +8,11 @@
 #include "runtime/claude/claude_locator.h"
 #include "runtime/shell/profile_variables.h"
 
-#include "hang_deadline.h"
 #include "scoped_variable.h"
 #include "shell_run.h"
 #include "test_home.h"
 
 #include <QFile>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -133,7 +131,7 @@ TEST(TerminalLauncher, WritesTheScriptAndHandsItToTheTerminal) {
     EXPECT_TRUE(QString::fromUtf8(testsupport::readFile(script))
                     .contains(QStringLiteral("\n'") + *found + QStringLiteral("'\n")));
     const QString args = recorderFolder + QStringLiteral("/args");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(args); }, quorvel::testsupport::hangDeadlineMs));
+    ASSERT_TRUE(testsupport::waitForRecorderEnd(recorderFolder));
     EXPECT_EQ(testsupport::readFile(args), QByteArray("-e\0", 3) + script.toUtf8() + QByteArray("\0", 1));
     const QMap<QString, QString> env =
         testsupport::parseEnvironment(testsupport::readFile(recorderFolder + QStringLiteral("/env")));
