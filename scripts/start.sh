@@ -79,6 +79,10 @@ for _ in $(seq 600); do
     fi
     sleep 0.1
 done
+if ! kill -0 "$trayer_pid" 2>/dev/null; then
+    echo "The tray host (trayer) ended; the app starts without a tray:" >&2
+    cat "$scratch/trayer.log" >&2
+fi
 
 "$app" "$@" &
 app_pid=$!

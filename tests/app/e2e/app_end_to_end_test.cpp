@@ -221,16 +221,18 @@ protected:
     // Waits for the tray host to dock the app's item, a small window of the app at the top right, and clicks it:
     // the menu-bar window shows under it.
     void openMenuBarWindow() {
-        ASSERT_TRUE(QTest::qWaitFor(
+        // Whether it came, or the app ended first, is read from the item below.
+        (void)QTest::qWaitFor(
             [&] {
                 for (const AppWindow& window : appWindows(display)) {
                     if (window.geometry.width() <= 64 && window.geometry.top() < 30)
                         item = window.geometry;
                 }
-                return item.isValid();
+                return item.isValid() || start.state() != QProcess::Running;
             },
-            quorvel::testsupport::hangDeadlineMs))
-            << "no tray item appeared";
+            quorvel::testsupport::hangDeadlineMs);
+        ASSERT_TRUE(item.isValid()) << "no tray item appeared; the start script said: "
+                                    << start.readAllStandardError().constData();
         // The host shows the item while it may still be settling it into its slot; a click that comes before that
         // lands on the panel, so on a busy machine the first click is tried again.
         for (int attempt = 0; attempt < 3 && !popup.isValid(); ++attempt) {
