@@ -39,9 +39,11 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# With -displayfd the server takes a free display number and writes it once it accepts connections.
+# With -displayfd the server takes a free display number and writes it once it accepts connections. Without
+# -noreset it would start over whenever its last client leaves, as the look for the tray host's window below does
+# while the host is still connecting, whose connection would then be dropped.
 mkfifo "$scratch/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x800x24 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 pids+=($!)
 number=""
 read -r number <"$scratch/display" || true

@@ -40,7 +40,8 @@ VirtualDisplay::VirtualDisplay() {
     for (int attempt = 0; attempt < 16 && m_name.isEmpty(); ++attempt) {
         const QByteArray number = QByteArray::number(nextDisplayNumber());
         // -displayfd writes the number once the server accepts connections: no wait for readiness. Without -noreset
-        // the server starts over whenever its last client leaves, as the probes of a test do all the time.
+        // the server starts over whenever its last client leaves, as a test's probes (xdotool) do all the time, and
+        // a program connecting just then, a tray host say, loses its connection.
         auto server = std::make_unique<HelperDaemon>(
             QStringLiteral("Xvfb"),
             QStringList{QString::fromLatin1(':' + number), QStringLiteral("-displayfd"), QStringLiteral("1"),
