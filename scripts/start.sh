@@ -34,10 +34,16 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+# Without a handler a signal ends the shell without the EXIT trap, and the servers started so far would stay.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
-# With -displayfd the server takes a free display number and writes it once it accepts connections.
+# With -displayfd the server takes a free display number and writes it once it accepts connections. Without
+# -noreset it would start over whenever its last client leaves, as the look for the tray host's window below does
+# while the host is still connecting, whose connection would then be dropped.
 mkfifo "$scratch/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x800x24 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 pids+=($!)
 number=""
 read -r number <"$scratch/display" || true
@@ -66,13 +72,19 @@ export DBUS_SESSION_BUS_ADDRESS="$address"
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false \
     2>"$scratch/trayer.log" &
 pids+=($!)
-# The tray exists once the host's window does.
-for _ in $(seq 100); do
-    if [[ -n "$(xdotool search --classname trayer 2>/dev/null)" ]]; then
+trayer_pid=$!
+# The tray exists once the host's window does. A host that ended will not make it; on a busy machine one that runs
+# may take long, and the app docks in a tray that comes late all the same.
+for _ in $(seq 600); do
+    if [[ -n "$(xdotool search --classname trayer 2>/dev/null)" ]] || ! kill -0 "$trayer_pid" 2>/dev/null; then
         break
     fi
     sleep 0.1
 done
+if ! kill -0 "$trayer_pid" 2>/dev/null; then
+    echo "The tray host (trayer) ended; the app starts without a tray:" >&2
+    cat "$scratch/trayer.log" >&2
+fi
 
 "$app" "$@" &
 app_pid=$!

@@ -84,7 +84,6 @@ TEST(AppRegistry, ListsBundlesRootByRootByNameWithoutEnteringBundles) {
 // Other programs put what they like into ~/Applications: here a property list with a NUL byte in its document type
 // and a pipe in a property list's place. The scan passes over both and finds the app.
 TEST(AppRegistry, PassesOverBundlesWhosePropertyListIsDamagedOrAPipe) {
-    using namespace std::chrono_literals;
     const QString applications = home() + QStringLiteral("/Applications");
     const QString app = makeFixtureApp(applications);
     writeFile(applications + QStringLiteral("/A Nul.app/Contents/Info.plist"),
@@ -97,7 +96,7 @@ TEST(AppRegistry, PassesOverBundlesWhosePropertyListIsDamagedOrAPipe) {
 
     const PipeRescue rescue({pipe});
     const auto found = std::make_shared<QStringList>();
-    EXPECT_TRUE(endsWithin(10s, [found] {
+    EXPECT_TRUE(endsWithin(std::chrono::milliseconds(hangDeadlineMs), [found] {
         *found = AppRegistry().applicationsWithBundleIdentifier(QStringLiteral("com.anthropic.claudefordesktop"));
     }));
     EXPECT_FALSE(rescue.freed());

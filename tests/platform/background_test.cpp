@@ -1,6 +1,8 @@
 #include "platform/background.h"
 #include "platform/error.h"
 
+#include "hang_deadline.h"
+
 #include <QCoreApplication>
 #include <QSemaphore>
 #include <QTest>
@@ -32,7 +34,7 @@ TEST(Background, WorkRunsOffTheMainThreadAndItsResultComesBackOnIt) {
             receiver = QThread::currentThread();
             result = value;
         });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, quorvel::testsupport::hangDeadlineMs));
     EXPECT_EQ(*result, 42);
     EXPECT_NE(worker, QCoreApplication::instance()->thread());
     EXPECT_EQ(receiver, QCoreApplication::instance()->thread());
@@ -49,7 +51,7 @@ TEST(Background, FailuresComeBackAsMessagesOnTheMainThread) {
             receiver = QThread::currentThread();
             message = text;
         });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return message.has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message.has_value(); }, quorvel::testsupport::hangDeadlineMs));
     EXPECT_EQ(*message, u"Couldn’t copy “Work”."_s);
     EXPECT_FALSE(done);
     EXPECT_EQ(receiver, QCoreApplication::instance()->thread());
@@ -58,7 +60,7 @@ TEST(Background, FailuresComeBackAsMessagesOnTheMainThread) {
     runInBackground(
         &context, [] { throw std::runtime_error("plain failure"); }, [&] { done = true; },
         [&](const QString& text) { message = text; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return message.has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message.has_value(); }, quorvel::testsupport::hangDeadlineMs));
     EXPECT_EQ(*message, u"plain failure"_s);
     EXPECT_FALSE(done);
 }
@@ -68,13 +70,13 @@ TEST(Background, AFollowUpRunsHoweverTheWorkEnded) {
     int followUps = 0;
     runInBackgroundThenAlways(
         &context, [] {}, [&] { ++followUps; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return followUps == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return followUps == 1; }, quorvel::testsupport::hangDeadlineMs));
     runInBackgroundThenAlways(
         &context, [] { throw std::runtime_error("not one of ours"); }, [&] { ++followUps; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return followUps == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return followUps == 2; }, quorvel::testsupport::hangDeadlineMs));
     runInBackgroundThenAlways(
         &context, [] { throw Error(7, u"ours"_s); }, [&] { ++followUps; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return followUps == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return followUps == 3; }, quorvel::testsupport::hangDeadlineMs));
 }
 
 TEST(Background, NothingComesBackOnceTheContextIsGone) {
@@ -111,7 +113,7 @@ TEST(Background, AResultThatCannotBeCopiedMovesToDoneOrGoesWithTheTask) {
     runInBackground(
         &context, [&gone] { return std::make_unique<Owned>(gone); },
         [&](std::unique_ptr<Owned> result) { received = std::move(result); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received != nullptr; }, quorvel::testsupport::hangDeadlineMs));
     EXPECT_EQ(gone, 0);
 
     auto contextGone = std::make_unique<QObject>();
@@ -129,7 +131,7 @@ TEST(Background, AResultThatCannotBeCopiedMovesToDoneOrGoesWithTheTask) {
     QCoreApplication::processEvents();
     future = {};
     // The task lets go of its share of the result on its own thread, once it has ended.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return gone == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone == 1; }, quorvel::testsupport::hangDeadlineMs));
 }
 
 } // namespace

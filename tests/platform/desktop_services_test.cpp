@@ -2,6 +2,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/tools.h"
+#include "hang_deadline.h"
 #include "own_process.h"
 #include "private_bus.h"
 #include "test_home.h"
@@ -93,7 +94,7 @@ TEST_F(DesktopServicesTest, LinksAndFoldersGoToTheDesktopsOpener) {
     auto services = createDesktopServices();
     EXPECT_TRUE(services->openUrl(QUrl(QStringLiteral("https://example.org/a b?q=1"))));
     EXPECT_TRUE(services->openPath(testsupport::home() + QStringLiteral("/Some Folder")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened().size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened().size() == 2; }, testsupport::hangDeadlineMs));
     // Each goes to an opener of its own, so they may finish in either order.
     QStringList both = opened();
     both.sort();
@@ -111,7 +112,7 @@ TEST_F(DesktopServicesTest, RevealAsksTheFileManagerToSelectTheFile) {
     startFileManager();
     auto services = createDesktopServices();
     services->revealInFileManager(file);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown().isEmpty(); }, testsupport::hangDeadlineMs));
     EXPECT_EQ(fileManager.shown(), QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
     EXPECT_EQ(opened(), QStringList());
 }
@@ -122,7 +123,7 @@ TEST_F(DesktopServicesTest, RevealOpensTheFolderWhenNoFileManagerAnswers) {
     testsupport::writeFile(file);
     auto services = createDesktopServices();
     services->revealInFileManager(file);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened().isEmpty(); }, testsupport::hangDeadlineMs));
     EXPECT_EQ(opened(), QStringList{testsupport::home() + QStringLiteral("/Some Folder")});
 }
 

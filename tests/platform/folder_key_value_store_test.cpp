@@ -1,6 +1,7 @@
 #include "platform/file_ops.h"
 #include "platform/linux/folder_key_value_store.h"
 
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include <QDir>
@@ -126,19 +127,19 @@ TEST(FolderKeyValueStore, ReportsChangesFromOtherMachinesButNotItsOwn) {
     here.setData(u"doc"_s, "1");
     here.setNumber(u"iconstamp.A"_s, 2);
     here.setData(u"doc"_s, "3");
-    ASSERT_TRUE(thereSpy.wait(quietMs * 4));
+    ASSERT_TRUE(thereSpy.wait(testsupport::hangDeadlineMs));
     EXPECT_FALSE(hereSpy.wait(quietMs));
     EXPECT_EQ(thereSpy.count(), 1);
 
     there.remove(u"iconstamp.A"_s);
-    EXPECT_TRUE(hereSpy.wait(quietMs * 4));
+    EXPECT_TRUE(hereSpy.wait(testsupport::hangDeadlineMs));
     EXPECT_FALSE(thereSpy.wait(quietMs));
     EXPECT_EQ(thereSpy.count(), 1);
 
     // A sync tool that rewrites a file in place.
     hereSpy.clear();
     files::writeInPlace(folder + u"/doc.value"_s, "data\n4");
-    EXPECT_TRUE(hereSpy.wait(quietMs * 4));
+    EXPECT_TRUE(hereSpy.wait(testsupport::hangDeadlineMs));
     EXPECT_EQ(here.data(u"doc"_s), QByteArray("4"));
 }
 
@@ -150,12 +151,12 @@ TEST(FolderKeyValueStore, AFolderThatAppearsLaterIsPickedUpBySynchronize) {
     testsupport::writeFile(folder + u"/doc.value"_s, "data\n{}");
     EXPECT_TRUE(store.signedIn());
     store.synchronize();
-    ASSERT_TRUE(spy.wait(quietMs * 4));
+    ASSERT_TRUE(spy.wait(testsupport::hangDeadlineMs));
 
     // From now on the folder is watched.
     spy.clear();
     testsupport::writeFile(folder + u"/other.value"_s, "number\n1.5");
-    EXPECT_TRUE(spy.wait(quietMs * 4));
+    EXPECT_TRUE(spy.wait(testsupport::hangDeadlineMs));
     EXPECT_EQ(store.number(u"other"_s), 1.5);
 }
 

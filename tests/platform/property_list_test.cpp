@@ -236,7 +236,6 @@ TEST(PropertyList, ADeeplyNestedXmlListIsUnreadableAndNeverCrashes) {
 
 // The reader of the text takes a NUL byte as a byte like any other, and a tag's name up to its first NUL.
 TEST(PropertyList, NulBytesInAnXmlListNeverHoldUpTheReadNorHideItsDepth) {
-    using namespace std::chrono_literals;
     const QByteArray nul(1, '\0');
     const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     const QByteArray dict = "<plist version=\"1.0\">\n<dict/>\n</plist>\n";
@@ -259,12 +258,15 @@ TEST(PropertyList, NulBytesInAnXmlListNeverHoldUpTheReadNorHideItsDepth) {
         {"nothing else", QByteArray(90, '\0')},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(testsupport::endsWithin(10s, [data = c.data] { plist::parse(data); })) << c.name;
+        EXPECT_TRUE(testsupport::endsWithin(std::chrono::milliseconds(testsupport::hangDeadlineMs), [data = c.data] {
+            plist::parse(data);
+        })) << c.name;
     }
 
     const QByteArray deep = xmlList(repeated("<array" + nul + "x>", 1000000) + "<true/>");
     const auto parsed = std::make_shared<std::optional<QVariant>>();
-    ASSERT_TRUE(testsupport::endsWithin(10s, [deep, parsed] { *parsed = plist::parse(deep); }));
+    ASSERT_TRUE(testsupport::endsWithin(std::chrono::milliseconds(testsupport::hangDeadlineMs),
+                                        [deep, parsed] { *parsed = plist::parse(deep); }));
     EXPECT_FALSE(parsed->has_value());
 }
 

@@ -1,5 +1,7 @@
 #include "platform/quit_signals.h"
 
+#include "hang_deadline.h"
+
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -25,7 +27,7 @@ TEST(QuitSignals, TermIntAndHupArriveOnTheEventLoopInOrderAndTheFormerHandlersCo
         for (const int signal : watched)
             ASSERT_EQ(std::raise(signal), 0);
         EXPECT_EQ(spy.count(), 0) << "the handler must not emit from inside the signal";
-        ASSERT_TRUE(QTest::qWaitFor([&spy] { return spy.count() == 3; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&spy] { return spy.count() == 3; }, quorvel::testsupport::hangDeadlineMs));
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(spy.at(i).at(0).toInt(), watched[i]);
     }

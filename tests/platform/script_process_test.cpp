@@ -1,4 +1,5 @@
 #include "fake_window_activation.h"
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include "platform/file_ops.h"
@@ -21,7 +22,7 @@ using namespace quorvel::testsupport;
 
 namespace {
 
-constexpr int timeout = 10000;
+constexpr int timeout = hangDeadlineMs;
 
 using Line = proc::Shebang;
 using Launch = proc::ScriptLaunch;
@@ -102,6 +103,13 @@ QString runningFile(qint32 pid) {
     return proc::executable(pid).value_or(QString());
 }
 
+// Whether the process is done with its exec into this file. In the middle of an exec the "exe" link already names
+// the new file while the arguments are not yet in place; they are once the command line shows the script.
+bool ranInto(qint32 pid, const QString& file, const QString& script) {
+    const std::optional<QByteArray> commandLine = proc::readFile(pid, "cmdline");
+    return runningFile(pid) == file && commandLine && commandLine->split('\0').contains(QFile::encodeName(script));
+}
+
 // A bundle "<name>.app" in the test's Applications whose executable is a script with this first line; gives the
 // script.
 QString makeScriptBundle(const QString& name, const QByteArray& line) {
@@ -178,7 +186,7 @@ TEST(ScriptProcess, AProcessRunsABundlesScriptOnlyWhenItsExecutableIsTheLinesInt
         ASSERT_TRUE(process.waitForStarted());
         const qint32 pid = qint32(process.processId());
         const QString runs = QFileInfo(each.runs).canonicalFilePath();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return runningFile(pid) == runs; }, timeout))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ranInto(pid, runs, script); }, timeout))
             << runningFile(pid).toStdString();
         if (each.then != Then::nothing) {
             files::removeItem(ownShell);

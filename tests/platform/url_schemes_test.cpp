@@ -6,6 +6,7 @@
 #include "platform/menu_entries.h"
 
 #include "fixture_app.h"
+#include "hang_deadline.h"
 #include "scoped_variable.h"
 #include "shell_run.h"
 #include "test_home.h"
@@ -225,7 +226,7 @@ TEST(UrlSchemes, TheGenericXdgOpenAndGioRunTheEntriesWeWriteWhereverTheAppLies) 
         [&] {
             return files::readAll(links, files::readLimit::record).value_or(QByteArray()).count('\n') == sent.size();
         },
-        15000));
+        hangDeadlineMs));
     QStringList opened = QString::fromUtf8(readFile(links)).split(u'\n', Qt::SkipEmptyParts);
     opened.sort();
     QStringList expected = sent;

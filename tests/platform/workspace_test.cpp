@@ -1,6 +1,7 @@
 #include "app_signals.h"
 #include "fake_window_activation.h"
 #include "fixture_app.h"
+#include "hang_deadline.h"
 #include "hang_guard.h"
 #include "special_files.h"
 #include "test_home.h"
@@ -40,7 +41,7 @@ using namespace quorvel::testsupport;
 
 namespace {
 
-constexpr int timeout = 10000;
+constexpr int timeout = hangDeadlineMs;
 
 bool listed(Workspace& workspace, qint32 pid) {
     return workspace.runningApplication(pid).has_value();
@@ -346,7 +347,7 @@ TEST(Workspace, AProcessIdPassedOnNamesTheNewProcess) {
     files::removeItem(fixtureRecordFolder() + QStringLiteral("/%1.record").arg(pid));
     // Start times count clock ticks: a process given the same id within the same tick could not be told apart, so
     // the second starts once the tick has passed.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return proc::ticksSinceBoot() > first->startTime; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proc::ticksSinceBoot() > first->startTime; }, hangDeadlineMs));
 
     if (!startUnderId(pid, executable))
         GTEST_SKIP() << "this process may not choose a process id: " << std::strerror(errno);
@@ -380,15 +381,24 @@ TEST(Workspace, AnAppRunningBeforeTheWorkspaceIsKnownWithoutANoticeAndOneStarted
         makeFixtureApp(home() + QStringLiteral("/Applications")) + QStringLiteral("/Contents/MacOS/Claude");
     ProcessGuard guard;
     const qint32 earlier =
-        proc::spawn(executable, {QStringLiteral("--user-data-dir=earlier")}, proc::overlaidEnvironment({})).pid;
+        proc::spawn(executable, {QStringLiteral("--user-data-dir=") + home() + QStringLiteral("/earlier")},
+                    proc::overlaidEnvironment({}))
+            .pid;
     guard.add(earlier);
     ASSERT_TRUE(waitForFixtureRecord(earlier));
+    // A process that started in the clock tick the workspace is made in counts as started after it: the earlier one
+    // is earlier only once its tick has passed.
+    const std::optional<proc::ProcessStat> earlierStat = proc::stat(earlier);
+    ASSERT_TRUE(earlierStat);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proc::ticksSinceBoot() > earlierStat->startTime; }, timeout));
 
     LinuxWorkspace workspace(createWindowActivation(), 50);
     QSignalSpy didLaunch(&workspace, &Workspace::didLaunchApplication);
     QSignalSpy didTerminate(&workspace, &Workspace::didTerminateApplication);
     const qint32 later =
-        proc::spawn(executable, {QStringLiteral("--user-data-dir=later")}, proc::overlaidEnvironment({})).pid;
+        proc::spawn(executable, {QStringLiteral("--user-data-dir=") + home() + QStringLiteral("/later")},
+                    proc::overlaidEnvironment({}))
+            .pid;
     guard.add(later);
     ASSERT_TRUE(QTest::qWaitFor([&] { return signalledPids(didLaunch).contains(later); }, timeout));
     EXPECT_FALSE(signalledPids(didLaunch).contains(earlier));

@@ -3,9 +3,7 @@
 #include "shell_run.h"
 #include "test_home.h"
 
-#include <QFile>
 #include <QProcess>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -48,12 +46,11 @@ int gioLaunch(const QString& entryPath, const QStringList& arguments, const QMap
 }
 
 QList<QByteArray> recordedArguments(const QString& folder) {
-    const QString args = folder + QStringLiteral("/args");
-    const bool recorded = QTest::qWaitFor([&] { return QFile::exists(args); }, 15000);
-    EXPECT_TRUE(recorded) << "nothing was started";
+    const bool recorded = waitForRecorderEnd(folder);
+    EXPECT_TRUE(recorded) << "nothing was started, or it did not end";
     if (!recorded)
         return {};
-    QList<QByteArray> words = readFile(args).split('\0');
+    QList<QByteArray> words = readFile(folder + QStringLiteral("/args")).split('\0');
     words.removeLast();
     return words;
 }

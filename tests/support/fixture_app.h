@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/property_list.h"
+#include "hang_deadline.h"
 
 #include <QByteArray>
 #include <QList>
@@ -78,7 +79,7 @@ QString fixtureRecordFolder();
 // The record of a start; none while it is not written yet.
 std::optional<FixtureRecord> fixtureRecord(qint32 pid);
 // Waits up to the timeout for the record of a start.
-std::optional<FixtureRecord> waitForFixtureRecord(qint32 pid, int timeoutMs = 10000);
+std::optional<FixtureRecord> waitForFixtureRecord(qint32 pid, int timeoutMs = hangDeadlineMs);
 // Every record written so far, by process id.
 QList<FixtureRecord> fixtureRecords();
 // The links that later starts handed over to this running instance, in arrival order.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hang_deadline.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,20 +25,25 @@ bool endsWithin(std::chrono::milliseconds limit, std::function<void()> work);
 // reads the end of the file. A test holds one while it does what must never wait on the pipes, and checks `freed`.
 class PipeRescue final {
 public:
-    explicit PipeRescue(QStringList pipes, std::chrono::milliseconds deadline = std::chrono::seconds(5));
+    explicit PipeRescue(QStringList pipes,
+                        std::chrono::milliseconds deadline = std::chrono::milliseconds(hangDeadlineMs));
     ~PipeRescue();
     PipeRescue(const PipeRescue&) = delete;
     PipeRescue& operator=(const PipeRescue&) = delete;
 
-    // Whether a reader was waiting in its open of a pipe once the deadline had passed.
-    bool freed() const { return m_freed; }
+    // Whether a reader was waiting in its open of a pipe once the deadline had passed. A reader freed by a pass of
+    // the rescue may go on before the pass has noted it: the answer waits for the pass to end.
+    bool freed() const {
+        const std::lock_guard lock(m_mutex);
+        return m_freed;
+    }
 
 private:
     void run(std::chrono::milliseconds deadline);
 
     QStringList m_pipes;
     std::atomic<bool> m_freed = false;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_stopped;
     bool m_stop = false;
     std::thread m_thread;

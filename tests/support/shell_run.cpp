@@ -1,9 +1,11 @@
 #include "shell_run.h"
 
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 
 namespace quorvel::testsupport {
 
@@ -38,13 +40,34 @@ QString writeRecorder(const QString& folder) {
     const QString path = folder + QStringLiteral("/recorder.sh");
     writeFile(path, QStringLiteral("#!/bin/sh\n"
                                    "dir='%1'\n"
+                                   "echo $$ > \"$dir/pid.part\" && mv \"$dir/pid.part\" \"$dir/pid\"\n"
                                    "env -0 > \"$dir/env.part\" && mv \"$dir/env.part\" \"$dir/env\"\n"
                                    "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$dir/args.part\"\n"
-                                   "mv \"$dir/args.part\" \"$dir/args\"\n")
+                                   // The last step runs as the recorder's own process, whose end is then its end.
+                                   "exec mv \"$dir/args.part\" \"$dir/args\"\n")
                         .arg(folder)
                         .toUtf8());
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
     return path;
+}
+
+bool waitForRecorderEnd(const QString& folder) {
+    const QString args = folder + QStringLiteral("/args");
+    if (!QTest::qWaitFor([&] { return QFile::exists(args); }, hangDeadlineMs))
+        return false;
+    const QString stat =
+        QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(readFile(folder + QStringLiteral("/pid")).trimmed()));
+    // Ended once it is gone or a zombie its parent has yet to reap.
+    return QTest::qWaitFor(
+        [&] {
+            QFile file(stat);
+            if (!file.open(QIODevice::ReadOnly))
+                return true;
+            const QByteArray line = file.readAll();
+            const qsizetype close = line.lastIndexOf(')');
+            return close < 0 || line.mid(close + 2, 1) == "Z";
+        },
+        hangDeadlineMs);
 }
 
 } // namespace quorvel::testsupport

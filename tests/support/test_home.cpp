@@ -62,10 +62,12 @@ TemporaryHome::~TemporaryHome() {
 }
 
 void HomePerTest::OnTestStart(const ::testing::TestInfo&) {
+    m_workingFolder = QDir::currentPath();
     m_home.emplace();
 }
 
 void HomePerTest::OnTestEnd(const ::testing::TestInfo&) {
+    QDir::setCurrent(m_workingFolder);
     m_home.reset();
 }
 

@@ -39,7 +39,9 @@ private:
 };
 
 // Gives each test a TemporaryHome of its own from before its fixture is built until after it is destroyed, so
-// tests of one process share nothing on disk and a direct run of a test program passes as ctest's runs do.
+// tests of one process share nothing on disk and a direct run of a test program passes as ctest's runs do. The
+// working folder a test moved to, likely inside its home, is left again as the test ends: every later test of the
+// process would otherwise run in a folder that is gone, and so would the programs it starts.
 class HomePerTest final : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo& test) override;
@@ -47,6 +49,7 @@ public:
 
 private:
     std::optional<TemporaryHome> m_home;
+    QString m_workingFolder;
 };
 
 // Creates a file with its missing parent folders and the given content.

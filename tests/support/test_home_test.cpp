@@ -65,4 +65,20 @@ TEST(HomePerTestTest, EveryTestStartsInAnEmptyHomeOfItsOwnThatGoesWithIt) {
     expectEntered(outer);
 }
 
+// A test that moved into a folder of its home would leave every later test of the process, and every program they
+// start, in a folder that is gone.
+TEST(HomePerTestTest, ATestsMoveIntoItsHomeEndsWithIt) {
+    const QString started = QDir::currentPath();
+    const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+    HomePerTest perTest;
+
+    perTest.OnTestStart(test);
+    ASSERT_TRUE(QDir::setCurrent(makeFolder(home() + QStringLiteral("/work"))));
+    perTest.OnTestEnd(test);
+
+    const QString after = QDir::currentPath();
+    QDir::setCurrent(started);
+    EXPECT_EQ(after, started);
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "desktop_launch.h"
 #include "fake_clock.h"
 #include "fixture_app.h"
+#include "hang_deadline.h"
 #include "hook_recorder.h"
 #include "stored_profile.h"
 #include "test_home.h"
@@ -134,9 +135,11 @@ TEST(Install, TheMenuEntryStartsTheInstalledApp) {
                                      {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}}),
               0);
     qint32 pid = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (pid = processRunning(program)) != 0; }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (pid = processRunning(program)) != 0; }, quorvel::testsupport::hangDeadlineMs));
     ::kill(pid, SIGTERM);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 20000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, quorvel::testsupport::hangDeadlineMs));
 }
 
 // The process whose arguments hold the argument; 0 when there is none.
@@ -159,7 +162,8 @@ void endStarted(const QList<qint32>& pids) {
     }
     for (const qint32 pid : pids) {
         if (pid > 0) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 20000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; },
+                                        quorvel::testsupport::hangDeadlineMs));
         }
     }
 }

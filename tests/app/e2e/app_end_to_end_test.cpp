@@ -3,6 +3,7 @@
 
 #include "fake_clock.h"
 #include "fixture_app.h"
+#include "hang_deadline.h"
 #include "hook_recorder.h"
 #include "session_bus.h"
 #include "silent_bus.h"
@@ -201,7 +202,7 @@ protected:
             env.insert(it.key(), it.value());
         start.setProcessEnvironment(env);
         start.start(QStringLiteral("bash"), {QStringLiteral(QUORVEL_SCRIPTS_DIR "/start.sh")});
-        ASSERT_TRUE(start.waitForStarted(10000));
+        ASSERT_TRUE(start.waitForStarted(quorvel::testsupport::hangDeadlineMs));
         QByteArray said;
         const QRegularExpression announcement(QStringLiteral("virtual X server (:\\d+)"));
         ASSERT_TRUE(QTest::qWaitFor(
@@ -212,7 +213,7 @@ protected:
                     display = match.captured(1).toLatin1();
                 return !display.isEmpty() || start.state() == QProcess::NotRunning;
             },
-            20000))
+            quorvel::testsupport::hangDeadlineMs))
             << said.constData();
         ASSERT_FALSE(display.isEmpty()) << said.constData();
     }
@@ -220,16 +221,18 @@ protected:
     // Waits for the tray host to dock the app's item, a small window of the app at the top right, and clicks it:
     // the menu-bar window shows under it.
     void openMenuBarWindow() {
-        ASSERT_TRUE(QTest::qWaitFor(
+        // Whether it came, or the app ended first, is read from the item below.
+        (void)QTest::qWaitFor(
             [&] {
                 for (const AppWindow& window : appWindows(display)) {
                     if (window.geometry.width() <= 64 && window.geometry.top() < 30)
                         item = window.geometry;
                 }
-                return item.isValid();
+                return item.isValid() || start.state() != QProcess::Running;
             },
-            30000))
-            << "no tray item appeared";
+            quorvel::testsupport::hangDeadlineMs);
+        ASSERT_TRUE(item.isValid()) << "no tray item appeared; the start script said: "
+                                    << start.readAllStandardError().constData();
         // The host shows the item while it may still be settling it into its slot; a click that comes before that
         // lands on the panel, so on a busy machine the first click is tried again.
         for (int attempt = 0; attempt < 3 && !popup.isValid(); ++attempt) {
@@ -261,7 +264,7 @@ protected:
                 }
                 return !found.isEmpty();
             },
-            20000);
+            quorvel::testsupport::hangDeadlineMs);
         return found;
     }
 
@@ -283,7 +286,8 @@ TEST_F(AppEndToEnd, StartedWithoutADisplayItRunsInTheTrayOpensProfilesAndQuitsTh
     // A click on the first row opens that profile.
     click(display, QPoint(popup.left() + 120, popup.top() + 64));
     qint32 workPid = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (workPid = processOfProfile(work)) != 0; }, 20000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (workPid = processOfProfile(work)) != 0; }, quorvel::testsupport::hangDeadlineMs))
         << "the row did not open its profile";
 
     // A second start hands its link over and ends; the running app opens that profile. On the display it gets a
@@ -298,18 +302,20 @@ TEST_F(AppEndToEnd, StartedWithoutADisplayItRunsInTheTrayOpensProfilesAndQuitsTh
         second.setProcessChannelMode(QProcess::ForwardedChannels);
         second.start(QStringLiteral(QUORVEL_BUILD_DIR "/Quorvel.app/Contents/MacOS/quorvel"),
                      {QStringLiteral("quorvel://open?profile=home")});
-        ASSERT_TRUE(second.waitForFinished(20000));
+        ASSERT_TRUE(second.waitForFinished(quorvel::testsupport::hangDeadlineMs));
         EXPECT_EQ(second.exitCode(), 0);
     }
     qint32 homePid = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (homePid = processOfProfile(homeProfile)) != 0; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (homePid = processOfProfile(homeProfile)) != 0; },
+                                quorvel::testsupport::hangDeadlineMs))
         << "the link did not open its profile";
     EXPECT_EQ(start.state(), QProcess::Running);
 
     // SIGTERM ends the app as its Quit does: with the switch on, the profiles quit too, and the script ends the
     // virtual X server and the tray host.
     ::kill(pid_t(start.processId()), SIGTERM);
-    ASSERT_TRUE(start.waitForFinished(20000)) << start.readAllStandardError().constData();
+    ASSERT_TRUE(start.waitForFinished(quorvel::testsupport::hangDeadlineMs))
+        << start.readAllStandardError().constData();
     EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(start.exitCode(), 0) << start.readAllStandardError().constData();
     EXPECT_TRUE(QTest::qWaitFor(
@@ -318,7 +324,7 @@ TEST_F(AppEndToEnd, StartedWithoutADisplayItRunsInTheTrayOpensProfilesAndQuitsTh
             return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(workPid)) &&
                    !QFileInfo::exists(QStringLiteral("/proc/%1").arg(homePid));
         },
-        20000))
+        quorvel::testsupport::hangDeadlineMs))
         << "a profile kept running after the app quit";
     reapEnded();
     EXPECT_TRUE(childrenOf(::getpid()).isEmpty()) << "a process was left behind";
@@ -337,14 +343,15 @@ TEST_F(AppEndToEnd, KeepAwakeOnASilentSystemBusLeavesTheAppFreeToQuit) {
     const qsizetype shown = appWindows(display).size();
     pressKeys(display, {QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"),
                         QStringLiteral("shift+Tab"), QStringLiteral("space")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return appWindows(display).size() > shown; }, 20000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return appWindows(display).size() > shown; }, quorvel::testsupport::hangDeadlineMs))
         << "the Keep Awake menu did not open";
     pressKeys(display, {QStringLiteral("Down"), QStringLiteral("Return")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return systemBus.connections() > 0; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return systemBus.connections() > 0; }, quorvel::testsupport::hangDeadlineMs))
         << "\"1 hour\" did not ask the system bus";
 
     ::kill(pid_t(start.processId()), SIGTERM);
-    ASSERT_TRUE(start.waitForFinished(20000)) << "the app did not end on SIGTERM";
+    ASSERT_TRUE(start.waitForFinished(quorvel::testsupport::hangDeadlineMs)) << "the app did not end on SIGTERM";
     EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(start.exitCode(), 0) << start.readAllStandardError().constData();
     reapEnded();
@@ -381,7 +388,8 @@ TEST_F(AppEndToEnd, ANewcomerCreatesAProfileInTheMainWindowAndOpensItFromTheSide
     testsupport::runXTool(display, QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("Work")});
     pressKeys(display, {QStringLiteral("Return")});
     QList<Profile> stored;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !(stored = storedProfiles()).isEmpty(); }, 20000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !(stored = storedProfiles()).isEmpty(); }, quorvel::testsupport::hangDeadlineMs))
         << "the sheet stored no profile";
     ASSERT_EQ(stored.size(), 1);
     const Profile work = stored.constFirst();
@@ -390,8 +398,8 @@ TEST_F(AppEndToEnd, ANewcomerCreatesAProfileInTheMainWindowAndOpensItFromTheSide
 
     // The new profile is selected in the list; back from the Add menu, the list is one step back in the keyboard
     // order, and its menu key shows the selected row's menu, whose first entry is "Open".
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return windowsNamed(display, QStringLiteral("^New Profile$")).isEmpty(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowsNamed(display, QStringLiteral("^New Profile$")).isEmpty(); },
+                                quorvel::testsupport::hangDeadlineMs))
         << "the sheet stayed open";
     focusWindow(display, mainWindow);
     pressKeys(display,
@@ -403,7 +411,8 @@ TEST_F(AppEndToEnd, ANewcomerCreatesAProfileInTheMainWindowAndOpensItFromTheSide
     focusWindow(display, explanation);
     pressKeys(display, {QStringLiteral("Return")});
     qint32 pid = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (pid = processOfProfile(work)) != 0; }, 30000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (pid = processOfProfile(work)) != 0; }, quorvel::testsupport::hangDeadlineMs))
         << "the sidebar did not open the new profile";
     EXPECT_EQ(storedProfiles().size(), 1);
     EXPECT_EQ(start.state(), QProcess::Running);

@@ -1,5 +1,7 @@
 #include "journey_fixture.h"
 
+#include "hang_deadline.h"
+
 #include "runtime/engine/engine.h"
 
 #include <QApplication>
@@ -37,7 +39,7 @@ TEST_F(AppLinksJourney, ALinkForARemovedProfileBringsTheMainWindowWithItsNoticeT
     QWidget* main = router().window(u"main"_s);
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(*main, gone); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(*main, gone); }, testsupport::hangDeadlineMs));
 
     // Behind the settings window: the main window comes back to the front.
     ASSERT_TRUE(router().openSettings());

@@ -88,7 +88,7 @@ JourneyTest::App::~App() {
         window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     engine.quitAll();
-    (void)QTest::qWaitFor([this] { return engine.running().isEmpty(); }, 10000);
+    (void)QTest::qWaitFor([this] { return engine.running().isEmpty(); }, hangDeadlineMs);
     // Whatever still runs was started by this process: end it and reap it, so nothing outlives the test.
     {
         ProcessGuard leftovers;
@@ -100,7 +100,7 @@ JourneyTest::App::~App() {
     PrompterHook::shared().install(nullptr);
     // A Dock restart (after a pin or a restored backup) looks for the Dock on a pool thread: the test must not end
     // before it has.
-    QThreadPool::globalInstance()->waitForDone(10000);
+    QThreadPool::globalInstance()->waitForDone(hangDeadlineMs);
 }
 
 JourneyTest::JourneyTest() = default;

@@ -9,6 +9,7 @@
 #include "services/profile_services/engine_runner.h"
 
 #include "fake_menu_bar_services.h"
+#include "hang_deadline.h"
 #include "recording_desktop_services.h"
 #include "scripted_panels.h"
 
@@ -63,8 +64,8 @@ protected:
     // The stored profile as it is now.
     std::optional<Profile> stored(const QUuid& id) const;
     // Waits until the engine sees the profile run.
-    bool waitUntilRunning(const Profile& profile, int timeoutMs = 15000);
-    bool waitUntilQuit(const Profile& profile, int timeoutMs = 15000);
+    bool waitUntilRunning(const Profile& profile, int timeoutMs = hangDeadlineMs);
+    bool waitUntilQuit(const Profile& profile, int timeoutMs = hangDeadlineMs);
     // The open window under that key; fails the test when it is not open and shown.
     QWidget* openWindow(const QString& key);
 

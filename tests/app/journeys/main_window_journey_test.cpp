@@ -1,5 +1,6 @@
 #include "journey_fixture.h"
 
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include "profiles/app_paths.h"
@@ -173,8 +174,9 @@ TEST_F(MainWindowJourney, RenameAndIconSavesTheProfileAndMovesItsLauncherAndDock
     EXPECT_TRUE(QFile::exists(paths::binURL() + u"/claude-client"_s));
     // The refresh runs in the background and ends on the main thread by moving the Dock tile; the app must live
     // through that end.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isPinnedInDock(launcherPath(renamed)); }, 15000));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isPinnedInDock(launcherPath(renamed)); }, testsupport::hangDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; },
+                                testsupport::hangDeadlineMs));
     QCoreApplication::processEvents();
     EXPECT_TRUE(QFile::exists(launcherPath(renamed)));
     EXPECT_FALSE(isPinnedInDock(launcher));
@@ -199,7 +201,7 @@ TEST_F(MainWindowJourney, RemoveFromTheRowMenuAsksAndKeepsTheDataWhenAskedTo) {
 
     prompter().answers = {u"Remove from List Only"_s};
     ASSERT_TRUE(chooseRowEntry(*view, u"Work"_s, u"Remove…"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !stored(work.id); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stored(work.id); }, testsupport::hangDeadlineMs));
     ASSERT_EQ(prompter().asked.size(), 1);
     EXPECT_TRUE(stored(home.id).has_value());
     EXPECT_TRUE(QFile::exists(work.desktopDir));
@@ -219,16 +221,16 @@ TEST_F(MainWindowJourney, ThePlusMenusImportEntriesCopyFoundDataAndAdoptAChosenF
     ASSERT_NE(view, nullptr);
 
     ASSERT_TRUE(chooseImportEntry(*view, u"Import Existing Claude Data (Copy)"_s, u"Client"_s));
-    std::optional<Profile> copied;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (copied = storedNamed(u"Client"_s)).has_value(); }, 15000))
-        << engine().notice().toStdString();
+    // The copy runs in the background; the profile is stored before the copy is reported ended.
+    ASSERT_TRUE(CopyProgress::shared().isCopying()) << engine().notice().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !CopyProgress::shared().isCopying(); }, testsupport::hangDeadlineMs));
+    const std::optional<Profile> copied = storedNamed(u"Client"_s);
+    ASSERT_TRUE(copied) << engine().notice().toStdString();
     EXPECT_NE(copied->desktopDir, found);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(copied->desktopDir + u"/config.json"_s); }, 15000));
     EXPECT_EQ(testsupport::readFile(copied->desktopDir + u"/config.json"_s), "{\"client\": 1}");
     EXPECT_TRUE(QFile::exists(found + u"/config.json"_s));
 
     chosenFolders() = {chosen};
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !CopyProgress::shared().isCopying(); }, 15000));
     ASSERT_TRUE(chooseImportEntry(*view, u"Use Existing Claude Data In Place"_s, u"Choose Folder…"_s));
     ASSERT_EQ(edge().size(), 1);
     EXPECT_TRUE(edge().constFirst().startsWith(u"choose folder Choose a Claude Desktop data folder"_s))

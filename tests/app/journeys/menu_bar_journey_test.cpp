@@ -1,5 +1,7 @@
 #include "journey_fixture.h"
 
+#include "hang_deadline.h"
+
 #include "app/shell/menu_bar_popup.h"
 #include "runtime/engine/engine.h"
 #include "windows/menu_bar/menu_bar_row.h"
@@ -50,7 +52,7 @@ TEST_F(MenuBarJourney, ARowOpensItsProfileAndItsButtonsQuitItAndOpenTheTerminal)
         return;
     const Profile work = addProfile(u"Work"_s);
     shell().popup().show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row(u"Work"_s) != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row(u"Work"_s) != nullptr; }, testsupport::hangDeadlineMs));
 
     // A click on the row away from its buttons.
     MenuBarRowView* shown = row(u"Work"_s);

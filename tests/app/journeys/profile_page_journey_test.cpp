@@ -25,6 +25,7 @@
 #include "windows/setup/add_mcp_sheet.h"
 #include "windows/setup/setup_window.h"
 
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include <QAbstractButton>
@@ -68,7 +69,7 @@ protected:
         main = qobject_cast<RootView*>(openWindow(u"main"_s));
         ASSERT_NE(main, nullptr);
         main->model().setSelection(work.id);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return page() != nullptr; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return page() != nullptr; }, testsupport::hangDeadlineMs));
     }
 
     ProfilePageView* page() const { return main->findChild<ProfilePageView*>(); }
@@ -96,8 +97,8 @@ protected:
         QTest::mouseClick(tabs->segment(tab), Qt::LeftButton);
         const QString name = QStringList{u"Agents"_s, u"Commands"_s, u"MCP Servers"_s}.at(tab) + id;
         QWidget* pane = nullptr;
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return (pane = window->findChild<QWidget*>(name)) && pane->isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (pane = window->findChild<QWidget*>(name)) && pane->isVisible(); },
+                                    testsupport::hangDeadlineMs));
         return pane;
     }
 
@@ -118,12 +119,13 @@ TEST_F(ProfilePageJourney, TheHeaderOpensBringsToTheFrontAndQuitsTheProfile) {
     ASSERT_TRUE(waitUntilRunning(work)) << engine().notice().toStdString();
     const qint32 pid = engine().running().value(work.id).processIdentifier;
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return press(u"bringToFrontButton"_s); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return press(u"bringToFrontButton"_s); }, testsupport::hangDeadlineMs));
     EXPECT_EQ(engine().running().value(work.id).processIdentifier, pid);
 
     ASSERT_TRUE(press(u"quitButton"_s));
     EXPECT_TRUE(waitUntilQuit(work));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return page()->findChild<QAbstractButton*>(u"openButton"_s); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return page()->findChild<QAbstractButton*>(u"openButton"_s); },
+                                testsupport::hangDeadlineMs));
 }
 
 TEST_F(ProfilePageJourney, TheShortcutsCopyTheCommandAndMakeTheLauncherAndTheDockTile) {
@@ -133,12 +135,12 @@ TEST_F(ProfilePageJourney, TheShortcutsCopyTheCommandAndMakeTheLauncherAndTheDoc
     EXPECT_TRUE(desktop().clipboard.contains(u"claude-work"_s)) << desktop().clipboard.toStdString();
 
     ASSERT_TRUE(press(u"launcherButton"_s));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return findLauncher(work).has_value(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return findLauncher(work).has_value(); }, testsupport::hangDeadlineMs));
 
     ASSERT_TRUE(press(u"dockButton"_s));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !dockEntries(work).isEmpty(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dockEntries(work).isEmpty(); }, testsupport::hangDeadlineMs));
     ASSERT_TRUE(press(u"dockButton"_s));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return dockEntries(work).isEmpty(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return dockEntries(work).isEmpty(); }, testsupport::hangDeadlineMs));
     EXPECT_TRUE(main->isVisible());
 }
 
@@ -150,7 +152,7 @@ TEST_F(ProfilePageJourney, ARenameOnThePageLeavesItsDockButtonsTrueAndReportsALa
     AppSettings::shared().setUseProfileIcons(false);
     ASSERT_TRUE(press(u"launcherButton"_s));
     ASSERT_TRUE(press(u"dockButton"_s));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !dockEntries(work).isEmpty(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dockEntries(work).isEmpty(); }, testsupport::hangDeadlineMs));
     auto* dock = page()->findChild<QAbstractButton*>(u"dockButton"_s);
     auto* launcher = page()->findChild<QAbstractButton*>(u"launcherButton"_s);
     ASSERT_TRUE(dock && launcher);
@@ -166,9 +168,10 @@ TEST_F(ProfilePageJourney, ARenameOnThePageLeavesItsDockButtonsTrueAndReportsALa
     };
     rename(u"Office"_s);
     const Profile office = stored(work.id).value_or(Profile());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isPinnedInDock(launcherPath(office)); }, 15000));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 15000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dock->text() == u"Remove from Dock"_s; }, 2000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isPinnedInDock(launcherPath(office)); }, testsupport::hangDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; },
+                                testsupport::hangDeadlineMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dock->text() == u"Remove from Dock"_s; }, testsupport::hangDeadlineMs))
         << dock->text().toStdString();
     EXPECT_EQ(launcher->text(), u"Update Dock / Spotlight Launcher"_s);
 
@@ -178,8 +181,9 @@ TEST_F(ProfilePageJourney, ARenameOnThePageLeavesItsDockButtonsTrueAndReportsALa
     files::setMode(failing, 0755);
     tools::setPath(tools::Tool::iconutil, failing);
     rename(u"Home"_s);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [this] { return engine().notice().startsWith(u"Couldn't update the launcher of “Home”: "_s); }, 15000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return engine().notice().startsWith(u"Couldn't update the launcher of “Home”: "_s); },
+                        testsupport::hangDeadlineMs))
         << engine().notice().toStdString();
 
     // The launcher can be written but not its entry in the application menu: the user hears that the launcher was
@@ -194,7 +198,7 @@ TEST_F(ProfilePageJourney, ARenameOnThePageLeavesItsDockButtonsTrueAndReportsALa
             return engine().notice().startsWith(
                 u"Updated the launcher of “Away”. Its entry in the application menu couldn't be written: "_s);
         },
-        15000))
+        testsupport::hangDeadlineMs))
         << engine().notice().toStdString();
     EXPECT_EQ(findLauncher(stored(work.id).value_or(Profile())), paths::launchersURL() + u"/Claude Away.app"_s);
 }
@@ -257,7 +261,7 @@ TEST_F(ProfilePageJourney, ANameTypedWithPausesLeavesOneLauncherOneMenuEntryAndI
     AppSettings::shared().setUseProfileIcons(false);
     ASSERT_TRUE(press(u"launcherButton"_s));
     ASSERT_TRUE(press(u"dockButton"_s));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !dockEntries(work).isEmpty(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dockEntries(work).isEmpty(); }, testsupport::hangDeadlineMs));
     const qsizetype tiles = currentDockApps().size();
 
     LauncherGate gate;
@@ -268,9 +272,10 @@ TEST_F(ProfilePageJourney, ANameTypedWithPausesLeavesOneLauncherOneMenuEntryAndI
     for (const QString& typed : {u"Re"_s, u"nam"_s, u"ed"_s}) {
         QTest::keyClicks(field, typed);
         // The pause: the delay ends and the edits are asked to be applied.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !ProfileEditApplier::shared().isPending(work.id); }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !ProfileEditApplier::shared().isPending(work.id); },
+                                    testsupport::hangDeadlineMs));
         if (typed == u"Re"_s) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return gate.held() == 1; }, 15000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return gate.held() == 1; }, testsupport::hangDeadlineMs));
         }
     }
     ASSERT_EQ(stored(work.id).value_or(Profile()).name, u"Renamed"_s);
@@ -302,7 +307,7 @@ TEST_F(ProfilePageJourney, ANameTypedWithPausesLeavesOneLauncherOneMenuEntryAndI
     EXPECT_EQ(dockEntries(now), QStringList{renamed});
     EXPECT_TRUE(QTest::qWaitFor(
         [this] { return page()->findChild<QAbstractButton*>(u"dockButton"_s)->text() == u"Remove from Dock"_s; },
-        2000));
+        testsupport::hangDeadlineMs));
 }
 
 // A launcher deleted by hand leaves its tile in the Dock. The page offers to remove that tile rather than add a
@@ -315,7 +320,7 @@ TEST_F(ProfilePageJourney, ATileWhoseLauncherIsGoneCanBeRemovedAndIsRepairedByTh
     const Profile home = addProfile(u"Home"_s);
     ASSERT_TRUE(press(u"launcherButton"_s));
     ASSERT_TRUE(press(u"dockButton"_s));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !dockEntries(work).isEmpty(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dockEntries(work).isEmpty(); }, testsupport::hangDeadlineMs));
     const qsizetype tiles = currentDockApps().size();
     const auto dockButton = [this] { return page()->findChild<QAbstractButton*>(u"dockButton"_s)->text(); };
     // The page reads the Dock again when it shows the profile again.
@@ -328,7 +333,7 @@ TEST_F(ProfilePageJourney, ATileWhoseLauncherIsGoneCanBeRemovedAndIsRepairedByTh
                 const QList<ProfilePageView*> pages = main->findChildren<ProfilePageView*>();
                 return pages.size() == 1 && pages.first()->model().profileId() == work.id;
             },
-            2000));
+            testsupport::hangDeadlineMs));
     };
 
     files::removeItem(launcherPath(work));
@@ -348,7 +353,7 @@ TEST_F(ProfilePageJourney, ATileWhoseLauncherIsGoneCanBeRemovedAndIsRepairedByTh
                    QThreadPool::globalInstance()->activeThreadCount() == 0 &&
                    findLaunchers(now) == QStringList{office} && launcherTiles(now) == QStringList{office};
         },
-        30000));
+        testsupport::hangDeadlineMs));
     EXPECT_EQ(currentDockApps().size(), tiles);
     EXPECT_EQ(menu::readEntry(launcherEntryId(work))->bundle, office);
 
@@ -356,9 +361,11 @@ TEST_F(ProfilePageJourney, ATileWhoseLauncherIsGoneCanBeRemovedAndIsRepairedByTh
     ASSERT_NO_FATAL_FAILURE(showAgain());
     ASSERT_EQ(dockButton(), u"Remove from Dock"_s);
     ASSERT_TRUE(press(u"dockButton"_s));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dockEntries(stored(work.id).value_or(Profile())).isEmpty(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dockEntries(stored(work.id).value_or(Profile())).isEmpty(); },
+                                testsupport::hangDeadlineMs));
     EXPECT_EQ(currentDockApps().size(), tiles - 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dockButton() == u"Add to Dock"_s; }, 2000)) << dockButton().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dockButton() == u"Add to Dock"_s; }, testsupport::hangDeadlineMs))
+        << dockButton().toStdString();
 }
 
 // The header's terminal button and the Manage section's folder buttons reach the terminal and the desktop; each
@@ -385,13 +392,13 @@ TEST_F(ProfilePageJourney, ForceQuitEndsTheRunningProfileAtOnce) {
     ASSERT_TRUE(press(u"openButton"_s));
     ASSERT_TRUE(waitUntilRunning(work)) << engine().notice().toStdString();
     const qint32 pid = engine().running().value(work.id).processIdentifier;
-    ASSERT_TRUE(QTest::qWaitFor([this] { return shows(u"forceQuitButton"_s); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shows(u"forceQuitButton"_s); }, testsupport::hangDeadlineMs));
 
     ASSERT_TRUE(press(u"forceQuitButton"_s));
     ASSERT_TRUE(waitUntilQuit(work));
     // Gone, not asked: the fixture Claude would otherwise be reaped only after it chose to quit.
-    EXPECT_TRUE(QTest::qWaitFor([pid] { return ::kill(pid, 0) != 0; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !shows(u"forceQuitButton"_s); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([pid] { return ::kill(pid, 0) != 0; }, testsupport::hangDeadlineMs));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !shows(u"forceQuitButton"_s); }, testsupport::hangDeadlineMs));
     EXPECT_TRUE(main->isVisible());
 }
 
@@ -430,9 +437,10 @@ TEST_F(ProfilePageJourney, DuplicateAsksForTheNameAndStoresACopyWithTheProfilesD
             }
             return copy.has_value();
         },
-        15000));
+        testsupport::hangDeadlineMs));
     EXPECT_NE(copy->desktopDir, work.desktopDir);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(copy->desktopDir + u"/config.json"_s); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(copy->desktopDir + u"/config.json"_s); },
+                                testsupport::hangDeadlineMs));
     EXPECT_EQ(testsupport::readFile(copy->desktopDir + u"/config.json"_s), "{\"signedIn\": true}");
     EXPECT_TRUE(stored(work.id).has_value());
     EXPECT_TRUE(main->isVisible());
@@ -486,7 +494,8 @@ TEST_F(ProfilePageJourney, TheSetupPanesActionsChangeTheProfilesFilesAndAskThrou
 
         prompter().answers = {u"Move to Trash"_s};
         button(u"trash"_s)->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(folder + u'/' + selected); }, 10000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !QFile::exists(folder + u'/' + selected); }, testsupport::hangDeadlineMs))
             << selected.toStdString();
         EXPECT_TRUE(prompter().answers.isEmpty());
     }
@@ -503,8 +512,8 @@ TEST_F(ProfilePageJourney, TheSetupPanesActionsChangeTheProfilesFilesAndAskThrou
     };
     servers->findChild<QAbstractButton*>(u"add"_s)->click();
     AddMCPSheet* sheet = nullptr;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (sheet = servers->findChild<AddMCPSheet*>()) && sheet->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = servers->findChild<AddMCPSheet*>()) && sheet->isVisible(); },
+                                testsupport::hangDeadlineMs));
     sheet->findChild<QAbstractButton*>(u"memory"_s)->click();
     servers->findChild<QAbstractButton*>(u"save"_s)->click();
     ASSERT_TRUE(savedServers().contains(u"memory"_s)) << savedServers().join(u' ').toStdString();
@@ -540,11 +549,12 @@ TEST_F(ProfilePageJourney, RestartToUpdateReopensTheProfileOnTheUpdatedClaude) {
             engine().refresh();
             return shows(u"restartToUpdateButton"_s);
         },
-        15000));
+        testsupport::hangDeadlineMs));
 
     ASSERT_TRUE(press(u"restartToUpdateButton"_s));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return engine().isRunning(work) && engine().running().value(work.id).processIdentifier != pid; }, 30000))
+        [&] { return engine().isRunning(work) && engine().running().value(work.id).processIdentifier != pid; },
+        testsupport::hangDeadlineMs))
         << engine().notice().toStdString();
     const std::optional<QString> updated = appVersion(testsupport::home() + u"/Applications/Claude.app"_s);
     ASSERT_TRUE(updated && updated->startsWith(u"5.1240.0"_s)) << updated.value_or(QString()).toStdString();
@@ -555,7 +565,7 @@ TEST_F(ProfilePageJourney, RestartToUpdateReopensTheProfileOnTheUpdatedClaude) {
             engine().refresh();
             return !shows(u"restartToUpdateButton"_s);
         },
-        15000));
+        testsupport::hangDeadlineMs));
     EXPECT_TRUE(main->isVisible());
 }
 
@@ -574,7 +584,8 @@ TEST_F(ProfilePageJourney, TheSetupSummaryOpensTheSetupWindowWhoseTabsEditThePro
     for (int index = 0; index < tabs->count(); ++index) {
         QTest::mouseClick(tabs->segment(index), Qt::LeftButton);
         ASSERT_EQ(tabs->current(), index);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return setup->findChild<QWidget*>(panes.at(index) + id); }, 2000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return setup->findChild<QWidget*>(panes.at(index) + id); },
+                                    testsupport::hangDeadlineMs))
             << panes.at(index).toStdString();
     }
 
@@ -584,7 +595,8 @@ TEST_F(ProfilePageJourney, TheSetupSummaryOpensTheSetupWindowWhoseTabsEditThePro
         QTest::mouseClick(tabs->segment(tab), Qt::LeftButton);
         QWidget* pane = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return (pane = setup->findChild<QWidget*>(panes.at(tab) + id)) && pane->isVisible(); }, 2000));
+            [&] { return (pane = setup->findChild<QWidget*>(panes.at(tab) + id)) && pane->isVisible(); },
+            testsupport::hangDeadlineMs));
         auto* editor = pane->findChild<QPlainTextEdit*>(u"editor"_s);
         ASSERT_NE(editor, nullptr);
         const QString text = file.endsWith(u".json"_s) ? u"{\"model\": \"opus\"}\n"_s : u"Be brief.\n"_s;

@@ -1,5 +1,7 @@
 #include "menu_bar/menu_bar_fixture.h"
 
+#include "hang_deadline.h"
+
 #include "app/shell/app_shell.h"
 #include "app/shell/menu_bar_popup.h"
 #include "app/shell/window_router.h"
@@ -59,7 +61,7 @@ TEST(AppShell, ATrayThatAppearsLaterGetsTheItemAndIsThenNoLongerLookedFor) {
 
     // The tray host starts after the app.
     tray = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.item() != nullptr; }, 4 * AppShell::trayPollMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.item() != nullptr; }, quorvel::testsupport::hangDeadlineMs));
     const int looksWhenFound = looks;
     QTest::qWait(3 * AppShell::trayPollMs);
     EXPECT_EQ(looks, looksWhenFound) << "the shell kept polling once the tray was there";

@@ -2,6 +2,7 @@
 #include "services/single_instance/single_instance.h"
 
 #include "fixture_app.h"
+#include "hang_deadline.h"
 #include "test_home.h"
 #include "two_profile_home.h"
 
@@ -34,7 +35,7 @@ int runToEnd(const QStringList& arguments,
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.start(QStringLiteral(QUORVEL_APP), arguments);
-    if (!app.waitForFinished(15000)) {
+    if (!app.waitForFinished(testsupport::hangDeadlineMs)) {
         app.kill();
         app.waitForFinished();
         return -1;
@@ -63,7 +64,7 @@ bool startRunning(QProcess& app, const QString& runtimeFolder = {}) {
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.start(QStringLiteral(QUORVEL_APP), {});
     const QString socket = environment.value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/quorvel.sock");
-    return app.waitForStarted(10000) &&
+    return app.waitForStarted(quorvel::testsupport::hangDeadlineMs) &&
            QTest::qWaitFor([&] { return app.state() == QProcess::Running && listening(socket); }, 15000);
 }
 
@@ -94,7 +95,7 @@ TEST(SingleInstanceApp, LaterStartsHandOverAndEndAndACrashedInstanceIsReplaced) 
     EXPECT_EQ(runToEnd({QStringLiteral("quorvel://quit?profile=work")}), 0);
     EXPECT_EQ(second.state(), QProcess::Running);
     second.terminate();
-    EXPECT_TRUE(second.waitForFinished(10000));
+    EXPECT_TRUE(second.waitForFinished(quorvel::testsupport::hangDeadlineMs));
 }
 
 // Two sessions of one user (a desktop login and an SSH login, say) have different runtime folders but one home: a
@@ -108,7 +109,7 @@ TEST(SingleInstanceApp, AStartFromAnotherSessionOfTheSameHomeHandsOverToTheRunni
     EXPECT_EQ(runToEnd({}, otherSession), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
-    EXPECT_TRUE(first.waitForFinished(10000));
+    EXPECT_TRUE(first.waitForFinished(quorvel::testsupport::hangDeadlineMs));
 }
 
 // Under a file-size limit (a quota, a limit set for a session) the kernel ends a process whose write passes it,
@@ -124,7 +125,7 @@ TEST(SingleInstanceApp, AFileSizeLimitMakesWritesFailInsteadOfEndingTheApp) {
     EXPECT_EQ(runToEnd({QStringLiteral("quorvel://open?profile=work")}), 0);
     EXPECT_EQ(limited.state(), QProcess::Running);
     limited.terminate();
-    EXPECT_TRUE(limited.waitForFinished(10000));
+    EXPECT_TRUE(limited.waitForFinished(quorvel::testsupport::hangDeadlineMs));
     EXPECT_EQ(limited.exitStatus(), QProcess::NormalExit);
 }
 
@@ -150,7 +151,7 @@ TEST(SingleInstanceApp, TwoStartsWaitingForAQuittingInstanceEndWithOneAppThatHas
          {std::pair{&work, "quorvel://open?profile=work"}, {&home, "quorvel://open?profile=home"}}) {
         app->setProcessChannelMode(QProcess::ForwardedChannels);
         app->start(QStringLiteral(QUORVEL_APP), {QString::fromLatin1(link)});
-        ASSERT_TRUE(app->waitForStarted(10000));
+        ASSERT_TRUE(app->waitForStarted(quorvel::testsupport::hangDeadlineMs));
     }
     // Neither gives up nor runs as the app while the lock is held.
     EXPECT_FALSE(QTest::qWaitFor(
@@ -158,8 +159,9 @@ TEST(SingleInstanceApp, TwoStartsWaitingForAQuittingInstanceEndWithOneAppThatHas
         3000));
 
     quitting.reset();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return work.state() == QProcess::NotRunning || home.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return work.state() == QProcess::NotRunning || home.state() == QProcess::NotRunning; },
+                        quorvel::testsupport::hangDeadlineMs));
     QProcess& handedOver = work.state() == QProcess::NotRunning ? work : home;
     QProcess& running = &handedOver == &work ? home : work;
     EXPECT_EQ(handedOver.exitStatus(), QProcess::NormalExit);
@@ -170,7 +172,7 @@ TEST(SingleInstanceApp, TwoStartsWaitingForAQuittingInstanceEndWithOneAppThatHas
             claudes = {claudeOf(profiles[0]), claudeOf(profiles[1])};
             return !claudes.contains(0);
         },
-        30000))
+        quorvel::testsupport::hangDeadlineMs))
         << "a link was lost";
     EXPECT_EQ(running.state(), QProcess::Running);
     EXPECT_TRUE(listening());
@@ -183,9 +185,9 @@ TEST(SingleInstanceApp, TwoStartsWaitingForAQuittingInstanceEndWithOneAppThatHas
             return std::none_of(claudes.cbegin(), claudes.cend(),
                                 [](qint32 pid) { return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); });
         },
-        20000));
+        quorvel::testsupport::hangDeadlineMs));
     running.terminate();
-    EXPECT_TRUE(running.waitForFinished(20000));
+    EXPECT_TRUE(running.waitForFinished(quorvel::testsupport::hangDeadlineMs));
 }
 
 } // namespace

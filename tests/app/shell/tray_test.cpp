@@ -1,3 +1,4 @@
+#include "hang_deadline.h"
 #include "tray_host.h"
 #include "virtual_display.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 // Reads the probe's lines until one is the word or starts with it and a space; gives the rest of that line.
 std::optional<QString> waitForLine(QProcess& probe, QByteArray& buffer, const QString& word, bool whole = false,
-                                   int timeoutMs = 20000) {
+                                   int timeoutMs = quorvel::testsupport::hangDeadlineMs) {
     std::optional<QString> found;
     const bool seen = QTest::qWaitFor(
         [&] {
@@ -70,7 +71,7 @@ TEST(MenuBarItem, DocksInTheTrayAndAClickShowsTheMenuBarWindowUnderIt) {
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QDir().mkpath(QStringLiteral(QUORVEL_REVIEW_DIR));
     probe.start(QStringLiteral(QUORVEL_TRAY_PROBE), {QStringLiteral(QUORVEL_REVIEW_DIR "/tray-popup-under-xvfb.png")});
-    ASSERT_TRUE(probe.waitForStarted(10000));
+    ASSERT_TRUE(probe.waitForStarted(quorvel::testsupport::hangDeadlineMs));
     QByteArray buffer;
 
     const std::optional<QString> trayLine = waitForLine(probe, buffer, QStringLiteral("tray"));

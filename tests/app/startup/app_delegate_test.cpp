@@ -5,6 +5,7 @@
 
 #include "fake_prompter.h"
 #include "fake_timer_scheduler.h"
+#include "hang_deadline.h"
 #include "updates/fake_updater.h"
 
 #include <QDialog>
@@ -138,8 +139,8 @@ TEST(AppDelegate, AQuitDuringACopyOfProfileDataWaitsForItAndSaysSo) {
     EXPECT_FALSE(d.calls.contains(QStringLiteral("terminate")));
 
     d.copying = false;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return d.calls.contains(QStringLiteral("terminate")); }, 10 * AppDelegate::copyCheckMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.calls.contains(QStringLiteral("terminate")); },
+                                quorvel::testsupport::hangDeadlineMs));
     EXPECT_EQ(d.calls.count(QStringLiteral("terminate")), 1);
 }
 
@@ -181,8 +182,8 @@ TEST(AppDelegate, TheQuitForAnUpdatesRelaunchEndsOpenSheetsAndWaitsForARunningCo
     EXPECT_TRUE(d.calls.first().startsWith(QStringLiteral("announce Quorvel will quit as soon as the copy")));
 
     d.copying = false;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return d.calls.contains(QStringLiteral("terminate")); }, 10 * AppDelegate::copyCheckMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.calls.contains(QStringLiteral("terminate")); },
+                                quorvel::testsupport::hangDeadlineMs));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "fake_clock.h"
 #include "fixture_app.h"
+#include "hang_deadline.h"
 #include "hook_recorder.h"
 #include "leftover_processes.h"
 #include "test_home.h"
@@ -42,23 +43,24 @@ void startApp(QProcess& app, const QStringList& links = {}) {
     files::tryRemoveItem(handlers);
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.start(QStringLiteral(QUORVEL_APP), links);
-    ASSERT_TRUE(app.waitForStarted(10000));
+    ASSERT_TRUE(app.waitForStarted(quorvel::testsupport::hangDeadlineMs));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return app.state() != QProcess::Running || files::readAll(handlers, files::readLimit::text)
                                                            .value_or(QByteArray())
                                                            .contains("x-scheme-handler/quorvel");
         },
-        30000));
+        quorvel::testsupport::hangDeadlineMs));
     ASSERT_EQ(app.state(), QProcess::Running);
 }
 
 // Ends the app as the desktop asks an app to, and waits until every profile it opened has quit with it.
 void endApp(QProcess& app) {
     ::kill(pid_t(app.processId()), SIGTERM);
-    ASSERT_TRUE(app.waitForFinished(20000));
+    ASSERT_TRUE(app.waitForFinished(quorvel::testsupport::hangDeadlineMs));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_TRUE(QTest::qWaitFor([] { return testsupport::processesUsing(home()).isEmpty(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return testsupport::processesUsing(home()).isEmpty(); },
+                                quorvel::testsupport::hangDeadlineMs));
 }
 
 // The terminal the app was started from closes: the app ends the way its Quit ends it, not killed by the signal.
@@ -66,7 +68,7 @@ TEST(CutOffOperations, AHangUpEndsTheAppTheWayItsQuitDoes) {
     QProcess app;
     ASSERT_NO_FATAL_FAILURE(startApp(app));
     ::kill(pid_t(app.processId()), SIGHUP);
-    ASSERT_TRUE(app.waitForFinished(20000));
+    ASSERT_TRUE(app.waitForFinished(quorvel::testsupport::hangDeadlineMs));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
 }
@@ -145,13 +147,14 @@ TEST(CutOffOperations, AnOperationTheLossOfTheDisplayCutsOffIsUndoneByTheNextSta
             environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
             probe.setProcessEnvironment(environment);
             probe.start(QStringLiteral(QUORVEL_DATA_OPERATION_PROBE), operation.arguments);
-            ASSERT_TRUE(probe.waitForStarted(10000));
-            ASSERT_TRUE(
-                QTest::qWaitFor([&] { return probe.canReadLine() || probe.state() != QProcess::Running; }, 30000));
+            ASSERT_TRUE(probe.waitForStarted(quorvel::testsupport::hangDeadlineMs));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return probe.canReadLine() || probe.state() != QProcess::Running; },
+                                        quorvel::testsupport::hangDeadlineMs));
             ASSERT_EQ(probe.readLine().trimmed(), "holding") << probe.readAllStandardError().constData();
 
             display.crash();
-            ASSERT_TRUE(probe.waitForFinished(20000)) << "the probe outlived its display";
+            ASSERT_TRUE(probe.waitForFinished(quorvel::testsupport::hangDeadlineMs))
+                << "the probe outlived its display";
             // Qt's own way out: it gives up on a broken display connection with exit(1) from the event loop.
             EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(probe.exitCode(), 1) << probe.readAllStandardError().constData();
@@ -169,7 +172,7 @@ TEST(CutOffOperations, AnOperationTheLossOfTheDisplayCutsOffIsUndoneByTheNextSta
                 }
                 return opened.has_value();
             },
-            30000))
+            quorvel::testsupport::hangDeadlineMs))
             << "the profile did not open";
         EXPECT_TRUE(entriesOf(paths::operationsURL()).isEmpty());
         EXPECT_EQ(entriesOf(paths::profilesRootURL()), QStringList{u"work"_s});

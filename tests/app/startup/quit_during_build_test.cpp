@@ -9,6 +9,7 @@
 
 #include "fake_clock.h"
 #include "fixture_app.h"
+#include "hang_deadline.h"
 #include "hook_recorder.h"
 #include "stored_profile.h"
 #include "test_home.h"
@@ -126,7 +127,7 @@ TEST(QuitDuringBuild, TheAppStaysTheOneInstanceUntilItsBackgroundBuildHasEndedAn
 
     // Quitting, it takes no more hand-overs at once.
     ::kill(pid_t(first.processId()), SIGTERM);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(socket); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(socket); }, quorvel::testsupport::hangDeadlineMs));
     second.setProcessChannelMode(QProcess::ForwardedChannels);
     second.start(program, {QStringLiteral("quorvel://open?profile=work")});
     // It neither gives up nor runs as the app (which would listen) while the first builds, however long it waits.
@@ -163,7 +164,8 @@ TEST(QuitDuringBuild, TheAppStaysTheOneInstanceUntilItsBackgroundBuildHasEndedAn
 
     // The profile's Claude ends while the app runs, so that the app reaps it.
     ::kill(pid_t(claudePid), SIGTERM);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(claudePid)); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(claudePid)); },
+                                quorvel::testsupport::hangDeadlineMs));
     second.terminate();
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);

@@ -20,6 +20,7 @@
 
 #include "engine_fixture.h"
 #include "fake_menu_bar_services.h"
+#include "hang_deadline.h"
 #include "recording_desktop_services.h"
 
 #include <QAbstractButton>
@@ -123,7 +124,7 @@ TEST_F(MainWindowEndToEnd, ManageProfilesCreatesAProfileAndOpensIt) {
             const QModelIndex row = view->sidebar().list()->model()->index(0, 0);
             return row.data(SidebarModel::StatusRole).toString().startsWith(u"Running"_s);
         },
-        10000));
+        testsupport::hangDeadlineMs));
     view->close();
 }
 

@@ -21,6 +21,7 @@
 #include "fake_notice_board.h"
 #include "fake_prompter.h"
 #include "fake_timer_scheduler.h"
+#include "hang_deadline.h"
 #include "own_process.h"
 #include "recording_desktop_services.h"
 #include "review.h"
@@ -140,7 +141,7 @@ TEST_F(ProfilePageContentTest, RemovingFromThePageAsksFirstThenRemovesAndLeavesT
     // "Remove from List Only": the buttons end with it and Cancel.
     prompter.answers = {int(prompter.asked.constFirst().buttons.size()) - 2};
     page->model().requestRemove();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gone == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone == 1; }, testsupport::hangDeadlineMs));
     EXPECT_FALSE(ProfileStore::shared().profile(work.id).has_value());
     EXPECT_TRUE(ProfileStore::shared().profile(home.id).has_value());
     EXPECT_FALSE(page->model().confirmDelete());
@@ -298,11 +299,13 @@ TEST_F(ProfilePageContentTest, InTheMainWindowThePagesLastButtonsScrollOutFromUn
     auto* stack = view.findChild<QWidget*>(u"bottomStack"_s);
     auto* banner = view.findChild<QWidget*>(u"compatBanner"_s);
     ASSERT_TRUE(stack && banner);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        QCoreApplication::processEvents();
-        CardMotion* motion = CardMotion::of(*banner);
-        return banner->isVisible() && !(motion && motion->isMoving()) && stack->height() > 100;
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            CardMotion* motion = CardMotion::of(*banner);
+            return banner->isVisible() && !(motion && motion->isMoving()) && stack->height() > 100;
+        },
+        testsupport::hangDeadlineMs));
 
     auto* scroll = view.findChild<QScrollArea*>(u"profilePageScroll"_s);
     ASSERT_NE(scroll, nullptr);

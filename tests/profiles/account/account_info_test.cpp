@@ -3,6 +3,7 @@
 #include "platform/file_ops.h"
 
 #include "fake_clock.h"
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include <QCoreApplication>
@@ -136,7 +137,7 @@ TEST_F(AccountInfoTest, OneCacheEntryServesEverySpellingOfTheFolder) {
     testsupport::makeLink(folder, home() + u"/link"_s);
 
     EXPECT_EQ(info.email(folder), std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (changed.count()) == (1); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (changed.count()) == (1); }, quorvel::testsupport::hangDeadlineMs));
     for (const QString& spelling :
          {folder, folder + u"/"_s, home() + u"/./Desktop data"_s, home() + u"/link"_s, u"~/Desktop data"_s})
         EXPECT_EQ(info.email(spelling), u"ann@example.com"_s) << qPrintable(spelling);
@@ -155,7 +156,7 @@ TEST_F(AccountInfoTest, AFolderStoredWithATildeIsReadInTheHomeFolder) {
     const QString started = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(testsupport::makeFolder(home() + u"/somewhere else"_s)));
     EXPECT_EQ(info.email(u"~/Tilde data"_s), std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (changed.count()) == (1); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (changed.count()) == (1); }, quorvel::testsupport::hangDeadlineMs));
     QDir::setCurrent(started);
     EXPECT_EQ(info.email(home() + u"/Tilde data"_s), u"ann@example.com"_s);
 }
@@ -174,7 +175,7 @@ TEST_F(AccountInfoTest, AFolderWithoutAnAddressIsScannedAgainOnlyAfterThirtySeco
 
     clock.set(clock.now().addMSecs(1));
     EXPECT_EQ(info.email(folder), std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (changed.count()) == (1); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (changed.count()) == (1); }, quorvel::testsupport::hangDeadlineMs));
     EXPECT_EQ(info.email(folder), u"ann@example.com"_s);
 }
 

@@ -4,6 +4,7 @@
 
 #include "data_fixture.h"
 #include "disk_layouts.h"
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include <QSignalSpy>
@@ -44,7 +45,8 @@ TEST(CopyRunner, ProgressReachesItsTotalWhileTheTitleIsShownAndTheTitleClearsAtT
     RunOutcome run;
     runner.copyWithProgress(u"Copying “Work”"_s, {{source, destination}}, run.finished());
     EXPECT_EQ(progress.title(), u"Copying “Work”"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.total() > 0 && progress.done() == progress.total(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.total() > 0 && progress.done() == progress.total(); },
+                                quorvel::testsupport::hangDeadlineMs));
     EXPECT_GE(progress.total(), 20 * 9000);
     EXPECT_EQ(progress.fraction(), 1.0);
     EXPECT_EQ(progress.title(), u"Copying “Work”"_s);
@@ -71,7 +73,8 @@ TEST(CopyRunner, ProgressReachesTheWholeForPreallocatedSparseAndWrittenFiles) {
 
     RunOutcome run;
     runner.copyWithProgress(u"Copying “Work”"_s, {{source, home() + u"/destination"_s}}, run.finished());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.total() > 0 && progress.done() == progress.total(); }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.total() > 0 && progress.done() == progress.total(); },
+                                quorvel::testsupport::hangDeadlineMs))
         << progress.done() << " of " << progress.total();
     EXPECT_GE(progress.total(), 2 * 1024 * 1024);
     EXPECT_EQ(progress.fraction(), 1.0);
@@ -196,7 +199,8 @@ TEST(CopyRunner, ACopyWhoseSourceIsRemovedMeanwhileFails) {
     RunOutcome run;
     runner.copyWithProgress(u"Copying “Claude”"_s, {{source, destination}}, run.finished());
     // The copy has read everything and waits at the gate.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.total() > 0 && progress.done() == progress.total(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.total() > 0 && progress.done() == progress.total(); },
+                                quorvel::testsupport::hangDeadlineMs));
     files::removeItem(source);
     gated.gate.release();
     ASSERT_TRUE(run.wait());

@@ -6,6 +6,7 @@
 
 #include "data_fixture.h"
 #include "file_size_limit.h"
+#include "hang_deadline.h"
 #include "unprivileged_run.h"
 
 #include <QDir>
@@ -587,7 +588,7 @@ TEST_F(ProfileDataTest, NothingIsHandedBackOnceTheCallersContextIsGone) {
         source, u"Copy"_s, caller.get(), [&](const Profile&) { handedBack = true; },
         [&](const Error&) { handedBack = true; });
     caller.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !progress.isCopying(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !progress.isCopying(); }, quorvel::testsupport::hangDeadlineMs));
     QCoreApplication::processEvents();
     EXPECT_FALSE(handedBack);
     EXPECT_EQ(store.profiles().size(), 2);

@@ -4,6 +4,7 @@
 
 #include "fake_clock.h"
 #include "fake_key_value_store.h"
+#include "hang_deadline.h"
 #include "sync_machine.h"
 #include "test_home.h"
 
@@ -233,7 +234,7 @@ TEST_F(CloudSyncTest, ABurstOfChangesIsOnePushAfterTheLast) {
     EXPECT_EQ(m.localStamp(), last);
     EXPECT_EQ(pushes(), 0);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pushes() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pushes() == 1; }, quorvel::testsupport::hangDeadlineMs));
     EXPECT_FALSE(QTest::qWaitFor([&] { return pushes() > 1; }, quietMs));
     const SyncDocument up = pushedDocument();
     EXPECT_EQ(names(up), (QStringList{u"One"_s, u"Two"_s}));
@@ -270,7 +271,8 @@ TEST_F(CloudSyncTest, TheSwitchIsReadStoredAndStartsSync) {
     advance(1000);
     putDocument(SyncDocument{now(), {remoteProfile(u"Elsewhere"_s)}, {}});
     kv.changeFromElsewhere(u"ignored"_s, 0.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m.names() == QStringList{u"Elsewhere"_s}; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.names() == QStringList{u"Elsewhere"_s}; },
+                                quorvel::testsupport::hangDeadlineMs));
 
     m.sync.setEnabled(false);
     EXPECT_EQ(enabledSpy.count(), 2);
@@ -411,7 +413,7 @@ TEST_F(CloudSyncTest, ApplyMakesNewProfilesSetsTheSwitchesAndNotesNoChange) {
     m.store.update(mine);
     m.sync.pull(false);
     // The push the edits scheduled still comes.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pushes() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pushes() == 2; }, quorvel::testsupport::hangDeadlineMs));
     kv.writes.clear();
 
     SyncProfile changed = syncProfile(mine);
@@ -462,7 +464,7 @@ TEST_F(CloudSyncTest, AProfileListedTwiceBecomesOneProfile) {
     SyncMachine m(home(), kv, clock, {pushDelay});
     m.addProfile(u"Mine"_s);
     m.sync.pull(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pushes() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pushes() == 1; }, quorvel::testsupport::hangDeadlineMs));
 
     const SyncProfile first = remoteProfile(u"Twin"_s);
     SyncProfile again = first;

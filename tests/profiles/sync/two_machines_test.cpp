@@ -4,6 +4,7 @@
 #include "profiles/sync/cloud_sync.h"
 
 #include "fake_clock.h"
+#include "hang_deadline.h"
 #include "sync_machine.h"
 #include "test_home.h"
 #include "unprivileged_run.h"
@@ -22,7 +23,7 @@ using testsupport::SyncMachine;
 
 namespace {
 
-constexpr int timeoutMs = 10'000;
+constexpr int timeoutMs = quorvel::testsupport::hangDeadlineMs;
 
 // Two machines, each with its own data folder and user defaults, whose stores share one folder as a file-sync tool
 // would keep them.

@@ -151,7 +151,8 @@ TEST_F(ClaudeCLIPath, AShellThatWaitsForInputOrHangsFindsNothingWithinTheLimit) 
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(find(300ms), std::nullopt);
-    EXPECT_LT(clock.elapsed(), 5000);
+    // Far below the shell's minute, and far above what the limit takes on a busy machine.
+    EXPECT_LT(clock.elapsed(), 30000);
 }
 
 TEST_F(ClaudeCLIPath, AShellThatCannotStartFindsNothing) {

@@ -1,5 +1,6 @@
 #include "app_signals.h"
 #include "fixture_app.h"
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include "platform/workspace.h"
@@ -20,7 +21,7 @@ using namespace quorvel::testsupport;
 
 namespace {
 
-constexpr int timeout = 10000;
+constexpr int timeout = hangDeadlineMs;
 
 bool listed(Workspace& workspace, const RunningApplication& app) {
     const QList<RunningApplication> apps = workspace.runningApplications();

@@ -6,6 +6,7 @@
 #include "runtime/dock/dock_restart.h"
 
 #include "fixture_app.h"
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int timeout = 10000;
+constexpr int timeout = hangDeadlineMs;
 
 // Whether the process is there and has not ended: an ended child stays a zombie until it is reaped.
 bool stillRunning(qint32 pid) {

@@ -1,5 +1,6 @@
 #include "engine_fixture.h"
 
+#include "hang_deadline.h"
 #include "leftover_processes.h"
 #include "stored_profile.h"
 #include "test_home.h"
@@ -7,7 +8,9 @@
 #include "platform/file_ops.h"
 #include "profiles/app_paths.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace quorvel::testsupport {
@@ -78,10 +81,12 @@ EngineTest::~EngineTest() {
     engine.reset();
     copyGate.release(1000);
     // Whatever the engine started runs on the test home, whether or not it has written its record yet: end it and
-    // reap it, so nothing outlives the test. A start the engine handed to a background task may still come in, so look
-    // again until none is left.
-    for (int round = 0; round < 40 && !endProcessesUsing(home()).isEmpty(); ++round)
-        QTest::qWait(25);
+    // reap it, so nothing outlives the test. A start the engine handed to a background task may still come in, and a
+    // task may be waiting for a tool ended here, so both are looked at again until no task runs and no process is left.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const QDeadlineTimer deadline(hangDeadlineMs);
+    while ((!endProcessesUsing(home()).isEmpty() || pool.activeThreadCount() > 0) && !deadline.hasExpired())
+        pool.waitForDone(25);
     workspace.reset();
     machine.reset();
 }

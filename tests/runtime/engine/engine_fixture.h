@@ -15,6 +15,7 @@
 #include "fake_prompter.h"
 #include "fake_window_activation.h"
 #include "fixture_app.h"
+#include "hang_deadline.h"
 #include "hook_recorder.h"
 #include "recording_activation_policy.h"
 
@@ -83,9 +84,9 @@ protected:
     // Creates the engine (with these timings) and starts it.
     Engine& startEngine(EngineTimings timings = shortTimings());
     // Waits until the profile runs and gives its application.
-    std::optional<RunningApplication> waitUntilRunning(const Profile& profile, int timeoutMs = 15000);
+    std::optional<RunningApplication> waitUntilRunning(const Profile& profile, int timeoutMs = hangDeadlineMs);
     // Refreshes the engine until the profile no longer runs; false when it still does after timeoutMs.
-    bool refreshUntilClosed(const Profile& profile, int timeoutMs = 15000);
+    bool refreshUntilClosed(const Profile& profile, int timeoutMs = hangDeadlineMs);
     // Lets the event loop run until the engine's verification of a launch made now has happened.
     void waitPastVerification();
     // The fixture records of starts whose data folder is the profile's.

@@ -1,4 +1,5 @@
 #include "engine_fixture.h"
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include "platform/file_ops.h"
@@ -15,7 +16,7 @@ using namespace quorvel::testsupport;
 
 namespace {
 
-constexpr int timeout = 15000;
+constexpr int timeout = hangDeadlineMs;
 
 TEST_F(EngineTest, ASignInLinkReachesTheProfileInUseAndNoOther) {
     const Profile work = addProfile(QStringLiteral("Work"));

@@ -1,4 +1,5 @@
 #include "engine_fixture.h"
+#include "hang_deadline.h"
 #include "scoped_variable.h"
 #include "shell_run.h"
 #include "test_home.h"
@@ -26,7 +27,7 @@ using namespace quorvel::testsupport;
 
 namespace {
 
-constexpr int timeout = 15000;
+constexpr int timeout = hangDeadlineMs;
 
 bool gone(qint32 pid) {
     return ::waitpid(pid, nullptr, WNOHANG) < 0 && errno == ECHILD &&

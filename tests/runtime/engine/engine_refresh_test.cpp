@@ -1,4 +1,5 @@
 #include "engine_fixture.h"
+#include "hang_deadline.h"
 #include "test_home.h"
 #include "unprivileged_run.h"
 
@@ -28,7 +29,7 @@ using namespace quorvel::testsupport;
 
 namespace {
 
-constexpr int timeout = 15000;
+constexpr int timeout = hangDeadlineMs;
 const QString strayNotice = QStringLiteral("Claude started for “Work” without its account (Dock or self-update). "
                                            "Reopening it properly.");
 
@@ -305,8 +306,8 @@ TEST_F(EngineTest, ABurstOfLaunchNoticesMakesOneRefresh) {
 }
 
 // A stand-in for the sealing tool that notes each start in "<folder>/starts" and runs the real one once
-// "<folder>/release" exists; it fails at once while "<folder>/fail" exists, and after about five seconds without a
-// release.
+// "<folder>/release" exists; it fails at once while "<folder>/fail" exists, and after a minute without a release, so
+// that a test that hangs leaves no tool waiting.
 QString heldCodesign(const QString& folder) {
     const QString script = folder + QStringLiteral("/codesign");
     writeFile(script, QStringLiteral("#!/bin/sh\n"
@@ -314,7 +315,7 @@ QString heldCodesign(const QString& folder) {
                                      "[ -e '%1/fail' ] && exit 1\n"
                                      "i=0\n"
                                      "while [ ! -e '%1/release' ]; do\n"
-                                     "  i=$((i + 1)); [ $i -gt 50 ] && exit 1\n"
+                                     "  i=$((i + 1)); [ $i -gt 600 ] && exit 1\n"
                                      "  sleep 0.1\n"
                                      "done\n"
                                      "exec '%2' \"$@\"\n")
@@ -508,9 +509,9 @@ TEST_F(EngineTest, AFailedBuildIsTriedAgainOnlyOnceTheInstalledClaudeChanges) {
     const QString codesign = heldCodesign(held);
     writeFile(held + QStringLiteral("/fail"));
 
-    // A whole copy of Claude is built twice as a normal user; on a machine busy with the rest of the suite that once
-    // took longer than the other waits allow.
-    constexpr int buildTimeout = 3 * timeout;
+    // A whole copy of Claude is built twice as a normal user. Each wait ends only a hang; the run as a whole is cut
+    // off a while after one would have, still before the test's own time is up.
+    constexpr int buildTimeout = timeout;
     runUnprivileged(
         [&] {
             tools::setPath(tools::Tool::codesign, codesign);
@@ -542,7 +543,7 @@ TEST_F(EngineTest, AFailedBuildIsTriedAgainOnlyOnceTheInstalledClaudeChanges) {
             EXPECT_FALSE(RuntimeManager::needsRebuild(profile));
             EXPECT_EQ(appVersion(RuntimeManager::copyAppPath(profile)), QStringLiteral("5.1300.0+27"));
         },
-        2 * buildTimeout + 20000);
+        buildTimeout + 40000);
 }
 
 // Claude updated file by file, and a check of the copies between two of its files: the copy made then holds parts of

@@ -1,6 +1,7 @@
 #include "runtime/engine/isolation_check.h"
 
 #include "engine_fixture.h"
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include "platform/file_ops.h"
@@ -125,7 +126,7 @@ TEST_F(IsolationCheckTest, LiveLinesCheckTheRunningProcess) {
     EXPECT_FALSE(wrong[5].ok);
 
     engine.quit(profile);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isRunning(profile); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isRunning(profile); }, hangDeadlineMs));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "fake_window_activation.h"
 #include "fixture_app.h"
+#include "hang_deadline.h"
 #include "scoped_variable.h"
 #include "shell_run.h"
 #include "special_files.h"
@@ -19,7 +20,7 @@ using namespace quorvel::testsupport;
 
 namespace {
 
-constexpr int timeout = 10000;
+constexpr int timeout = hangDeadlineMs;
 
 // A Claude whose executable is a shell script, as a wrapper or some packages install it: the running process is
 // the interpreter. Each start records its arguments and environment under its process id and then waits, without a

@@ -13,7 +13,6 @@
 #include "test_home.h"
 
 #include <QFile>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -132,7 +131,7 @@ TEST(TerminalLauncher, WritesTheScriptAndHandsItToTheTerminal) {
     EXPECT_TRUE(QString::fromUtf8(testsupport::readFile(script))
                     .contains(QStringLiteral("\n'") + *found + QStringLiteral("'\n")));
     const QString args = recorderFolder + QStringLiteral("/args");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(args); }, 10000));
+    ASSERT_TRUE(testsupport::waitForRecorderEnd(recorderFolder));
     EXPECT_EQ(testsupport::readFile(args), QByteArray("-e\0", 3) + script.toUtf8() + QByteArray("\0", 1));
     const QMap<QString, QString> env =
         testsupport::parseEnvironment(testsupport::readFile(recorderFolder + QStringLiteral("/env")));

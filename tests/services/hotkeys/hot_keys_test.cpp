@@ -1,6 +1,7 @@
 #include "services/hotkeys/hot_keys.h"
 
 #include "fake_clock.h"
+#include "hang_deadline.h"
 #include "hook_recorder.h"
 #include "profiles/profile_store.h"
 #include "test_home.h"
@@ -118,7 +119,8 @@ TEST_F(HotKeysTest, AKeyTakenElsewhereLeavesAnEmptyEntryAndTheOthersWork) {
     for (int index = 0; index < 9; ++index)
         EXPECT_EQ(refs[index].has_value(), index != 2) << index;
     backend.handler({HotKeys::signature, 2});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened) == (QStringList{QStringLiteral("P2")}); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (opened) == (QStringList{QStringLiteral("P2")}); }, testsupport::hangDeadlineMs));
 }
 
 TEST_F(HotKeysTest, APressOpensTheProfileAtThatPositionOnTheMainThreadLater) {
@@ -155,7 +157,8 @@ TEST_F(HotKeysTest, TheListIsReadWhenTheKeyIsHandledSoReorderingCountsAtOnce) {
     std::swap(reordered[0], reordered[1]);
     store.setProfiles(reordered);
     backend.handler({HotKeys::signature, 1});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened) == (QStringList{QStringLiteral("P2")}); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (opened) == (QStringList{QStringLiteral("P2")}); }, testsupport::hangDeadlineMs));
 }
 
 } // namespace

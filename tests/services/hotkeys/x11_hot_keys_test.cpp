@@ -1,6 +1,7 @@
 #include "services/hotkeys/hot_keys.h"
 
 #include "fake_clock.h"
+#include "hang_deadline.h"
 #include "hook_recorder.h"
 #include "profiles/profile_store.h"
 #include "test_home.h"
@@ -120,7 +121,8 @@ TEST_F(X11HotKeysTest, ControlAltTwoOpensTheSecondProfileWhateverTheLocksSay) {
 
     OtherClient keyboard(display.name());
     keyboard.type({controlL, altL, '2'});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened) == (QStringList{QStringLiteral("P2")}); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (opened) == (QStringList{QStringLiteral("P2")}); }, testsupport::hangDeadlineMs));
 
     // Without Control the combination is not ours.
     keyboard.type({altL, '3'});
@@ -129,18 +131,18 @@ TEST_F(X11HotKeysTest, ControlAltTwoOpensTheSecondProfileWhateverTheLocksSay) {
         [&] {
             return (opened) == ((QStringList{QStringLiteral("P2"), QStringLiteral("P1")}));
         },
-        5000));
+        testsupport::hangDeadlineMs));
 
     keyboard.type({numLock});
     ASSERT_NE(keyboard.pointerState() & XCB_MOD_MASK_2, 0) << "NumLock did not turn on";
     keyboard.type({controlL, altL, '3'});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened.size()) == (3); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened.size()) == (3); }, testsupport::hangDeadlineMs));
     EXPECT_EQ(opened.last(), QStringLiteral("P3"));
 
     keyboard.type({capsLock});
     ASSERT_NE(keyboard.pointerState() & XCB_MOD_MASK_LOCK, 0) << "CapsLock did not turn on";
     keyboard.type({controlL, altL, '2'});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened.size()) == (4); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened.size()) == (4); }, testsupport::hangDeadlineMs));
     EXPECT_EQ(opened.last(), QStringLiteral("P2"));
 
     // Off: the keys go back to the other programs.
@@ -162,7 +164,8 @@ TEST_F(X11HotKeysTest, AKeyAnotherClientHoldsIsLeftEmptyAndTheOthersWork) {
         EXPECT_EQ(refs[index].has_value(), index != 2) << index;
 
     other.type({controlL, altL, '2'});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened) == (QStringList{QStringLiteral("P2")}); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (opened) == (QStringList{QStringLiteral("P2")}); }, testsupport::hangDeadlineMs));
 }
 
 TEST(X11HotKeysWithoutDisplay, EveryRegistrationFailsQuietly) {

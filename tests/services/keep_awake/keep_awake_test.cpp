@@ -1,6 +1,7 @@
 #include "services/keep_awake/keep_awake.h"
 
 #include "fake_timer_scheduler.h"
+#include "hang_deadline.h"
 #include "own_process.h"
 #include "platform/idle_inhibitor.h"
 #include "private_bus.h"
@@ -204,7 +205,7 @@ TEST_F(KeepAwakeTest, TakesTheIdleLockOfLogindUnderItsNameAndReleasesItOnStop) {
     ASSERT_NO_FATAL_FAILURE(startServices({.logind = true, .screenSaver = true}));
     QSignalSpy changes(keepAwake.get(), &KeepAwake::activeChanged);
     keepAwake->start(60);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keepAwake->active(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keepAwake->active(); }, testsupport::hangDeadlineMs));
     EXPECT_NE(keepAwake->assertion(), 0u);
     ASSERT_EQ(logind.calls().size(), 1);
     const auto call = logind.calls().first();
@@ -219,7 +220,7 @@ TEST_F(KeepAwakeTest, TakesTheIdleLockOfLogindUnderItsNameAndReleasesItOnStop) {
     EXPECT_FALSE(keepAwake->active());
     EXPECT_EQ(keepAwake->assertion(), 0u);
     EXPECT_EQ(timers.pending(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (logind.held()) == (0); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (logind.held()) == (0); }, testsupport::hangDeadlineMs));
     EXPECT_EQ(changes.size(), 2);
 
     // Turning off while off changes nothing.
@@ -233,7 +234,7 @@ TEST_F(KeepAwakeTest, ANewDurationReleasesTheOldLockFirstAndCountsFromTheNewChoi
     ASSERT_NO_FATAL_FAILURE(startServices({.logind = true}));
     for (const int minutes : {60, 240, 480}) {
         keepAwake->start(minutes);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return keepAwake->active(); }, 5000)) << minutes;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keepAwake->active(); }, testsupport::hangDeadlineMs)) << minutes;
     }
     EXPECT_EQ(timers.intervals(), (QList<double>{3600.0, 14400.0, 28800.0}));
     EXPECT_EQ(timers.pending(), 1);
@@ -243,7 +244,8 @@ TEST_F(KeepAwakeTest, ANewDurationReleasesTheOldLockFirstAndCountsFromTheNewChoi
     keepAwake->start(60);
     keepAwake->start(240);
     keepAwake->start(std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keepAwake->active() && !keepAwake->asking(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return keepAwake->active() && !keepAwake->asking(); }, testsupport::hangDeadlineMs));
     EXPECT_EQ(timers.pending(), 0) << "until turned off needs no timer";
     EXPECT_FALSE(keepAwake->hasTimer());
     const auto calls = logind.calls();
@@ -263,9 +265,9 @@ TEST_F(KeepAwakeTest, AServiceThatDoesNotAnswerHoldsUpNothing) {
     keepAwake->start(60);
     EXPECT_FALSE(keepAwake->active());
     EXPECT_TRUE(keepAwake->asking());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return logind.calls().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logind.calls().size() == 1; }, testsupport::hangDeadlineMs));
     logind.answerHeld();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keepAwake->active(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keepAwake->active(); }, testsupport::hangDeadlineMs));
     EXPECT_EQ(logind.held(), 1);
     EXPECT_EQ(timers.intervals(), QList<double>{3600.0});
 
@@ -273,11 +275,11 @@ TEST_F(KeepAwakeTest, AServiceThatDoesNotAnswerHoldsUpNothing) {
     keepAwake->stop();
     keepAwake->start(std::nullopt);
     keepAwake->stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return logind.calls().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logind.calls().size() == 2; }, testsupport::hangDeadlineMs));
     logind.answerHeld();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !keepAwake->asking(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keepAwake->asking(); }, testsupport::hangDeadlineMs));
     EXPECT_FALSE(keepAwake->active());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return logind.held() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logind.held() == 0; }, testsupport::hangDeadlineMs));
 }
 
 // A system bus that takes the connection and never answers holds up nothing either: the choice returns at once, and
@@ -291,8 +293,8 @@ TEST_F(KeepAwakeTest, ASilentSystemBusHoldsUpNothingAndTheScreenSaverServes) {
     keepAwake->start(60);
     EXPECT_FALSE(silent.hungUp()) << "choosing waited on the silent bus until it hung up";
     EXPECT_TRUE(keepAwake->asking());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.connections() > 0; }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !keepAwake->asking(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.connections() > 0; }, testsupport::hangDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keepAwake->asking(); }, testsupport::hangDeadlineMs));
     EXPECT_TRUE(keepAwake->active());
     EXPECT_EQ(screenSaver.inhibits().size(), 1);
     EXPECT_EQ(timers.intervals(), QList<double>{3600.0});
@@ -303,17 +305,17 @@ TEST_F(KeepAwakeTest, WhenTheTimerFiresKeepAwakeTurnsOffOnTheNextTurnOfTheLoop) 
         return;
     ASSERT_NO_FATAL_FAILURE(startServices({.logind = true}));
     keepAwake->start(240);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keepAwake->active(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keepAwake->active(); }, testsupport::hangDeadlineMs));
     keepAwake->start(60);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keepAwake->active(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keepAwake->active(); }, testsupport::hangDeadlineMs));
     QSignalSpy changes(keepAwake.get(), &KeepAwake::activeChanged);
     ASSERT_EQ(timers.pending(), 1);
     ASSERT_TRUE(timers.fireLatest());
     EXPECT_TRUE(keepAwake->active());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !keepAwake->active(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keepAwake->active(); }, testsupport::hangDeadlineMs));
     EXPECT_EQ(keepAwake->assertion(), 0u);
     EXPECT_FALSE(keepAwake->hasTimer());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (logind.held()) == (0); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (logind.held()) == (0); }, testsupport::hangDeadlineMs));
     EXPECT_EQ(changes.size(), 1);
 }
 
@@ -332,7 +334,7 @@ TEST_P(KeepAwakeFallbackTest, UsesTheScreenSaverWhenLogindIsMissingOrRefusesAndS
     ASSERT_NO_FATAL_FAILURE(startServices(GetParam().services));
     QSignalSpy changes(keepAwake.get(), &KeepAwake::activeChanged);
     keepAwake->start(60);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !keepAwake->asking(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keepAwake->asking(); }, testsupport::hangDeadlineMs));
     if (!GetParam().expectScreenSaver) {
         EXPECT_FALSE(keepAwake->active());
         EXPECT_EQ(keepAwake->assertion(), 0u);
@@ -347,7 +349,8 @@ TEST_P(KeepAwakeFallbackTest, UsesTheScreenSaverWhenLogindIsMissingOrRefusesAndS
     EXPECT_TRUE(screenSaver.inhibits().first().endsWith(QStringLiteral(" / ") + lockName));
     EXPECT_EQ(logind.held(), 0);
     keepAwake->stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (screenSaver.released()) == (QList<uint>{101}); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (screenSaver.released()) == (QList<uint>{101}); }, testsupport::hangDeadlineMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,3 +1,4 @@
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include "platform/error.h"
@@ -130,7 +131,8 @@ TEST(SingleInstance, AStartThatFindsTheLockHeldAndNobodyListeningWaitsForTheLock
         later.instance.handOver({QStringLiteral("quorvel://open?profile=a")});
         if (c.freed)
             holder.reset();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !later.ended.isEmpty(); }, 10000)) << c.what;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !later.ended.isEmpty(); }, quorvel::testsupport::hangDeadlineMs))
+            << c.what;
         EXPECT_EQ(later.end(), c.end) << c.what;
         EXPECT_EQ(later.claimed, c.freed) << c.what;
         if (c.freed) {
@@ -167,7 +169,7 @@ TEST(SingleInstance, AStartMeetingAnInstanceThatBeginsToQuitTakesItsPlaceOnceItH
         EXPECT_TRUE(firstLinks.isEmpty());
 
         first.reset();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !later.ended.isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !later.ended.isEmpty(); }, quorvel::testsupport::hangDeadlineMs));
         EXPECT_EQ(later.end(), SingleInstance::HandOverEnd::tookOver) << "connected first: " << connectedFirst;
         EXPECT_TRUE(later.claimed);
         EXPECT_TRUE(handOver(path, {QStringLiteral("quorvel://open?profile=b")}));
@@ -186,7 +188,8 @@ TEST(SingleInstance, TwoStartsWaitingForTheLockEndWithOneRunningInstance) {
     c.instance.handOver({QStringLiteral("quorvel://open?profile=c")});
     holder.reset();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.ended.isEmpty() && !c.ended.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.ended.isEmpty() && !c.ended.isEmpty(); },
+                                quorvel::testsupport::hangDeadlineMs));
     using End = SingleInstance::HandOverEnd;
     ASSERT_TRUE((b.end() == End::tookOver && c.end() == End::delivered) ||
                 (c.end() == End::tookOver && b.end() == End::delivered))
@@ -272,7 +275,7 @@ TEST(SingleInstance, APeerOfAnotherUserIsRefused) {
             outcome = connectFromChild(path, c.uid);
             childDone = true;
         });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return childDone; }, 15000)) << c.who;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return childDone; }, quorvel::testsupport::hangDeadlineMs)) << c.who;
         EXPECT_EQ(outcome, c.outcome) << c.who;
     }
     EXPECT_EQ(received(links), (QList<QStringList>{{"quorvel://open?profile=intruder"}}));

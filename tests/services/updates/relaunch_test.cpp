@@ -1,5 +1,6 @@
 #include "platform/relaunch.h"
 
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include <QFile>
@@ -29,7 +30,7 @@ TEST(Relaunch, TheNewProgramStartsOnlyOnceTheOldProcessHasEnded) {
     EXPECT_FALSE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 1000));
     running.closeWriteChannel();
     ASSERT_TRUE(running.waitForFinished());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, testsupport::hangDeadlineMs));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "fake_prompter.h"
 #include "fake_timer_scheduler.h"
 #include "fake_updater.h"
+#include "hang_deadline.h"
 #include "platform/clock.h"
 #include "platform/main_bundle.h"
 #include "platform/preferences_domain.h"
@@ -223,7 +224,7 @@ TEST(UpdateManager, ACheckOfAFeedThatRefusesTheConnectionSaysSo) {
                           timers, prompter, noProfiles);
     ASSERT_TRUE(manager.canCheckForUpdates());
     manager.checkNow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.checkResult().isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.checkResult().isEmpty(); }, testsupport::hangDeadlineMs));
     EXPECT_TRUE(manager.checkResult().startsWith(u"The update feed could not be loaded: "_s))
         << qPrintable(manager.checkResult());
     EXPECT_TRUE(manager.lastUpdateCheckDate().isValid());

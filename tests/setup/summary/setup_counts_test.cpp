@@ -1,5 +1,7 @@
 #include "setup/summary/setup_counts.h"
 
+#include "hang_deadline.h"
+
 #include "setup/mcp/mcp_target.h"
 
 #include "setup_fixture.h"
@@ -51,13 +53,13 @@ TEST_F(SetupCountsTest, ALateOlderCountNeverReplacesANewerOne) {
     QSignalSpy changed(&counter, &SetupCounter::countsChanged);
 
     counter.recount(work);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, quorvel::testsupport::hangDeadlineMs));
     counter.recount(work);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, quorvel::testsupport::hangDeadlineMs));
     EXPECT_EQ(counter.counts(), (SetupCounts{2, 2, 2}));
 
     release.set_value();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, quorvel::testsupport::hangDeadlineMs));
     EXPECT_EQ(counter.counts(), (SetupCounts{2, 2, 2}));
     EXPECT_EQ(changed.count(), 1);
 }

@@ -12,6 +12,7 @@
 #include "windows/main/sheets/edit_profile_sheet.h"
 #include "windows/main/sheets/new_profile_sheet.h"
 
+#include "hang_deadline.h"
 #include "main_window_sizes.h"
 #include "ink.h"
 #include "layout_check.h"
@@ -106,7 +107,7 @@ TEST_F(RootViewTest, EmptyStateOffersANewProfile) {
     QTest::keyClick(name, Qt::Key_Return);
     ASSERT_EQ(store.profiles().size(), 1);
     EXPECT_EQ(store.profiles().constFirst().name, u"Work"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->newProfileSheet() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->newProfileSheet() == nullptr; }, testsupport::hangDeadlineMs));
     EXPECT_FALSE(view->model().showNew());
     EXPECT_EQ(view->model().selection(), store.profiles().constFirst().id);
     EXPECT_EQ(find<QLabel>(*view, u"profileName"_s)->text(), u"Work"_s);
@@ -263,11 +264,13 @@ TEST_F(RootViewTest, ThePagesLastControlsScrollOutFromUnderTheCards) {
     notices.setNotice(u"“Work” didn't quit."_s);
     auto* stack = find<QWidget>(*view, u"bottomStack"_s);
     auto* banner = find<QWidget>(*view, u"compatBanner"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        settle();
-        CardMotion* motion = CardMotion::of(*banner);
-        return banner->isVisible() && !(motion && motion->isMoving()) && stack->height() > 100;
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            CardMotion* motion = CardMotion::of(*banner);
+            return banner->isVisible() && !(motion && motion->isMoving()) && stack->height() > 100;
+        },
+        testsupport::hangDeadlineMs));
     auto* scroll = find<QScrollArea>(*view, u"pageScroll"_s);
     auto* last = find<QPushButton>(*view, u"lastButton"_s);
     const auto lastInWindow = [&] {
@@ -283,10 +286,12 @@ TEST_F(RootViewTest, ThePagesLastControlsScrollOutFromUnderTheCards) {
     // Without cards the page reaches the window's bottom again.
     find<QPushButton>(*view, u"dismissCompat"_s)->click();
     view->notices().dismiss();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        settle();
-        return stack->height() == 0;
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            return stack->height() == 0;
+        },
+        testsupport::hangDeadlineMs));
     EXPECT_EQ(scroll->mapTo(view.get(), QPoint(0, scroll->height())).y(), view->height());
     EXPECT_GT(lastInWindow().bottom(), view->height() - 60);
 }
@@ -306,11 +311,13 @@ TEST_F(RootViewTest, TheCardsLeaveTheSidebarsRowsAndSettingsLinkInSightAtEverySi
     for (const QSize size : {QSize(760, 540), QSize(980, 640), QSize(1280, 800)}) {
         SCOPED_TRACE(size.width());
         view->resize(size);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            settle();
-            CardMotion* motion = CardMotion::of(*banner);
-            return banner->isVisible() && !(motion && motion->isMoving()) && stack->height() > 100;
-        }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                settle();
+                CardMotion* motion = CardMotion::of(*banner);
+                return banner->isVisible() && !(motion && motion->isMoving()) && stack->height() > 100;
+            },
+            testsupport::hangDeadlineMs));
         settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         testsupport::grabForReview(*view, u"main-window-cards-%1x%2.png"_s.arg(size.width()).arg(size.height()));
@@ -475,7 +482,7 @@ TEST_F(RootViewTest, TheVersionBannerWarnsUntilDismissed) {
     EXPECT_EQ(desktop.calls, QStringList{u"url https://claude.ai/download"_s});
     EXPECT_TRUE(banner->isVisible());
     find<QPushButton>(*view, u"dismissCompat"_s)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isHidden(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isHidden(); }, testsupport::hangDeadlineMs));
 
     installedClaude = u"5.1300.0"_s;
     view->compat().refresh();
@@ -485,7 +492,7 @@ TEST_F(RootViewTest, TheVersionBannerWarnsUntilDismissed) {
     testsupport::grabForReview(*view, u"main-window-banner-newer-and-notice.png"_s);
     EXPECT_GE(testsupport::textContrast(*find<QPushButton>(*view, u"understandCompat"_s)), 4.5);
     find<QPushButton>(*view, u"understandCompat"_s)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isHidden(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isHidden(); }, testsupport::hangDeadlineMs));
 }
 
 // The banner rises from the bottom edge of its place while fading in, then sits there drawn by itself; dismissed,
@@ -562,7 +569,7 @@ TEST_F(RootViewTest, TheBannerMovesInAndOutOfTheBottomStack) {
     EXPECT_FALSE(testsupport::near(panelCorner(entering), wash, 3));
 
     motion->animation().resume();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !motion->isMoving(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !motion->isMoving(); }, testsupport::hangDeadlineMs));
     settle();
     EXPECT_EQ(motion->progress(), 1.0);
     EXPECT_EQ(banner->graphicsEffect(), nullptr);
@@ -575,7 +582,7 @@ TEST_F(RootViewTest, TheBannerMovesInAndOutOfTheBottomStack) {
     find<QPushButton>(*view, u"dismissCompat"_s)->click();
     EXPECT_TRUE(motion->isMoving());
     EXPECT_FALSE(banner->isHidden());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isHidden(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isHidden(); }, testsupport::hangDeadlineMs));
     settle();
     EXPECT_EQ(motion->progress(), 0.0);
     EXPECT_EQ(banner->graphicsEffect(), nullptr);
@@ -601,19 +608,19 @@ TEST_F(RootViewTest, ACardTurnedBackMidwayEndsWhereItWasSentLast) {
     EXPECT_TRUE(motion->isMoving());
     EXPECT_DOUBLE_EQ(motion->progress(), reached);
     EXPECT_LT(motion->animation().endValue().toReal(), reached);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !motion->isMoving(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !motion->isMoving(); }, testsupport::hangDeadlineMs));
     EXPECT_TRUE(banner->isHidden());
     EXPECT_EQ(motion->progress(), 0.0);
 
     // Brought back while leaving: it rises again from where it is and ends shown.
     installedClaude = u"5.1300.0"_s;
     view->compat().refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !motion->isMoving(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !motion->isMoving(); }, testsupport::hangDeadlineMs));
     find<QPushButton>(*view, u"understandCompat"_s)->click();
     motion->animation().setCurrentTime(CardMotion::durationMs / 3);
     installedClaude = u"5.1400.0"_s;
     view->compat().refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !motion->isMoving(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !motion->isMoving(); }, testsupport::hangDeadlineMs));
     settle();
     EXPECT_FALSE(banner->isHidden());
     EXPECT_EQ(motion->progress(), 1.0);
@@ -671,7 +678,7 @@ TEST_F(RootViewTest, RenameSheetOpensForTheRequestAndClearsItWhenItCloses) {
     testsupport::grabForReview(*sheet, u"sheet-rename-and-icon.png"_s);
 
     find<QPushButton>(*sheet, u"cancelButton"_s)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editProfileSheet() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editProfileSheet() == nullptr; }, testsupport::hangDeadlineMs));
     EXPECT_EQ(requests.editID(), std::nullopt);
     EXPECT_EQ(*store.profile(home.id), home) << "Cancel leaves the profile as it was";
     EXPECT_TRUE(calls.isEmpty());
@@ -684,7 +691,7 @@ TEST_F(RootViewTest, RenameSheetOpensForTheRequestAndClearsItWhenItCloses) {
     name->selectAll();
     QTest::keyClicks(name, u"Office "_s);
     QTest::keyClick(name, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editProfileSheet() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editProfileSheet() == nullptr; }, testsupport::hangDeadlineMs));
     EXPECT_EQ(store.profile(work.id)->name, u"Office"_s);
     EXPECT_EQ(calls, (QStringList{u"wrappers Office,Home"_s, u"edits Office closed"_s}));
     EXPECT_EQ(requests.editID(), std::nullopt);
@@ -701,14 +708,14 @@ TEST_F(RootViewTest, BothSheetsOpenWithTheKeysInTheNameField) {
     // The widget that takes the keys once the sheet is the active window.
     EXPECT_EQ(sheet->focusWidget(), find<QLineEdit>(*sheet, u"nameField"_s));
     QTest::keyClick(sheet, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->newProfileSheet() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->newProfileSheet() == nullptr; }, testsupport::hangDeadlineMs));
 
     view->model().selectAndRequestEdit(work);
     sheet = view->editProfileSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->focusWidget(), find<QLineEdit>(*sheet, u"nameField"_s));
     QTest::keyClick(sheet, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editProfileSheet() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editProfileSheet() == nullptr; }, testsupport::hangDeadlineMs));
 }
 
 TEST_F(RootViewTest, TheKeysMoveThroughTheNewProfileSheetFromTopToBottom) {
@@ -766,7 +773,7 @@ TEST_F(RootViewTest, NewProfileSheetWithTheBadgeChosen) {
 
     // Escape cancels and creates nothing.
     QTest::keyClick(sheet, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->newProfileSheet() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->newProfileSheet() == nullptr; }, testsupport::hangDeadlineMs));
     EXPECT_FALSE(view->model().showNew());
     EXPECT_EQ(store.profiles().size(), 1);
 }

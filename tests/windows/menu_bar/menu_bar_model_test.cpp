@@ -1,4 +1,5 @@
 #include "menu_bar/menu_bar_fixture.h"
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include "profiles/account/account_info.h"
@@ -135,7 +136,7 @@ TEST(MenuBarModel, AnAddressFoundInTheBackgroundReachesTheCaption) {
     QSignalSpy changed(&model, &MenuBarModel::changed);
 
     EXPECT_EQ(model.rows().first().caption, QStringLiteral("Not running"));
-    ASSERT_TRUE(changed.count() == 1 || changed.wait(10000));
+    ASSERT_TRUE(changed.count() == 1 || changed.wait(testsupport::hangDeadlineMs));
     EXPECT_EQ(model.rows().first().caption, QStringLiteral("ann@example.com"));
 }
 

@@ -3,6 +3,7 @@
 #include "engine_fixture.h"
 #include "fake_menu_bar_services.h"
 #include "fake_timer_scheduler.h"
+#include "hang_deadline.h"
 
 #include "ui/requests/ui_requests.h"
 #include "runtime/app_copy/profile_jobs.h"
@@ -62,7 +63,8 @@ TEST_F(ProfilePageLiveTest, OpenStartsTheProfileQuitEndsItAndTheLiveCheckPasses)
     const QList<QByteArray> env = procFile(app->processIdentifier, "environ").split('\0');
     EXPECT_TRUE(env.contains("CLAUDE_CONFIG_DIR=" + work.codeDir.toUtf8()));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<QPushButton*>(QStringLiteral("quitButton")) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<QPushButton*>(QStringLiteral("quitButton")) != nullptr; },
+                                hangDeadlineMs));
     view.findChild<QPushButton*>(QStringLiteral("verifyIsolationButton"))->click();
     ASSERT_TRUE(model.checks());
     EXPECT_EQ(model.checks()->size(), 6);
@@ -70,9 +72,10 @@ TEST_F(ProfilePageLiveTest, OpenStartsTheProfileQuitEndsItAndTheLiveCheckPasses)
         EXPECT_TRUE(item.ok) << item.title.toStdString() << ": " << item.detail.toStdString();
 
     view.findChild<QPushButton*>(QStringLiteral("quitButton"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended(app->processIdentifier); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !running.isRunning(work); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<QPushButton*>(QStringLiteral("openButton")) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended(app->processIdentifier); }, hangDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !running.isRunning(work); }, hangDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<QPushButton*>(QStringLiteral("openButton")) != nullptr; },
+                                hangDeadlineMs));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "windows/profile_page/profile_page_model.h"
 
 #include "profile_page/profile_page_fixture.h"
+#include "hang_deadline.h"
 #include "recording_desktop_services.h"
 #include "test_home.h"
 
@@ -254,7 +255,7 @@ TEST_F(ProfilePageModelTest, TheDockIsReadWhenItOrTheLauncherMayHaveChangedNotWh
     dockEntries.clear();
     const int reads = dockReads;
     testsupport::writeFile(dockFile, "after, and longer");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->dockEntries().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->dockEntries().isEmpty(); }, hangDeadlineMs));
     EXPECT_EQ(dockReads, reads + 1);
 
     // An apply whose launcher, or only its menu entry, could not be written says which, and why, naming the profile.

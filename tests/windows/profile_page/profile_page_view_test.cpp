@@ -1,6 +1,7 @@
 #include "windows/profile_page/profile_page_view.h"
 
 #include "profile_page/profile_page_fixture.h"
+#include "hang_deadline.h"
 #include "main_window_sizes.h"
 #include "review.h"
 
@@ -487,8 +488,8 @@ TEST_F(ProfilePageViewTest, RemovingAVariableLeavesTheFocusWhereNoKeyChangesAnot
             ASSERT_EQ(QApplication::focusWidget(), minus) << "Tab from the value goes to its minus button";
             QTest::keyClick(minus, Qt::Key_Space);
         }
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return store->profile(work.id)->env.size() == given.keys.size() - 1; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store->profile(work.id)->env.size() == given.keys.size() - 1; },
+                                    hangDeadlineMs));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         QWidget* focused = QApplication::focusWidget();

@@ -18,6 +18,7 @@
 #include "windows/setup/setup_section.h"
 #include "windows/setup/setup_sheet.h"
 
+#include "hang_deadline.h"
 #include "review.h"
 #include "setup_window_fixture.h"
 #include "unprivileged_run.h"
@@ -888,7 +889,8 @@ TEST_F(SetupWindowTest, TheSummaryCountsFollowFilesAddedWhenAWindowIsActivated) 
     auto* section = new SetupSection(work, &page);
     QSignalSpy requested(section, &SetupSection::openSetupRequested);
     page.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return child<QLabel>(*section, u"agents"_s)->text() == u"2"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child<QLabel>(*section, u"agents"_s)->text() == u"2"; },
+                                quorvel::testsupport::hangDeadlineMs));
     EXPECT_EQ(child<QLabel>(*section, u"commands"_s)->text(), u"1"_s);
     EXPECT_EQ(child<QLabel>(*section, u"mcp"_s)->text(), u"2"_s);
     testsupport::grabForReview(page, u"setup-section.png"_s);
@@ -901,7 +903,8 @@ TEST_F(SetupWindowTest, TheSummaryCountsFollowFilesAddedWhenAWindowIsActivated) 
     QWidget other;
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return child<QLabel>(*section, u"agents"_s)->text() == u"3"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child<QLabel>(*section, u"agents"_s)->text() == u"3"; },
+                                quorvel::testsupport::hangDeadlineMs));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "engine_fixture.h"
 #include "fake_prompter.h"
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include <QTest>
@@ -47,7 +48,7 @@ TEST_F(DuplicateOpensTest, ADuplicateRunsAsItsOwnProcessOnItsOwnFolders) {
             running.refresh();
             return !running.isRunning(work);
         },
-        15000));
+        quorvel::testsupport::hangDeadlineMs));
 
     actions.duplicate(work);
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->profiles().size() == 2; }, 60000));

@@ -4,6 +4,7 @@
 #include "windows/main/import/import_menus.h"
 #include "windows/main/import/suggestion_card.h"
 
+#include "hang_deadline.h"
 #include "import_fixture.h"
 #include "review.h"
 
@@ -114,7 +115,7 @@ TEST_F(SuggestionCardTest, OffersEachVisibleCandidateAndLeavesWithTheLast) {
     card.findChild<QToolButton*>(u"closeSuggestions"_s)->click();
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(card.findChildren<QPushButton*>(u"useInPlace"_s).size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card.isHidden(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.isHidden(); }, quorvel::testsupport::hangDeadlineMs));
 }
 
 TEST_F(SuggestionCardTest, ThePlusMenuOffersBothImportsAndBringsHiddenSuggestionsBack) {

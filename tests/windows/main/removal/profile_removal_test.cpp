@@ -1,5 +1,6 @@
 #include "removal_fixture.h"
 
+#include "hang_deadline.h"
 #include "test_home.h"
 #include "unprivileged_run.h"
 
@@ -37,7 +38,7 @@ protected:
     void fireQuitCheck() {
         const int before = engine.refreshes;
         ASSERT_TRUE(timers.fireLatest());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.refreshes > before; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.refreshes > before; }, hangDeadlineMs));
     }
 };
 

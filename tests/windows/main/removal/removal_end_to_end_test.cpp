@@ -1,4 +1,5 @@
 #include "engine/engine_fixture.h"
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include "platform/file_ops.h"
@@ -27,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int timeout = 20000;
+constexpr int timeout = hangDeadlineMs;
 
 // Every item under the folder, except those under the excluded paths, as "<relative path> <kind> <content digest or
 // link target>", sorted.

@@ -1,5 +1,6 @@
 #include "removal_fixture.h"
 
+#include "hang_deadline.h"
 #include "review.h"
 #include "test_home.h"
 
@@ -111,7 +112,7 @@ TEST_F(RemovalViewsTest, TheFinalSheetDeletesOnlyOnTheExactWordAndAClick) {
     child<QPushButton>(*section, u"deleteSourceButton"_s)->click();
     DeleteSourceSheet* sheet = section->sheet();
     ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, hangDeadlineMs));
     EXPECT_EQ(sheet->path(), source);
     EXPECT_EQ(child<QLabel>(*sheet, u"sheetPath"_s)->text(), u"~/Library/Application Support/Claude-Old"_s);
     auto* field = child<QLineEdit>(*sheet, u"confirmationField"_s);
@@ -139,7 +140,8 @@ TEST_F(RemovalViewsTest, TheFinalSheetDeletesOnlyOnTheExactWordAndAClick) {
     // Opened again, the field starts empty; the click deletes.
     prompter.answers = {0};
     child<QPushButton>(*section, u"deleteSourceButton"_s)->click();
-    ASSERT_TRUE(QTest::qWaitFor([section] { return section->sheet() && section->sheet()->isVisible(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([section] { return section->sheet() && section->sheet()->isVisible(); }, hangDeadlineMs));
     sheet = section->sheet();
     EXPECT_TRUE(child<QLineEdit>(*sheet, u"confirmationField"_s)->text().isEmpty());
     child<QLineEdit>(*sheet, u"confirmationField"_s)->setText(u"DELETE"_s);
