@@ -86,6 +86,9 @@ public:
         };
         QString path;
         Reason reason = Reason::changed;
+        // Why the list shown could not be saved in the file's place, which then still holds this version; empty when
+        // it was saved.
+        QString saveError;
         friend bool operator==(const KeptFile&, const KeptFile&) = default;
     };
     // The files kept aside that the user has not been told of yet, each handed over once.
@@ -100,11 +103,13 @@ signals:
 private:
     void load();
     void write();
-    bool setAsideUnreadableFile();
-    bool setAsideChangedFile();
+    // Each keeps a copy of the file aside when it must not be lost to the write, and adds it to kept; false when no
+    // copy could be made, and the write must not happen.
+    bool keepUnreadableFile(QList<KeptFile>& kept);
+    bool keepChangedFile(QList<KeptFile>& kept);
+    std::optional<QString> keepCopy(const QString& reason);
     // Whether the file holds the bytes this store last read or wrote; a tool that only touched it changed nothing.
     bool holdsKnownBytes() const;
-    void keep(const QString& path, KeptFile::Reason reason);
 
     QString m_filePath;
     QString m_profilesRoot;
