@@ -22,9 +22,11 @@ void PendingOperation::note(const OperationRecord& record) {
 void PendingOperation::end() {
     if (std::exchange(m_ended, true))
         return;
-    // Only a folder of records that has become read-only stops this; the next start then takes the operation for
-    // one that was cut off.
-    if (!m_file.remove())
+    // Only a folder of records that has become read-only stops the removal: the record then says the operation
+    // finished, so that the next start does not undo it.
+    OperationRecord finished = m_record;
+    finished.finished = true;
+    if (!m_file.removeOrOverwrite(operationRecordToJson(finished)))
         qWarning("Could not remove the record %s", qUtf8Printable(m_file.path()));
 }
 
