@@ -230,6 +230,7 @@ void ProfileStore::load() {
     const std::optional<QByteArray> content = files::readAll(m_filePath, files::readLimit::json);
     if (!content) {
         m_fileUnreadable = files::exists(m_filePath, files::Links::DoNotFollow);
+        m_readAtLoad = !m_fileUnreadable;
         return;
     }
     m_knownDigest = digest(*content);
@@ -239,6 +240,7 @@ void ProfileStore::load() {
         setDismissedImports(file.dismissedImports);
     } catch (const json::DecodeError&) {
         m_fileUnreadable = true;
+        m_readAtLoad = false;
     }
 }
 

@@ -75,6 +75,9 @@ public:
     QList<ImportCandidate> importCandidates() const;
 
     QString filePath() const { return m_filePath; }
+    // Whether the list was read whole at load, or there was no file: false when a file was there but could not be
+    // read, so that the list shown is not all the profiles the user has.
+    bool readAtLoad() const { return m_readAtLoad; }
     // The folder that holds the folders of every profile the app created.
     QString profilesRoot() const { return m_profilesRoot; }
 
@@ -119,6 +122,7 @@ private:
     QSet<QString> m_dismissedImports;
     // The file was there at load but could not be read: it is moved aside before anything overwrites it.
     bool m_fileUnreadable = false;
+    bool m_readAtLoad = true;
     // The file as this store loaded or last wrote it; none when there was none.
     std::optional<files::FileSignature> m_knownFile;
     // The digest of the bytes this store last read or wrote; none when there were none.
