@@ -1,5 +1,7 @@
 #include "platform/tools.h"
 
+#include "platform/child_lifetime.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QProcess>
@@ -58,6 +60,7 @@ void restoreBuiltInPaths() {
 
 int run(const QString& program, const QStringList& arguments) {
     QProcess process;
+    endWithThisApp(process);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, arguments);
