@@ -28,8 +28,9 @@ struct CloudSyncTimings {
 // user's account, through the account's key-value store. Profiles travel without their folders: one that arrives
 // from another machine gets new, empty folders here. The newer side, by one stamp each, replaces the other whole;
 // only a machine's first sync (and a pull after the user turns sync back on) merges, keeping this machine's own
-// profiles behind the remote ones, and every pull merges until a push has put the merged list up. Everything runs on
-// the main thread.
+// profiles behind the remote ones, and every pull merges until a push has put the merged list up. Until then nothing
+// goes up without the document there being merged in first, whatever the stamps say. Everything runs on the main
+// thread.
 class CloudSync final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
