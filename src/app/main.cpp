@@ -5,6 +5,7 @@
 #include "app/startup/update_relaunch.h"
 #include "app/wiring/app_windows.h"
 #include "app/wiring/main_window_content.h"
+#include "platform/background.h"
 #include "platform/desktop_services.h"
 #include "platform/error.h"
 #include "platform/prompter_hook.h"
@@ -20,6 +21,7 @@
 #include "profiles/profile_store.h"
 #include "profiles/sync/cloud_sync.h"
 #include "runtime/app_copy/launcher_repair.h"
+#include "runtime/app_copy/orphaned_items.h"
 #include "runtime/dock/dock_restart.h"
 #include "runtime/engine/engine.h"
 #include "runtime/links/app_links.h"
@@ -138,7 +140,15 @@ int main(int argc, char* argv[]) {
                         return recovered;
                     },
                 .applyActivationPolicy = [] { AppSettings::shared().applyActivationPolicy(); },
-                .repairLaunchers = [] { repairLaunchers(ProfileStore::shared().profiles()); },
+                .repairLaunchers =
+                    [] {
+                        const ProfileStore& store = ProfileStore::shared();
+                        // A list that could not be read is no proof that a profile is gone.
+                        if (store.readAtLoad())
+                            runInBackground(
+                                qApp, [profiles = store.profiles()] { removeItemsOfNoProfile(profiles); }, [] {});
+                        repairLaunchers(store.profiles());
+                    },
                 .startEngine = [&engine] { engine.start(); },
                 .startSync = [] { CloudSync::shared().start(); },
                 .applyHotKeys = [] { HotKeys::shared().setEnabled(AppSettings::shared().profileShortcuts()); },

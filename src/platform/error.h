@@ -26,6 +26,12 @@ private:
 class FileError : public Error {
 public:
     FileError(const QString& path, const QString& reason);
+
+    // The system's text alone, without the path.
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_reason;
 };
 
 } // namespace quorvel

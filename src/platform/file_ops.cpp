@@ -215,11 +215,26 @@ std::optional<FileSignature> fileSignature(const QString& path) {
                          qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
-QString setAside(const QString& path, const QString& reason, const QDateTime& now) {
+namespace {
+
+QString freeAsideName(const QString& path, const QString& reason, const QDateTime& now) {
     const QString base = path + u'.' + reason + u'-' + now.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = base;
     for (int n = 2; exists(aside, Links::DoNotFollow); ++n)
         aside = base + u'-' + QString::number(n);
+    return aside;
+}
+
+} // namespace
+
+QString keepCopyAside(const QString& path, const QString& reason, const QDateTime& now) {
+    const QString aside = freeAsideName(path, reason, now);
+    copyItem(path, aside);
+    return aside;
+}
+
+QString setAside(const QString& path, const QString& reason, const QDateTime& now) {
+    const QString aside = freeAsideName(path, reason, now);
     try {
         moveItem(path, aside);
     } catch (const Error&) {

@@ -125,6 +125,23 @@ bool HeldFile::remove() {
     return removed;
 }
 
+bool HeldFile::removeOrOverwrite(const QByteArray& data) {
+    const QByteArray name = QFile::encodeName(m_path);
+    if (::unlink(name.constData()) == 0 || errno == ENOENT) {
+        m_fd.reset();
+        return true;
+    }
+    // Written while still held, through a descriptor of the very file this one holds.
+    const UniqueFd fd(::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened {};
+    struct stat held {};
+    const bool same = fd.isValid() && ::fstat(fd.get(), &opened) == 0 && ::fstat(m_fd.get(), &held) == 0 &&
+                      opened.st_dev == held.st_dev && opened.st_ino == held.st_ino;
+    const bool written = same && ::ftruncate(fd.get(), 0) == 0 && writeWhole(fd.get(), data) && ::fsync(fd.get()) == 0;
+    m_fd.reset();
+    return written;
+}
+
 bool HeldFile::isPartial(const QString& fileName) {
     return fileName.startsWith(u'.') && fileName.contains(QLatin1String(partialMark));
 }

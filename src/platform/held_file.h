@@ -37,6 +37,9 @@ public:
 
     // Removes the file and lets go of it. False when it could not be removed; it is let go of all the same.
     bool remove();
+    // Removes the file, or where its folder no longer takes changes, writes data over it in place (not whole: a
+    // reader may find it cut short); lets go of it either way. False when neither could be done.
+    bool removeOrOverwrite(const QByteArray& data);
 
     // Whether the name is one create and rewrite give a version of a file while it is written.
     static bool isPartial(const QString& fileName);

@@ -1,5 +1,6 @@
 #include "platform/tools.h"
 
+#include "platform/child_lifetime.h"
 #include "platform/user_account.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,7 @@ void restoreBuiltInPaths() {
 
 int run(const QString& program, const QStringList& arguments) {
     QProcess process;
+    endWithThisApp(process);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, arguments);

@@ -122,54 +122,76 @@ void ProfileStore::write() {
         {u"profiles"_s, profiles},
         {u"dismissedImports"_s, QJsonArray::fromStringList(dismissed)},
     };
-    if (!setAsideUnreadableFile() || !setAsideChangedFile())
+    QList<KeptFile> kept;
+    if (!keepUnreadableFile(kept) || !keepChangedFile(kept))
         return;
     const QByteArray bytes = json::prettyText(document);
+    QString failure;
     try {
-        // Profile variables often hold access tokens.
+        // Profile variables often hold access tokens. The file is only ever replaced whole, so a write that fails
+        // leaves it as it was.
         files::writeAtomically(m_filePath, bytes, files::Access::OwnerOnly);
         m_knownFile = files::fileSignature(m_filePath);
         m_knownDigest = digest(bytes);
-    } catch (const Error&) {
-        // The file keeps its previous content; the list in memory stays as it is.
+    } catch (const Error& error) {
+        // The list in memory stays as it is. The notice names the file already.
+        failure = error.message();
+        if (const QString prefix = m_filePath + u": "_s; failure.startsWith(prefix))
+            failure = failure.mid(prefix.size());
     }
+    if (kept.isEmpty())
+        return;
+    for (KeptFile& file : kept) {
+        file.saveError = failure;
+        m_keptFiles.append(file);
+    }
+    emit keptFilesChanged();
 }
 
 QList<ProfileStore::KeptFile> ProfileStore::takeKeptFiles() {
     return std::exchange(m_keptFiles, {});
 }
 
-void ProfileStore::keep(const QString& path, KeptFile::Reason reason) {
+// A copy, never a move: until the new list is in place, the file keeps what it holds.
+std::optional<QString> ProfileStore::keepCopy(const QString& reason) {
+    QString aside;
+    try {
+        if (files::isFolder(m_filePath))
+            // Nothing could replace a folder; it is moved out of the way whole.
+            aside = files::setAside(m_filePath, reason, m_clock.now());
+        else
+            aside = files::keepCopyAside(m_filePath, reason, m_clock.now());
+    } catch (const Error&) {
+        return std::nullopt;
+    }
     // It holds every profile's variables, as the file did.
     try {
-        files::setMode(path, 0600);
+        files::setMode(aside, 0600);
     } catch (const Error&) {
         // It lies in the app's own folder, which only its owner may enter.
     }
-    m_keptFiles.append(KeptFile{path, reason});
-    emit keptFilesChanged();
+    return aside;
 }
 
 // An unreadable file may still hold every profile the user had; writing over it would lose them for good.
-bool ProfileStore::setAsideUnreadableFile() {
+bool ProfileStore::keepUnreadableFile(QList<KeptFile>& kept) {
     if (!m_fileUnreadable)
         return true;
     if (!files::exists(m_filePath, files::Links::DoNotFollow)) {
         m_fileUnreadable = false;
         return true;
     }
-    try {
-        keep(files::setAsideUnreadable(m_filePath, m_clock.now()), KeptFile::Reason::unreadable);
-    } catch (const Error&) {
+    const std::optional<QString> aside = keepCopy(u"unreadable"_s);
+    if (!aside)
         return false;
-    }
+    kept.append(KeptFile{*aside, KeptFile::Reason::unreadable, {}});
     m_fileUnreadable = false;
     return true;
 }
 
 // Another program (a sync tool, a second copy of the app, the user's editor) wrote the file since this store read or
 // wrote it: what it wrote is kept next to the file instead of being lost to the list in memory.
-bool ProfileStore::setAsideChangedFile() {
+bool ProfileStore::keepChangedFile(QList<KeptFile>& kept) {
     const std::optional<files::FileSignature> signature = files::fileSignature(m_filePath);
     if (signature == m_knownFile)
         return true;
@@ -178,11 +200,17 @@ bool ProfileStore::setAsideChangedFile() {
         return true;
     }
     if (signature) {
-        try {
-            keep(files::setAside(m_filePath, u"changed"_s, m_clock.now()), KeptFile::Reason::changed);
-        } catch (const Error&) {
+        // Taken before the copy: a change in between is then seen as another change, never taken for the copy.
+        const std::optional<QByteArray> content = files::readAll(m_filePath, files::readLimit::json);
+        const std::optional<QString> aside = keepCopy(u"changed"_s);
+        if (!aside)
             return false;
-        }
+        kept.append(KeptFile{*aside, KeptFile::Reason::changed, {}});
+        // That version is safe beside the file now: replacing it is no loss, and a save that fails leaves it for
+        // the next one to replace without keeping it twice.
+        m_knownFile = signature;
+        m_knownDigest = content ? std::optional<QByteArray>(digest(*content)) : std::nullopt;
+        return true;
     }
     m_knownFile.reset();
     m_knownDigest.reset();
@@ -202,6 +230,7 @@ void ProfileStore::load() {
     const std::optional<QByteArray> content = files::readAll(m_filePath, files::readLimit::json);
     if (!content) {
         m_fileUnreadable = files::exists(m_filePath, files::Links::DoNotFollow);
+        m_readAtLoad = !m_fileUnreadable;
         return;
     }
     m_knownDigest = digest(*content);
@@ -211,6 +240,7 @@ void ProfileStore::load() {
         setDismissedImports(file.dismissedImports);
     } catch (const json::DecodeError&) {
         m_fileUnreadable = true;
+        m_readAtLoad = false;
     }
 }
 

@@ -75,6 +75,9 @@ public:
     QList<ImportCandidate> importCandidates() const;
 
     QString filePath() const { return m_filePath; }
+    // Whether the list was read whole at load, or there was no file: false when a file was there but could not be
+    // read, so that the list shown is not all the profiles the user has.
+    bool readAtLoad() const { return m_readAtLoad; }
     // The folder that holds the folders of every profile the app created.
     QString profilesRoot() const { return m_profilesRoot; }
 
@@ -86,6 +89,9 @@ public:
         };
         QString path;
         Reason reason = Reason::changed;
+        // Why the list shown could not be saved in the file's place, which then still holds this version; empty when
+        // it was saved.
+        QString saveError;
         friend bool operator==(const KeptFile&, const KeptFile&) = default;
     };
     // The files kept aside that the user has not been told of yet, each handed over once.
@@ -103,11 +109,13 @@ signals:
 private:
     void load();
     void write();
-    bool setAsideUnreadableFile();
-    bool setAsideChangedFile();
+    // Each keeps a copy of the file aside when it must not be lost to the write, and adds it to kept; false when no
+    // copy could be made, and the write must not happen.
+    bool keepUnreadableFile(QList<KeptFile>& kept);
+    bool keepChangedFile(QList<KeptFile>& kept);
+    std::optional<QString> keepCopy(const QString& reason);
     // Whether the file holds the bytes this store last read or wrote; a tool that only touched it changed nothing.
     bool holdsKnownBytes() const;
-    void keep(const QString& path, KeptFile::Reason reason);
 
     QString m_filePath;
     QString m_profilesRoot;
@@ -117,6 +125,7 @@ private:
     QSet<QString> m_dismissedImports;
     // The file was there at load but could not be read: it is moved aside before anything overwrites it.
     bool m_fileUnreadable = false;
+    bool m_readAtLoad = true;
     // The file as this store loaded or last wrote it; none when there was none.
     std::optional<files::FileSignature> m_knownFile;
     // The digest of the bytes this store last read or wrote; none when there were none.

@@ -5,6 +5,7 @@
 #include "profiles/profile_store.h"
 
 #include "fake_clock.h"
+#include "file_size_limit.h"
 #include "hook_recorder.h"
 #include "own_process.h"
 #include "test_home.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 using namespace quorvel;
@@ -292,6 +294,57 @@ TEST_F(ProfileStoreTest, OnlyBytesAnotherProgramChangedAreKeptAside) {
     const QList<ProfileStore::KeptFile> told{{path, ProfileStore::KeptFile::Reason::changed}};
     EXPECT_EQ(store->takeKeptFiles(), told);
     EXPECT_TRUE(store->takeKeptFiles().isEmpty());
+}
+
+// The disk fills (or the app is killed) between keeping another program's version aside and writing the new list:
+// profiles.json still holds that version, a copy of it is kept, and the store says the list was not saved. The next
+// save that goes through replaces it without keeping it twice.
+TEST_F(ProfileStoreTest, ASaveThatFailsAfterKeepingTheFileLeavesTheFileAsItWas) {
+    const struct {
+        const char* name;
+        bool unreadable;
+    } rows[]{{"changed by another program", false}, {"unreadable at load", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(dataFolder).removeRecursively();
+        QByteArray theirs;
+        std::unique_ptr<ProfileStore> store;
+        if (row.unreadable) {
+            theirs = "{ \"profiles\": [ damaged";
+            testsupport::writeFile(filePath, theirs);
+            store = makeStore();
+        } else {
+            store = makeStore();
+            store->setProfiles({makeProfile(u"Mine"_s)});
+            store->save();
+            theirs = testsupport::readFile(filePath);
+            theirs.replace("\"Mine\"", "\"Them\"");
+            testsupport::writeFile(filePath, theirs);
+        }
+        const QString reason = row.unreadable ? u"unreadable"_s : u"changed"_s;
+        const QString aside = filePath + u'.' + reason + u'-' + stamp();
+        Profile big = makeProfile(u"Big"_s);
+        big.notes = QString(4000, u'n');
+        store->setProfiles({big});
+        {
+            const testsupport::FileSizeLimit limit(std::max<rlim_t>(theirs.size(), 1500));
+            store->save();
+        }
+        EXPECT_EQ(testsupport::readFile(filePath), theirs);
+        EXPECT_EQ(testsupport::readFile(aside), theirs);
+        const QList<ProfileStore::KeptFile> told = store->takeKeptFiles();
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0].path, aside);
+        EXPECT_EQ(told[0].reason, row.unreadable ? ProfileStore::KeptFile::Reason::unreadable
+                                                 : ProfileStore::KeptFile::Reason::changed);
+        EXPECT_TRUE(told[0].saveError.contains(u"File too large"_s)) << told[0].saveError.toStdString();
+
+        store->save();
+        EXPECT_EQ(document().value(u"profiles"_s).toArray().at(0).toObject().value(u"notes"_s).toString(), big.notes);
+        EXPECT_EQ(QDir(dataFolder).entryList({u"profiles.json.*"_s}, QDir::Files),
+                  QStringList{aside.mid(dataFolder.size() + 1)});
+        EXPECT_TRUE(store->takeKeptFiles().isEmpty());
+    }
 }
 
 TEST_F(ProfileStoreTest, UpdateReplacesInPlaceAndIgnoresUnknownIds) {

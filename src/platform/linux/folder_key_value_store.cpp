@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <charconv>
 #include <iterator>
@@ -79,6 +80,7 @@ FolderKeyValueStore::FolderKeyValueStore(QString folder, std::chrono::millisecon
     connect(&m_settleTimer, &QTimer::timeout, this, &FolderKeyValueStore::settle);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_settleTimer.start(); });
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { m_settleTimer.start(); });
+    m_present = files::isFolder(m_folder);
     m_known = scan();
     watchFolder(m_known);
 }
@@ -170,13 +172,27 @@ FolderKeyValueStore::Snapshot FolderKeyValueStore::scan() const {
 }
 
 // The folder's own watch sees files come and go (an atomic write is one of those); the watches on the files see
-// a sync tool that rewrites a file in place.
+// a sync tool that rewrites a file in place. While the folder is missing, its nearest existing parent is watched, so
+// that its appearance (the user sets up the sync tool while the app runs) is seen.
 void FolderKeyValueStore::watchFolder(const Snapshot& snapshot) {
     if (!files::isFolder(m_folder)) {
-        if (const QStringList watched = m_watcher.files() + m_watcher.directories(); !watched.isEmpty())
-            m_watcher.removePaths(watched);
+        const QString parent = nearestExistingParent();
+        QStringList stale = m_watcher.files() + m_watcher.directories();
+        stale.removeAll(parent);
+        if (!stale.isEmpty())
+            m_watcher.removePaths(stale);
+        if (!parent.isEmpty() && !m_watcher.directories().contains(parent)) {
+            m_watcher.addPath(parent);
+            // A folder made between the look and the watch would go unseen.
+            if (nearestExistingParent() != parent)
+                m_settleTimer.start();
+        }
         return;
     }
+    QStringList parents = m_watcher.directories();
+    parents.removeAll(m_folder);
+    if (!parents.isEmpty())
+        m_watcher.removePaths(parents);
     QStringList wanted;
     if (!m_watcher.directories().contains(m_folder))
         wanted.append(m_folder);
@@ -190,10 +206,25 @@ void FolderKeyValueStore::watchFolder(const Snapshot& snapshot) {
         m_watcher.addPaths(wanted);
 }
 
+QString FolderKeyValueStore::nearestExistingParent() const {
+    QString path = QFileInfo(m_folder).absolutePath();
+    while (!files::isFolder(path)) {
+        const QString up = QFileInfo(path).absolutePath();
+        if (up == path)
+            return {};
+        path = up;
+    }
+    return path;
+}
+
 void FolderKeyValueStore::settle() {
+    const bool present = files::isFolder(m_folder);
+    const bool appeared = present && !m_present;
+    m_present = present;
     const Snapshot now = scan();
     watchFolder(now);
-    if (now == m_known)
+    // The folder's appearance is the account's: something to pull even while the folder is still empty.
+    if (now == m_known && !appeared)
         return;
     m_known = now;
     emit changedExternally();

@@ -27,8 +27,8 @@ std::optional<QVariant> valueOfFileContent(const QByteArray& content);
 
 // The store kept in one folder, each value in a file of its own, written atomically and readable by the owner
 // only. The folder is watched; what changed there, other than by this object's writes, is reported after
-// it has settled. The folder is never created: while it is missing, reads find nothing and writes do nothing. A
-// write into a folder that is there but cannot be written throws.
+// it has settled. The folder is never created: while it is missing, reads find nothing and writes do nothing, and
+// its appearance is reported as a change. A write into a folder that is there but cannot be written throws.
 class FolderKeyValueStore final : public KeyValueStore {
     Q_OBJECT
 
@@ -56,6 +56,8 @@ private:
     void recordOwnChange(const QString& fileName);
     Snapshot scan() const;
     void watchFolder(const Snapshot& snapshot);
+    // The closest folder above the store's that exists; empty when none does.
+    QString nearestExistingParent() const;
     void settle();
 
     QString m_folder;
@@ -63,6 +65,8 @@ private:
     QTimer m_settleTimer;
     // The folder as this object last saw it or left it.
     Snapshot m_known;
+    // Whether the folder was there at the last look.
+    bool m_present = false;
 };
 
 } // namespace quorvel

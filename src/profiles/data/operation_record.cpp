@@ -73,6 +73,10 @@ QByteArray operationRecordToJson(const OperationRecord& record) {
         object.insert(u"backupSuffix"_s, record.backupSuffix);
     if (record.importedFrom)
         object.insert(u"importedFrom"_s, *record.importedFrom);
+    if (record.newSource)
+        object.insert(u"newSource"_s, *record.newSource);
+    if (record.finished)
+        object.insert(u"finished"_s, true);
     return json::prettyText(object);
 }
 
@@ -99,6 +103,8 @@ OperationRecord operationRecordFromJson(const QByteArray& text) {
     if (record.kind == Kind::replace)
         record.backupSuffix = json::requiredString(object, u"backupSuffix"_s);
     record.importedFrom = json::optionalString(object, u"importedFrom"_s);
+    record.newSource = json::optionalString(object, u"newSource"_s);
+    record.finished = json::optionalBool(object, u"finished"_s).value_or(false);
     return record;
 }
 

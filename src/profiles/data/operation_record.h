@@ -41,6 +41,10 @@ struct OperationRecord {
     QString backupSuffix{};
     // Replace: where the profile's data had come from before.
     std::optional<QString> importedFrom{};
+    // Replace: where the new data comes from, which the profile names once the replacement is done.
+    std::optional<QString> newSource{};
+    // The operation took its last step, but its record could not be removed: nothing is to be undone.
+    bool finished = false;
 
     friend bool operator==(const OperationRecord&, const OperationRecord&) = default;
 };

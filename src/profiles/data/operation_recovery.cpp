@@ -103,22 +103,29 @@ bool movedAside(const OperationRecord& record, const OperationRecord::Folder& fo
     return folder.identity && itemIdentity(folder.path + record.backupSuffix) == folder.identity;
 }
 
-// Removes what the copy made and moves the folders set aside back: first what the copy made where nothing was
-// before, then, folder by folder, the copy out and the data back. Gives what failed, which stops the rest.
-std::optional<QString> putBack(const OperationRecord& record) {
-    const auto cannotRemove = [](const QString& path) {
-        return u"%1 could not be removed"_s.arg(quoted(paths::homeRelative(path)));
-    };
+// What stood in a folder's place when a replacement was undone: the copy, perhaps cut short, and whatever the
+// profile wrote into it since (through its shell command, before the app started again).
+QString keepAside(const QString& path) {
+    return files::setAside(path, u"interrupted"_s, QDateTime::currentDateTime());
+}
+
+// Moves what is in the profile's places aside, never removing it, and moves the folders set aside back: first what
+// the copy made where nothing was before, then, folder by folder, what is there out and the data back. Gives what
+// failed, which stops the rest; kept gets where each item moved aside now is.
+std::optional<QString> putBack(const OperationRecord& record, QStringList& kept) {
     for (const OperationRecord::Folder& folder : record.folders) {
-        if (!folder.identity && files::exists(folder.path, files::Links::DoNotFollow) &&
-            !files::tryRemoveDataCopy(folder.path))
-            return cannotRemove(folder.path);
+        const bool inTheWay = folder.identity ? movedAside(record, folder) : true;
+        if (!inTheWay || !files::exists(folder.path, files::Links::DoNotFollow))
+            continue;
+        try {
+            kept.append(keepAside(folder.path));
+        } catch (const Error& error) {
+            return error.message();
+        }
     }
     for (const OperationRecord::Folder& folder : record.folders) {
         if (!movedAside(record, folder))
             continue;
-        if (files::exists(folder.path, files::Links::DoNotFollow) && !files::tryRemoveDataCopy(folder.path))
-            return cannotRemove(folder.path);
         try {
             files::moveItem(folder.path + record.backupSuffix, folder.path);
         } catch (const Error& error) {
@@ -145,6 +152,11 @@ Outcome recoverReplacement(const OperationRecord& record, ProfileStore& store) {
         return {};
     }
     const QString what = replacing(record, profile ? profile->name : record.profileName);
+    // The last step, naming the new source in the profile, was taken: the replacement is done, whatever its record
+    // says.
+    if (profile && record.newSource && record.newSource != record.importedFrom &&
+        profile->importedFrom == record.newSource)
+        return {};
 
     if (!desktop.identity && !code.identity) {
         // Nothing was moved aside, so nothing proves what is in the folders now to be the copy's.
@@ -155,14 +167,23 @@ Outcome recoverReplacement(const OperationRecord& record, ProfileStore& store) {
         // profile's own. A record whose folders are not the ones it noted changes nothing either.
         return {what + u" did not finish, so it keeps its previous data."_s};
     }
-    if (const std::optional<QString> failure = putBack(record)) {
+    QStringList kept;
+    const std::optional<QString> failure = putBack(record, kept);
+    QString keptText;
+    if (!kept.isEmpty()) {
+        QStringList places;
+        for (const QString& path : kept)
+            places.append(quoted(paths::homeRelative(path)));
+        keptText = u" What was in its folders then is kept in "_s + places.join(u" and "_s) + u'.';
+    }
+    if (failure) {
         QStringList backups;
         for (const OperationRecord::Folder& folder : record.folders) {
             if (movedAside(record, folder))
                 backups.append(quoted(paths::homeRelative(folder.path + record.backupSuffix)));
         }
         return {what + u" did not finish and could not be undone: "_s + *failure + u". Its previous data is in "_s +
-                    backups.join(u" and "_s) + u'.',
+                    backups.join(u" and "_s) + u'.' + keptText,
                 false};
     }
     if (profile && profile->importedFrom != record.importedFrom) {
@@ -170,7 +191,7 @@ Outcome recoverReplacement(const OperationRecord& record, ProfileStore& store) {
         restored.importedFrom = record.importedFrom;
         store.update(restored);
     }
-    return {what + u" did not finish, so it keeps its previous data."_s};
+    return {what + u" did not finish, so it keeps its previous data."_s + keptText};
 }
 
 Outcome recover(const OperationRecord& record, ProfileStore& store) {
@@ -212,11 +233,18 @@ QStringList recoverDataOperations(ProfileStore& store, const QString& folder) {
                                quoted(paths::homeRelative(store.profilesRoot()))));
             continue;
         }
+        if (record->finished) {
+            file->remove();
+            continue;
+        }
         const Outcome outcome = recover(*record, store);
         if (!outcome.notice.isEmpty())
             notices.append(outcome.notice);
-        if (outcome.done)
-            file->remove();
+        if (!outcome.done)
+            continue;
+        // A record that stays would undo the operation, or say so, at every start.
+        record->finished = true;
+        file->removeOrOverwrite(operationRecordToJson(*record));
     }
     return notices;
 }

@@ -16,8 +16,8 @@ namespace quorvel {
 // one after another on the main thread.
 class PendingOperation final {
 public:
-    // Writes the record into the folder, which is made owner-only when missing. Throws the file system's error;
-    // the operation must then not start.
+    // Writes the record into the folder, which is made owner-only when missing. Throws an error that names the
+    // operation and why its record could not be written; the operation must then not start.
     static std::shared_ptr<PendingOperation> begin(const QString& folder, const OperationRecord& record);
 
     PendingOperation(const PendingOperation&) = delete;

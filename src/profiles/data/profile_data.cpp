@@ -148,7 +148,8 @@ void ProfileData::replaceProfileData(const Profile& profile, const ImportCandida
                                            .folders = {{profile.desktopDir, itemIdentity(profile.desktopDir)},
                                                        {profile.codeDir, itemIdentity(profile.codeDir)}},
                                            .backupSuffix = suffix,
-                                           .importedFrom = stored ? stored->importedFrom : profile.importedFrom});
+                                           .importedFrom = stored ? stored->importedFrom : profile.importedFrom,
+                                           .newSource = source.desktopDir});
         for (const QString& folder : {profile.desktopDir, profile.codeDir}) {
             if (!files::exists(folder, files::Links::DoNotFollow))
                 continue;

@@ -122,31 +122,24 @@ void CloudSync::pull(bool preferLocal) {
         return;
     }
     const double local = localStamp();
-    const bool syncedBefore = m_defaults.boolValue(syncedBeforeKey);
-    const bool merge = !syncedBefore || m_defaults.boolValue(mergePendingKey);
-    const std::optional<QByteArray> data = m_kv.data(documentKey);
-    if (!data) {
-        push();
+    const std::optional<Doc> document = readDocument();
+    if (!document) {
+        upload();
         return;
     }
-    Doc document;
-    try {
-        document = decodeSyncDocument(*data);
-    } catch (const json::DecodeError&) {
-        push();
-        return;
-    }
-    const double remote = document.updatedAt;
-    if (m_store.profiles().isEmpty() && !syncedBefore)
-        apply(document, true);
+    const double remote = document->updatedAt;
+    // A machine whose own profiles may not be up merges whatever its stamp says: pushing its list over the
+    // document, even a list newer than it, would drop the profiles only the other machines have.
+    if (mergePending())
+        apply(*document, true, localWinsMerge(*document, preferLocal));
     else if (preferLocal)
-        push();
+        upload();
     else if (remote > local)
-        apply(document, merge);
-    else if (remote == local && !merge)
+        apply(*document, false, false);
+    else if (remote == local)
         markSynced();
     else
-        push(); // with equal stamps too, while this machine's own profiles may not be up yet
+        upload();
 }
 
 void CloudSync::noteLocalChange() {
@@ -156,7 +149,43 @@ void CloudSync::noteLocalChange() {
     m_pushTimer.start();
 }
 
+bool CloudSync::mergePending() const {
+    return !m_defaults.boolValue(syncedBeforeKey) || m_defaults.boolValue(mergePendingKey);
+}
+
+std::optional<CloudSync::Doc> CloudSync::readDocument() const {
+    const std::optional<QByteArray> data = m_kv.data(documentKey);
+    if (!data)
+        return std::nullopt;
+    try {
+        return decodeSyncDocument(*data);
+    } catch (const json::DecodeError&) {
+        return std::nullopt;
+    }
+}
+
+// In a merge, profiles on both sides and the switches take the values of the newer side, or this machine's for
+// "Sync Now"; a machine that has nothing and never synced takes the document's.
+bool CloudSync::localWinsMerge(const Doc& document, bool preferLocal) const {
+    if (m_store.profiles().isEmpty() && !m_defaults.boolValue(syncedBeforeKey))
+        return false;
+    return preferLocal || !(document.updatedAt > localStamp());
+}
+
 bool CloudSync::push() {
+    if (!m_enabled)
+        return false;
+    // The account may have appeared since the last pull (the sync folder is set up while the app runs): the
+    // document there is read and merged first, so this machine's list never replaces one it has not seen.
+    if (m_kv.signedIn() && mergePending())
+        if (const std::optional<Doc> document = readDocument()) {
+            apply(*document, true, localWinsMerge(*document, false));
+            return !mergePending();
+        }
+    return upload();
+}
+
+bool CloudSync::upload() {
     if (!m_enabled)
         return false;
     if (!m_kv.signedIn()) {
@@ -217,7 +246,7 @@ void CloudSync::uploadImages() {
             m_kv.remove(key);
 }
 
-void CloudSync::apply(const Doc& document, bool firstTime) {
+void CloudSync::apply(const Doc& document, bool firstTime, bool localWins) {
     const QScopedValueRollback applying(m_applying, true);
     QList<Profile> result;
     QSet<QUuid> ids;
@@ -225,6 +254,11 @@ void CloudSync::apply(const Doc& document, bool firstTime) {
         Profile profile;
         if (const std::optional<Profile> existing = m_store.profile(remote.id)) {
             profile = *existing;
+            if (localWins) {
+                ids.insert(profile.id);
+                result.append(profile);
+                continue;
+            }
             if (remote.dockIcon)
                 profile.dockIcon = *remote.dockIcon;
         } else {
@@ -255,12 +289,14 @@ void CloudSync::apply(const Doc& document, bool firstTime) {
                 result.append(local);
     m_store.replaceAll(result);
 
-    const SyncSettings& settings = document.settings;
-    m_settings.setUseProfileIcons(settings.useProfileIcons);
-    m_settings.setShowInDock(settings.showInDock);
-    m_settings.setQuitProfilesWithApp(settings.quitProfilesWithApp);
-    m_settings.setRouteSignInLinks(settings.routeSignInLinks);
-    m_settings.setProfileShortcuts(settings.profileShortcuts);
+    if (!localWins) {
+        const SyncSettings& settings = document.settings;
+        m_settings.setUseProfileIcons(settings.useProfileIcons);
+        m_settings.setShowInDock(settings.showInDock);
+        m_settings.setQuitProfilesWithApp(settings.quitProfilesWithApp);
+        m_settings.setRouteSignInLinks(settings.routeSignInLinks);
+        m_settings.setProfileShortcuts(settings.profileShortcuts);
+    }
 
     setLocalStamp(document.updatedAt);
     m_hooks.syncShellWrappers(m_store.profiles());
@@ -271,7 +307,7 @@ void CloudSync::apply(const Doc& document, bool firstTime) {
     // The merged list goes up at once. This machine counts as synced only once it is up: until then the profiles
     // only this machine has live here alone, and every pull merges again.
     setLocalStamp(nowSeconds());
-    if (!push() && !m_kv.signedIn())
+    if (!upload() && !m_kv.signedIn())
         setStatus(signInText);
 }
 

@@ -28,8 +28,9 @@ struct CloudSyncTimings {
 // user's account, through the account's key-value store. Profiles travel without their folders: one that arrives
 // from another machine gets new, empty folders here. The newer side, by one stamp each, replaces the other whole;
 // only a machine's first sync (and a pull after the user turns sync back on) merges, keeping this machine's own
-// profiles behind the remote ones, and every pull merges until a push has put the merged list up. Everything runs on
-// the main thread.
+// profiles behind the remote ones, and every pull merges until a push has put the merged list up. Until then nothing
+// goes up without the document there being merged in first, whatever the stamps say. Everything runs on the main
+// thread.
 class CloudSync final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
@@ -59,8 +60,8 @@ public:
     void start();
     // Brings this machine and the store in step; preferLocal makes the local state win over a newer document.
     void pull(bool preferLocal);
-    // "Sync Now": asks the store to exchange, then pulls with the local state winning, unless this machine has
-    // nothing and never synced.
+    // "Sync Now": asks the store to exchange, then pulls with the local state winning. A machine whose own profiles
+    // may not be up merges the document first, keeping this machine's values where both sides have a profile.
     void syncNow();
     // Stamps a local change and pushes once the changes have paused. Does nothing while sync is off or while a
     // pull is being applied.
@@ -77,9 +78,18 @@ signals:
     void lastSyncChanged();
 
 private:
-    // True when the document is up; a failed write says so in the status.
+    // The debounced push: merges the document first while this machine's own profiles may not be up.
     bool push();
-    void apply(const Doc& document, bool firstTime);
+    // True when the document is up; a failed write says so in the status.
+    bool upload();
+    // True until a push has put this machine's whole list up: the first sync, sync turned back on, a failed push.
+    bool mergePending() const;
+    // The document in the store; none when there is none or it cannot be read.
+    std::optional<Doc> readDocument() const;
+    bool localWinsMerge(const Doc& document, bool preferLocal) const;
+    // firstTime merges, keeping this machine's other profiles behind the remote ones; localWins keeps this
+    // machine's values of the profiles both sides have and of the switches.
+    void apply(const Doc& document, bool firstTime, bool localWins);
     void markSynced();
     void setStatus(const QString& status);
     // The image step of apply: takes the remote image when the store holds the one the document names.

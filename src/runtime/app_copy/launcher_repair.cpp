@@ -6,6 +6,7 @@
 #include "profiles/app_paths.h"
 #include "profiles/profile.h"
 #include "runtime/app_copy/launcher_app.h"
+#include "runtime/app_copy/runtime_manager.h"
 
 #include <QDir>
 
@@ -25,7 +26,9 @@ void repairLaunchers(const QList<Profile>& profiles) {
         if (launchers.isEmpty())
             continue;
         const std::optional<menu::Entry> entry = menu::readEntry(launcherEntryId(profile));
-        if (launchers.size() == 1 && entry && entry->bundle == launchers.first())
+        // A rename whose launcher write never began leaves one launcher and its entry, both of the former name.
+        if (launchers.size() == 1 && launchers.first() == launcherPath(profile) && entry &&
+            entry->bundle == launchers.first() && entry->name == RuntimeManager::appName(profile))
             continue;
         try {
             createLauncher(profile);

@@ -1,5 +1,6 @@
 #include "runtime/dock/dock_list.h"
 
+#include "platform/child_lifetime.h"
 #include "platform/error.h"
 #include "platform/preferences_domain.h"
 #include "platform/property_list.h"
@@ -42,6 +43,7 @@ bool storeDockApps(const QVariantList& apps) {
 
 QVariantList readDockViaDefaults() {
     QProcess process;
+    endWithThisApp(process);
     // Its complaints go to a channel of their own that nobody reads, so they never mix with the exported list.
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(tools::path(tools::Tool::defaults),

@@ -1,5 +1,6 @@
 #include "runtime/shell/login_shell.h"
 
+#include "platform/child_lifetime.h"
 #include "platform/tools.h"
 
 #include <QProcess>
@@ -35,8 +36,12 @@ std::optional<QString> loginShellAnswer(const QString& command, std::chrono::mil
     shell.setProcessEnvironment(environment);
     shell.setStandardInputFile(QProcess::nullDevice());
     shell.setStandardErrorFile(QProcess::nullDevice());
-    // Its own process group, so that whatever its startup files started goes with it on a time-out.
-    shell.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // Its own process group, so that whatever its startup files started goes with it on a time-out; and it ends
+    // with the app.
+    shell.setChildProcessModifier([parent = ::getpid()] {
+        ::setpgid(0, 0);
+        endWithParent(parent);
+    });
     // Every shell a user may log in with, fish and the csh family among them, reads these lines alike.
     shell.start(
         tools::path(tools::Tool::loginShell),

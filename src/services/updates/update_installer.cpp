@@ -1,5 +1,6 @@
 #include "services/updates/update_installer.h"
 
+#include "platform/child_lifetime.h"
 #include "platform/error.h"
 #include "platform/file_ops.h"
 #include "platform/property_list.h"
@@ -34,6 +35,7 @@ bool writable(const QString& path) {
 
 void unpack(const QString& archive, const QString& folder) {
     QProcess tar;
+    endWithThisApp(tar);
     tar.setProgram(u"tar"_s);
     // Files belong to the user who installs, not to whoever packed them.
     tar.setArguments(

@@ -35,13 +35,24 @@ void KeptFileNotices::tell() {
         return;
     const ProfileStore::KeptFile& newest = kept.last();
     const QString where = paths::homeRelative(newest.path);
-    QString text = newest.reason == ProfileStore::KeptFile::Reason::changed
-                       ? QStringLiteral("Another program changed profiles.json. Its version is kept as “%1”, and the "
-                                        "profiles shown here were saved in its place.")
-                             .arg(where)
-                       : QStringLiteral("profiles.json couldn't be read. It is kept as “%1”, and the profiles shown "
-                                        "here were saved in its place.")
-                             .arg(where);
+    QString text;
+    if (newest.saveError.isEmpty())
+        text = newest.reason == ProfileStore::KeptFile::Reason::changed
+                   ? QStringLiteral("Another program changed profiles.json. Its version is kept as “%1”, and the "
+                                    "profiles shown here were saved in its place.")
+                         .arg(where)
+                   : QStringLiteral("profiles.json couldn't be read. It is kept as “%1”, and the profiles shown "
+                                    "here were saved in its place.")
+                         .arg(where);
+    else
+        text = newest.reason == ProfileStore::KeptFile::Reason::changed
+                   ? QStringLiteral("Another program changed profiles.json. A copy of its version is kept as “%1”. "
+                                    "The profiles shown here couldn't be saved (%2), so profiles.json still holds "
+                                    "that version.")
+                         .arg(where, newest.saveError)
+                   : QStringLiteral("profiles.json couldn't be read. A copy of it is kept as “%1”. The profiles "
+                                    "shown here couldn't be saved (%2), so profiles.json is as it was.")
+                         .arg(where, newest.saveError);
     if (kept.size() == 2)
         text += QStringLiteral(" An earlier version is kept beside it.");
     else if (kept.size() > 2)

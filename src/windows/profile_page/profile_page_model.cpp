@@ -310,11 +310,8 @@ void ProfilePageModel::editVar(const QUuid& varId, const std::function<void(EnvV
 }
 
 void ProfilePageModel::removeEnvVar(const QUuid& varId) {
-    std::optional<Profile> stored = profile();
-    if (!stored)
-        return;
-    profile_edits::removeEnvVar(*stored, varId);
-    m_store.update(*stored);
+    // Like any other edit, so that the wrappers and the copy stop passing the variable on.
+    edit([&](Profile& p) { profile_edits::removeEnvVar(p, varId); });
 }
 
 QString ProfilePageModel::gitName() const {

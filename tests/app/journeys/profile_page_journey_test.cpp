@@ -12,6 +12,7 @@
 #include "setup/agents/setup_kind.h"
 #include "setup/mcp/mcp_target.h"
 #include "runtime/dock/profile_dock_entries.h"
+#include "runtime/shell/shell_wrappers.h"
 #include "platform/property_list.h"
 #include "profiles/app_settings.h"
 #include "profiles/profile_store.h"
@@ -25,6 +26,7 @@
 #include "windows/setup/add_mcp_sheet.h"
 #include "windows/setup/setup_window.h"
 
+#include "fixture_app.h"
 #include "hang_deadline.h"
 #include "test_home.h"
 
@@ -142,6 +144,52 @@ TEST_F(ProfilePageJourney, TheShortcutsCopyTheCommandAndMakeTheLauncherAndTheDoc
     ASSERT_TRUE(press(u"dockButton"_s));
     EXPECT_TRUE(QTest::qWaitFor([this] { return dockEntries(work).isEmpty(); }, testsupport::hangDeadlineMs));
     EXPECT_TRUE(main->isVisible());
+}
+
+// Users remove a variable to revoke a key: once removed on the page, neither the profile's shell command nor its copy
+// of Claude may pass it on, and the next Claude does not get it.
+TEST_F(ProfilePageJourney, AVariableRemovedOnThePageNoLongerReachesTheProfilesClaude) {
+    if (ranElsewhere())
+        return;
+    // Each profile then runs its own copy of Claude, whose launch script reads the copy's variables.
+    AppSettings::shared().setUseProfileIcons(true);
+    ProfilePageModel& model = page()->model();
+    model.addEnvVar();
+    const QUuid var = stored(work.id).value().env.last().id;
+    model.setEnvKey(var, u"FOO_SECRET"_s);
+    model.setEnvValue(var, u"old-secret"_s);
+    const QString wrapper = paths::binURL() + u'/' + claudeCommandName(work, {work});
+    const QString config = RuntimeManager::copyFolder(work) + u"/profile.sh"_s;
+    // Whether the wrapper and, once there is one, the copy's variables carry the secret, with no apply pending.
+    const auto carried = [&] {
+        const bool inConfig = files::exists(config) && testsupport::readFile(config).contains("old-secret");
+        return testsupport::readFile(wrapper).contains("old-secret") || inConfig;
+    };
+    const auto environmentOfNextClaude = [&] {
+        EXPECT_TRUE(press(u"openButton"_s));
+        EXPECT_TRUE(waitUntilRunning(work)) << engine().notice().toStdString();
+        const qint32 pid = engine().running().value(work.id).processIdentifier;
+        // Written once the launch script has handed over to Claude itself.
+        EXPECT_TRUE(testsupport::waitForFixtureRecord(pid));
+        const QByteArray environment =
+            files::readAll(u"/proc/%1/environ"_s.arg(pid), files::readLimit::text).value_or(QByteArray());
+        EXPECT_TRUE(press(u"quitButton"_s));
+        EXPECT_TRUE(waitUntilQuit(work));
+        return environment;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ProfileEditApplier::shared().isPending(work.id) && carried(); }, 15000));
+    ASSERT_TRUE(environmentOfNextClaude().contains("FOO_SECRET=old-secret"));
+    ASSERT_TRUE(files::exists(config));
+
+    model.removeEnvVar(var);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !ProfileEditApplier::shared().isPending(work.id) &&
+                   QThreadPool::globalInstance()->activeThreadCount() == 0 && !carried();
+        },
+        15000))
+        << testsupport::readFile(wrapper).toStdString();
+    EXPECT_FALSE(environmentOfNextClaude().contains("FOO_SECRET"));
 }
 
 // A rename typed on the page moves the launcher and its tile once the edits are applied; the page's Dock buttons then

@@ -206,18 +206,37 @@ TEST_F(CutOffTest, AReplacementCutOffAtAnyMomentLeavesTheProfileOnItsPreviousDat
                     work, candidate, &context, [] {}, [](const Error&) {});
             }));
 
-            EXPECT_EQ(
-                nextStart(),
-                QStringList{u"Replacing the data of “Work” with “Claude” did not finish, so it keeps its previous "
-                            u"data."_s});
+            const QStringList said = nextStart();
             EXPECT_TRUE(recordsLeft().isEmpty());
-            QMap<QString, QByteArray> previous{{u"desktop/"_s, {}}, {u"desktop/Local State"_s, "Work desktop"}};
-            if (withCode) {
-                previous.insert(u"code/"_s, {});
-                previous.insert(u"code/settings.json"_s, "Work code");
+            if (moment.step == Step::save) {
+                // The profile names the new source: the replacement had finished and stays.
+                EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+                EXPECT_EQ(readFile(work.desktopDir + u"/Local State"_s), "Claude desktop");
+                ASSERT_EQ(storedProfiles().size(), 1);
+                EXPECT_EQ(storedProfiles().first().importedFrom, candidate.desktopDir);
+            } else {
+                QMap<QString, QByteArray> previous{{u"desktop/"_s, {}}, {u"desktop/Local State"_s, "Work desktop"}};
+                if (withCode) {
+                    previous.insert(u"code/"_s, {});
+                    previous.insert(u"code/settings.json"_s, "Work code");
+                }
+                EXPECT_EQ(contentsBelow(profilesRoot + u"/work"_s, {u"desktop."_s, u"code."_s}), previous);
+                EXPECT_EQ(storedProfiles(), QList{work});
+                // Nothing is removed: what stood in the profile's places is kept aside, and the notice says where.
+                QStringList kept;
+                for (const QString& folder : {u"desktop"_s, u"code"_s})
+                    for (const QString& entry : entriesOf(profilesRoot + u"/work"_s))
+                        if (entry.startsWith(folder + u".interrupted-"_s))
+                            kept.append(u"“~/"_s + QDir(home()).relativeFilePath(profilesRoot) + u"/work/"_s + entry +
+                                        u"”"_s);
+                QString expected =
+                    u"Replacing the data of “Work” with “Claude” did not finish, so it keeps its previous data."_s;
+                if (!kept.isEmpty())
+                    expected += u" What was in its folders then is kept in "_s + kept.join(u" and "_s) + u'.';
+                EXPECT_EQ(said, QStringList{expected});
+                if (moment.step == Step::copy && moment.when != When::before)
+                    EXPECT_FALSE(kept.isEmpty());
             }
-            EXPECT_EQ(contentsBelow(profilesRoot + u"/work"_s), previous);
-            EXPECT_EQ(storedProfiles(), QList{work});
 
             files::removeWholeItem(profilesRoot + u"/work"_s);
             store.setProfiles({});
@@ -258,6 +277,61 @@ TEST_F(CutOffTest, AReplacementCutOffWhileItRollsBackAFailedCopyIsRolledBackAtTh
                                          {u"desktop/Local State"_s, "Work desktop"},
                                          {u"code/"_s, {}},
                                          {u"code/settings.json"_s, "Work code"}}));
+}
+
+// A replacement cut off in its copy, after which the user went on in the profile through its shell command before
+// the app started again: the undo keeps that session, aside, and says where.
+TEST_F(CutOffTest, AnUndoneReplacementKeepsWhatWasWrittenInTheProfileSince) {
+    const ImportCandidate candidate =
+        makeCandidate(u"Claude"_s, home() + u"/claude/desktop"_s, home() + u"/claude/code"_s);
+    const Profile work = addProfile(u"Work"_s, u"work"_s);
+    ASSERT_NO_FATAL_FAILURE(cutOffAt({"in the Code folder's copy", Step::copy, 2, When::half}, [&](ProfileData& data) {
+        data.replaceProfileData(
+            work, candidate, &context, [] {}, [](const Error&) {});
+    }));
+    writeFile(work.codeDir + u"/projects/session.jsonl"_s, "written after the cut-off");
+
+    const QStringList said = nextStart();
+    ASSERT_EQ(said.size(), 1);
+    const QStringList kept = QDir(profilesRoot + u"/work"_s).entryList({u"code.interrupted-*"_s}, QDir::Dirs);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(profilesRoot + u"/work/"_s + kept.first() + u"/projects/session.jsonl"_s),
+              "written after the cut-off");
+    EXPECT_TRUE(said.first().contains(u"/work/"_s + kept.first() + u"”"_s)) << said.first().toStdString();
+    EXPECT_EQ(readFile(work.codeDir + u"/settings.json"_s), "Work code");
+    EXPECT_TRUE(recordsLeft().isEmpty());
+}
+
+// As a normal user: the replacement finishes, but its record cannot be removed (the folder of records became
+// read-only). The record says it finished, and the next start leaves the new data alone and says nothing.
+TEST_F(OperationRecoveryTest, AFinishedReplacementWhoseRecordStaysIsNotUndone) {
+    const ImportCandidate candidate =
+        makeCandidate(u"Claude"_s, home() + u"/claude/desktop"_s, home() + u"/claude/code"_s);
+    Profile work = addProfile(u"Work"_s, u"work"_s);
+    // Replacing with the source the profile already names: only the record can tell that it finished.
+    work.importedFrom = candidate.desktopDir;
+    store.update(work);
+    testsupport::makeFolder(operations);
+    CopyRunner runner(progress, [this](const QString& source, const QString& destination) {
+        files::copyDataItem(source, destination);
+        files::setMode(operations, 0555);
+    });
+    ProfileData data(store, runner, clock);
+    const QByteArray outcome = testsupport::unprivilegedValue([&] {
+        Reply reply;
+        data.replaceProfileData(work, candidate, &context, reply.done(), reply.failed());
+        EXPECT_TRUE(reply.wait());
+        return reply.error ? reply.error->message().toUtf8() : QByteArray("done");
+    });
+    files::setMode(operations, 0755);
+    ASSERT_EQ(outcome, "done");
+    ASSERT_EQ(recordsLeft().size(), 1);
+    writeFile(work.desktopDir + u"/chat"_s, "written since");
+
+    EXPECT_EQ(nextStart(), QStringList());
+    EXPECT_TRUE(recordsLeft().isEmpty());
+    EXPECT_EQ(readFile(work.desktopDir + u"/Local State"_s), "Claude desktop");
+    EXPECT_EQ(readFile(work.desktopDir + u"/chat"_s), "written since");
 }
 
 // An operation that finished, or failed and put everything back, leaves no record behind.

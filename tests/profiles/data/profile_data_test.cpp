@@ -594,4 +594,47 @@ TEST_F(ProfileDataTest, NothingIsHandedBackOnceTheCallersContextIsGone) {
     EXPECT_EQ(store.profiles().size(), 2);
 }
 
+// As a normal user whose Operations folder takes no writes: no operation starts, and each says which one could not and
+// why, rather than the bare path of a file the user never heard of.
+TEST_F(ProfileDataTest, AnOperationWhoseRecordCannotBeWrittenDoesNotStartAndSaysWhy) {
+    const Profile work = addProfile(u"Work"_s, u"work"_s);
+    const ImportCandidate candidate =
+        makeCandidate(u"Claude"_s, home() + u"/claude/desktop"_s, home() + u"/claude/code"_s);
+    const QString operations = testsupport::makeFolder(paths::operationsURL());
+    files::setMode(operations, 0555);
+    CopyRunner runner(progress);
+    ProfileData data(store, runner, clock);
+    const struct {
+        const char* what;
+        std::function<void(Reply&)> start;
+        QString operation;
+    } cases[] = {
+        {"import",
+         [&](Reply& r) { data.importCopy(candidate, ProfileColor::red, &context, r.doneWithProfile(), r.failed()); },
+         u"Copying “Claude”"_s},
+        {"duplicate",
+         [&](Reply& r) { data.duplicateProfile(work, u"Copy"_s, &context, r.doneWithProfile(), r.failed()); },
+         u"Duplicating “Work”"_s},
+        {"replace", [&](Reply& r) { data.replaceProfileData(work, candidate, &context, r.done(), r.failed()); },
+         u"Replacing the data of “Work” with “Claude”"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray message = testsupport::unprivilegedValue([&] {
+            Reply reply;
+            c.start(reply);
+            EXPECT_TRUE(reply.wait());
+            return reply.error ? reply.error->message().toUtf8() : QByteArray("no error");
+        });
+        EXPECT_EQ(QString::fromUtf8(message),
+                  c.operation +
+                      u" couldn't start: Quorvel keeps a record of it in “~/Library/Application Support/Quorvel/"
+                      u"Operations” until it is done, so that a copy cut off midway can be undone, and that folder "
+                      u"can't be written (Permission denied)."_s);
+        EXPECT_EQ(QDir(profilesRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"work"_s});
+        EXPECT_EQ(readFile(work.desktopDir + u"/Local State"_s), "Work desktop");
+    }
+    files::setMode(operations, 0755);
+}
+
 } // namespace

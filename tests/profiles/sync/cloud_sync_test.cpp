@@ -89,7 +89,9 @@ protected:
 };
 
 TEST_F(CloudSyncTest, PullDecidesByTheStampsTheHistoryAndWhoAsked) {
-    enum class Outcome { firstTimeApply, apply, push, markSynced };
+    // mergeKeepingLocal: a merge in which this machine's switches win, for a machine that has not put its own
+    // profiles up and whose state is newer or was asked to win.
+    enum class Outcome { firstTimeApply, mergeKeepingLocal, apply, push, markSynced };
     const double base = 1'764'000'000.5;
     const struct {
         const char* name;
@@ -104,8 +106,8 @@ TEST_F(CloudSyncTest, PullDecidesByTheStampsTheHistoryAndWhoAsked) {
         {"empty, never synced, older remote, Sync Now", false, false, base + 10, base, true, Outcome::firstTimeApply},
         {"empty, never synced, equal stamps", false, false, base, base, false, Outcome::firstTimeApply},
         {"never synced, newer remote", true, false, base, base + 10, false, Outcome::firstTimeApply},
-        {"never synced, newer remote, Sync Now", true, false, base, base + 10, true, Outcome::push},
-        {"never synced, older remote", true, false, base + 10, base, false, Outcome::push},
+        {"never synced, newer remote, Sync Now", true, false, base, base + 10, true, Outcome::mergeKeepingLocal},
+        {"never synced, older remote", true, false, base + 10, base, false, Outcome::mergeKeepingLocal},
         {"synced, newer remote", true, true, base, base + 10, false, Outcome::apply},
         {"synced, newer remote, Sync Now", true, true, base, base + 10, true, Outcome::push},
         {"synced, empty, newer remote", false, true, base, base + 10, false, Outcome::apply},
@@ -144,6 +146,15 @@ TEST_F(CloudSyncTest, PullDecidesByTheStampsTheHistoryAndWhoAsked) {
             EXPECT_TRUE(machine.settings.quitProfilesWithApp());
             EXPECT_TRUE(machine.syncedBefore());
             break;
+        case Outcome::mergeKeepingLocal:
+            EXPECT_EQ(machine.names(), QStringList{u"Remote"_s} + local);
+            EXPECT_EQ(pushed, 1);
+            EXPECT_EQ(names(up), machine.names());
+            EXPECT_EQ(machine.localStamp(), up.updatedAt);
+            EXPECT_FALSE(up.settings.quitProfilesWithApp);
+            EXPECT_FALSE(machine.settings.quitProfilesWithApp());
+            EXPECT_TRUE(machine.syncedBefore());
+            break;
         case Outcome::apply:
             EXPECT_EQ(machine.names(), QStringList{u"Remote"_s});
             EXPECT_EQ(pushed, 0);
@@ -167,7 +178,8 @@ TEST_F(CloudSyncTest, PullDecidesByTheStampsTheHistoryAndWhoAsked) {
             EXPECT_FALSE(machine.settings.quitProfilesWithApp());
             break;
         }
-        const bool applied = row.expected == Outcome::firstTimeApply || row.expected == Outcome::apply;
+        const bool applied = row.expected == Outcome::firstTimeApply || row.expected == Outcome::mergeKeepingLocal ||
+                             row.expected == Outcome::apply;
         EXPECT_EQ(machine.wrapperRewrites.size(), applied ? 1 : 0);
     }
 }

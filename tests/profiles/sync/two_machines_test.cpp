@@ -9,6 +9,7 @@
 #include "test_home.h"
 #include "unprivileged_run.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QTest>
 
@@ -196,6 +197,92 @@ TEST_F(TwoMachinesTest, AFirstSyncThatCouldNotPushKeepsTheMachinesOwnProfiles) {
         EXPECT_EQ(a.names(), (QStringList{u"Alpha"_s, u"Gamma"_s, u"Beta"_s}));
     });
     files::setMode(cloudFolder, 0755);
+}
+
+// Machine B runs before its sync folder exists; the user then sets up the sync tool, which puts the folder in place
+// with the document machine A has put up. Whatever B does first once the folder is there (nothing, so the folder's
+// watch notices it; "Sync Now"; or an edit whose push comes due), A's profiles must survive, with their contents.
+TEST(AFolderThatAppearsTest, TheOtherMachinesProfilesAreMergedBeforeAnythingGoesUp) {
+    enum class First { theWatch, syncNow, anEdit };
+    const struct {
+        const char* name;
+        First first;
+    } rows[]{{"the watch", First::theWatch}, {"Sync Now", First::syncNow}, {"an edit", First::anEdit}};
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString root = home() + u"/row"_s + QString::number(++n);
+        FakeClock clock{QDateTime::fromSecsSinceEpoch(1'765'000'000, Qt::UTC)};
+        const auto tick = [&clock] { clock.set(clock.now().addSecs(1)); };
+        // A's copy of the account folder, and the place where B's sync tool will put its own.
+        const QString folderA = testsupport::makeFolder(root + u"/a-cloud"_s);
+        const QString folderB = root + u"/b/Library/Mobile Documents/Quorvel"_s;
+        const std::unique_ptr<KeyValueStore> kvA = makeFolderKeyValueStore(folderA, 30ms);
+        // Only the first row lets B's watch act in time; the others must not need it.
+        const std::unique_ptr<KeyValueStore> kvB =
+            makeFolderKeyValueStore(folderB, row.first == First::theWatch ? 30ms : 1h);
+        SyncMachine a{root + u"/a"_s, *kvA, clock, {50ms}};
+        SyncMachine b{root + u"/b"_s, *kvB, clock, {50ms}};
+
+        a.sync.start();
+        Profile work = a.addProfile(u"A-Work"_s);
+        work.notes = u"the project's notes"_s;
+        work.env = {EnvVar{QUuid::createUuid(), u"API_KEY"_s, u"a-secret"_s}};
+        a.store.update(work);
+        a.addProfile(u"A-Home"_s);
+        const QStringList fromA = a.names();
+        const auto documentOfAIsUp = [&] {
+            const std::optional<QByteArray> data = kvA->data(u"doc"_s);
+            if (!data)
+                return false;
+            const SyncDocument document = decodeSyncDocument(*data);
+            return document.profiles.size() == 2 && document.profiles[0].env == work.env;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(documentOfAIsUp, timeoutMs));
+        const QByteArray documentOfA = kvA->data(u"doc"_s).value();
+
+        tick();
+        Profile only = b.addProfile(u"B-Only"_s);
+        b.sync.start();
+        EXPECT_EQ(b.sync.status(), u"Sign in to iCloud in System Settings to sync"_s);
+        // B's own change is newer than A's document.
+        tick();
+        only.notes = u"typed on B"_s;
+        b.store.update(only);
+        // Its push came due before the folder was there.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return b.defaults.boolValue(u"cloudMergePending"_s); }, timeoutMs));
+
+        // The sync tool fills the folder elsewhere and moves it into place.
+        const QString filled = root + u"/filled"_s;
+        files::copyItem(folderA, filled);
+        files::createFolders(QFileInfo(folderB).absolutePath());
+        files::moveItem(filled, folderB);
+        tick();
+        if (row.first == First::syncNow)
+            b.sync.syncNow();
+        if (row.first == First::anEdit) {
+            only.notes = u"typed on B, again"_s;
+            b.store.update(only);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return kvB->data(u"doc"_s) != documentOfA; }, timeoutMs));
+        }
+        const QStringList merged = fromA + QStringList{u"B-Only"_s};
+        ASSERT_TRUE(QTest::qWaitFor([&] { return b.names() == merged; }, timeoutMs))
+            << qPrintable(b.names().join(u", "_s));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return b.sync.status() == u"Synced with iCloud"_s; }, timeoutMs));
+        const SyncDocument up = decodeSyncDocument(kvB->data(u"doc"_s).value());
+        ASSERT_EQ(up.profiles.size(), 3);
+        EXPECT_EQ(up.profiles[0].notes, work.notes);
+        EXPECT_EQ(up.profiles[0].env, work.env);
+        EXPECT_EQ(up.profiles[2].notes, b.store.profiles()[2].notes);
+        EXPECT_TRUE(b.syncedBefore());
+
+        // The sync tool carries B's document back to A, which keeps its own profiles and gains B's.
+        files::writeAtomically(folderA + u"/doc.value"_s, testsupport::readFile(folderB + u"/doc.value"_s));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return a.names() == merged; }, timeoutMs))
+            << qPrintable(a.names().join(u", "_s));
+        EXPECT_EQ(a.store.profiles()[0].notes, work.notes);
+        EXPECT_EQ(a.store.profiles()[0].env, work.env);
+    }
 }
 
 } // namespace

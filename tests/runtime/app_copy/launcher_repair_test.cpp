@@ -16,6 +16,7 @@
 #include <QDir>
 
 #include <functional>
+#include <optional>
 
 using namespace quorvel;
 
@@ -51,9 +52,10 @@ protected:
     }
 };
 
-// A launcher write cut off at any moment, for a rename (the launcher moves to a new file name) and for a new colour
-// (it is replaced where it is), leaves after the next start one launcher of the profile, sealed, listed once in the
-// application menu by its path, no staging folder, and the launcher's Dock tile pointing at it.
+// A launcher write cut off at any moment, or never begun (the app ended once the edit was saved, before its apply), for
+// a rename (the launcher moves to a new file name) and for a new colour (it is replaced where it is), leaves after the
+// next start one launcher of the profile under its name, sealed, listed once in the application menu by its path and
+// name, no staging folder, and the launcher's Dock tile pointing at it.
 TEST_F(LauncherRepairTest, AWriteCutOffAtAnyMomentLeavesOneLauncherItsEntryAndItsTileAfterTheNextStart) {
     const struct {
         const char* name;
@@ -62,11 +64,12 @@ TEST_F(LauncherRepairTest, AWriteCutOffAtAnyMomentLeavesOneLauncherItsEntryAndIt
         {"renamed", [](Profile& p) { p.name = QStringLiteral("Office"); }},
         {"recoloured", [](Profile& p) { p.color = ProfileColor::red; }},
     };
-    const LauncherStep moments[] = {LauncherStep::stagingBuilt, LauncherStep::swappedIn, LauncherStep::formerRemoved,
-                                    LauncherStep::menuEntryWritten};
+    const std::optional<LauncherStep> moments[] = {std::nullopt, LauncherStep::stagingBuilt, LauncherStep::swappedIn,
+                                                   LauncherStep::formerRemoved, LauncherStep::menuEntryWritten};
     for (const auto& change : changes) {
-        for (const LauncherStep moment : moments) {
-            SCOPED_TRACE(std::string(change.name) + " cut off at step " + std::to_string(int(moment)));
+        for (const std::optional<LauncherStep> moment : moments) {
+            SCOPED_TRACE(std::string(change.name) +
+                         (moment ? " cut off at step " + std::to_string(int(*moment)) : " never written"));
             files::tryRemoveItem(paths::launchersURL());
             files::tryRemoveItem(menu::applicationsFolder());
             const Profile work = workProfile();
@@ -76,12 +79,14 @@ TEST_F(LauncherRepairTest, AWriteCutOffAtAnyMomentLeavesOneLauncherItsEntryAndIt
 
             Profile changed = work;
             change.change(changed);
-            setLauncherStepHook([moment](LauncherStep step, const QString&) {
-                if (step == moment)
-                    throw CutOff();
-            });
-            EXPECT_THROW(createLauncher(changed), CutOff);
-            setLauncherStepHook({});
+            if (moment) {
+                setLauncherStepHook([moment](LauncherStep step, const QString&) {
+                    if (step == *moment)
+                        throw CutOff();
+                });
+                EXPECT_THROW(createLauncher(changed), CutOff);
+                setLauncherStepHook({});
+            }
             // Whatever the write left, no staging folder counts as a launcher.
             for (const QString& launcher : findLaunchers(changed))
                 EXPECT_TRUE(launcher.endsWith(QStringLiteral(".app"))) << launcher.toStdString();
@@ -93,12 +98,15 @@ TEST_F(LauncherRepairTest, AWriteCutOffAtAnyMomentLeavesOneLauncherItsEntryAndIt
             const QStringList launchers = findLaunchers(changed);
             ASSERT_EQ(launchers.size(), 1) << launchersFolder().join(u',').toStdString();
             const QString launcher = launchers.first();
+            EXPECT_EQ(launcher,
+                      paths::launchersURL() + QStringLiteral("/Claude ") + changed.name + QStringLiteral(".app"));
             EXPECT_EQ(launchersFolder(), QStringList{launcher.mid(launcher.lastIndexOf(u'/') + 1)});
             EXPECT_TRUE(seal::verifyBundle(launcher).valid);
             EXPECT_EQ(menuEntries(), QStringList{launcherEntryId(changed) + QStringLiteral(".desktop")});
             const std::optional<menu::Entry> entry = menu::readEntry(launcherEntryId(changed));
             ASSERT_TRUE(entry);
             EXPECT_EQ(entry->bundle, launcher);
+            EXPECT_EQ(entry->name, QStringLiteral("Claude ") + changed.name);
             EXPECT_TRUE(files::exists(menu::programLink(launcherEntryId(changed))));
             EXPECT_EQ(launcherTiles(changed), QStringList{launcher});
             EXPECT_EQ(dockOnDisk().size(), 2);

@@ -12,6 +12,7 @@
 #include "windows/main/sheets/edit_profile_sheet.h"
 #include "windows/main/sheets/new_profile_sheet.h"
 
+#include "file_size_limit.h"
 #include "hang_deadline.h"
 #include "main_window_sizes.h"
 #include "ink.h"
@@ -465,6 +466,34 @@ TEST_F(RootViewTest, StartNoticesShowInTurn) {
     EXPECT_EQ(find<QLabel>(*view, u"noticeText"_s)->text(), texts[1]);
     testsupport::grabForReview(*view, u"main-window-start-notice-second.png"_s);
     EXPECT_TRUE(pending.pending().isEmpty());
+}
+
+// The disk is full when the list is saved after another program's change: the window says that the list shown was
+// not saved and that profiles.json still holds the other version.
+TEST_F(RootViewTest, TheNoticeSaysWhenTheProfilesShownCouldNotBeSaved) {
+    Profile work = addProfile(u"Work"_s);
+    const QString file = store.filePath();
+    QByteArray theirs = testsupport::readFile(file);
+    theirs.replace("\"Work\"", "\"Theirs\"");
+    testsupport::writeFile(file, theirs);
+    work.notes = QString(4000, u'n');
+    {
+        const testsupport::FileSizeLimit limit(std::max<rlim_t>(theirs.size(), 1500));
+        store.update(work);
+    }
+    ASSERT_EQ(testsupport::readFile(file), theirs);
+    const QStringList kept = QDir(dataFolder).entryList({u"profiles.json.changed-*"_s}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+
+    auto view = makeView();
+    settle();
+    EXPECT_EQ(find<QLabel>(*view, u"noticeText"_s)->text().toStdString(),
+              QString(u"Another program changed profiles.json. A copy of its version is kept as “~/Library/Application "
+                      u"Support/Quorvel/"_s +
+                      kept.first() +
+                      u"”. The profiles shown here couldn't be saved (File too large), so profiles.json still holds "
+                      u"that version."_s)
+                  .toStdString());
 }
 
 TEST_F(RootViewTest, TheVersionBannerWarnsUntilDismissed) {

@@ -291,7 +291,7 @@ TEST_F(ProfilePageModelTest, ProfileRemovedBeforeTheDelayEndsGetsNoApply) {
     EXPECT_TRUE(wrapperSyncs.isEmpty());
 }
 
-TEST_F(ProfilePageModelTest, EnvironmentRowsAreEditedByIdAndRemovalAppliesNothing) {
+TEST_F(ProfilePageModelTest, EnvironmentRowsAreEditedByIdAndRemovalIsAppliedLikeAnyEdit) {
     const EnvVar proxy{.key = QStringLiteral("HTTPS_PROXY"), .value = QStringLiteral("http://p:3128")};
     const Profile work = addProfile(QStringLiteral("Work"), {proxy});
     const auto model = makeModel(work.id);
@@ -321,8 +321,13 @@ TEST_F(ProfilePageModelTest, EnvironmentRowsAreEditedByIdAndRemovalAppliesNothin
     model->removeEnvVar(proxy.id);
     EXPECT_EQ(keys(*store->profile(work.id)), QStringList{QStringLiteral("LANG=C")});
     EXPECT_EQ(recorder.localChanges, savesBefore + 1);
-    EXPECT_EQ(timers.pending(), 0);
+    // The wrappers and the copy must stop passing the removed variable on.
     EXPECT_EQ(wrapperSyncs.size(), 1);
+    while (!pendingApplies.isEmpty())
+        pendingApplies.takeFirst()(QString(), QString());
+    ASSERT_TRUE(timers.fireLatest());
+    ASSERT_EQ(wrapperSyncs.size(), 2);
+    EXPECT_EQ(keys(wrapperSyncs.last().value(0)), QStringList{QStringLiteral("LANG=C")});
 }
 
 TEST_F(ProfilePageModelTest, GitIdentityIsFourVariablesWrittenAtOnce) {
