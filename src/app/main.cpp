@@ -13,7 +13,7 @@
 #include "profiles/app_settings.h"
 #include "profiles/app_paths.h"
 #include "profiles/data/copy_progress.h"
-#include "profiles/data/operation_recovery.h"
+#include "profiles/data/background_recovery.h"
 #include "profiles/hooks.h"
 #include "profiles/private_folders.h"
 #include "profiles/profile_store.h"
@@ -119,15 +119,28 @@ int main(int argc, char* argv[]) {
     const std::unique_ptr<SetupPanels> setupPanels = createDialogPanels();
 
     std::unique_ptr<UpdateNotices> updateNotices;
+    // Made after the delegate, whose quit its menu calls; the start-up task runs once both are there.
+    AppShell* shell = nullptr;
     AppDelegate delegate({
         .startup =
             {
                 .securePrivateFolders = &securePrivateFolders,
                 .recoverDataOperations =
-                    [runningInstance] {
-                        return runningInstance
-                                   ? recoverDataOperations(ProfileStore::shared(), paths::operationsURL()).join(u' ')
-                                   : QString();
+                    [runningInstance, &engine, &delegate, &shell](std::function<void(const QString&)> done) {
+                        // Without a tray the main window is opened once the folders it measures are put back.
+                        auto over = [&engine, &shell, done](const QString& recovered) {
+                            if (shell)
+                                shell->openMainWithoutItem();
+                            done(recovered);
+                            engine.releaseOpens();
+                        };
+                        if (!runningInstance) {
+                            over({});
+                            return;
+                        }
+                        engine.holdOpens();
+                        recoverDataOperationsInBackground(ProfileStore::shared(), paths::operationsURL(), &delegate,
+                                                          over);
                     },
                 .applyActivationPolicy = [] { AppSettings::shared().applyActivationPolicy(); },
                 .repairLaunchers = [] { repairLaunchers(ProfileStore::shared().profiles()); },
@@ -182,8 +195,9 @@ int main(int argc, char* argv[]) {
         .chooseFolder = folderPanel(nullptr),
     };
     registerAppWindows(router, windows);
-    AppShell shell(appShellServices(windows), router);
-    shell.start();
+    AppShell appShell(appShellServices(windows), router);
+    shell = &appShell;
+    appShell.showItem();
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::handOver);
     // Before the delegate's handler: from now on a start waits for this process to end rather than hand its links
     // to an app whose loop has ended.

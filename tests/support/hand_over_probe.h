@@ -30,6 +30,9 @@ public:
         return ended.first().first().value<SingleInstance::HandOverEnd>() == SingleInstance::HandOverEnd::delivered;
     }
 
+    // The running side, for a test that wires its links on.
+    SingleInstance& running() { return m_running; }
+
     // The links the running side took, in their order.
     QStringList received() const {
         QStringList all;

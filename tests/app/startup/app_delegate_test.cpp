@@ -26,9 +26,12 @@ struct RecordedDelegate {
                   {
                       .securePrivateFolders = [this] { calls.append(QStringLiteral("private folders")); },
                       .recoverDataOperations =
-                          [this] {
+                          [this](std::function<void(const QString&)> done) {
                               calls.append(QStringLiteral("recovery"));
-                              return recovered;
+                              if (holdRecovery)
+                                  recoveryDone = std::move(done);
+                              else
+                                  done(recovered);
                           },
                       .applyActivationPolicy = [this] { calls.append(QStringLiteral("activation policy")); },
                       .repairLaunchers = [this] { calls.append(QStringLiteral("launchers")); },
@@ -62,6 +65,9 @@ struct RecordedDelegate {
     bool copying = false;
     // What the recovery of cut-off data operations says.
     QString recovered;
+    // Whether the recovery runs on until the test ends it through recoveryDone.
+    bool holdRecovery = false;
+    std::function<void(const QString&)> recoveryDone;
     AppDelegate delegate;
 };
 
@@ -108,6 +114,28 @@ TEST(AppDelegate, LinksOfLaterStartsAreHandedOverInOrderWithoutWaitingForStartup
     const QStringList after{QStringLiteral("url quorvel://quit?profile=x"),
                             QStringLiteral("url quorvel://open?profile=y")};
     EXPECT_EQ(d.calls, before + startupOrder + after + desktopEntries);
+}
+
+// While the recovery runs in the background the loop goes on, but a link may open a profile whose data is being
+// put back, and the main window would show it as it was: the links and the starts without any that come meanwhile
+// are kept, in their order, until the engine has started after it.
+TEST(AppDelegate, StartsThatComeWhileTheRecoveryRunsWaitForItInTheirOrder) {
+    RecordedDelegate d;
+    d.holdRecovery = true;
+    d.delegate.applicationDidFinishLaunching();
+    d.settle();
+    d.delegate.handOver({});
+    d.delegate.handOver({QStringLiteral("quorvel://open?profile=x")});
+    d.delegate.openURLs({QStringLiteral("quorvel://open?profile=y")});
+    d.settle();
+    EXPECT_EQ(d.calls, startupOrder.mid(0, 2));
+    ASSERT_TRUE(d.recoveryDone);
+
+    d.recoveryDone(QString());
+    d.settle();
+    const QStringList kept{QStringLiteral("reopen"), QStringLiteral("url quorvel://open?profile=x"),
+                           QStringLiteral("url quorvel://open?profile=y")};
+    EXPECT_EQ(d.calls, startupOrder + kept + desktopEntries);
 }
 
 TEST(AppDelegate, ALaterStartWithoutLinksShowsTheMainWindowAndOneWithLinksHandsThemOver) {
