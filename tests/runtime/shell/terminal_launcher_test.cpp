@@ -119,7 +119,11 @@ TEST(TerminalLauncher, WritesTheScriptAndHandsItToTheTerminal) {
     QStringList notices;
 
     const Profile profile = makeProfile(QStringLiteral("Work"));
-    openClaudeCodeInTerminal(profile, {profile, other}, [&notices](const QString& text) { notices.append(text); });
+    QObject context;
+    openClaudeCodeInTerminal(profile, {profile, other}, &context,
+                             [&notices](const QString& text) { notices.append(text); });
+    const QString args = recorderFolder + QStringLiteral("/args");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(args); }, 60000));
 
     const QString script = paths::terminalURL() + QStringLiteral("/aaaaaaaa.command");
     // It carries the profile's variables.
@@ -131,8 +135,6 @@ TEST(TerminalLauncher, WritesTheScriptAndHandsItToTheTerminal) {
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(QString::fromUtf8(testsupport::readFile(script))
                     .contains(QStringLiteral("\n'") + *found + QStringLiteral("'\n")));
-    const QString args = recorderFolder + QStringLiteral("/args");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(args); }, 10000));
     EXPECT_EQ(testsupport::readFile(args), QByteArray("-e\0", 3) + script.toUtf8() + QByteArray("\0", 1));
     const QMap<QString, QString> env =
         testsupport::parseEnvironment(testsupport::readFile(recorderFolder + QStringLiteral("/env")));
@@ -154,7 +156,9 @@ TEST(TerminalLauncher, SaysSoWhenThereIsNoTerminalProgram) {
     QStringList notices;
 
     const Profile profile = makeProfile(QStringLiteral("Work"));
-    openClaudeCodeInTerminal(profile, {profile}, [&notices](const QString& text) { notices.append(text); });
+    QObject context;
+    openClaudeCodeInTerminal(profile, {profile}, &context, [&notices](const QString& text) { notices.append(text); });
+    QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), 60000);
     EXPECT_EQ(notices, QStringList{QStringLiteral("Couldn't open Claude Code for “Work” in a terminal: no terminal "
                                                   "program was found (") +
                                    testsupport::home() + QStringLiteral("/no terminal here).")});
@@ -170,8 +174,10 @@ TEST(TerminalLauncher, BeepsWhenTheScriptCannotBeWritten) {
     setSystemBeepHandler([&beeps] { ++beeps; });
 
     const Profile profile = makeProfile(QStringLiteral("Work"));
-    openClaudeCodeInTerminal(profile, {profile}, [](const QString&) { ADD_FAILURE() << "no notice expected"; });
-    EXPECT_EQ(beeps, 1);
+    QObject context;
+    openClaudeCodeInTerminal(profile, {profile}, &context,
+                             [](const QString&) { ADD_FAILURE() << "no notice expected"; });
+    QTRY_COMPARE_WITH_TIMEOUT(beeps, 1, 60000);
     EXPECT_FALSE(QFile::exists(recorderFolder + QStringLiteral("/args")));
 }
 
