@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/prompter_hook.h"
 #include "platform/quit_signals.h"
+#include "platform/session_bus.h"
 #include "platform/system_beep.h"
 #include "profiles/account/account_info.h"
 #include "profiles/app_settings.h"
@@ -77,6 +78,9 @@ int main(int argc, char* argv[]) {
     // Past a file-size limit a write then fails with "File too large", which the app reports, instead of the signal
     // ending the app in the middle of what it was writing.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Before anything asks for the session bus: without one to reach, libdbus would start a bus that outlives the app,
+    // and a bus that does not answer would hold up the start.
+    disableUnreachableSessionBus(std::chrono::seconds(2));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     // Closing the last window leaves the app in the menu bar; only an explicit quit ends it.
