@@ -58,6 +58,10 @@ std::optional<int> handOver(SingleInstance& instance, const QStringList& links) 
         end = how;
         wait.quit();
     });
+    QObject::connect(&instance, &SingleInstance::waitingForQuit, &wait, [] {
+        std::fprintf(stderr, "Quorvel: the running Quorvel is quitting; this start waits for it to end, then opens "
+                             "Quorvel.\n");
+    });
     instance.handOver(links);
     wait.exec();
     if (end == End::unanswered)
@@ -177,6 +181,7 @@ int main(int argc, char* argv[]) {
         .quitProfilesWithApp = [] { return AppSettings::shared().quitProfilesWithApp(); },
         .quitAllProfiles = [&engine] { engine.quitAll(); },
         .copyRunning = [] { return CopyProgress::shared().isCopying(); },
+        .stopTakingHandOvers = [&instance] { instance.stopTakingHandOvers(); },
         .announce =
             [&engine, &router](const QString& message) {
                 engine.setNotice(message);

@@ -79,6 +79,7 @@ void AppDelegate::requestQuit() {
                                        "left with its data half copied."));
     if (std::exchange(m_quitWaiting, true))
         return;
+    m_services.stopTakingHandOvers();
     quitOnceCopied();
 }
 

@@ -54,6 +54,9 @@ struct AppDelegateServices {
     std::function<void()> quitAllProfiles;
     // Whether a long copy of profile data runs; the app waits for it before it ends.
     std::function<bool()> copyRunning;
+    // A quit waits for that copy: from now on a later start waits for this process to end and then runs as the app,
+    // rather than hand its links to an app that is about to end.
+    std::function<void()> stopTakingHandOvers;
     // Tells the user something in the main window's notice, bringing the window up: why the app has not ended yet,
     // or what the start-up undid.
     std::function<void(const QString& message)> announce;

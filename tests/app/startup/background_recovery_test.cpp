@@ -71,6 +71,7 @@ TEST_F(BackgroundRecoveryTest, AStartHandedOverDuringTheRemovalIsAnsweredAndItsL
         .quitProfilesWithApp = [] { return false; },
         .quitAllProfiles = step("quit all"),
         .copyRunning = [] { return false; },
+        .stopTakingHandOvers = step("stop hand-overs"),
         .announce = [&calls](const QString& message) { calls.append(u"announce "_s + message); },
         .terminate = step("terminate"),
     });
@@ -78,7 +79,7 @@ TEST_F(BackgroundRecoveryTest, AStartHandedOverDuringTheRemovalIsAnsweredAndItsL
     QObject::connect(&probe.running(), &SingleInstance::argumentsReceived, &delegate, &AppDelegate::handOver);
 
     delegate.applicationDidFinishLaunching();
-    QTRY_COMPARE_WITH_TIMEOUT(gate.arrivals(), 1, 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.arrivals() == 1; }, 60000));
     const QString link = u"quorvel://open?profile=claude"_s;
     EXPECT_TRUE(probe.handOver(link));
     EXPECT_EQ(probe.received(), QStringList{link});
@@ -86,7 +87,7 @@ TEST_F(BackgroundRecoveryTest, AStartHandedOverDuringTheRemovalIsAnsweredAndItsL
     EXPECT_TRUE(files::exists(folder));
 
     gate.open();
-    QTRY_VERIFY_WITH_TIMEOUT(calls.contains(u"login item"_s), 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.contains(u"login item"_s); }, 60000));
     detail::setUnfinishedCopyRemovalHook({});
     EXPECT_FALSE(gate.waitedOut());
     EXPECT_FALSE(files::exists(folder));

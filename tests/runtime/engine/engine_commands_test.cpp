@@ -178,11 +178,10 @@ TEST_F(EngineTest, ATerminalThatCannotBeStartedIsTheNotice) {
     tools::setPath(tools::Tool::terminal, terminal);
     Engine& engine = startEngine();
     engine.openInTerminal(profile);
-    QTRY_COMPARE_WITH_TIMEOUT(engine.notice(),
-                              QStringLiteral("Couldn't open Claude Code for “Work” in a terminal: no terminal program "
-                                             "was found (") +
-                                  terminal + QStringLiteral(")."),
-                              60000);
+    const QString expected = QStringLiteral("Couldn't open Claude Code for “Work” in a terminal: no terminal program "
+                                            "was found (") +
+                             terminal + QStringLiteral(").");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine.notice() == expected; }, 60000)) << qPrintable(engine.notice());
 }
 
 // Started from a profile's terminal whose script set PATH, the app asks the login shell for the session's own before

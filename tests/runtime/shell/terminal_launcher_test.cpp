@@ -158,7 +158,7 @@ TEST(TerminalLauncher, SaysSoWhenThereIsNoTerminalProgram) {
     const Profile profile = makeProfile(QStringLiteral("Work"));
     QObject context;
     openClaudeCodeInTerminal(profile, {profile}, &context, [&notices](const QString& text) { notices.append(text); });
-    QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }, 60000));
     EXPECT_EQ(notices, QStringList{QStringLiteral("Couldn't open Claude Code for “Work” in a terminal: no terminal "
                                                   "program was found (") +
                                    testsupport::home() + QStringLiteral("/no terminal here).")});
@@ -177,7 +177,7 @@ TEST(TerminalLauncher, BeepsWhenTheScriptCannotBeWritten) {
     QObject context;
     openClaudeCodeInTerminal(profile, {profile}, &context,
                              [](const QString&) { ADD_FAILURE() << "no notice expected"; });
-    QTRY_COMPARE_WITH_TIMEOUT(beeps, 1, 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return beeps == 1; }, 60000));
     EXPECT_FALSE(QFile::exists(recorderFolder + QStringLiteral("/args")));
 }
 

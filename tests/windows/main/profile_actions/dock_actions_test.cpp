@@ -80,7 +80,9 @@ public:
     }
 
     // Waits until every action asked for has ended; the copy behind "Add to Dock" is built in the background.
-    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!actions.busy(), 60000); }
+    void settle() {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !actions.busy(); }, 60000));
+    }
 
     QString copy() const { return RuntimeManager::copyAppPath(profile); }
     QString launcher() const { return launcherPath(profile); }
@@ -362,7 +364,7 @@ TEST_F(DockActionsTest, TheCopyIsBuiltWhileTheAppAnswers) {
 
     actions.addToDock(profile);
     actions.addToDock(profile);
-    QTRY_COMPARE_WITH_TIMEOUT(gate.arrivals(), 1, 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.arrivals() == 1; }, 60000));
     EXPECT_TRUE(actions.busy());
     EXPECT_TRUE(probe.handOver(u"quorvel://open?profile=held"_s));
     EXPECT_EQ(probe.received(), QStringList{u"quorvel://open?profile=held"_s});
