@@ -286,6 +286,7 @@ TEST_F(EngineTest, OpensWaitWhileTheyAreHeldAndEachRunsOnceAtTheRelease) {
     store->remove(gone.id);
     engine.releaseOpens();
     EXPECT_TRUE(waitUntilRunning(work));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !startsOf(work).isEmpty(); }, timeout));
     EXPECT_EQ(startsOf(work).size(), 1);
     EXPECT_TRUE(startsOf(gone).isEmpty());
     EXPECT_FALSE(engine.pending().contains(gone.id));
