@@ -10,12 +10,13 @@
 #include "platform/error.h"
 #include "platform/prompter_hook.h"
 #include "platform/quit_signals.h"
+#include "platform/session_bus.h"
 #include "platform/system_beep.h"
 #include "profiles/account/account_info.h"
 #include "profiles/app_settings.h"
 #include "profiles/app_paths.h"
 #include "profiles/data/copy_progress.h"
-#include "profiles/data/operation_recovery.h"
+#include "profiles/data/background_recovery.h"
 #include "profiles/hooks.h"
 #include "profiles/private_folders.h"
 #include "profiles/profile_store.h"
@@ -61,6 +62,10 @@ std::optional<int> handOver(SingleInstance& instance, const QStringList& links) 
         end = how;
         wait.quit();
     });
+    QObject::connect(&instance, &SingleInstance::waitingForQuit, &wait, [] {
+        std::fprintf(stderr, "Quorvel: the running Quorvel is quitting; this start waits for it to end, then opens "
+                             "Quorvel.\n");
+    });
     instance.handOver(links);
     wait.exec();
     if (end == End::unanswered)
@@ -81,6 +86,9 @@ int main(int argc, char* argv[]) {
     // Past a file-size limit a write then fails with "File too large", which the app reports, instead of the signal
     // ending the app in the middle of what it was writing.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Before anything asks for the session bus: without one to reach, libdbus would start a bus that outlives the app,
+    // and a bus that does not answer would hold up the start.
+    disableUnreachableSessionBus(std::chrono::seconds(2));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     // Closing the last window leaves the app in the menu bar; only an explicit quit ends it.
@@ -125,19 +133,31 @@ int main(int argc, char* argv[]) {
     const std::unique_ptr<SetupPanels> setupPanels = createDialogPanels();
 
     std::unique_ptr<UpdateNotices> updateNotices;
+    // Made after the delegate, whose quit its menu calls; the start-up task runs once both are there.
+    AppShell* shell = nullptr;
     AppDelegate delegate({
         .startup =
             {
                 .securePrivateFolders = &securePrivateFolders,
                 .recoverDataOperations =
-                    [runningInstance, &pendingNotices] {
-                        const QString recovered =
-                            runningInstance
-                                ? recoverDataOperations(ProfileStore::shared(), paths::operationsURL()).join(u' ')
-                                : QString();
-                        // Kept until the main window has shown it, behind any other notice of the start.
-                        pendingNotices.add(recovered);
-                        return recovered;
+                    [runningInstance, &engine, &delegate, &shell, &pendingNotices](
+                        std::function<void(const QString&)> done) {
+                        // Without a tray the main window is opened once the folders it measures are put back.
+                        auto over = [&engine, &shell, &pendingNotices, done](const QString& recovered) {
+                            if (shell)
+                                shell->openMainWithoutItem();
+                            // Kept until the main window has shown it, behind any other notice of the start.
+                            pendingNotices.add(recovered);
+                            done(recovered);
+                            engine.releaseOpens();
+                        };
+                        if (!runningInstance) {
+                            over({});
+                            return;
+                        }
+                        engine.holdOpens();
+                        recoverDataOperationsInBackground(ProfileStore::shared(), paths::operationsURL(), &delegate,
+                                                          over);
                     },
                 .applyActivationPolicy = [] { AppSettings::shared().applyActivationPolicy(); },
                 .repairLaunchers =
@@ -178,6 +198,7 @@ int main(int argc, char* argv[]) {
         .quitProfilesWithApp = [] { return AppSettings::shared().quitProfilesWithApp(); },
         .quitAllProfiles = [&engine] { engine.quitAll(); },
         .copyRunning = [] { return CopyProgress::shared().isCopying(); },
+        .stopTakingHandOvers = [&instance] { instance.stopTakingHandOvers(); },
         .announce =
             [&engine, &router](const QString& message) {
                 engine.setNotice(message);
@@ -200,8 +221,9 @@ int main(int argc, char* argv[]) {
         .chooseFolder = folderPanel(nullptr),
     };
     registerAppWindows(router, windows);
-    AppShell shell(appShellServices(windows), router);
-    shell.start();
+    AppShell appShell(appShellServices(windows), router);
+    shell = &appShell;
+    appShell.showItem();
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::handOver);
     // Before the delegate's handler: from now on a start waits for this process to end rather than hand its links
     // to an app whose loop has ended.

@@ -9,7 +9,10 @@
 namespace quorvel {
 namespace {
 
-void scan(const QString& folder, const QString& identifier, QStringList& found) {
+// The bundles with the identifier among the folder's entries, by name; with depth, also inside each of its
+// folders that is neither a bundle nor a link. Apps are installed in a root or one folder down (a folder of
+// utilities), never deeper: what lies further down (an extracted program tree) is not walked.
+void scan(const QString& folder, const QString& identifier, int depth, QStringList& found) {
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& entry : entries) {
@@ -17,8 +20,8 @@ void scan(const QString& folder, const QString& identifier, QStringList& found) 
         if (entry.fileName().endsWith(QStringLiteral(".app"))) {
             if (bundle::identifier(path) == identifier)
                 found.append(path);
-        } else if (!entry.isSymLink()) {
-            scan(path, identifier, found);
+        } else if (depth > 0 && !entry.isSymLink()) {
+            scan(path, identifier, depth - 1, found);
         }
     }
 }
@@ -34,7 +37,7 @@ AppRegistry::AppRegistry(QStringList roots) : m_roots(std::move(roots)) {}
 QStringList AppRegistry::applicationsWithBundleIdentifier(const QString& identifier) const {
     QStringList found;
     for (const QString& root : m_roots)
-        scan(root, identifier, found);
+        scan(root, identifier, 1, found);
     return found;
 }
 

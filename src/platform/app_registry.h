@@ -13,8 +13,9 @@ public:
 
     explicit AppRegistry(QStringList roots = defaultRoots());
 
-    // The bundles with this identifier: root by root, each folder's entries by name, never looking inside a
-    // bundle and never following a linked folder (a linked bundle is listed).
+    // The bundles with this identifier in each root and in the folders it holds: root by root, each folder's
+    // entries by name, never looking inside a bundle, never deeper than one folder below a root, and never following
+    // a linked folder (a linked bundle is listed).
     QStringList applicationsWithBundleIdentifier(const QString& identifier) const;
 
 private:

@@ -60,13 +60,15 @@ TEST(AppBundle, OneCheckDecidesWhichFileNamesAreSafe) {
         EXPECT_FALSE(bundle::isSafeFileName(name)) << name.toStdString();
 }
 
-TEST(AppRegistry, ListsBundlesRootByRootByNameWithoutEnteringBundles) {
+TEST(AppRegistry, ListsBundlesOfEachRootAndItsFoldersByNameWithoutEnteringBundles) {
     const QString first = home() + QStringLiteral("/first");
     const QString second = home() + QStringLiteral("/second");
     const QString outer = makeFixtureApp(first, {.name = QStringLiteral("Outer")});
     // A bundle inside another bundle is not looked at.
     makeFixtureApp(outer + QStringLiteral("/Contents/Frameworks"), {.name = QStringLiteral("Inner")});
-    const QString nested = makeFixtureApp(first + QStringLiteral("/Utilities/Deep"), {.name = QStringLiteral("B")});
+    const QString nested = makeFixtureApp(first + QStringLiteral("/Utilities"), {.name = QStringLiteral("B")});
+    // Apps are installed in a root or one folder down; the trees below (an extracted program) are not walked.
+    makeFixtureApp(first + QStringLiteral("/Tree/Deep"), {.name = QStringLiteral("C")});
     const QString beta = makeFixtureApp(first, {.name = QStringLiteral("beta")});
     const QString fromSecond = makeFixtureApp(second, {.name = QStringLiteral("A")});
     makeFixtureApp(first, {.name = QStringLiteral("Other"), .bundleIdentifier = QStringLiteral("com.example.other")});

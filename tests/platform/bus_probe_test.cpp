@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -22,11 +23,53 @@ using testsupport::home;
 
 namespace {
 
+// A bus whose daemon takes one client's authentication and then stalls, before it answers the client's "Hello": a
+// client that connects waits for good. Ended with the object.
+class StallingBus final {
+public:
+    StallingBus() {
+        const QByteArray path = QFile::encodeName(home() + QStringLiteral("/stalling"));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        m_listener = UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        EXPECT_EQ(::bind(m_listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(m_listener.get(), 4), 0);
+        m_address = "unix:path=" + path.toPercentEncoding("/");
+        m_thread = std::thread([this] {
+            m_client = UniqueFd(::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            char buffer[256];
+            QByteArray received;
+            while (!received.contains("\r\n")) {
+                const ssize_t got = ::recv(m_client.get(), buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    return;
+                received.append(buffer, got);
+            }
+            const QByteArray ok = "OK 0123456789abcdef0123456789abcdef\r\n";
+            ::send(m_client.get(), ok.constData(), size_t(ok.size()), MSG_NOSIGNAL);
+        });
+    }
+    ~StallingBus() {
+        ::shutdown(m_listener.get(), SHUT_RDWR);
+        m_thread.join();
+    }
+
+    QByteArray address() const { return m_address; }
+
+private:
+    QByteArray m_address;
+    UniqueFd m_listener;
+    UniqueFd m_client;
+    std::thread m_thread;
+};
+
 // Only a bus that answers is connected to, found the way libdbus finds it: the first entry that takes the connection
 // counts, and an entry that cannot be vouched for ends the search.
 TEST(BusProbe, OnlyABusThatAnswersInTimeCounts) {
     const testsupport::SessionBus bus;
     const testsupport::SilentBus silent;
+    const StallingBus stalling;
     // Listening on an abstract name, named after the home so that no other test's bus takes it; it prints a guid.
     const testsupport::HelperDaemon abstractBus(
         QStringLiteral("dbus-daemon"),
@@ -47,6 +90,7 @@ TEST(BusProbe, OnlyABusThatAnswersInTimeCounts) {
         {"a bus on an abstract name", abstractBus.readyLine(), true},
         {"nothing there, then a bus", nothing + ";" + bus.address(), true},
         {"a silent bus", silent.address(), false},
+        {"a bus that stalls after the authentication", stalling.address(), false},
         {"a silent bus, then a bus", silent.address() + ";" + bus.address(), false},
         {"nothing there", nothing, false},
         {"another transport, then a bus", "tcp:host=127.0.0.1,port=1;" + bus.address(), false},

@@ -38,7 +38,15 @@ MenuBarPopup& AppShell::popup() {
 }
 
 void AppShell::start() {
+    showItem();
+    openMainWithoutItem();
+}
+
+void AppShell::showItem() {
     showItemWhenTrayExists();
+}
+
+void AppShell::openMainWithoutItem() {
     if (!m_item)
         m_router.openMain();
 }

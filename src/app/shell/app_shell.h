@@ -45,6 +45,11 @@ public:
 
     // Shows the menu-bar item, or the main window where there is no tray yet.
     void start();
+    // The two halves of start, for a start-up that shows the item at once but the main window only once the data it
+    // shows has been put back: the item, or the look for a tray while there is none; then the main window, when no
+    // item is shown by then.
+    void showItem();
+    void openMainWithoutItem();
 
     MenuBarModel& model() { return m_model; }
     MenuBarPopup& popup();

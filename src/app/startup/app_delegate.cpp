@@ -13,41 +13,56 @@ void AppDelegate::applicationDidFinishLaunching() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            const StartupSteps& steps = m_services.startup;
-            steps.securePrivateFolders();
-            const QString recovered = steps.recoverDataOperations();
-            steps.applyActivationPolicy();
-            steps.repairLaunchers();
-            steps.startEngine();
-            steps.startSync();
-            steps.applyHotKeys();
-            steps.createUpdateManager();
-            steps.syncShellWrappers();
-            if (!recovered.isEmpty())
-                m_services.announce(recovered);
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_services.desktopEntries.claimAppLinks();
-                    m_services.desktopEntries.renewLoginItem();
-                },
-                Qt::QueuedConnection);
+            m_services.startup.securePrivateFolders();
+            m_recovering = true;
+            m_services.startup.recoverDataOperations([this](const QString& recovered) { finishStartup(recovered); });
+        },
+        Qt::QueuedConnection);
+}
+
+void AppDelegate::finishStartup(const QString& recovered) {
+    const StartupSteps& steps = m_services.startup;
+    steps.applyActivationPolicy();
+    steps.repairLaunchers();
+    steps.startEngine();
+    steps.startSync();
+    steps.applyHotKeys();
+    steps.createUpdateManager();
+    steps.syncShellWrappers();
+    if (!recovered.isEmpty())
+        m_services.announce(recovered);
+    m_recovering = false;
+    if (std::exchange(m_reopenKept, false))
+        m_services.reopen();
+    handleURLs(std::exchange(m_keptLinks, {}));
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_services.desktopEntries.claimAppLinks();
+            m_services.desktopEntries.renewLoginItem();
         },
         Qt::QueuedConnection);
 }
 
 void AppDelegate::openURLs(const QStringList& urls) {
     QMetaObject::invokeMethod(
-        this,
-        [this, urls] {
-            for (const QString& url : urls)
-                m_services.handleURL(url);
-        },
-        Qt::QueuedConnection);
+        this, [this, urls] { handleURLs(urls); }, Qt::QueuedConnection);
+}
+
+void AppDelegate::handleURLs(const QStringList& urls) {
+    // An open may not reach a profile whose data the recovery is still putting back.
+    if (m_recovering) {
+        m_keptLinks += urls;
+        return;
+    }
+    for (const QString& url : urls)
+        m_services.handleURL(url);
 }
 
 void AppDelegate::handOver(const QStringList& arguments) {
-    if (arguments.isEmpty())
+    if (arguments.isEmpty() && m_recovering)
+        m_reopenKept = true;
+    else if (arguments.isEmpty())
         m_services.reopen();
     else
         openURLs(arguments);
@@ -64,6 +79,7 @@ void AppDelegate::requestQuit() {
                                        "left with its data half copied."));
     if (std::exchange(m_quitWaiting, true))
         return;
+    m_services.stopTakingHandOvers();
     quitOnceCopied();
 }
 

@@ -13,9 +13,10 @@ struct StartupSteps {
     // written into them.
     std::function<void()> securePrivateFolders;
     // Undoes the data operations (import, duplicate, replace) that an earlier run was cut off in, before anything
-    // can open their profiles, and gives what the user should be told about it; empty when nothing was cut off.
-    // Only the running instance does it, so it never undoes another instance's operation under way.
-    std::function<QString()> recoverDataOperations;
+    // can open their profiles, and calls done on the main thread with what the user should be told about it (empty
+    // when nothing was cut off). A large unfinished copy is removed in the background meanwhile, while the app
+    // answers. Only the running instance does it, so it never undoes another instance's operation under way.
+    std::function<void(std::function<void(const QString& recovered)> done)> recoverDataOperations;
     // Regular app with a Dock icon, or menu bar only, from the "Show in Dock" switch.
     std::function<void()> applyActivationPolicy;
     // What a launcher write cut off at the last end left behind is put right, before the engine's first refresh
@@ -53,6 +54,9 @@ struct AppDelegateServices {
     std::function<void()> quitAllProfiles;
     // Whether a long copy of profile data runs; the app waits for it before it ends.
     std::function<bool()> copyRunning;
+    // A quit waits for that copy: from now on a later start waits for this process to end and then runs as the app,
+    // rather than hand its links to an app that is about to end.
+    std::function<void()> stopTakingHandOvers;
     // Tells the user something in the main window's notice, bringing the window up: why the app has not ended yet,
     // or what the start-up undid.
     std::function<void(const QString& message)> announce;
@@ -70,15 +74,18 @@ public:
     explicit AppDelegate(AppDelegateServices services, QObject* parent = nullptr);
 
     // Queues the start-up task on the main thread and returns at once. The task runs every step, in order, and
-    // never stops early: each step handles its own failures. What the recovery of cut-off data operations found is
-    // announced last, so that no notice of a later step takes its place. The task then queues the desktop entries'
+    // never stops early: each step handles its own failures. The steps after the recovery of cut-off data operations
+    // run once it is over, the loop running meanwhile. What it found is announced last, so that no notice of a later
+    // step takes its place. The task then hands over the links that waited for it and queues the desktop entries'
     // steps behind whatever the loop already holds (the menu-bar item's first showing, links given at start).
     void applicationDidFinishLaunching();
     // Queues one task on the main thread that hands the links to the engine one after another in the given order,
-    // and returns at once. It does not wait for the start-up task; links queued after it are handled after it.
+    // and returns at once. Links that come while the start-up task waits for the recovery are kept, in their order,
+    // until it has started the engine; links queued after the task are handled after it.
     void openURLs(const QStringList& urls);
     // What a later start of the app handed over: its links, or none when the user simply started the app again,
-    // which shows the main window (without a tray it is the only way back once that window was closed).
+    // which shows the main window (without a tray it is the only way back once that window was closed). While the
+    // recovery runs, both wait for it: the window would show the data as it was before.
     void handOver(const QStringList& arguments);
     // Every request to end the app comes here. While a copy of profile data runs, the app says it will quit once
     // the copy has finished and waits for it: a replacement that failed is rolled back on the main thread after
@@ -92,10 +99,17 @@ public:
     static constexpr int copyCheckMs = 200;
 
 private:
+    void finishStartup(const QString& recovered);
+    void handleURLs(const QStringList& urls);
     void quitOnceCopied();
 
     AppDelegateServices m_services;
     bool m_quitWaiting = false;
+    // From the start of the recovery to the end of the start-up task: links, and a start without any, are kept for
+    // later.
+    bool m_recovering = false;
+    QStringList m_keptLinks;
+    bool m_reopenKept = false;
 };
 
 } // namespace quorvel

@@ -60,6 +60,7 @@ void wireDockActions(ProfilePageView& view, ProfilePageModel& model) {
     QObject::connect(dock, &DockActions::launcherMadeChanged, &model,
                      [&model, dock] { model.setLauncherMade(dock->launcherMade()); });
     QObject::connect(dock, &DockActions::dockTickChanged, &model, &ProfilePageModel::raiseDockTick);
+    QObject::connect(dock, &DockActions::busyChanged, &model, [&model, dock] { model.setDockBusy(dock->busy()); });
 }
 
 void wireCopies(ProfilePageView& view, ProfilePageModel& model) {

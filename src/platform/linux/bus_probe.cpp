@@ -3,10 +3,12 @@
 #include "platform/unique_fd.h"
 
 #include <QList>
+#include <QtEndian>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <sys/socket.h>
@@ -63,15 +65,10 @@ Connected connectTo(const UnixEndpoint& endpoint) {
     return {UniqueFd(), errno != EAGAIN && errno != EINTR};
 }
 
-// Whether the bus answers the start of an authentication with a line before the deadline. Which answer it gives does
-// not matter: one that talks is one that libdbus either gets through to or gives up on at once.
-bool answersBy(int socket, steady_clock::time_point deadline) {
-    const QByteArray greeting =
-        QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(::getuid()).toHex() + "\r\n";
-    if (::send(socket, greeting.constData(), size_t(greeting.size()), MSG_NOSIGNAL) != greeting.size())
-        return false;
-    QByteArray received;
-    while (!received.contains("\r\n")) {
+// Reads until the received bytes are enough, the peer hangs up or says too much, or the deadline passes.
+bool receiveBy(int socket, steady_clock::time_point deadline, QByteArray& received,
+               const std::function<bool(const QByteArray&)>& enough) {
+    while (!enough(received)) {
         const auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now()).count();
         if (left <= 0)
             return false;
@@ -85,12 +82,76 @@ bool answersBy(int socket, steady_clock::time_point deadline) {
         const ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
-        // An answer is one short line: a peer that hangs up or talks on without ending one is no bus.
-        if (got <= 0 || received.size() + got > 1024)
+        if (got <= 0 || received.size() + got > 4096)
             return false;
         received.append(buffer, got);
     }
     return true;
+}
+
+bool sendAll(int socket, const QByteArray& bytes) {
+    return ::send(socket, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+}
+
+// The bus's "Hello", which every client sends first and which the bus answers with the client's name.
+QByteArray helloCall() {
+    QByteArray message;
+    const auto pad = [&message](int alignment) {
+        while (message.size() % alignment != 0)
+            message.append('\0');
+    };
+    const auto number = [&message, &pad](quint32 value) {
+        pad(4);
+        const quint32 little = qToLittleEndian(value);
+        message.append(reinterpret_cast<const char*>(&little), 4);
+    };
+    // Little-endian, a method call, no flags, version 1, no body, serial 1.
+    message.append("l\x01\x00\x01", 4);
+    number(0);
+    number(1);
+    const qsizetype lengthAt = message.size();
+    number(0);
+    const qsizetype fieldsAt = message.size();
+    const auto field = [&](char code, char type, const QByteArray& value) {
+        pad(8);
+        message.append(code);
+        message.append("\x01", 1);
+        message.append(type);
+        message.append('\0');
+        number(quint32(value.size()));
+        message.append(value);
+        message.append('\0');
+    };
+    field(1, 'o', "/org/freedesktop/DBus");
+    field(6, 's', "org.freedesktop.DBus");
+    field(2, 's', "org.freedesktop.DBus");
+    field(3, 's', "Hello");
+    const quint32 length = qToLittleEndian(quint32(message.size() - fieldsAt));
+    std::memcpy(message.data() + lengthAt, &length, 4);
+    pad(8);
+    return message;
+}
+
+// Whether the bus goes through a client's whole greeting before the deadline: its answer to the start of an
+// authentication, then, when it accepts it, its answer to the "Hello" that follows. A bus that stalls at any point
+// would keep a client that connects to it waiting; one that refuses is one libdbus gives up on at once.
+bool answersBy(int socket, steady_clock::time_point deadline) {
+    const QByteArray greeting =
+        QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(::getuid()).toHex() + "\r\n";
+    if (!sendAll(socket, greeting))
+        return false;
+    QByteArray line;
+    // An answer is one short line: a peer that hangs up or talks on without ending one is no bus.
+    if (!receiveBy(socket, deadline, line, [](const QByteArray& got) { return got.contains("\r\n"); }) ||
+        line.indexOf("\r\n") + 2 != line.size() || line.size() > 1024)
+        return false;
+    if (!line.startsWith("OK "))
+        return true;
+    if (!sendAll(socket, "BEGIN\r\n" + helloCall()))
+        return false;
+    // The fixed part of a message's header is 16 bytes: the reply has begun.
+    QByteArray reply;
+    return receiveBy(socket, deadline, reply, [](const QByteArray& got) { return got.size() >= 16; });
 }
 
 } // namespace

@@ -15,8 +15,9 @@ enum class BusKind { system, session };
 // session bus that libdbus could only reach by starting one of its own (autolaunch), which would outlive the app.
 QByteArray busAddress(BusKind kind);
 
-// Whether the bus at the address answers the first words of a client's authentication within the time, tried as
-// libdbus tries it: entry by entry, the first one that takes the connection counts. Only Unix-socket entries can be
+// Whether the bus at the address goes through a client's greeting within the time (its answer to an authentication
+// and, when it accepts it, to the "Hello" every client then sends), tried as libdbus tries it: entry by entry, the
+// first one that takes the connection counts. Only Unix-socket entries can be
 // vouched for; an entry of any other transport counts as not answering. Waits at most the time, so it belongs in a
 // background task.
 bool busAnswers(const QByteArray& address, std::chrono::milliseconds within);

@@ -23,11 +23,19 @@ namespace {
 using namespace Qt::StringLiterals;
 using Kind = OperationRecord::Kind;
 
-// What became of one record: what to tell the user, and whether the record is done with.
+// What became of one record: what to tell the user, and whether the record is done with. An unfinished copy to
+// remove is named apart, with what to tell once it has gone or could not be removed; the record waits for that.
 struct Outcome {
     QString notice;
     bool done = true;
+    QString removal;
+    QString failedNotice;
 };
+
+std::function<void()>& removalHook() {
+    static std::function<void()> hook;
+    return hook;
+}
 
 QString quoted(const QString& text) {
     return u"“"_s + text + u"”"_s;
@@ -88,14 +96,12 @@ Outcome recoverCopy(const OperationRecord& record, ProfileStore& store) {
     }
     if (itemIdentity(folder) != noted)
         return {};
-    if (files::tryRemoveDataCopy(folder))
-        return {nothingKept(record)};
-    return {(record.kind == Kind::duplicate ? u"Duplicating %1 did not finish, and the unfinished copy in %2 could "
+    return {nothingKept(record), false, folder,
+            (record.kind == Kind::duplicate ? u"Duplicating %1 did not finish, and the unfinished copy in %2 could "
                                               u"not be removed."_s
                                             : u"Copying %1 did not finish, and the unfinished copy in %2 could not "
                                               u"be removed."_s)
-                .arg(quoted(record.sourceName), quoted(paths::homeRelative(folder))),
-            false};
+                .arg(quoted(record.sourceName), quoted(paths::homeRelative(folder)))};
 }
 
 // Whether the folder was moved aside by the operation and is still where it was moved to.
@@ -201,7 +207,12 @@ Outcome recover(const OperationRecord& record, ProfileStore& store) {
 } // namespace
 
 QStringList recoverDataOperations(ProfileStore& store, const QString& folder) {
-    QStringList notices;
+    DataRecovery recovery(store, folder);
+    recovery.removeUnfinishedCopies();
+    return recovery.notices();
+}
+
+DataRecovery::DataRecovery(ProfileStore& store, const QString& folder) {
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : names) {
         const bool partial = HeldFile::isPartial(name);
@@ -228,9 +239,9 @@ QStringList recoverDataOperations(ProfileStore& store, const QString& folder) {
             } catch (const Error&) {
                 file->remove();
             }
-            notices.append(u"Quorvel found the record of a data copy that did not finish, but could not read it, so "
-                           u"nothing was undone. A folder in %1 that no profile uses may be left from it."_s.arg(
-                               quoted(paths::homeRelative(store.profilesRoot()))));
+            m_notices.emplace_back(u"Quorvel found the record of a data copy that did not finish, but could not read "
+                                   u"it, so nothing was undone. A folder in %1 that no profile uses may be left from "
+                                   u"it."_s.arg(quoted(paths::homeRelative(store.profilesRoot()))));
             continue;
         }
         if (record->finished) {
@@ -238,15 +249,47 @@ QStringList recoverDataOperations(ProfileStore& store, const QString& folder) {
             continue;
         }
         const Outcome outcome = recover(*record, store);
+        if (!outcome.removal.isEmpty()) {
+            m_removals.push_back(
+                {std::move(*file), outcome.removal, qsizetype(m_notices.size()), outcome.notice, outcome.failedNotice});
+            m_notices.emplace_back();
+            continue;
+        }
         if (!outcome.notice.isEmpty())
-            notices.append(outcome.notice);
+            m_notices.emplace_back(outcome.notice);
         if (!outcome.done)
             continue;
         // A record that stays would undo the operation, or say so, at every start.
         record->finished = true;
         file->removeOrOverwrite(operationRecordToJson(*record));
     }
-    return notices;
+}
+
+void DataRecovery::removeUnfinishedCopies() {
+    for (Removal& removal : m_removals) {
+        if (const std::function<void()>& hook = removalHook())
+            hook();
+        if (files::tryRemoveDataCopy(removal.folder)) {
+            m_notices[removal.slot] = removal.removedNotice;
+            removal.record.remove();
+        } else {
+            m_notices[removal.slot] = removal.failedNotice;
+        }
+    }
+    m_removals.clear();
+}
+
+QStringList DataRecovery::notices() const {
+    QStringList all;
+    for (const std::optional<QString>& notice : m_notices) {
+        if (notice)
+            all.append(*notice);
+    }
+    return all;
+}
+
+void detail::setUnfinishedCopyRemovalHook(std::function<void()> hook) {
+    removalHook() = std::move(hook);
 }
 
 } // namespace quorvel

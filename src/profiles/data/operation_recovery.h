@@ -1,7 +1,13 @@
 #pragma once
 
+#include "platform/held_file.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace quorvel {
 
@@ -25,5 +31,40 @@ inline constexpr qsizetype maxOperationRecordBytes = 64 * 1024;
 // Gives what the user should be told, one sentence per operation; a record whose undoing failed stays for the next
 // start to try again.
 QStringList recoverDataOperations(ProfileStore& store, const QString& folder);
+
+// The same in two steps, for a caller that keeps its thread free while a large unfinished copy is removed: the
+// constructor does everything that reads or changes the store, on the store's thread, and leaves the removals of
+// unfinished copies, with their records still held, to removeUnfinishedCopies, which may run on any thread. A record
+// goes only once its copy has gone, so an end of the app in between leaves it for the next start.
+class DataRecovery final {
+public:
+    DataRecovery(ProfileStore& store, const QString& folder);
+
+    // Whether anything is left for removeUnfinishedCopies.
+    bool hasRemovals() const { return !m_removals.empty(); }
+    // Removes each unfinished copy the constructor found; called once.
+    void removeUnfinishedCopies();
+    // What the user should be told, one sentence per operation in the order of the records; complete once the
+    // removals have run.
+    QStringList notices() const;
+
+private:
+    struct Removal {
+        HeldFile record;
+        QString folder;
+        // Where in the notices its outcome goes.
+        qsizetype slot = 0;
+        QString removedNotice;
+        QString failedNotice;
+    };
+    std::vector<std::optional<QString>> m_notices;
+    std::vector<Removal> m_removals;
+};
+
+namespace detail {
+// Called before each removal of an unfinished copy, on the thread that removes it; an empty function removes it.
+// Tests hold the removal with it.
+void setUnfinishedCopyRemovalHook(std::function<void()> hook);
+} // namespace detail
 
 } // namespace quorvel

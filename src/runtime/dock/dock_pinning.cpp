@@ -128,6 +128,10 @@ QStringList launcherTiles(const Profile& profile) {
     return paths;
 }
 
+bool canReadDock() {
+    return !currentDockApps().isEmpty();
+}
+
 bool pinToDock(const QString& appURL, const QString& label, const std::optional<QString>& bundleIdentifier) {
     if (isPinnedInDock(appURL))
         return true;

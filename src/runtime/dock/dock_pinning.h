@@ -13,6 +13,9 @@
 // rolled back when it did not take, and followed by a Dock restart when it did.
 namespace quorvel {
 
+// Whether the Dock's list can be read safely: no pin can take where it cannot, so work done only to pin is skipped.
+bool canReadDock();
+
 // Whether a tile of the Dock points at the app.
 bool isPinnedInDock(const QString& appURL);
 

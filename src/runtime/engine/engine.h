@@ -80,8 +80,13 @@ public:
     // refresh, and a refresh that runs meanwhile answers them all.
     void scheduleRefresh();
 
-    // Brings a running profile to the front, or checks that it can be opened and launches it.
+    // Brings a running profile to the front, or checks that it can be opened and launches it. While opens are held,
+    // the profile is pending and the open waits for the release.
     void open(const Profile& profile);
+    // While the start-up puts back what a data operation cut off, no profile may open: opens asked for meanwhile
+    // wait, each once, and run at the release on the profiles as stored then (none for a profile that is gone).
+    void holdOpens();
+    void releaseOpens();
     // Asks the profile's application to quit; nothing when it does not run.
     void quit(const Profile& profile);
     // Quits every running profile, in the store's order, without waiting.
@@ -158,6 +163,9 @@ private:
     // Profiles a restart has asked to quit and will open again: the copy check leaves their copies to that open, which
     // a rebuild in between would turn away.
     ProfileIdSet m_restarting;
+    // Opens wait while this is set, in the order they came.
+    bool m_opensHeld = false;
+    QList<QUuid> m_heldOpens;
     // The opens the permission explanation answers for, while it is up, in the order they came.
     QList<Profile> m_waitingForExplanation;
     QUuid m_activeID;

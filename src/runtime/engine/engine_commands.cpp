@@ -93,7 +93,7 @@ void Engine::restart(const Profile& profile) {
 void Engine::openInTerminal(const Profile& profile) {
     if (refuseWhileCopied(profile))
         return;
-    openClaudeCodeInTerminal(profile, m_store.profiles(), [this](const QString& notice) { setNotice(notice); });
+    openClaudeCodeInTerminal(profile, m_store.profiles(), this, [this](const QString& notice) { setNotice(notice); });
 }
 
 void Engine::handleURL(const QString& text) {

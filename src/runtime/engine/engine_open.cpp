@@ -91,6 +91,11 @@ void Engine::open(const Profile& profile) {
         return;
     if (m_pending.contains(profile.id))
         return;
+    if (m_opensHeld) {
+        setPending(m_pending + ProfileIdSet{profile.id});
+        m_heldOpens.append(profile.id);
+        return;
+    }
     if (!m_defaults.boolValue(explainedPermissionPromptsKey)) {
         // The alert's loop goes on delivering events, among them more opens. One alert answers for them all: each
         // waits, pending, and goes on when it is confirmed; a second open of a waiting profile finds it pending.
@@ -109,6 +114,19 @@ void Engine::open(const Profile& profile) {
         return;
     }
     openExplained(profile);
+}
+
+void Engine::holdOpens() {
+    m_opensHeld = true;
+}
+
+void Engine::releaseOpens() {
+    m_opensHeld = false;
+    for (const QUuid& id : std::exchange(m_heldOpens, {})) {
+        removePending(id);
+        if (const std::optional<Profile> profile = m_store.profile(id))
+            open(*profile);
+    }
 }
 
 void Engine::openExplained(const Profile& profile) {

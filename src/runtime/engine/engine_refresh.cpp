@@ -184,20 +184,26 @@ void Engine::checkRuntimes() {
     // One look at the installed Claude at a time: the checks that come meanwhile are covered by its outcome.
     if (m_stampingClaude || !m_settings.useProfileIcons())
         return;
-    const std::optional<QString> claude = claudeAppURL();
-    if (!claude)
-        return;
     m_stampingClaude = true;
-    // The walk over Claude's files takes a while for a large bundle, so it is made away from the interface.
+    // Finding Claude lists the application folders, and the walk over its files takes a while for a large bundle:
+    // both are made away from the interface, once per check.
+    struct Found {
+        QString app;
+        QString stamp;
+    };
     runInBackground(
-        this, [app = *claude] { return appStamp(app); },
-        [this, app = *claude](const QString& stamp) { claudeStamped(app, stamp); },
+        this,
+        [] {
+            const std::optional<QString> claude = claudeAppURL();
+            return claude ? Found{*claude, appStamp(*claude)} : Found{};
+        },
+        [this](const Found& found) { claudeStamped(found.app, found.stamp); },
         [this](const QString&) { m_stampingClaude = false; });
 }
 
 void Engine::claudeStamped(const QString& claudeApp, const QString& stamp) {
-    // Gone or unreadable meanwhile: nothing can be made from it.
-    if (stamp.isEmpty()) {
+    // None installed, or gone or unreadable meanwhile: nothing can be made from it.
+    if (claudeApp.isEmpty() || stamp.isEmpty()) {
         m_stampingClaude = false;
         return;
     }
@@ -216,7 +222,7 @@ void Engine::claudeStamped(const QString& claudeApp, const QString& stamp) {
         return;
     }
     m_stampingClaude = false;
-    if (m_settings.useProfileIcons() && claudeAppURL() == claudeApp)
+    if (m_settings.useProfileIcons())
         checkCopies(claudeApp, stamp);
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/shell/profile_variables.h"
 
 #include "platform/search_path.h"
+#include "platform/session_bus.h"
 #include "platform/user_account.h"
 #include "profiles/profile.h"
 #include "runtime/shell/login_shell.h"
@@ -63,6 +64,9 @@ QSet<QString> profileVariablesIn(const QMap<QString, QString>& ours, const QList
 InheritedEnvironment inheritedEnvironment(const QMap<QString, QString>& ours, const QList<Profile>& profiles) {
     InheritedEnvironment inherited;
     inherited.cleared = profileVariablesIn(ours, profiles);
+    // The address that keeps this process off an unreachable session bus is ours: the program finds its own bus.
+    if (sessionBusDisabledHere())
+        inherited.cleared.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     if (inherited.cleared.contains(homeKey))
         if (const std::optional<QString> home = account::databaseHome())
             inherited.restored.insert(homeKey, *home);

@@ -1,5 +1,6 @@
 #include "runtime/shell/terminal_launcher.h"
 
+#include "platform/background.h"
 #include "platform/error.h"
 #include "platform/file_ops.h"
 #include "platform/detached_process.h"
@@ -57,31 +58,43 @@ QString terminalScript(const Profile& profile, const std::optional<QString>& cla
            u'\n';
 }
 
-void openClaudeCodeInTerminal(const Profile& profile, const QList<Profile>& profiles,
-                              const std::function<void(const QString&)>& postNotice) {
+void openClaudeCodeInTerminal(const Profile& profile, const QList<Profile>& profiles, QObject* context,
+                              std::function<void(const QString&)> postNotice) {
     files::tryCreateFolders(profile.codeDir);
     // The scripts carry the profile's variables.
     files::tryCreatePrivateFolder(paths::terminalURL());
-    const std::optional<QString> claude = claudeCLIPath();
-    const QString script = paths::terminalURL() + u'/' + paths::shortId(profile.id) + QStringLiteral(".command");
-    try {
-        files::writeAtomically(script, terminalScript(profile, claude).toUtf8(), files::Access::OwnerOnly);
-        files::setMode(script, 0700);
-    } catch (const Error&) {
-        systemBeep();
-        return;
-    }
-    const QString terminal = tools::path(tools::Tool::terminal);
-    try {
-        const InheritedEnvironment inherited = inheritedEnvironment(ownEnvironment(), profiles);
-        startDetached(terminal, {QStringLiteral("-e"), script}, inherited.cleared, inherited.restored);
-    } catch (const Error& error) {
-        const QString reason = error.code() == ENOENT
-                                   ? QStringLiteral("no terminal program was found (%1).").arg(terminal)
-                                   : error.message();
-        postNotice(QStringLiteral("Couldn't open Claude Code for “") + profile.name +
-                   QStringLiteral("” in a terminal: ") + reason);
-    }
+    struct Found {
+        std::optional<QString> claude;
+        InheritedEnvironment inherited;
+    };
+    runInBackground(
+        context,
+        [ours = ownEnvironment(), profiles] {
+            return Found{claudeCLIPath(), inheritedEnvironment(ours, profiles)};
+        },
+        [profile, postNotice](const Found& found) {
+            const QString script =
+                paths::terminalURL() + u'/' + paths::shortId(profile.id) + QStringLiteral(".command");
+            try {
+                files::writeAtomically(script, terminalScript(profile, found.claude).toUtf8(),
+                                       files::Access::OwnerOnly);
+                files::setMode(script, 0700);
+            } catch (const Error&) {
+                systemBeep();
+                return;
+            }
+            const QString terminal = tools::path(tools::Tool::terminal);
+            try {
+                startDetached(terminal, {QStringLiteral("-e"), script}, found.inherited.cleared,
+                              found.inherited.restored);
+            } catch (const Error& error) {
+                const QString reason = error.code() == ENOENT
+                                           ? QStringLiteral("no terminal program was found (%1).").arg(terminal)
+                                           : error.message();
+                postNotice(QStringLiteral("Couldn't open Claude Code for “") + profile.name +
+                           QStringLiteral("” in a terminal: ") + reason);
+            }
+        });
 }
 
 } // namespace quorvel

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+class QObject;
+
 #include <functional>
 #include <optional>
 
@@ -16,10 +18,11 @@ QString terminalScript(const Profile& profile, const std::optional<QString>& cla
 
 // Writes the profile's terminal script, readable by the owner only, and has the desktop's terminal emulator run it.
 // The terminal inherits our environment without the variables a profile's script gave us (profile_variables.h), with
-// the session's own PATH and HOME, so the script's exports are the only profile variables it has. May wait for the
-// user's login shell. A failure to write the script sounds the beep; a terminal that cannot be started is told
-// through postNotice.
-void openClaudeCodeInTerminal(const Profile& profile, const QList<Profile>& profiles,
-                              const std::function<void(const QString&)>& postNotice);
+// the session's own PATH and HOME, so the script's exports are the only profile variables it has. Finding the
+// `claude` tool and the session's PATH may each wait for the user's login shell: that runs in the background, and
+// the rest on context's thread once it is over (nothing when context has gone by then). A failure to write the
+// script sounds the beep; a terminal that cannot be started is told through postNotice.
+void openClaudeCodeInTerminal(const Profile& profile, const QList<Profile>& profiles, QObject* context,
+                              std::function<void(const QString&)> postNotice);
 
 } // namespace quorvel

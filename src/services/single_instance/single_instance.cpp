@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <utility>
+
 namespace quorvel {
 namespace {
 
@@ -130,6 +132,7 @@ void SingleInstance::handOver(const QStringList& arguments) {
     m_quitWait = QDeadlineTimer(m_quitWaitMs);
     m_closedUnanswered = false;
     m_handOverDone = false;
+    m_toldWaiting = false;
     connectForHandOver();
 }
 
@@ -198,12 +201,17 @@ void SingleInstance::lookAgainLater() {
             finishHandOver(HandOverEnd::unanswered);
             return;
         }
-        if (m_lock)
+        if (m_lock) {
             finishHandOver(HandOverEnd::tookOver);
-        else if (m_quitWait.hasExpired())
+            return;
+        }
+        if (m_quitWait.hasExpired()) {
             finishHandOver(HandOverEnd::stillQuitting);
-        else
-            connectForHandOver();
+            return;
+        }
+        if (!std::exchange(m_toldWaiting, true))
+            emit waitingForQuit();
+        connectForHandOver();
     });
 }
 

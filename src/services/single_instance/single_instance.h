@@ -77,6 +77,8 @@ signals:
     void argumentsReceived(const QStringList& arguments);
     // In a later start: how its hand-over ended.
     void handOverEnded(quorvel::SingleInstance::HandOverEnd end);
+    // In a later start, once per hand-over: the running instance is quitting, and the start waits for it to end.
+    void waitingForQuit();
 
 private:
     void listen();
@@ -101,6 +103,7 @@ private:
     QDeadlineTimer m_quitWait;
     bool m_closedUnanswered = false;
     bool m_handOverDone = false;
+    bool m_toldWaiting = false;
 };
 
 } // namespace quorvel

@@ -397,6 +397,13 @@ void ProfilePageModel::setLauncherMade(bool made) {
     emit changed();
 }
 
+void ProfilePageModel::setDockBusy(bool busy) {
+    if (busy == m_dockBusy)
+        return;
+    m_dockBusy = busy;
+    emit changed();
+}
+
 void ProfilePageModel::raiseDockTick() {
     readDockQuietly();
     emit changed();

@@ -128,6 +128,9 @@ public:
     void setLauncherMade(bool made);
     // The Dock changed: the page works out its Dock entries and its launcher again.
     void raiseDockTick();
+    // A Dock or launcher action waits for its turn or runs: the page offers none meanwhile.
+    bool dockBusy() const { return m_dockBusy; }
+    void setDockBusy(bool busy);
     // The sources of the copy-from menus: every other profile, in the store's order.
     QList<Profile> otherProfiles() const;
     // Plugins, extensions and sessions cannot be copied into, nor the profile duplicated, while it runs.
@@ -190,6 +193,7 @@ private:
     std::optional<QList<IsolationCheck::Item>> m_checks;
     bool m_confirmDelete = false;
     bool m_launcherMade = false;
+    bool m_dockBusy = false;
     QStringList m_dockEntries;
     bool m_hasLauncher = false;
 

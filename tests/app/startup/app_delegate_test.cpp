@@ -1,6 +1,7 @@
 #include "app/startup/app_delegate.h"
 
 #include "app/startup/update_relaunch.h"
+#include "services/single_instance/single_instance.h"
 #include "services/updates/update_manager.h"
 
 #include "fake_prompter.h"
@@ -11,6 +12,7 @@
 #include <QDialog>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,9 +29,12 @@ struct RecordedDelegate {
                   {
                       .securePrivateFolders = [this] { calls.append(QStringLiteral("private folders")); },
                       .recoverDataOperations =
-                          [this] {
+                          [this](std::function<void(const QString&)> done) {
                               calls.append(QStringLiteral("recovery"));
-                              return recovered;
+                              if (holdRecovery)
+                                  recoveryDone = std::move(done);
+                              else
+                                  done(recovered);
                           },
                       .applyActivationPolicy = [this] { calls.append(QStringLiteral("activation policy")); },
                       .repairLaunchers = [this] { calls.append(QStringLiteral("launchers")); },
@@ -49,6 +54,12 @@ struct RecordedDelegate {
               .quitProfilesWithApp = [quitProfilesWithApp] { return quitProfilesWithApp; },
               .quitAllProfiles = [this] { calls.append(QStringLiteral("quit all")); },
               .copyRunning = [this] { return copying; },
+              .stopTakingHandOvers =
+                  [this] {
+                      calls.append(QStringLiteral("stop hand-overs"));
+                      if (stopTakingHandOvers)
+                          stopTakingHandOvers();
+                  },
               .announce = [this](const QString& message) { calls.append(QStringLiteral("announce ") + message); },
               .terminate = [this] { calls.append(QStringLiteral("terminate")); },
           }) {}
@@ -61,8 +72,13 @@ struct RecordedDelegate {
 
     QStringList calls;
     bool copying = false;
+    // What the app's single instance does when the delegate stops the hand-overs.
+    std::function<void()> stopTakingHandOvers;
     // What the recovery of cut-off data operations says.
     QString recovered;
+    // Whether the recovery runs on until the test ends it through recoveryDone.
+    bool holdRecovery = false;
+    std::function<void(const QString&)> recoveryDone;
     AppDelegate delegate;
 };
 
@@ -111,6 +127,28 @@ TEST(AppDelegate, LinksOfLaterStartsAreHandedOverInOrderWithoutWaitingForStartup
     EXPECT_EQ(d.calls, before + startupOrder + after + desktopEntries);
 }
 
+// While the recovery runs in the background the loop goes on, but a link may open a profile whose data is being
+// put back, and the main window would show it as it was: the links and the starts without any that come meanwhile
+// are kept, in their order, until the engine has started after it.
+TEST(AppDelegate, StartsThatComeWhileTheRecoveryRunsWaitForItInTheirOrder) {
+    RecordedDelegate d;
+    d.holdRecovery = true;
+    d.delegate.applicationDidFinishLaunching();
+    d.settle();
+    d.delegate.handOver({});
+    d.delegate.handOver({QStringLiteral("quorvel://open?profile=x")});
+    d.delegate.openURLs({QStringLiteral("quorvel://open?profile=y")});
+    d.settle();
+    EXPECT_EQ(d.calls, startupOrder.mid(0, 2));
+    ASSERT_TRUE(d.recoveryDone);
+
+    d.recoveryDone(QString());
+    d.settle();
+    const QStringList kept{QStringLiteral("reopen"), QStringLiteral("url quorvel://open?profile=x"),
+                           QStringLiteral("url quorvel://open?profile=y")};
+    EXPECT_EQ(d.calls, startupOrder + kept + desktopEntries);
+}
+
 TEST(AppDelegate, ALaterStartWithoutLinksShowsTheMainWindowAndOneWithLinksHandsThemOver) {
     RecordedDelegate d;
     d.delegate.handOver({});
@@ -130,8 +168,9 @@ TEST(AppDelegate, AQuitDuringACopyOfProfileDataWaitsForItAndSaysSo) {
     // A second request while waiting, say SIGTERM or a second Quit after the notice gave way to another, says again
     // why the app is still there, and starts no second wait.
     d.delegate.requestQuit();
-    ASSERT_EQ(d.calls.size(), 2);
-    for (const QString& call : d.calls)
+    ASSERT_EQ(d.calls.size(), 3);
+    EXPECT_EQ(d.calls[1], QStringLiteral("stop hand-overs"));
+    for (const QString& call : {d.calls[0], d.calls[2]})
         EXPECT_TRUE(call.startsWith(QStringLiteral("announce Quorvel will quit as soon as the copy has finished")))
             << call.toStdString();
     // Still waiting a while later.
@@ -142,6 +181,38 @@ TEST(AppDelegate, AQuitDuringACopyOfProfileDataWaitsForItAndSaysSo) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.calls.contains(QStringLiteral("terminate")); },
                                 quorvel::testsupport::hangDeadlineMs));
     EXPECT_EQ(d.calls.count(QStringLiteral("terminate")), 1);
+}
+
+// A start made while a quit waits for a copy neither hands its link to the app that is about to end nor runs beside
+// it: it says that it waits, and once the app has ended it holds the lock and becomes the app.
+TEST(AppDelegate, AStartWhileAQuitWaitsForACopyWaitsForTheEndAndBecomesTheApp) {
+    const QTemporaryDir folder(QStringLiteral("/tmp/quorvel-quit-XXXXXX"));
+    const QString socket = folder.path() + QStringLiteral("/s");
+    const QString lock = folder.path() + QStringLiteral("/s.lock");
+    auto running = std::make_unique<SingleInstance>(socket, lock);
+    ASSERT_TRUE(running->claim());
+    QSignalSpy received(running.get(), &SingleInstance::argumentsReceived);
+    RecordedDelegate d;
+    d.copying = true;
+    d.stopTakingHandOvers = [&running] { running->stopTakingHandOvers(); };
+    d.delegate.requestQuit();
+
+    SingleInstance later(socket, lock);
+    QSignalSpy waiting(&later, &SingleInstance::waitingForQuit);
+    QSignalSpy ended(&later, &SingleInstance::handOverEnded);
+    later.handOver({QStringLiteral("quorvel://open?profile=x")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting.size() == 1; }, 60000));
+    EXPECT_TRUE(ended.isEmpty());
+
+    d.copying = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.calls.contains(QStringLiteral("terminate")); }, 60000));
+    EXPECT_TRUE(ended.isEmpty());
+    // The process ends, and its lock with it.
+    running.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() == 1; }, 60000));
+    EXPECT_EQ(ended[0][0].value<SingleInstance::HandOverEnd>(), SingleInstance::HandOverEnd::tookOver);
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_EQ(waiting.size(), 1);
 }
 
 TEST(AppDelegate, QuittingAsksTheProfilesToQuitOnlyWhenTheSwitchIsOn) {
@@ -178,8 +249,9 @@ TEST(AppDelegate, TheQuitForAnUpdatesRelaunchEndsOpenSheetsAndWaitsForARunningCo
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_TRUE(d.calls.isEmpty());
     ASSERT_TRUE(timers.fireLatest());
-    ASSERT_EQ(d.calls.size(), 1);
+    ASSERT_EQ(d.calls.size(), 2);
     EXPECT_TRUE(d.calls.first().startsWith(QStringLiteral("announce Quorvel will quit as soon as the copy")));
+    EXPECT_EQ(d.calls[1], QStringLiteral("stop hand-overs"));
 
     d.copying = false;
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.calls.contains(QStringLiteral("terminate")); },

@@ -31,6 +31,7 @@ protected:
         .quitProfilesWithApp = [] { return false; },
         .quitAllProfiles = [] {},
         .copyRunning = [this] { return progress.isCopying(); },
+        .stopTakingHandOvers = [] {},
         .announce = [](const QString&) {},
         .terminate =
             [this] {

@@ -1,5 +1,8 @@
 #include "engine_fixture.h"
+#include "hand_over_probe.h"
 #include "hang_deadline.h"
+#include "scoped_variable.h"
+#include "shell_run.h"
 #include "test_home.h"
 #include "unprivileged_run.h"
 
@@ -7,6 +10,7 @@
 #include "platform/tools.h"
 #include "profiles/app_paths.h"
 #include "runtime/claude/process_inspection.h"
+#include "runtime/shell/profile_variables.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -175,9 +179,45 @@ TEST_F(EngineTest, ATerminalThatCannotBeStartedIsTheNotice) {
     tools::setPath(tools::Tool::terminal, terminal);
     Engine& engine = startEngine();
     engine.openInTerminal(profile);
-    EXPECT_EQ(engine.notice(), QStringLiteral("Couldn't open Claude Code for “Work” in a terminal: no terminal program "
-                                              "was found (") +
-                                   terminal + QStringLiteral(")."));
+    const QString expected = QStringLiteral("Couldn't open Claude Code for “Work” in a terminal: no terminal program "
+                                            "was found (") +
+                             terminal + QStringLiteral(").");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine.notice() == expected; }, 60000)) << qPrintable(engine.notice());
+}
+
+// Started from a profile's terminal whose script set PATH, the app asks the login shell for the session's own before
+// it starts a terminal. That shell, held here until the test lets it answer, runs in the background: the app answers a
+// hand-over meanwhile and keeps its link, and the terminal then gets the PATH the shell gave.
+TEST_F(EngineTest, TheTerminalWaitsForTheLoginShellWhileTheAppAnswers) {
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    const QString held = makeFolder(home() + QStringLiteral("/held"));
+    const QString recorder = makeFolder(home() + QStringLiteral("/rec"));
+    tools::setPath(tools::Tool::terminal, testsupport::writeRecorder(recorder));
+    const QString shell = held + QStringLiteral("/zsh");
+    writeFile(shell, QStringLiteral("#!/bin/sh\n"
+                                    "echo started >> '%1/starts'\n"
+                                    "while [ ! -e '%1/release' ]; do /bin/sleep 0.05; done\n"
+                                    "echo /held/bin:/usr/bin:/bin\n")
+                         .arg(held)
+                         .toUtf8());
+    files::setMode(shell, 0755);
+    tools::setPath(tools::Tool::zsh, shell);
+    const testsupport::ScopedVariable path("PATH", QStringLiteral("/other/bin"));
+    const testsupport::ScopedVariable record(profileVariablesKey, QStringLiteral("PATH"));
+    Engine& engine = startEngine();
+    testsupport::HandOverProbe probe;
+
+    engine.openInTerminal(profile);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files::exists(held + QStringLiteral("/starts")); }, timeout));
+    const QString link = QStringLiteral("quorvel://open?profile=work");
+    EXPECT_TRUE(probe.handOver(link));
+    EXPECT_EQ(probe.received(), QStringList{link});
+    EXPECT_FALSE(files::exists(recorder + QStringLiteral("/args")));
+
+    writeFile(held + QStringLiteral("/release"), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files::exists(recorder + QStringLiteral("/env")); }, timeout));
+    const QMap<QString, QString> env = testsupport::parseEnvironment(readFile(recorder + QStringLiteral("/env")));
+    EXPECT_EQ(env.value(QStringLiteral("PATH")), QStringLiteral("/held/bin:/usr/bin:/bin"));
 }
 
 } // namespace

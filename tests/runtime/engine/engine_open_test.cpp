@@ -327,6 +327,30 @@ TEST_F(EngineTest, AProfileWhoseFoldersACopyUsesIsNotOpenedUntilTheCopyEnds) {
     EXPECT_TRUE(waitUntilRunning(work));
 }
 
+// While the start-up puts back what a cut-off data operation left, opens wait: each profile asked for shows as
+// pending, a second ask of it adds nothing, and at the release each opens once, a profile removed meanwhile not.
+TEST_F(EngineTest, OpensWaitWhileTheyAreHeldAndEachRunsOnceAtTheRelease) {
+    const Profile work = addProfile(QStringLiteral("Work"));
+    const Profile gone = addProfile(QStringLiteral("Gone"));
+    Engine& engine = startEngine();
+
+    engine.holdOpens();
+    engine.open(work);
+    engine.open(work);
+    engine.open(gone);
+    EXPECT_EQ(engine.pending(), (ProfileIdSet{work.id, gone.id}));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(startsOf(work).isEmpty());
+
+    store->remove(gone.id);
+    engine.releaseOpens();
+    EXPECT_TRUE(waitUntilRunning(work));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !startsOf(work).isEmpty(); }, timeout));
+    EXPECT_EQ(startsOf(work).size(), 1);
+    EXPECT_TRUE(startsOf(gone).isEmpty());
+    EXPECT_FALSE(engine.pending().contains(gone.id));
+}
+
 TEST_F(EngineTest, ThePermissionExplanationIsShownUntilConfirmedOnce) {
     defaults.removeValue(QStringLiteral("explainedPermissionPrompts"));
     const Profile profile = addProfile(QStringLiteral("Work"));

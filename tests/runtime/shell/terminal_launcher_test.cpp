@@ -118,7 +118,11 @@ TEST(TerminalLauncher, WritesTheScriptAndHandsItToTheTerminal) {
     QStringList notices;
 
     const Profile profile = makeProfile(QStringLiteral("Work"));
-    openClaudeCodeInTerminal(profile, {profile, other}, [&notices](const QString& text) { notices.append(text); });
+    QObject context;
+    openClaudeCodeInTerminal(profile, {profile, other}, &context,
+                             [&notices](const QString& text) { notices.append(text); });
+    const QString args = recorderFolder + QStringLiteral("/args");
+    ASSERT_TRUE(testsupport::waitForRecorderEnd(recorderFolder));
 
     const QString script = paths::terminalURL() + QStringLiteral("/aaaaaaaa.command");
     // It carries the profile's variables.
@@ -130,8 +134,6 @@ TEST(TerminalLauncher, WritesTheScriptAndHandsItToTheTerminal) {
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(QString::fromUtf8(testsupport::readFile(script))
                     .contains(QStringLiteral("\n'") + *found + QStringLiteral("'\n")));
-    const QString args = recorderFolder + QStringLiteral("/args");
-    ASSERT_TRUE(testsupport::waitForRecorderEnd(recorderFolder));
     EXPECT_EQ(testsupport::readFile(args), QByteArray("-e\0", 3) + script.toUtf8() + QByteArray("\0", 1));
     const QMap<QString, QString> env =
         testsupport::parseEnvironment(testsupport::readFile(recorderFolder + QStringLiteral("/env")));
@@ -153,7 +155,9 @@ TEST(TerminalLauncher, SaysSoWhenThereIsNoTerminalProgram) {
     QStringList notices;
 
     const Profile profile = makeProfile(QStringLiteral("Work"));
-    openClaudeCodeInTerminal(profile, {profile}, [&notices](const QString& text) { notices.append(text); });
+    QObject context;
+    openClaudeCodeInTerminal(profile, {profile}, &context, [&notices](const QString& text) { notices.append(text); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }, testsupport::hangDeadlineMs));
     EXPECT_EQ(notices, QStringList{QStringLiteral("Couldn't open Claude Code for “Work” in a terminal: no terminal "
                                                   "program was found (") +
                                    testsupport::home() + QStringLiteral("/no terminal here).")});
@@ -169,8 +173,10 @@ TEST(TerminalLauncher, BeepsWhenTheScriptCannotBeWritten) {
     setSystemBeepHandler([&beeps] { ++beeps; });
 
     const Profile profile = makeProfile(QStringLiteral("Work"));
-    openClaudeCodeInTerminal(profile, {profile}, [](const QString&) { ADD_FAILURE() << "no notice expected"; });
-    EXPECT_EQ(beeps, 1);
+    QObject context;
+    openClaudeCodeInTerminal(profile, {profile}, &context,
+                             [](const QString&) { ADD_FAILURE() << "no notice expected"; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return beeps == 1; }, testsupport::hangDeadlineMs));
     EXPECT_FALSE(QFile::exists(recorderFolder + QStringLiteral("/args")));
 }
 

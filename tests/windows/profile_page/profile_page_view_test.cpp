@@ -203,6 +203,14 @@ TEST_F(ProfilePageViewTest, RunningProfileWithUsageAndSizes) {
     dockEntries.clear();
     model->raiseDockTick();
     EXPECT_EQ(dock->text(), QStringLiteral("Add to Dock"));
+    // While a Dock or launcher action waits for its turn or runs, neither button takes another click.
+    QPushButton* launcher = child<QPushButton>(view, QStringLiteral("launcherButton"));
+    model->setDockBusy(true);
+    EXPECT_FALSE(dock->isEnabled());
+    EXPECT_FALSE(launcher->isEnabled());
+    model->setDockBusy(false);
+    EXPECT_TRUE(dock->isEnabled());
+    EXPECT_TRUE(launcher->isEnabled());
 
     // The copy-from menus list the other profiles, a long name shortened in its middle and whole in its tooltip;
     // choosing one asks for the copy into this profile.

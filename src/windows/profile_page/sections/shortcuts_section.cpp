@@ -120,6 +120,8 @@ void ShortcutsSection::refresh() {
     page_form::setButtonSymbol(*m_dock, m_dockRemoves ? QStringLiteral("dock.arrow.down.rectangle")
                                                       : QStringLiteral("dock.arrow.up.rectangle"));
     m_launcher->setText(m_model.launcherTitle());
+    page_form::setEnabledKeepingFocus(*m_dock, !m_model.dockBusy(), *this);
+    page_form::setEnabledKeepingFocus(*m_launcher, !m_model.dockBusy(), *this);
     const bool stoppedOnly = m_model.stoppedOnlyActionsEnabled();
     for (const CopyMenu& copyMenu : std::as_const(m_menus))
         page_form::setEnabledKeepingFocus(*copyMenu.button, !copyMenu.onlyWhileStopped || stoppedOnly, *this);

@@ -12,9 +12,13 @@
 #include "dock_fixture.h"
 #include "fake_engine_access.h"
 #include "fixture_app.h"
+#include "hand_over_probe.h"
 #include "test_home.h"
+#include "work_gate.h"
 
 #include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +53,16 @@ public:
                         jobs,
                         {.useProfileIcons = [this] { return icons; },
                          .claudeApp = [this] { return claude; },
-                         .reveal = [this](const QString& path) { revealed.append(path); }}};
+                         .reveal = [this](const QString& path) { revealed.append(path); },
+                         .profile = [this](const QUuid& id) -> std::optional<Profile> {
+                             if (id == profile.id)
+                                 return stored ? std::optional(profile) : std::nullopt;
+                             return others.contains(id) ? std::optional(others.value(id)) : std::nullopt;
+                         }}};
+    // Whether the profile is still stored; a removal clears it.
+    bool stored = true;
+    // The other profiles stored.
+    QHash<QUuid, Profile> others;
     int writes = 0;
     Profile profile;
     QString installed;
@@ -64,6 +77,11 @@ public:
         profile.name = u"Work/Home"_s;
         profile.desktopDir = home() + u"/work/desktop"_s;
         profile.codeDir = home() + u"/work/code"_s;
+    }
+
+    // Waits until every action asked for has ended; the copy behind "Add to Dock" is built in the background.
+    void settle() {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !actions.busy(); }, 60000));
     }
 
     QString copy() const { return RuntimeManager::copyAppPath(profile); }
@@ -170,6 +188,7 @@ TEST_F(DockActionsTest, AddingPinsTheAppCopyOrTheLauncherAsTheSwitchAndClaudeSay
         const int tick = actions.dockTick();
 
         actions.addToDock(profile);
+        settle();
 
         EXPECT_EQ(engine.notices, QStringList{c.notice});
         EXPECT_EQ(tilesOnDisk(), expected);
@@ -184,6 +203,7 @@ TEST_F(DockActionsTest, AnAppCopyThatCannotBeMadeChangesNothing) {
     claude = home() + u"/Nowhere/Claude.app"_s;
 
     actions.addToDock(profile);
+    settle();
 
     ASSERT_EQ(engine.notices.size(), 1);
     EXPECT_TRUE(engine.notices[0].startsWith(u"Couldn't add to Dock: "_s)) << engine.notices[0].toStdString();
@@ -258,6 +278,7 @@ TEST_F(DockActionsTest, ATileWhoseLauncherIsGoneIsTheProfilesAndIsRemoved) {
     icons = false;
     writeDock({foreignTile(safari, u"Safari"_s)});
     actions.addToDock(profile);
+    settle();
     const QString pinned = launcher();
     files::removeItem(pinned);
     ASSERT_FALSE(hasLauncher(profile));
@@ -288,6 +309,7 @@ TEST_F(DockActionsTest, AMenuEntryThatCannotBeWrittenIsToldApartFromTheLauncher)
     EXPECT_TRUE(actions.launcherMade());
 
     actions.addToDock(profile);
+    settle();
     ASSERT_EQ(engine.notices.size(), 2);
     EXPECT_TRUE(engine.notices[1].startsWith(u"Added “Work/Home” launcher to the Dock (turn on profile icons in "
                                              u"Settings for a single Dock icon)."_s +
@@ -313,15 +335,88 @@ TEST_F(DockActionsTest, ActionsWaitForTheProfilesRunningJob) {
     Profile other = profile;
     other.id = QUuid::createUuid();
     other.name = u"Other"_s;
+    others.insert(other.id, other);
     actions.createLauncher(other);
     EXPECT_TRUE(hasLauncher(other));
 
     applyFinished();
+    settle();
     EXPECT_TRUE(hasLauncher(profile));
     EXPECT_EQ(dockEntries(profile), QStringList{launcher()});
     EXPECT_EQ(actions.dockTick(), 1);
     EXPECT_EQ(engine.lastNotice(),
               u"Added “Work/Home” launcher to the Dock (turn on profile icons in Settings for a single Dock icon)."_s);
+}
+
+// The copy "Add to Dock" pins is built away from the interface: while its build is held, the app still answers a
+// hand-over and keeps its link, and the button stays busy; a second click meanwhile is the same request. Once the
+// build goes on, the copy is pinned once.
+TEST_F(DockActionsTest, TheCopyIsBuiltWhileTheAppAnswers) {
+    writeDock({foreignTile(safari, u"Safari"_s)});
+    claude = installed;
+    testsupport::WorkGate gate;
+    RuntimeManager::detail::setBuildStepHook([&](RuntimeManager::BuildStep step) {
+        if (step == RuntimeManager::BuildStep::cloned)
+            gate.pass();
+    });
+    testsupport::HandOverProbe probe;
+    QSignalSpy busy(&actions, &DockActions::busyChanged);
+
+    actions.addToDock(profile);
+    actions.addToDock(profile);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.arrivals() == 1; }, 60000));
+    EXPECT_TRUE(actions.busy());
+    EXPECT_TRUE(probe.handOver(u"quorvel://open?profile=held"_s));
+    EXPECT_EQ(probe.received(), QStringList{u"quorvel://open?profile=held"_s});
+    EXPECT_TRUE(engine.notices.isEmpty());
+
+    gate.open();
+    settle();
+    RuntimeManager::detail::setBuildStepHook({});
+    EXPECT_FALSE(gate.waitedOut());
+    EXPECT_EQ(gate.arrivals(), 1);
+    EXPECT_EQ(busy.size(), 2);
+    EXPECT_EQ(engine.notices.size(), 1);
+    EXPECT_EQ(tilesOnDisk(), (QList<Tile>{foreign(safari),
+                                          {normalizedDockPath(copy()), u"Claude Work/Home"_s,
+                                           RuntimeManager::copyBundleIdentifier(profile)}}));
+}
+
+// Where the Dock cannot be read, no copy is built for it: the user hears so at once.
+TEST_F(DockActionsTest, NoCopyIsBuiltForADockThatCannotBeRead) {
+    testsupport::writeFile(dockPlistPath(), "not a property list");
+    claude = installed;
+    int builds = 0;
+    RuntimeManager::detail::setBuildStepHook([&](RuntimeManager::BuildStep) { ++builds; });
+
+    actions.addToDock(profile);
+    settle();
+    RuntimeManager::detail::setBuildStepHook({});
+
+    EXPECT_EQ(builds, 0);
+    EXPECT_FALSE(files::exists(copy()));
+    EXPECT_EQ(engine.notices, QStringList{u"Quorvel could not read your Dock safely, so it changed nothing. Drag the "
+                                          u"app into the Dock yourself, or try again."_s});
+}
+
+// A profile removed while its Dock action waits behind another of its jobs gets no copy and no tile, and nobody is
+// told of an action on a profile that is gone.
+TEST_F(DockActionsTest, AnActionWaitingForARemovedProfileDoesNothing) {
+    writeDock({foreignTile(safari, u"Safari"_s)});
+    claude = installed;
+    std::function<void()> applyFinished;
+    jobs.run(profile.id, [&](std::function<void()> finished) { applyFinished = std::move(finished); });
+    actions.addToDock(profile);
+    EXPECT_TRUE(actions.busy());
+
+    stored = false;
+    applyFinished();
+    settle();
+
+    EXPECT_FALSE(files::exists(copy()));
+    EXPECT_FALSE(files::exists(launcher()));
+    EXPECT_EQ(tilesOnDisk(), QList<Tile>{foreign(safari)});
+    EXPECT_TRUE(engine.notices.isEmpty());
 }
 
 } // namespace
