@@ -8,6 +8,7 @@
 #include "runtime/claude/claude_locator.h"
 #include "runtime/shell/profile_variables.h"
 
+#include "hang_deadline.h"
 #include "scoped_variable.h"
 #include "shell_run.h"
 #include "test_home.h"
