@@ -193,15 +193,17 @@ TEST_F(EngineTest, TheTerminalWaitsForTheLoginShellWhileTheAppAnswers) {
     const QString held = makeFolder(home() + QStringLiteral("/held"));
     const QString recorder = makeFolder(home() + QStringLiteral("/rec"));
     tools::setPath(tools::Tool::terminal, testsupport::writeRecorder(recorder));
-    const QString shell = held + QStringLiteral("/zsh");
+    const QString shell = held + QStringLiteral("/shell");
+    // Started as `shell -ilc COMMAND`: it runs the command once released, with the PATH its startup files would set.
     writeFile(shell, QStringLiteral("#!/bin/sh\n"
                                     "echo started >> '%1/starts'\n"
                                     "while [ ! -e '%1/release' ]; do /bin/sleep 0.05; done\n"
-                                    "echo /held/bin:/usr/bin:/bin\n")
+                                    "PATH=/held/bin:/usr/bin:/bin; export PATH\n"
+                                    "exec /bin/sh -c \"$2\"\n")
                          .arg(held)
                          .toUtf8());
     files::setMode(shell, 0755);
-    tools::setPath(tools::Tool::zsh, shell);
+    tools::setPath(tools::Tool::loginShell, shell);
     const testsupport::ScopedVariable path("PATH", QStringLiteral("/other/bin"));
     const testsupport::ScopedVariable record(profileVariablesKey, QStringLiteral("PATH"));
     Engine& engine = startEngine();
@@ -217,7 +219,8 @@ TEST_F(EngineTest, TheTerminalWaitsForTheLoginShellWhileTheAppAnswers) {
     writeFile(held + QStringLiteral("/release"), "");
     ASSERT_TRUE(QTest::qWaitFor([&] { return files::exists(recorder + QStringLiteral("/env")); }, timeout));
     const QMap<QString, QString> env = testsupport::parseEnvironment(readFile(recorder + QStringLiteral("/env")));
-    EXPECT_EQ(env.value(QStringLiteral("PATH")), QStringLiteral("/held/bin:/usr/bin:/bin"));
+    EXPECT_TRUE(env.value(QStringLiteral("PATH")).startsWith(QStringLiteral("/held/bin:/usr/bin:/bin")))
+        << qPrintable(env.value(QStringLiteral("PATH")));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "test_home.h"
 
 #include <QFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
