@@ -10,10 +10,11 @@ namespace quorvel::testsupport {
 namespace {
 
 // Desktops, remote sessions and xvfb-run take display numbers from 0 up; a server started with -displayfd alone takes
-// the lowest free one and no lock, so it would be handed a number that another server has just given up, whose
-// socket file is removed as that server finishes ending, or that a program choosing its own number takes next. Each
-// test process takes numbers from a stretch of its own far above those instead, by its process id, and never the same
-// one twice. Should two stretches meet, the server refuses a number in use and the next one is tried.
+// the lowest free one and no lock. It counts a number as free when no server of its own network namespace holds it,
+// while the socket files in /tmp/.X11-unix are shared with the servers of every other namespace on the machine: the
+// start or end of one of those on the same number replaces or removes this server's file. Each test process takes
+// numbers from a stretch of its own far above those instead, by its process id, and never the same one twice. Should
+// two stretches meet, the server refuses a number in use and the next one is tried.
 int nextDisplayNumber() {
     constexpr int first = 1000;
     constexpr int last = 59000;
