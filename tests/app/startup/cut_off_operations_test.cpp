@@ -176,7 +176,12 @@ TEST(CutOffOperations, AnOperationTheLossOfTheDisplayCutsOffIsUndoneByTheNextSta
             << "the profile did not open";
         EXPECT_TRUE(entriesOf(paths::operationsURL()).isEmpty());
         EXPECT_EQ(entriesOf(paths::profilesRootURL()), QStringList{u"work"_s});
-        EXPECT_EQ(entriesOf(paths::profilesRootURL() + u"/work"_s), (QStringList{u"code"_s, u"desktop"_s}));
+        // What an undone replacement found in the profile's places is kept beside them, never removed.
+        QStringList inWork = entriesOf(paths::profilesRootURL() + u"/work"_s);
+        inWork.removeIf([](const QString& name) {
+            return name.startsWith(u"desktop.interrupted-"_s) || name.startsWith(u"code.interrupted-"_s);
+        });
+        EXPECT_EQ(inWork, (QStringList{u"code"_s, u"desktop"_s}));
         EXPECT_EQ(readFile(work.desktopDir + u"/Local State"_s), "Work desktop");
         EXPECT_EQ(readFile(work.codeDir + u"/settings.json"_s), "Work code");
         EXPECT_EQ(storedProfiles(), QList{work});
