@@ -140,8 +140,8 @@ int main(int argc, char* argv[]) {
             {
                 .securePrivateFolders = &securePrivateFolders,
                 .recoverDataOperations =
-                    [runningInstance, &engine, &delegate, &shell, &pendingNotices](
-                        std::function<void(const QString&)> done) {
+                    [runningInstance, &engine, &delegate, &shell,
+                     &pendingNotices](std::function<void(const QString&)> done) {
                         // Without a tray the main window is opened once the folders it measures are put back.
                         auto over = [&engine, &shell, &pendingNotices, done](const QString& recovered) {
                             if (shell)

@@ -2,6 +2,7 @@
 
 #include "platform/file_ops.h"
 
+#include "hang_deadline.h"
 #include "killed_run.h"
 #include "test_home.h"
 
@@ -52,7 +53,7 @@ TEST(Tools, AHelperEndsWithTheAppThatRanIt) {
     }));
     const pid_t helper = testsupport::readFile(pidFile).trimmed().toInt();
     ASSERT_GT(helper, 0);
-    const bool helperEnded = QTest::qWaitFor([&] { return ended(helper); }, 20000);
+    const bool helperEnded = QTest::qWaitFor([&] { return ended(helper); }, testsupport::hangDeadlineMs);
     if (!helperEnded)
         ::kill(helper, SIGKILL);
     EXPECT_TRUE(helperEnded);

@@ -177,7 +177,8 @@ TEST_F(ProfilePageJourney, AVariableRemovedOnThePageNoLongerReachesTheProfilesCl
         EXPECT_TRUE(waitUntilQuit(work));
         return environment;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ProfileEditApplier::shared().isPending(work.id) && carried(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ProfileEditApplier::shared().isPending(work.id) && carried(); },
+                                testsupport::hangDeadlineMs));
     ASSERT_TRUE(environmentOfNextClaude().contains("FOO_SECRET=old-secret"));
     ASSERT_TRUE(files::exists(config));
 

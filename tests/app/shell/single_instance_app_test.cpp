@@ -65,7 +65,8 @@ bool startRunning(QProcess& app, const QString& runtimeFolder = {}) {
     app.start(QStringLiteral(QUORVEL_APP), {});
     const QString socket = environment.value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/quorvel.sock");
     return app.waitForStarted(quorvel::testsupport::hangDeadlineMs) &&
-           QTest::qWaitFor([&] { return app.state() == QProcess::Running && listening(socket); }, 15000);
+           QTest::qWaitFor([&] { return app.state() == QProcess::Running && listening(socket); },
+                           quorvel::testsupport::hangDeadlineMs);
 }
 
 // A runtime folder of its own, as a second login session of the same user has.

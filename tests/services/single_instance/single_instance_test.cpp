@@ -238,7 +238,8 @@ int connectFromChild(const QString& socketPath, std::optional<uid_t> asUser) {
         ::_exit(got == 1 && answer == '\x01' ? 1 : 0);
     }
     int status = -1;
-    const bool ended = QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 10000);
+    const bool ended =
+        QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, testsupport::hangDeadlineMs);
     if (!ended) {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
