@@ -485,6 +485,8 @@ TEST_F(RootViewTest, TheNoticeSaysWhenTheProfilesShownCouldNotBeSaved) {
     const QStringList kept = QDir(dataFolder).entryList({u"profiles.json.changed-*"_s}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
 
+    PendingNotices pending(notices, defaults);
+    KeptFileNotices keptNotices(store, pending);
     auto view = makeView();
     settle();
     EXPECT_EQ(find<QLabel>(*view, u"noticeText"_s)->text().toStdString(),
