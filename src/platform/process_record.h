@@ -11,4 +11,8 @@ namespace quorvel {
 // one more NUL. None when the process does not exist, has ended, or may not be inspected.
 std::optional<QByteArray> readProcessRecord(qint32 pid);
 
+// Whether the process has begun to exit: it writes nothing of its own any more, though its arguments are gone before it
+// is seen to have ended.
+bool isExiting(qint32 pid);
+
 } // namespace quorvel

@@ -113,6 +113,7 @@ std::optional<ProcessStat> stat(qint32 pid) {
     result.pid = pid;
     result.state = *fields[0];
     result.parentPid = qint32(std::strtol(fields[1], nullptr, 10));
+    result.flags = quint32(std::strtoul(fields[6], nullptr, 10));
     result.startTime = std::strtoull(fields[19], nullptr, 10);
     return result;
 }

@@ -20,8 +20,13 @@ struct ProcessStat {
     char state = 0;
     // Start time in clock ticks since boot (field 22).
     quint64 startTime = 0;
+    // The kernel's flags for the process (field 9).
+    quint32 flags = 0;
 
     bool hasEnded() const { return state == 'Z' || state == 'X'; }
+    // Set from the moment the process begins to exit: it runs none of its own code any more, though it is listed
+    // until it is a zombie.
+    bool isExiting() const { return (flags & 0x4U) != 0; }
     // Whether this is still the process that started at `start`: its id not passed on, and not ended. A process
     // that is ending loses its executable and its arguments first, and is still there until it is a zombie.
     bool isStill(quint64 start) const { return !hasEnded() && startTime == start; }

@@ -42,4 +42,9 @@ std::optional<QByteArray> readProcessRecord(qint32 pid) {
     return record;
 }
 
+bool isExiting(qint32 pid) {
+    const std::optional<proc::ProcessStat> status = proc::stat(pid);
+    return status && status->isExiting();
+}
+
 } // namespace quorvel

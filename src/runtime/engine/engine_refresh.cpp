@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/polling.h"
+#include "platform/process_record.h"
 #include "platform/workspace.h"
 #include "profiles/app_paths.h"
 #include "profiles/app_settings.h"
@@ -293,9 +294,10 @@ bool Engine::isDesktopFolderInUse(const QString& path) const {
         const std::optional<ProcessArgsAndEnv> live = processArgsAndEnv(app.processIdentifier);
         if (!live) {
             // A process that is ending loses its arguments before it is seen as ended, and its executable with
-            // them: one no longer listed ended while it was looked at.
+            // them: one no longer listed ended while it was looked at, and one that has begun to exit writes no more.
+            // Any other whose arguments cannot be read may be using the folder.
             const std::optional<RunningApplication> still = m_workspace.runningApplication(app.processIdentifier);
-            if (still && still->sameProcess(app))
+            if (still && still->sameProcess(app) && !isExiting(app.processIdentifier))
                 return true;
             continue;
         }

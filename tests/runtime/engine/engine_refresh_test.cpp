@@ -14,6 +14,7 @@
 #include "runtime/claude/claude_locator.h"
 #include "runtime/shell/shell_script.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -23,6 +24,9 @@
 
 #include <csignal>
 #include <utility>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace quorvel;
 using namespace quorvel::testsupport;
@@ -250,12 +254,14 @@ TEST_F(EngineTest, ClaudesOutsideTheTestsHomeAreNeitherMappedNorCounted) {
     EXPECT_FALSE(engine.isDesktopFolderInUse(paths::claudeDesktopDefaultURL()));
 }
 
-TEST_F(EngineTest, AnUnreadableClaudeUsesEveryFolderWhileItIsListed) {
+TEST_F(EngineTest, AnUnreadableClaudeUsesEveryFolderWhileItIsListedAndNotExiting) {
     const Profile work = addProfile(QStringLiteral("Work"));
     const RunningApplication ended = workspace->openApplication(claudeApp, {});
     ASSERT_TRUE(waitForFixtureRecord(ended.processIdentifier));
     ASSERT_TRUE(workspace->forceTerminate(ended));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->isTerminated(ended); }, timeout));
+    // Reaped: nothing of it can be read, not even whether it exits.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(ended.processIdentifier)); }, timeout));
 
     // Ended while it was looked at: it uses no folder.
     UnreadableClaude endingMeanwhile(*workspace, ended, UnreadableClaude::Listing::once);
@@ -267,6 +273,26 @@ TEST_F(EngineTest, AnUnreadableClaudeUsesEveryFolderWhileItIsListed) {
     const Engine stillListedEngine(*store, *settings, stillListed, defaults, prompter, clock, copies, shortTimings());
     EXPECT_TRUE(stillListedEngine.isDesktopFolderInUse(work.desktopDir));
     EXPECT_TRUE(stillListedEngine.isDesktopFolderInUse(home() + QStringLiteral("/elsewhere")));
+
+    // Still listed but exiting, as a process is from its exit until it is reaped: it writes nothing any more.
+    const pid_t exited = ::fork();
+    ASSERT_GE(exited, 0);
+    if (exited == 0)
+        ::_exit(0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [exited] {
+            const std::optional<proc::ProcessStat> status = proc::stat(exited);
+            return status && status->hasEnded();
+        },
+        timeout));
+    RunningApplication exiting = ended;
+    exiting.processIdentifier = exited;
+    exiting.startTime = proc::stat(exited)->startTime;
+    UnreadableClaude exitingListed(*workspace, exiting, UnreadableClaude::Listing::throughout);
+    const Engine exitingEngine(*store, *settings, exitingListed, defaults, prompter, clock, copies, shortTimings());
+    EXPECT_FALSE(exitingEngine.isDesktopFolderInUse(work.desktopDir));
+    EXPECT_FALSE(exitingEngine.isDesktopFolderInUse(home() + QStringLiteral("/elsewhere")));
+    ASSERT_EQ(::waitpid(exited, nullptr, 0), exited);
 }
 
 // Programs that start many short-lived processes bring launch notices in bursts. Each refresh reads the whole process
