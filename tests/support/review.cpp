@@ -104,23 +104,7 @@ qreal drawnTextContrast(QWidget& window, QWidget& text) {
 qreal textContrast(QWidget& button) {
     const QImage image = button.grab().toImage();
     // The middle, clear of the outline and rounded corners.
-    const QRect middle = image.rect().adjusted(6, image.height() / 4, -6, -image.height() / 4);
-    QHash<QRgb, int> counts;
-    for (int y = middle.top(); y <= middle.bottom(); ++y)
-        for (int x = middle.left(); x <= middle.right(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb fill = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            fill = it.key();
-        }
-    }
-    qreal best = 1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        best = std::max(best, contrast(it.key(), fill));
-    return best;
+    return areaContrast(image, image.rect().adjusted(6, image.height() / 4, -6, -image.height() / 4));
 }
 
 int iconTextGap(QWidget& button) {

@@ -77,6 +77,13 @@ protected:
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // Whether the banner shows and has stopped moving, after letting the window take its events.
+    static bool bannerAtRest(QWidget& banner) {
+        settle();
+        CardMotion* motion = CardMotion::of(banner);
+        return banner.isVisible() && !(motion && motion->isMoving());
+    }
 };
 
 TEST_F(RootViewTest, EmptyStateOffersANewProfile) {
@@ -265,13 +272,8 @@ TEST_F(RootViewTest, ThePagesLastControlsScrollOutFromUnderTheCards) {
     notices.setNotice(u"“Work” didn't quit."_s);
     auto* stack = find<QWidget>(*view, u"bottomStack"_s);
     auto* banner = find<QWidget>(*view, u"compatBanner"_s);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            settle();
-            CardMotion* motion = CardMotion::of(*banner);
-            return banner->isVisible() && !(motion && motion->isMoving()) && stack->height() > 100;
-        },
-        testsupport::hangDeadlineMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return bannerAtRest(*banner) && stack->height() > 100; }, testsupport::hangDeadlineMs));
     auto* scroll = find<QScrollArea>(*view, u"pageScroll"_s);
     auto* last = find<QPushButton>(*view, u"lastButton"_s);
     const auto lastInWindow = [&] {
@@ -312,13 +314,8 @@ TEST_F(RootViewTest, TheCardsLeaveTheSidebarsRowsAndSettingsLinkInSightAtEverySi
     for (const QSize size : {QSize(760, 540), QSize(980, 640), QSize(1280, 800)}) {
         SCOPED_TRACE(size.width());
         view->resize(size);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                settle();
-                CardMotion* motion = CardMotion::of(*banner);
-                return banner->isVisible() && !(motion && motion->isMoving()) && stack->height() > 100;
-            },
-            testsupport::hangDeadlineMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bannerAtRest(*banner) && stack->height() > 100; },
+                                    testsupport::hangDeadlineMs));
         settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         testsupport::grabForReview(*view, u"main-window-cards-%1x%2.png"_s.arg(size.width()).arg(size.height()));
@@ -526,8 +523,6 @@ TEST_F(RootViewTest, TheVersionBannerWarnsUntilDismissed) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isHidden(); }, testsupport::hangDeadlineMs));
 }
 
-// The banner rises from the bottom edge of its place while fading in, then sits there drawn by itself; dismissed,
-// it sinks and fades, and once gone takes neither room nor clicks in the stack.
 // Every coloured text of the window and its new-profile sheet reads at 4.5:1 where it is drawn, at the real size:
 // the banner's texts on its tinted card, the notice on its capsule and the sheet's error.
 TEST_F(RootViewTest, EveryColouredTextReadsWhereItIsDrawn) {
@@ -536,11 +531,7 @@ TEST_F(RootViewTest, EveryColouredTextReadsWhereItIsDrawn) {
     view->resize(760, 540);
     notices.setNotice(u"“Work” didn't quit."_s);
     auto* banner = find<QWidget>(*view, u"compatBanner"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        settle();
-        CardMotion* motion = CardMotion::of(*banner);
-        return banner->isVisible() && !(motion && motion->isMoving());
-    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bannerAtRest(*banner); }, testsupport::hangDeadlineMs));
     settle();
     testsupport::grabForReview(*view, u"main-window-contrast-760x540.png"_s);
     for (const QString& name : {u"compatTitle"_s, u"compatBody"_s, u"compatFooter"_s, u"noticeText"_s}) {
@@ -567,6 +558,8 @@ TEST_F(RootViewTest, EveryColouredTextReadsWhereItIsDrawn) {
     EXPECT_GE(measured, 4.5);
 }
 
+// The banner rises from the bottom edge of its place while fading in, then sits there drawn by itself; dismissed,
+// it sinks and fades, and once gone takes neither room nor clicks in the stack.
 TEST_F(RootViewTest, TheBannerMovesInAndOutOfTheBottomStack) {
     addProfile(u"Work"_s);
     auto view = makeView();
