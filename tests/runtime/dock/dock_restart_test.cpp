@@ -35,6 +35,13 @@ bool stillRunning(qint32 pid) {
     return status && !status->hasEnded();
 }
 
+// Waits until the Dock started here is up, or has already ended: every test of the suite that pins or unpins restarts
+// this user's Docks, and one running beside this test may end this test's Dock first, as this test's restart would.
+bool dockUpOrEnded(Workspace& workspace, const RunningApplication& dock) {
+    return QTest::qWaitFor(
+        [&] { return fixtureRecord(dock.processIdentifier).has_value() || workspace.isTerminated(dock); }, timeout);
+}
+
 // The user "nobody", whose processes stand for another user's.
 constexpr uid_t otherUser = 65534;
 
@@ -80,7 +87,7 @@ TEST_F(DockTest, RestartClearsTheIconCacheAndEndsOnlyThisUsersDock) {
         namesakeBundle,
         {.arguments = {u"--user-data-dir="_s + home() + u"/namesake"_s}, .environment = {}, .clearedVariables = {}});
     guard.add(namesake.processIdentifier);
-    ASSERT_TRUE(waitForFixtureRecord(dock.processIdentifier));
+    ASSERT_TRUE(dockUpOrEnded(*workspace, dock));
     ASSERT_TRUE(waitForFixtureRecord(namesake.processIdentifier));
 
     // A user's own program named "Dock", outside any bundle.
@@ -134,7 +141,7 @@ TEST_F(DockTest, RestartLeavesAnotherUsersDockAlone) {
     // This user's Dock, signalled in the same pass: once it has ended, a signal sent to theirs would have been too.
     const RunningApplication ours = workspace->openApplication(dockBundle, {});
     guard.add(ours.processIdentifier);
-    ASSERT_TRUE(waitForFixtureRecord(ours.processIdentifier));
+    ASSERT_TRUE(dockUpOrEnded(*workspace, ours));
 
     restartDock();
     ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->isTerminated(ours); }, timeout));
