@@ -2,6 +2,7 @@
 #include "platform/property_list.h"
 #include "platform/tools.h"
 
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include <QProcess>
@@ -21,7 +22,7 @@ struct Result {
 Result runDefaults(const QStringList& arguments) {
     QProcess process;
     process.start(tools::path(tools::Tool::defaults), arguments);
-    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_TRUE(process.waitForFinished(testsupport::hangDeadlineMs));
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 

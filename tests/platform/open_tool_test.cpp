@@ -1,3 +1,4 @@
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include "platform/file_ops.h"
@@ -39,7 +40,7 @@ protected:
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(tools::path(tools::Tool::open), arguments);
-        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        if (!process.waitForFinished(testsupport::hangDeadlineMs) || process.exitStatus() != QProcess::NormalExit)
             return -1;
         return process.exitCode();
     }

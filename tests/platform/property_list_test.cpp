@@ -279,7 +279,7 @@ TEST(PropertyList, WritingIntoAMissingFolderThrowsAndLeavesNothing) {
 QString runPython(const QString& script, const QStringList& arguments) {
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + arguments);
-    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+    if (!python.waitForFinished(testsupport::hangDeadlineMs) || python.exitCode() != 0)
         return QStringLiteral("python failed: ") + QString::fromUtf8(python.readAllStandardError());
     return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
 }

@@ -156,7 +156,7 @@ TEST(QuitDuringBuild, TheAppStaysTheOneInstanceUntilItsBackgroundBuildHasEndedAn
     ASSERT_NE(claudePid, 0);
     third.setProcessChannelMode(QProcess::ForwardedChannels);
     third.start(program, {});
-    ASSERT_TRUE(third.waitForFinished(30000));
+    ASSERT_TRUE(third.waitForFinished(quorvel::testsupport::hangDeadlineMs));
     EXPECT_EQ(third.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(third.exitCode(), 0);
     EXPECT_EQ(second.state(), QProcess::Running);
@@ -167,7 +167,7 @@ TEST(QuitDuringBuild, TheAppStaysTheOneInstanceUntilItsBackgroundBuildHasEndedAn
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(claudePid)); },
                                 quorvel::testsupport::hangDeadlineMs));
     second.terminate();
-    ASSERT_TRUE(second.waitForFinished(30000));
+    ASSERT_TRUE(second.waitForFinished(quorvel::testsupport::hangDeadlineMs));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
 }
