@@ -62,9 +62,8 @@ std::optional<int> handOver(SingleInstance& instance, const QStringList& links) 
         end = how;
         wait.quit();
     });
-    QObject::connect(&instance, &SingleInstance::waitingForQuit, &wait, [] {
-        std::fprintf(stderr, "Quorvel: the running Quorvel is quitting; this start waits for it to end, then opens "
-                             "Quorvel.\n");
+    QObject::connect(&instance, &SingleInstance::waitingForRunningInstance, &wait, [] {
+        std::fprintf(stderr, "Quorvel: the running Quorvel is starting or quitting; this start waits for it.\n");
     });
     instance.handOver(links);
     wait.exec();
@@ -233,6 +232,13 @@ int main(int argc, char* argv[]) {
     if (!links.isEmpty())
         delegate.openURLs(links);
 
+    // Only now, with nothing left before the loop: a start that hands over meanwhile waits for this rather than for
+    // an answer that a slow start of this process would delay past its patience.
+    try {
+        instance.startTakingHandOvers();
+    } catch (const Error& error) {
+        std::fprintf(stderr, "Quorvel: %s\n", qPrintable(error.message()));
+    }
     const int status = QApplication::exec();
     PrompterHook::shared().install(nullptr);
     // The lock goes with the instance, and a later start becomes the app as soon as it is free: work still running in

@@ -24,6 +24,9 @@ public:
     int get() const noexcept { return m_fd; }
     bool isValid() const noexcept { return m_fd >= 0; }
 
+    // Hands the descriptor to a new owner, which closes it.
+    int release() noexcept { return std::exchange(m_fd, -1); }
+
     void reset(int fd = -1) noexcept {
         if (m_fd >= 0)
             ::close(m_fd);

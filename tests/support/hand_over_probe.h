@@ -18,6 +18,7 @@ public:
           m_running(m_folder.path() + QStringLiteral("/s"), m_folder.path() + QStringLiteral("/s.lock")),
           m_received(&m_running, &SingleInstance::argumentsReceived) {
         m_running.claim();
+        m_running.startTakingHandOvers();
     }
 
     // Hands the link over from a later start and waits for how that ended: true when it was delivered.

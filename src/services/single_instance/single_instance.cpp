@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/file_ops.h"
+#include "platform/local_socket.h"
 #include "profiles/app_paths.h"
 #include "services/single_instance/hand_over_message.h"
 
@@ -42,7 +43,9 @@ QString SingleInstance::defaultLockPath() {
 SingleInstance::SingleInstance(QString socketPath, QString lockPath, int quitWaitMs, QObject* parent)
     : QObject(parent), m_socketPath(std::move(socketPath)), m_lockPath(std::move(lockPath)), m_quitWaitMs(quitWaitMs) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    stopTakingHandOvers();
+}
 
 bool SingleInstance::claim() {
     if (!m_lock) {
@@ -51,24 +54,21 @@ bool SingleInstance::claim() {
         if (!m_lock)
             return false;
     }
-    listen();
+    takeAddress();
     return true;
 }
 
-void SingleInstance::listen() {
+void SingleInstance::takeAddress() {
     // Holding the lock, any socket file there was left by an instance that ended without removing it.
     QLocalServer::removeServer(m_socketPath);
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_socketPath)) {
-        const QString reason = m_server->errorString();
+    try {
+        m_boundSocket = bindLocalSocket(m_socketPath);
+    } catch (const Error&) {
         // Nobody can reach an instance that does not listen: holding the lock would only make every later start
         // wait for it and fail. Without it, later starts run on their own.
-        m_server.reset();
         m_lock.reset();
-        throw FileError(m_socketPath, reason);
+        throw;
     }
-    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::accept);
     try {
         // Written only when it names another place: the write waits for the disk, which at a start that the user
         // watches can take long.
@@ -85,10 +85,30 @@ void SingleInstance::listen() {
     }
 }
 
+void SingleInstance::startTakingHandOvers() {
+    if (!m_boundSocket.isValid())
+        return;
+    try {
+        listenOnLocalSocket(m_boundSocket, m_socketPath);
+    } catch (const Error&) {
+        stopTakingHandOvers();
+        m_lock.reset();
+        throw;
+    }
+    m_server = std::make_unique<QLocalServer>();
+    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::accept);
+    // The server owns the socket from here.
+    m_server->listen(qintptr(m_boundSocket.release()));
+}
+
 void SingleInstance::stopTakingHandOvers() {
-    // Its end closes the socket and removes its file while the lock is still held, so the file is this instance's
-    // own; the connections it accepted are its children and go with it.
+    if (!m_server && !m_boundSocket.isValid())
+        return;
+    // Done while the lock is still held, so the file at the path is this instance's own. The connections the server
+    // accepted are its children and go with it.
     m_server.reset();
+    m_boundSocket.reset();
+    QLocalServer::removeServer(m_socketPath);
 }
 
 QString SingleInstance::runningSocketPath() const {
@@ -210,7 +230,7 @@ void SingleInstance::lookAgainLater() {
             return;
         }
         if (!std::exchange(m_toldWaiting, true))
-            emit waitingForQuit();
+            emit waitingForRunningInstance();
         connectForHandOver();
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/instance_lock.h"
+#include "platform/unique_fd.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -15,15 +16,16 @@ class QLocalSocket;
 
 namespace quorvel {
 
-// One running instance of the app per user. The first start holds a lock and listens on a local socket; a later
-// start hands its arguments (the app's links) to it and ends. The lock lies beside the data it guards, so two starts
-// with different runtime folders still find each other: the running instance notes in the lock file where it
-// listens, and a later start hands over there. Both sides check that the process at the other end
-// belongs to the same user, so links never reach or come from another user's process. A socket left behind by an
-// instance that crashed is replaced.
+// One running instance of the app per user. The first start holds a lock and, once it can answer, listens on a local
+// socket; a later start hands its arguments (the app's links) to it and ends. The lock lies beside the data it guards,
+// so two starts with different runtime folders still find each other: the running instance notes in the lock file where
+// it listens, and a later start hands over there. Both sides check that the process at the other end belongs to the
+// same user, so links never reach or come from another user's process. A socket left behind by an instance that crashed
+// is replaced.
 //
-// An instance that quits stops taking hand-overs at once but keeps the lock until its background work has ended. A
-// start meanwhile waits for it to end and then runs as the app in its place, with its own links.
+// An instance that is still starting takes no hand-overs yet: a start meanwhile waits until it does, however long the
+// start takes. An instance that quits stops taking hand-overs at once but keeps the lock until its background work has
+// ended. A start meanwhile waits for it to end and then runs as the app in its place, with its own links.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
@@ -56,11 +58,16 @@ public:
     SingleInstance(QString socketPath, QString lockPath, int quitWaitMs = defaultQuitWaitMs, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is now the running instance and listens; false when another instance of this user
-    // runs. After a hand-over that ended with tookOver, the lock is held already and this only begins to listen.
+    // True when this process is now the running instance and holds the socket's address, where later starts are
+    // refused and look again until startTakingHandOvers(); false when another instance of this user runs. After a
+    // hand-over that ended with tookOver, the lock is held already and this only takes the address.
     // Throws Error when the lock file cannot be opened or the socket cannot be made; the lock is then not
     // held, so later starts run on their own too.
     bool claim();
+
+    // In the running instance, once its event loop is about to answer: takes the hand-overs that wait and those to
+    // come. Throws Error when the socket cannot listen; the lock is then let go, as when claim() fails.
+    void startTakingHandOvers();
 
     // Sends the arguments to the running instance; handOverEnded tells how that went, once this has returned. Nobody
     // listens while the instance that holds the lock is starting (it takes the lock first) or quitting: the start looks
@@ -77,11 +84,12 @@ signals:
     void argumentsReceived(const QStringList& arguments);
     // In a later start: how its hand-over ended.
     void handOverEnded(quorvel::SingleInstance::HandOverEnd end);
-    // In a later start, once per hand-over: the running instance is quitting, and the start waits for it to end.
-    void waitingForQuit();
+    // In a later start, once per hand-over: the instance that holds the lock is starting or quitting, and the start
+    // waits for it to take hand-overs or to end.
+    void waitingForRunningInstance();
 
 private:
-    void listen();
+    void takeAddress();
     void accept();
     void connectForHandOver();
     void connectionEnded(QLocalSocket* socket);
@@ -95,8 +103,9 @@ private:
     QString m_lockPath;
     int m_quitWaitMs;
     std::optional<InstanceLock> m_lock;
-    // Declared after the lock, so that it goes first: once the lock is free, the socket path may be another
-    // instance's, which the server's end would remove.
+    // Declared after the lock, so that they go first: once the lock is free, the socket path may be another
+    // instance's, which their end would remove. The socket is bound but not listening until the server takes it.
+    UniqueFd m_boundSocket;
     std::unique_ptr<QLocalServer> m_server;
     QLocalSocket* m_handOverSocket = nullptr;
     QByteArray m_handOverMessage;

@@ -191,6 +191,7 @@ TEST(AppDelegate, AStartWhileAQuitWaitsForACopyWaitsForTheEndAndBecomesTheApp) {
     const QString lock = folder.path() + QStringLiteral("/s.lock");
     auto running = std::make_unique<SingleInstance>(socket, lock);
     ASSERT_TRUE(running->claim());
+    running->startTakingHandOvers();
     QSignalSpy received(running.get(), &SingleInstance::argumentsReceived);
     RecordedDelegate d;
     d.copying = true;
@@ -198,7 +199,7 @@ TEST(AppDelegate, AStartWhileAQuitWaitsForACopyWaitsForTheEndAndBecomesTheApp) {
     d.delegate.requestQuit();
 
     SingleInstance later(socket, lock);
-    QSignalSpy waiting(&later, &SingleInstance::waitingForQuit);
+    QSignalSpy waiting(&later, &SingleInstance::waitingForRunningInstance);
     QSignalSpy ended(&later, &SingleInstance::handOverEnded);
     later.handOver({QStringLiteral("quorvel://open?profile=x")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return waiting.size() == 1; }, 60000));

@@ -58,6 +58,7 @@ TEST(SingleInstance, LaterStartsHandTheirLinksToTheFirstInOrder) {
     EXPECT_TRUE(path.startsWith(testsupport::home()));
     SingleInstance first(path, path + QStringLiteral(".lock"));
     ASSERT_TRUE(first.claim());
+    first.startTakingHandOvers();
     QSignalSpy links(&first, &SingleInstance::argumentsReceived);
 
     EXPECT_TRUE(handOver(path, {QStringLiteral("quorvel://open?profile=work"), QStringLiteral("claude://x?code=1")}));
@@ -85,6 +86,7 @@ TEST(SingleInstance, ASocketLeftByACrashIsReplaced) {
     ASSERT_TRUE(QFileInfo::exists(path));
     SingleInstance first(path, path + QStringLiteral(".lock"));
     ASSERT_TRUE(first.claim());
+    first.startTakingHandOvers();
     QSignalSpy links(&first, &SingleInstance::argumentsReceived);
     EXPECT_TRUE(handOver(path, {QStringLiteral("quorvel://open?profile=a")}));
     EXPECT_EQ(received(links), (QList<QStringList>{{"quorvel://open?profile=a"}}));
@@ -96,8 +98,10 @@ struct LaterStart {
     explicit LaterStart(const QString& socketPath, int quitWaitMs = SingleInstance::defaultQuitWaitMs)
         : instance(socketPath, socketPath + QStringLiteral(".lock"), quitWaitMs) {
         QObject::connect(&instance, &SingleInstance::handOverEnded, [this](SingleInstance::HandOverEnd end) {
-            if (end == SingleInstance::HandOverEnd::tookOver)
-                claimed = instance.claim();
+            if (end == SingleInstance::HandOverEnd::tookOver && instance.claim()) {
+                instance.startTakingHandOvers();
+                claimed = true;
+            }
         });
     }
 
@@ -143,6 +147,28 @@ TEST(SingleInstance, AStartThatFindsTheLockHeldAndNobodyListeningWaitsForTheLock
     }
 }
 
+// An instance that has taken the lock and the address but is still starting (its windows, its recovery) answers
+// nobody yet. A start meanwhile waits, longer than it would for an answer, and hands its links over once the instance
+// takes hand-overs: a slow start of the app loses no link.
+TEST(SingleInstance, AStartMeetingAnInstanceStillStartingHandsOverOnceItTakesHandOvers) {
+    const QString path = SingleInstance::defaultSocketPath();
+    SingleInstance first(path, path + QStringLiteral(".lock"));
+    ASSERT_TRUE(first.claim());
+    QSignalSpy firstLinks(&first, &SingleInstance::argumentsReceived);
+    LaterStart later(path);
+    QSignalSpy waiting(&later.instance, &SingleInstance::waitingForRunningInstance);
+    later.instance.handOver({QStringLiteral("quorvel://open?profile=a")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !waiting.isEmpty(); }, quorvel::testsupport::hangDeadlineMs));
+    EXPECT_FALSE(later.ended.wait(SingleInstance::handOverTimeoutMs + 1000));
+
+    first.startTakingHandOvers();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !later.ended.isEmpty(); }, quorvel::testsupport::hangDeadlineMs));
+    EXPECT_EQ(later.end(), SingleInstance::HandOverEnd::delivered);
+    EXPECT_FALSE(later.claimed);
+    EXPECT_EQ(received(firstLinks), (QList<QStringList>{{"quorvel://open?profile=a"}}));
+    EXPECT_EQ(waiting.size(), 1);
+}
+
 // The instance stops taking hand-overs the moment it begins to quit, whether a start connected just before that (its
 // connection not accepted yet) or comes after, but keeps its lock and the note of where it listened until it ends.
 // The start then runs in its place.
@@ -152,6 +178,7 @@ TEST(SingleInstance, AStartMeetingAnInstanceThatBeginsToQuitTakesItsPlaceOnceItH
     for (const bool connectedFirst : {true, false}) {
         auto first = std::make_unique<SingleInstance>(path, lockPath);
         ASSERT_TRUE(first->claim());
+        first->startTakingHandOvers();
         QSignalSpy firstLinks(first.get(), &SingleInstance::argumentsReceived);
         const std::optional<QByteArray> note = files::readAll(lockPath, files::readLimit::text);
         LaterStart later(path);
@@ -260,6 +287,7 @@ TEST(SingleInstance, APeerOfAnotherUserIsRefused) {
     // The lock's folder is made owner-only; the data folder it lives in is the user's own.
     SingleInstance first(path, testsupport::home() + QStringLiteral("/Quorvel/quorvel.lock"));
     ASSERT_TRUE(first.claim());
+    first.startTakingHandOvers();
     ::chmod(QFile::encodeName(path).constData(), 0777);
     QSignalSpy links(&first, &SingleInstance::argumentsReceived);
 
