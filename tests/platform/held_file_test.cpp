@@ -1,10 +1,10 @@
 #include "platform/file_ops.h"
 #include "platform/held_file.h"
 
+#include "forked_child.h"
 #include "test_home.h"
 
 #include <QDir>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -50,10 +50,9 @@ TEST(HeldFile, IsWrittenWholeForItsOwnerAndHeldUntilLetGoOf) {
 // The lock goes with the process, however it ends: a process killed while it holds the file leaves it to be taken.
 TEST(HeldFile, AFileIsHeldUntilItsProcessEndsHoweverItEnds) {
     const QString path = testsupport::makeFolder(home() + u"/records"_s) + u"/a.json"_s;
-    QThreadPool::globalInstance()->waitForDone();
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
+    const pid_t child = testsupport::forkTestChild();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(ready[0]);

@@ -142,10 +142,9 @@ TEST(CutOffOperations, AnOperationTheLossOfTheDisplayCutsOffIsUndoneByTheNextSta
             testsupport::VirtualDisplay display;
             ASSERT_FALSE(display.name().isEmpty());
             QProcess probe;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(u"DISPLAY"_s, QString::fromLatin1(display.name()));
-            environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-            probe.setProcessEnvironment(environment);
+            // With the session bus of the display: without one, Qt's accessibility asks libdbus to start a bus, whose
+            // forked launcher can wait for good on a lock another thread of the probe held at the fork.
+            probe.setProcessEnvironment(display.environment());
             probe.start(QStringLiteral(QUORVEL_DATA_OPERATION_PROBE), operation.arguments);
             ASSERT_TRUE(probe.waitForStarted(quorvel::testsupport::hangDeadlineMs));
             ASSERT_TRUE(QTest::qWaitFor([&] { return probe.canReadLine() || probe.state() != QProcess::Running; },

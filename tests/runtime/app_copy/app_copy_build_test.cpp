@@ -16,6 +16,7 @@
 #include "file_size_limit.h"
 #include "forked_child.h"
 #include "fixture_app.h"
+#include "hang_deadline.h"
 #include "test_home.h"
 #include "unprivileged_run.h"
 
@@ -396,7 +397,7 @@ int childStatus(const std::function<void()>& body) {
     }
     int status = 0;
     for (int waited = 0; ::waitpid(child, &status, WNOHANG) == 0; waited += 10) {
-        if (waited > 60000) {
+        if (waited > testsupport::hangDeadlineMs) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
             ADD_FAILURE() << "the build did not end";
