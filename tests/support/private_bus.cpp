@@ -1,12 +1,12 @@
 #include "private_bus.h"
 
-#include <cstdlib>
+#include <QtGlobal>
 
 namespace quorvel::testsupport {
 
 PrivateBus::PrivateBus() {
-    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address().constData(), 1);
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", address().constData(), 1);
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", address());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address());
 }
 
 } // namespace quorvel::testsupport

@@ -2,30 +2,33 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
-#include <cstdlib>
 #include <optional>
 
 namespace quorvel::testsupport {
 
 // Sets (or, with none, removes) one variable of this process's environment and puts back what it was when it goes.
+// Through Qt's functions, which take the lock that Qt's own readers take: threads the test's subject left running
+// (a bus connection, a background task) may read the environment while it changes, and a read racing an unguarded
+// change can meet the freed list of variables.
 class ScopedVariable final {
 public:
     ScopedVariable(const char* name, const std::optional<QString>& value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = QByteArray(old);
+        if (qEnvironmentVariableIsSet(name))
+            m_old = qgetenv(name);
         if (value)
-            ::setenv(name, value->toUtf8().constData(), 1);
+            qputenv(name, value->toUtf8());
         else
-            ::unsetenv(name);
+            qunsetenv(name);
     }
     ScopedVariable(const ScopedVariable&) = delete;
     ScopedVariable& operator=(const ScopedVariable&) = delete;
     ~ScopedVariable() {
         if (m_old)
-            ::setenv(m_name.constData(), m_old->constData(), 1);
+            qputenv(m_name.constData(), *m_old);
         else
-            ::unsetenv(m_name.constData());
+            qunsetenv(m_name.constData());
     }
 
 private:

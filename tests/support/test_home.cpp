@@ -20,8 +20,9 @@ QString& homeSlot() {
     return path;
 }
 
+// Through Qt, whose readers on other threads take the same lock.
 void setEnv(const char* name, const QString& value) {
-    ::setenv(name, QFile::encodeName(value).constData(), 1);
+    qputenv(name, QFile::encodeName(value));
 }
 
 } // namespace
@@ -42,8 +43,8 @@ QString enterTemporaryHome(const QString& folder) {
     setEnv("XDG_CACHE_HOME", path + QStringLiteral("/.cache"));
     setEnv("XDG_RUNTIME_DIR", path + QStringLiteral("/runtime"));
     setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
     // The user database names the real home folder.
     account::detail::setDatabaseHome([path] { return std::optional<QString>(path); });
     return path;
