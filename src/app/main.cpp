@@ -232,13 +232,15 @@ int main(int argc, char* argv[]) {
     if (!links.isEmpty())
         delegate.openURLs(links);
 
-    // Only now, with nothing left before the loop: a start that hands over meanwhile waits for this rather than for
-    // an answer that a slow start of this process would delay past its patience.
-    try {
-        instance.startTakingHandOvers();
-    } catch (const Error& error) {
-        std::fprintf(stderr, "Quorvel: %s\n", qPrintable(error.message()));
-    }
+    // Only once the start-up task has had its turn of the loop: a start that hands over meanwhile waits for this
+    // rather than for an answer that a slow start of this process would delay past its patience.
+    QObject::connect(&delegate, &AppDelegate::readyForHandOvers, &instance, [&instance] {
+        try {
+            instance.startTakingHandOvers();
+        } catch (const Error& error) {
+            std::fprintf(stderr, "Quorvel: %s\n", qPrintable(error.message()));
+        }
+    });
     const int status = QApplication::exec();
     PrompterHook::shared().install(nullptr);
     // The lock goes with the instance, and a later start becomes the app as soon as it is free: work still running in

@@ -16,6 +16,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             m_services.startup.securePrivateFolders();
             m_recovering = true;
             m_services.startup.recoverDataOperations([this](const QString& recovered) { finishStartup(recovered); });
+            emit readyForHandOvers();
         },
         Qt::QueuedConnection);
 }

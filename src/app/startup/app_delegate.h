@@ -98,6 +98,11 @@ public:
     // How often a quit that waits looks whether the copy has finished.
     static constexpr int copyCheckMs = 200;
 
+signals:
+    // The start-up task has run its steps on the main thread, or set the recovery going and left the loop free while
+    // it runs: from now on a later start's hand-over is answered at once.
+    void readyForHandOvers();
+
 private:
     void finishStartup(const QString& recovered);
     void handleURLs(const QStringList& urls);

@@ -92,6 +92,8 @@ const QStringList desktopEntries{QStringLiteral("app links"), QStringLiteral("lo
 
 TEST(AppDelegate, StartupRunsEveryStepInOrderOnceTheLoopRunsThenTheLinksGivenAtStartInTheirOrder) {
     RecordedDelegate d;
+    QObject::connect(&d.delegate, &AppDelegate::readyForHandOvers,
+                     [&d] { d.calls.append(QStringLiteral("ready for hand-overs")); });
     d.delegate.applicationDidFinishLaunching();
     d.delegate.openURLs({QStringLiteral("quorvel://open?profile=b"), QStringLiteral("claude://login?x=1"),
                          QStringLiteral("quorvel://open?profile=a")});
@@ -101,7 +103,8 @@ TEST(AppDelegate, StartupRunsEveryStepInOrderOnceTheLoopRunsThenTheLinksGivenAtS
     d.settle();
     const QStringList links{QStringLiteral("url quorvel://open?profile=b"), QStringLiteral("url claude://login?x=1"),
                             QStringLiteral("url quorvel://open?profile=a")};
-    EXPECT_EQ(d.calls, startupOrder + links + desktopEntries);
+    // Ready once the steps on the main thread have run, before the links queued behind the task.
+    EXPECT_EQ(d.calls, startupOrder + QStringList{QStringLiteral("ready for hand-overs")} + links + desktopEntries);
 }
 
 // Operations cut off in an earlier run are undone before the engine can open their profiles, and what was undone is
