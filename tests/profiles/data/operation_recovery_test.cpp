@@ -234,8 +234,9 @@ TEST_F(CutOffTest, AReplacementCutOffAtAnyMomentLeavesTheProfileOnItsPreviousDat
                 if (!kept.isEmpty())
                     expected += u" What was in its folders then is kept in "_s + kept.join(u" and "_s) + u'.';
                 EXPECT_EQ(said, QStringList{expected});
-                if (moment.step == Step::copy && moment.when != When::before)
+                if (moment.step == Step::copy && moment.when != When::before) {
                     EXPECT_FALSE(kept.isEmpty());
+                }
             }
 
             files::removeWholeItem(profilesRoot + u"/work"_s);
