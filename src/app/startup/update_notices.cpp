@@ -1,6 +1,7 @@
 #include "app/startup/update_notices.h"
 
 #include "services/updates/update_manager.h"
+#include "ui/style/plain_text.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -64,7 +65,7 @@ void UpdateNotices::makeWindow() {
     m_window->setObjectName(u"updateNoticeWindow"_s);
     m_window->setWindowTitle(u"Quorvel Update"_s);
     auto* layout = new QVBoxLayout(m_window);
-    m_text = new QLabel(m_window);
+    m_text = plainLabel(QString(), m_window);
     m_text->setObjectName(u"updateNoticeText"_s);
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);

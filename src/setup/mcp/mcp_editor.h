@@ -88,6 +88,8 @@ public:
     void applyRawJSON();
 
     std::optional<QString> message() const { return m_message; }
+    // The file could not be read at the last reload: it lists no servers and nothing is offered to add to it.
+    bool unreadable() const { return m_readProblem.has_value(); }
 
     bool isDirty() const;
     std::optional<QString> nameProblem() const;

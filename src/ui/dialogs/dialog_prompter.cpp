@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -33,7 +34,11 @@ int DialogPrompter::ask(const AlertRequest& request) {
     box.setWindowTitle(QApplication::applicationName());
     box.setText(request.message);
     box.setInformativeText(request.informativeText);
+    // Names and paths in the texts read as they are: setTextFormat reaches the first line only, so the explanation's
+    // label is set too.
     box.setTextFormat(Qt::PlainText);
+    for (QLabel* label : box.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
     box.setIcon(request.warning ? QMessageBox::Warning : QMessageBox::Information);
     box.setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
 

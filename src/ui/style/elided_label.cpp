@@ -1,5 +1,7 @@
 #include "ui/style/elided_label.h"
 
+#include "ui/style/plain_text.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 
@@ -59,7 +61,7 @@ void ElidedLabel::elide() {
     const QString shown = fits ? m_line : QFontMetricsF(font()).elidedText(m_line, m_mode, room);
     if (shown != text())
         QLabel::setText(shown);
-    setToolTip(fits && m_line == m_text ? QString() : m_text);
+    setToolTip(fits && m_line == m_text ? QString() : plainToolTip(m_text));
 }
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 #include "runtime/claude/claude_locator.h"
 #include "runtime/claude/compat.h"
 #include "ui/badge/symbol_image.h"
+#include "ui/style/plain_text.h"
 #include "ui/style/text_colours.h"
 #include "windows/settings/compat_note.h"
 #include "windows/settings/settings_form.h"
@@ -50,7 +51,7 @@ ClaudeTab::ClaudeTab(const SettingsServices& services, QWidget* parent) : QWidge
     m_noteSymbol = new QLabel(m_note);
     m_noteSymbol->setObjectName(QStringLiteral("compatNoteSymbol"));
     noteRow->addWidget(m_noteSymbol, 0, Qt::AlignTop);
-    m_noteText = new QLabel(m_note);
+    m_noteText = plainLabel(QString(), m_note);
     m_noteText->setObjectName(QStringLiteral("compatNoteText"));
     m_noteText->setWordWrap(true);
     QPalette orange = m_noteText->palette();

@@ -1,5 +1,7 @@
 #include "windows/settings/settings_form.h"
 
+#include "ui/style/plain_text.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPalette>
@@ -29,7 +31,7 @@ QColor tertiaryColor(const QWidget* widget) {
 }
 
 QLabel* secondaryLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = plainLabel(text, parent);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, secondaryColor(label));
     label->setPalette(palette);

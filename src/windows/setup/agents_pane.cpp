@@ -7,6 +7,7 @@
 #include "ui/style/action_text.h"
 #include "ui/style/menu_tool_button.h"
 #include "ui/style/one_line.h"
+#include "ui/style/plain_text.h"
 #include "windows/setup/empty_pane.h"
 #include "windows/setup/exact_text_edit.h"
 #include "windows/setup/pane_parts.h"
@@ -32,7 +33,7 @@ namespace {
 // A small capsule with its text in the colour, as the rows show the model and the number of tools. The capsule is
 // opaque, a light tint of the colour over the list's background, so the text stays readable on a selected row.
 QLabel* badge(const QString& text, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = plainLabel(text, parent);
     label->setObjectName(QStringLiteral("badge"));
     label->setFont(setupui::scaledFont(0.75));
     const QColor base = parent->palette().color(QPalette::Base);
@@ -49,7 +50,8 @@ QWidget* fileRow(const AgentFile& item, SetupKind kind, bool sharedName, QWidget
     auto* layout = new QVBoxLayout(row);
     layout->setContentsMargins(8, 5, 8, 5);
     layout->setSpacing(3);
-    auto* name = new QLabel((kind == SetupKind::commands ? QStringLiteral("/") : QString()) + oneLine(item.name), row);
+    QLabel* name =
+        plainLabel((kind == SetupKind::commands ? QStringLiteral("/") : QString()) + oneLine(item.name), row);
     name->setFont(setupui::scaledFont(1.0, QFont::Medium));
     layout->addWidget(name);
     auto* subtitle =
@@ -68,7 +70,7 @@ QWidget* fileRow(const AgentFile& item, SetupKind kind, bool sharedName, QWidget
             setupui::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
                                  QStringLiteral("Not loaded by Claude Code"), setupui::warningTextColor(), row);
         warning->setObjectName(QStringLiteral("notLoaded"));
-        warning->setToolTip(*item.loadProblem);
+        warning->setToolTip(plainToolTip(*item.loadProblem));
         layout->addWidget(warning);
     }
     const int tools = toolCount(item.tools);
@@ -228,7 +230,7 @@ QWidget* AgentsPane::buildDetail() {
     auto* layout = new QVBoxLayout(m_editorPage);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_fileName = new QLabel(m_editorPage);
+    m_fileName = plainLabel(QString(), m_editorPage);
     m_fileName->setObjectName(QStringLiteral("fileName"));
     m_fileName->setFont(setupui::scaledFont(1.0, QFont::DemiBold));
     const setupui::EditorHeader parts = setupui::editorHeader(m_fileName, 7, 10, m_editorPage);

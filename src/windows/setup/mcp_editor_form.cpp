@@ -2,6 +2,7 @@
 
 #include "ui/badge/symbol_image.h"
 #include "ui/segmented_picker/segmented_picker.h"
+#include "ui/style/plain_text.h"
 #include "windows/setup/exact_text_edit.h"
 #include "windows/setup/pane_parts.h"
 
@@ -150,7 +151,7 @@ QWidget* MCPEditorForm::identitySection() {
     connect(name, &QLineEdit::textEdited, &m_editor, &MCPEditor::setName);
     form->addRow(QStringLiteral("Name"), name);
 
-    m_nameProblem = new QLabel(box);
+    m_nameProblem = plainLabel(QString(), box);
     m_nameProblem->setObjectName(QStringLiteral("nameProblem"));
     m_nameProblem->setFont(setupui::scaledFont(0.85));
     QPalette palette = m_nameProblem->palette();
@@ -292,7 +293,7 @@ QWidget* MCPEditorForm::rawSection() {
     connect(m_raw, &QPlainTextEdit::textChanged, this, [this] { m_editor.setRawText(m_raw->text()); });
     bodyLayout->addWidget(m_raw);
     auto* row = new QHBoxLayout;
-    m_rawError = new QLabel(body);
+    m_rawError = plainLabel(QString(), body);
     m_rawError->setObjectName(QStringLiteral("rawError"));
     m_rawError->setWordWrap(true);
     m_rawError->setFont(setupui::scaledFont(0.85));

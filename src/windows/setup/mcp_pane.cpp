@@ -145,11 +145,11 @@ QWidget* MCPPane::buildListColumn() {
     m_count->setPalette(palette);
     header->addWidget(m_count);
     header->addStretch(1);
-    auto* add = new QPushButton(QStringLiteral("Add"), column);
-    add->setObjectName(QStringLiteral("add"));
-    setupui::setSymbol(*add, QStringLiteral("plus"), 12);
-    connect(add, &QPushButton::clicked, this, &MCPPane::showAddSheet);
-    header->addWidget(add);
+    m_add = new QPushButton(QStringLiteral("Add"), column);
+    m_add->setObjectName(QStringLiteral("add"));
+    setupui::setSymbol(*m_add, QStringLiteral("plus"), 12);
+    connect(m_add, &QPushButton::clicked, this, &MCPPane::showAddSheet);
+    header->addWidget(m_add);
     layout->addLayout(header);
 
     m_listStack = new QStackedWidget(column);
@@ -226,6 +226,12 @@ QWidget* MCPPane::buildDetail() {
                                 std::nullopt, m_detailStack);
     m_startPage->setObjectName(QStringLiteral("startWithPreset"));
     m_detailStack->addWidget(m_startPage);
+    // A file that can't be read is never written from here, so nothing invites adding to it; the status line says why.
+    m_unreadablePage = new EmptyPane(
+        QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Can't read this file"),
+        QStringLiteral("Its servers can't be listed, and none can be added to it here."), std::nullopt, m_detailStack);
+    m_unreadablePage->setObjectName(QStringLiteral("unreadable"));
+    m_detailStack->addWidget(m_unreadablePage);
     return m_detailStack;
 }
 
@@ -243,7 +249,7 @@ void MCPPane::fillList() {
         if (key == m_editor->selection())
             item->setSelected(true);
     }
-    m_listStack->setCurrentIndex(names.isEmpty() ? 1 : 0);
+    m_listStack->setCurrentIndex(names.isEmpty() && !m_editor->unreadable() ? 1 : 0);
     const qsizetype n = names.size();
     m_count->setText(QStringLiteral("%1 server%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")));
 }
@@ -258,8 +264,11 @@ void MCPPane::refresh() {
     }
     if (selection)
         m_detailStack->setCurrentWidget(m_editorPage);
+    else if (m_editor->unreadable())
+        m_detailStack->setCurrentWidget(m_unreadablePage);
     else
         m_detailStack->setCurrentWidget(m_editor->serverNames().isEmpty() ? m_startPage : m_pickPage);
+    m_add->setEnabled(!m_editor->unreadable());
     m_key->setFullText(selection.value_or(QString()));
     m_dot->setVisible(m_editor->isDirty());
     m_copy->setEnabled(m_editor->canCopy());

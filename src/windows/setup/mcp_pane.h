@@ -63,6 +63,8 @@ private:
     QWidget* m_editorPage;
     QWidget* m_pickPage;
     QWidget* m_startPage;
+    QWidget* m_unreadablePage;
+    QPushButton* m_add;
     setupui::ElidedLabel* m_key;
     setupui::DirtyDot* m_dot;
     QToolButton* m_copy;

@@ -4,6 +4,7 @@
 #include "ui/style/menu_bar_style.h"
 #include "ui/style/menu_tool_button.h"
 #include "ui/style/one_line.h"
+#include "ui/style/plain_text.h"
 #include "ui/style/text_colours.h"
 
 #include <QAbstractButton>
@@ -58,7 +59,7 @@ void makeSecondary(QLabel& label) {
 } // namespace
 
 QLabel* captionLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = plainLabel(text, parent);
     label->setFont(scaledFont(0.85));
     label->setWordWrap(true);
     makeSecondary(*label);
@@ -80,7 +81,7 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, const QColor& c
     auto* icon = new QLabel(row);
     icon->setPixmap(symbolIcon(symbol, 12, color).pixmap(12, 12));
     icon->setVisible(!symbol.isEmpty());
-    auto* label = new QLabel(text, row);
+    QLabel* label = plainLabel(text, row);
     label->setObjectName(QStringLiteral("text"));
     label->setFont(scaledFont(0.85));
     label->setWordWrap(true);
@@ -195,7 +196,7 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) 
 void ElidedLabel::setFullText(const QString& text) {
     m_text = text;
     m_line = oneLine(text);
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
     updateGeometry();
     elide();
 }

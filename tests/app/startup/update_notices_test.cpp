@@ -4,7 +4,9 @@
 
 #include "fake_prompter.h"
 #include "fake_timer_scheduler.h"
+#include "markup_check.h"
 #include "review.h"
+#include "test_home.h"
 #include "updates/fake_updater.h"
 
 #include <QDialog>
@@ -20,6 +22,24 @@ using namespace quorvel;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The version an install names comes from the update feed: the window of its own shows it as the characters it is.
+TEST(UpdateNotices, MarkupInTheFeedsVersionShowsAsText) {
+    const QString sample = testsupport::markupSample(testsupport::home());
+    testsupport::FakeTimerScheduler timers;
+    testsupport::ManagedFakeUpdater made;
+    testsupport::FakePrompter prompter;
+    prompter.answers = {0};
+    UpdateManager updates(
+        testsupport::writeInfo({{u"QuorvelUpdateFeedURL"_s, u"https://updates.example.org/f"_s},
+                                {u"QuorvelUpdatePublicKey"_s, u"x6O//W/SrX3meboXxUb7MnFkNlUuv3wHsmoVwCKoMlY="_s}}),
+        made.factory(), timers, prompter, [] { return QStringList(); });
+    UpdateNotices shown(updates, {.mainWindowOpen = [] { return false; }, .setNotice = [](const QString&) {}});
+    ASSERT_TRUE(made.delegate->shouldInstallUpdate(sample));
+    emit made.updater->installStarted(sample);
+    ASSERT_TRUE(shown.window());
+    EXPECT_EQ(testsupport::expectShownAsText(*shown.window(), sample), 1);
+}
 
 // An install the user agreed to when a scheduled check offered it, told to wherever the user is: the main window's
 // notice while that window is open, a window of its own otherwise.

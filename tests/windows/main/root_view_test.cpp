@@ -5,6 +5,7 @@
 #include "ui/style/prominent_button.h"
 #include "windows/main/banner/compat_banner.h"
 #include "windows/main/banner/compat_banner_model.h"
+#include "windows/main/import/copy_progress_card.h"
 #include "windows/main/notice_board.h"
 #include "windows/main/notice_timeline.h"
 #include "windows/main/pending_notices.h"
@@ -17,6 +18,7 @@
 #include "main_window_sizes.h"
 #include "ink.h"
 #include "layout_check.h"
+#include "markup_check.h"
 #include "placeholder_page.h"
 #include "review.h"
 #include "window_fixture.h"
@@ -821,6 +823,40 @@ TEST_F(RootViewTest, ANameWithLineBreaksStaysOnOneLineInTheSheetAndTheNotice) {
     EXPECT_EQ(startFrom->itemText(1), u"Copy setup from “Line one Line two and more”"_s);
     startFrom->setCurrentIndex(1);
     testsupport::grabForReview(*sheet, u"sheet-new-profile-start-from-name-with-line-break.png"_s);
+}
+
+// A profile's name arrives from other machines: the sidebar, a notice and the card of a copy that quote it, and both
+// sheets, show it as the characters it is.
+TEST_F(RootViewTest, MarkupInANameShowsAsTextInTheWindowAndItsSheets) {
+    const QString sample = testsupport::markupSample(testsupport::home());
+    const Profile work = addProfile(sample);
+    runner.setRunning({work.id});
+    emails.found(work.desktopDir, sample);
+    RootViewParts parts;
+    parts.progressCard = [this](RootModel&) { return std::make_unique<CopyProgressCard>(progress); };
+    auto view = makeView(std::move(parts));
+    notices.setNotice(u"Added “"_s + sample + u"” to the Dock."_s);
+    settle();
+    testsupport::grabForReview(*view, u"main-window-markup.png"_s);
+    // The card of a copy quotes the name too; it is a line of its own width, so a name this long runs past its edge.
+    progress.start(u"Duplicating “"_s + sample + u"”"_s);
+    settle();
+    // The row, the page's name, the notice and the copy's card.
+    EXPECT_GE(testsupport::expectShownAsText(*view, sample), 4);
+
+    view->model().setShowNew(true);
+    QWidget* created = view->newProfileSheet();
+    ASSERT_NE(created, nullptr);
+    EXPECT_GE(testsupport::expectShownAsText(*created, sample), 1) << "the Start from list";
+    QTest::keyClick(created, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->newProfileSheet() == nullptr; }, testsupport::hangDeadlineMs));
+
+    view->model().selectAndRequestEdit(work);
+    QWidget* edit = view->editProfileSheet();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(find<QLineEdit>(*edit, u"nameField"_s)->text(), sample);
+    testsupport::expectShownAsText(*edit, sample);
+    progress.finish();
 }
 
 TEST_F(RootViewTest, NewProfileSheetSaysALongNameIsShortenedForFiles) {

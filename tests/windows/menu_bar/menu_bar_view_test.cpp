@@ -1,5 +1,7 @@
 #include "menu_bar/menu_bar_fixture.h"
+#include "markup_check.h"
 #include "review.h"
+#include "test_home.h"
 
 #include "windows/menu_bar/footer_row.h"
 #include "windows/menu_bar/menu_bar_row.h"
@@ -186,6 +188,23 @@ TEST_F(MenuBarViewTest, LongNamesAndAddressesEndInAnEllipsis) {
     auto* home = view.rowViews()[1]->findChild<QLabel*>(QStringLiteral("rowName"));
     EXPECT_EQ(home->text(), QStringLiteral("Home"));
     EXPECT_TRUE(home->toolTip().isEmpty());
+}
+
+// A profile's name arrives from other machines and an address from Claude's own files: both show as the characters
+// they are, on the row and in the tooltip of a shortened one, running or not.
+TEST_F(MenuBarViewTest, MarkupInNamesAndAddressesShowsAsText) {
+    const QString sample = testsupport::markupSample(testsupport::home());
+    const QList<Profile> profiles = f.addProfiles({sample, QStringLiteral("<b>Home</b>")});
+    f.emails.found(profiles[0].desktopDir, sample);
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "running" : "not running");
+        f.runner.setRunning(running ? QSet<QUuid>{profiles[0].id} : QSet<QUuid>{});
+        testsupport::grabForReview(view, QStringLiteral("menu-bar-markup.png"));
+        EXPECT_GE(testsupport::expectShownAsText(view, sample), running ? 2 : 1);
+        EXPECT_EQ(view.rowViews()[1]->findChild<QLabel*>(QStringLiteral("rowName"))->text(),
+                  QStringLiteral("<b>Home</b>"));
+        testsupport::expectShownAsText(view, QStringLiteral("<b>Home</b>"));
+    }
 }
 
 // Each row is one line of name over one line of caption, whatever the name holds, and its green "Running" reads on

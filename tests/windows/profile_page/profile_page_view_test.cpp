@@ -8,6 +8,8 @@
 #include "profiles/app_paths.h"
 #include "ui/style/prominent_button.h"
 #include "ui/style/window_style.h"
+#include "markup_check.h"
+#include "test_home.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -516,6 +518,23 @@ TEST_F(ProfilePageViewTest, RemovingAVariableLeavesTheFocusWhereNoKeyChangesAnot
             QTest::keyClick(QApplication::focusWidget(), key);
         EXPECT_EQ(variables(), before);
     }
+}
+
+// Names, notes, variables and addresses arrive from other machines and other programs: the page and its menus show them
+// as the characters they are.
+TEST_F(ProfilePageViewTest, MarkupInTheProfileShowsAsText) {
+    const QString sample = markupSample(home());
+    Profile work = addProfile(sample, {EnvVar{.key = sample, .value = sample}});
+    work.notes = sample;
+    store->update(work);
+    addProfile(sample);
+    emails.found(work.desktopDir, sample);
+    engine.set({work.id});
+    const auto model = makeModel(work.id);
+    ProfilePageView view(*model);
+    review(view, QStringLiteral("profile-page-markup"));
+    // The header's name, the address and the other profile in each copy-from menu, with its tooltip.
+    EXPECT_GE(expectShownAsText(view, sample), 4);
 }
 
 TEST_F(ProfilePageViewTest, MissingProfileShowsNothing) {

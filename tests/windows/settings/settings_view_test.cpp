@@ -15,6 +15,7 @@
 #include "fake_key_value_store.h"
 #include "fake_login_item.h"
 #include "fake_timer_scheduler.h"
+#include "markup_check.h"
 #include "recording_activation_policy.h"
 #include "review.h"
 #include "test_home.h"
@@ -99,6 +100,20 @@ void screenshot(SettingsView& view, int tab, const QString& name) {
     view.setCurrentIndex(tab);
     QCoreApplication::processEvents();
     testsupport::grabForReview(view, name);
+}
+
+// The installed Claude's version comes from its own files: the Claude tab shows it, and the note that quotes it, as
+// the characters it is.
+TEST(SettingsView, MarkupInClaudesVersionShowsAsText) {
+    SettingsFixture f;
+    const QString sample = testsupport::markupSample(home());
+    f.installedVersion = sample;
+    f.installedDisplay = sample;
+    SettingsView view(f.services());
+    view.setCurrentIndex(1);
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(testsupport::expectShownAsText(view, sample), 2) << "the installed version and the note";
 }
 
 TEST(SettingsView, TabsInOrderWithTheirSectionsInAFixedFrame) {

@@ -19,6 +19,7 @@
 #include "windows/setup/setup_sheet.h"
 
 #include "hang_deadline.h"
+#include "markup_check.h"
 #include "review.h"
 #include "setup_window_fixture.h"
 #include "unprivileged_run.h"
@@ -26,7 +27,9 @@
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QCheckBox>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -882,6 +885,82 @@ TEST_F(SetupWindowTest, NamesWithLineBreaksShowOnOneLine) {
         EXPECT_LE(name->height(), name->fontMetrics().height() * 3 / 2) << "one line high";
     }
     grabAtRealSize(pane, u"setup-mcp-key-with-line-break.png"_s);
+}
+
+// Agent and command files, MCP servers and profile names come from other people and other programs: every pane shows
+// what they hold as the characters it is, in labels, tooltips, menus and the status line, and loads nothing they name.
+TEST_F(SetupWindowTest, MarkupInFilesServersAndNamesShowsAsText) {
+    const QString sample = testsupport::markupSample(testsupport::home());
+    // In single quotes, YAML takes the double quotes of the sample as they are.
+    const QString yamlValue = u'\'' + sample + u'\'';
+    Profile renamed = work;
+    renamed.name = sample;
+    store.update(renamed);
+    Profile other = addProfile(u"Other"_s);
+    other.name = sample;
+    store.update(other);
+    const QString agent = work.codeDir + u"/agents/markup.md"_s;
+    writeFile(agent, (u"---\nname: "_s + yamlValue + u"\ndescription: "_s + yamlValue + u"\nmodel: "_s + yamlValue +
+                      u"\n---\nBody.\n"_s)
+                         .toUtf8());
+    writeFile(work.codeDir + u"/commands/markup.md"_s,
+              (u"---\ndescription: "_s + yamlValue + u"\n---\nBody.\n"_s).toUtf8());
+    writeFile(
+        mcpConfigURL(work, MCPTarget::code),
+        QJsonDocument(QJsonObject{{u"mcpServers"_s,
+                                   QJsonObject{{sample, QJsonObject{{u"command"_s, sample},
+                                                                    {u"args"_s, QJsonArray{sample}},
+                                                                    {u"env"_s, QJsonObject{{u"KEY"_s, sample}}}}}}}})
+            .toJson());
+
+    SetupWindow window(work.id, services);
+    window.resize(960, 560);
+    window.show();
+    SetupSheet* sheet = sheetOf(window);
+    ASSERT_TRUE(sheet);
+    auto* picker = child<SegmentedPicker>(*sheet, u"tabs"_s);
+    ASSERT_TRUE(picker);
+    for (int i = 0; i < picker->count(); ++i) {
+        SCOPED_TRACE(i);
+        click(picker->segment(i));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (auto* agents = qobject_cast<AgentsPane*>(sheet->pane()); agents && i == 0)
+            agents->editor().select(agent);
+        QCoreApplication::processEvents();
+        grabAtRealSize(window, u"setup-markup-tab-%1.png"_s.arg(i + 1));
+        // The title bar and the header name the profile; the lists, the editor and the menus name the rest.
+        EXPECT_GE(testsupport::expectShownAsText(window, sample), i < 3 ? 4 : 2);
+        if (auto* mcp = qobject_cast<MCPPane*>(sheet->pane())) {
+            ASSERT_EQ(mcp->editor().selection(), sample);
+            mcp->editor().removeSelected();
+            EXPECT_EQ(child<QLabel>(*mcp, u"statusMessage"_s)->text(), u"Removed “"_s + sample + u"”."_s);
+            testsupport::expectShownAsText(window, sample);
+        }
+    }
+}
+
+// A file the MCP pane cannot read is never written from it: it says so, and offers no server to add.
+TEST_F(SetupWindowTest, AnMCPFileThatCannotBeReadOffersNothingToAdd) {
+    writeFile(mcpConfigURL(work, MCPTarget::code), "{\"mcpServers\": {\"github\": ");
+    MCPPane pane(work, services);
+    pane.resize(960, 480);
+    pane.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pane.editor().unreadable());
+    EXPECT_FALSE(child<QPushButton>(pane, u"add"_s)->isEnabled());
+    for (QPushButton* button : pane.findChildren<QPushButton*>(u"action"_s))
+        EXPECT_FALSE(button->isVisibleTo(&pane)) << "an invitation to add a server is shown";
+    EXPECT_TRUE(child<QWidget>(pane, u"unreadable"_s)->isVisibleTo(&pane));
+    EXPECT_FALSE(child<QWidget>(pane, u"startWithPreset"_s)->isVisibleTo(&pane));
+    EXPECT_TRUE(child<QLabel>(pane, u"statusMessage"_s)->isVisibleTo(&pane));
+    grabAtRealSize(pane, u"setup-mcp-unreadable.png"_s);
+
+    // Once the file reads, the pane offers to add again.
+    writeFile(mcpConfigURL(work, MCPTarget::code), "{}");
+    pane.editor().reload();
+    EXPECT_TRUE(child<QPushButton>(pane, u"add"_s)->isEnabled());
+    EXPECT_TRUE(child<QWidget>(pane, u"startWithPreset"_s)->isVisibleTo(&pane));
+    EXPECT_TRUE(child<QWidget>(pane, u"emptyList"_s)->isVisibleTo(&pane));
 }
 
 TEST_F(SetupWindowTest, TheSummaryCountsFollowFilesAddedWhenAWindowIsActivated) {

@@ -2,6 +2,7 @@
 
 #include "platform/number_format.h"
 #include "profiles/data/copy_progress.h"
+#include "ui/style/plain_text.h"
 #include "ui/style/rounded_card.h"
 #include "ui/style/window_style.h"
 
@@ -37,7 +38,7 @@ QString copyProgressCaption(const CopyProgress& progress) {
 }
 
 CopyProgressCard::CopyProgressCard(CopyProgress& progress, QWidget* parent)
-    : QWidget(parent), m_progress(progress), m_title(new QLabel(this)), m_bar(new QProgressBar(this)),
+    : QWidget(parent), m_progress(progress), m_title(plainLabel(QString(), this)), m_bar(new QProgressBar(this)),
       m_caption(new QLabel(this)) {
     setObjectName(u"copyProgressCard"_s);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -3,6 +3,7 @@
 #include "ui/style/action_text.h"
 #include "ui/style/elided_label.h"
 #include "ui/style/one_line.h"
+#include "ui/style/plain_text.h"
 #include "windows/profile_page/profile_page_model.h"
 #include "windows/profile_page/sections/page_form.h"
 
@@ -102,7 +103,7 @@ void ShortcutsSection::fillMenu(const CopyMenu& copyMenu) {
     for (const Profile& source : m_model.otherProfiles()) {
         QAction* item = copyMenu.menu->addAction(
             actionText(metrics.elidedText(oneLine(source.name), Qt::ElideMiddle, menuNameWidth)));
-        item->setToolTip(source.name);
+        item->setToolTip(plainToolTip(source.name));
         connect(item, &QAction::triggered, &m_model,
                 [this, action = copyMenu.action, source] { std::invoke(action, m_model, source); });
     }
