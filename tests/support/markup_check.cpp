@@ -12,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorvel::testsupport {
 namespace {
+
+const QStringList markupTags{QStringLiteral("<b>"), QStringLiteral("<img")};
 
 struct Place {
     QString where;
@@ -103,9 +107,10 @@ int expectShownAsText(QWidget& root, const QString& sample) {
     int whole = 0;
     for (const Place& place : places(root)) {
         const QString shown = shownText(place.text, place.format);
-        for (const QString tag : {QStringLiteral("<b>"), QStringLiteral("<img")})
-            EXPECT_FALSE(place.text.contains(tag) && !shown.contains(tag))
-                << place.where.toStdString() << " shows " << place.text.toStdString() << " as markup";
+        const bool asMarkup = std::any_of(markupTags.begin(), markupTags.end(), [&](const QString& tag) {
+            return place.text.contains(tag) && !shown.contains(tag);
+        });
+        EXPECT_FALSE(asMarkup) << place.where.toStdString() << " shows " << place.text.toStdString() << " as markup";
         if (shown.contains(sample))
             ++whole;
     }
