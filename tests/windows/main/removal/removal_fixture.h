@@ -53,6 +53,9 @@ class CopiedProfileTest : public RemovalTest {
 protected:
     CopiedProfileTest();
 
+    // The final step and the deletion it started, waited for: true when the folder was deleted.
+    static bool deleteAndWait(SourceDeletion& which, const QUuid& id, const QString& path);
+
     QString source;
     Profile copy;
     SourceDeletion deletion{store, progress, engine};
