@@ -346,9 +346,10 @@ TEST_F(ProfileRemovalTest, ARemovalWaitsForTheProfilesRunningJobAndRemovesWhatIt
     std::function<void()> finishRename;
     jobs.run(work.id, [&](std::function<void()> finished) {
         finishRename = [&, finished] {
-            Profile renamed = *store.profile(work.id);
-            renamed.name = u"Work XY"_s;
-            store.update(renamed);
+            if (std::optional<Profile> renamed = store.profile(work.id)) {
+                renamed->name = u"Work XY"_s;
+                store.update(*renamed);
+            }
             teardown.calls.append(u"launcher written"_s);
             finished();
         };
