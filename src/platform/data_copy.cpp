@@ -44,6 +44,11 @@ struct Place {
     const QByteArray& path;
 };
 
+std::function<void(const QString&)>& itemMadeHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
 // Whether an entry of a folder being copied was removed after the folder was listed: the app that owns the data
 // deletes its temporary files as it pleases, and what is gone is simply not part of the copy. The top item missing
 // is an error.
@@ -62,9 +67,22 @@ public:
         finishFolders();
     }
 
-    // Whether this copy made the item at the destination, so that a failure removes nothing another process put
-    // there after the destination was seen to be free.
-    bool madeDestination() const { return m_madeDestination; }
+    // Removes what this copy made, and nothing else: another process may write into the copy while it is made (the
+    // profile's Claude Code into its Code folder), and a folder holding anything of its stays with that in it.
+    void removeMade() const {
+        for (const Made& item : m_made) {
+            if (item.folder && isStill(item))
+                ::chmod(item.path.constData(), S_IRWXU);
+        }
+        for (auto item = m_made.crbegin(); item != m_made.crend(); ++item) {
+            if (!isStill(*item))
+                continue;
+            if (item->folder)
+                ::rmdir(item->path.constData());
+            else
+                ::unlink(item->path.constData());
+        }
+    }
 
 private:
     struct FolderFinish {
@@ -73,10 +91,28 @@ private:
         struct timespec times[2];
     };
 
-    // Only the top item is opened relative to the current folder; everything below it relative to its parent.
-    void made(const Place& to) {
-        if (to.folder == AT_FDCWD)
-            m_madeDestination = true;
+    struct Made {
+        QByteArray path;
+        bool folder;
+        dev_t device;
+        ino_t inode;
+    };
+
+    // Noted as soon as it exists, in the order made, so that a failure can take back exactly these.
+    void made(const Place& to, bool folder = false) {
+        struct stat info {};
+        if (::fstatat(to.folder, to.name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            failWith(to.path, errno);
+        m_made.push_back({to.path, folder, info.st_dev, info.st_ino});
+        if (const std::function<void(const QString&)>& hook = itemMadeHook())
+            hook(QFile::decodeName(to.path));
+    }
+
+    // Whether the item made is still at its path: another program may have replaced a file there by its own (a
+    // rewrite through a rename), which is then its.
+    static bool isStill(const Made& item) {
+        struct stat info {};
+        return ::lstat(item.path.constData(), &info) == 0 && info.st_dev == item.device && info.st_ino == item.inode;
     }
 
     void entry(const Place& from, const Place& to, const struct stat& info, int followLinks) {
@@ -138,7 +174,7 @@ private:
         }
         if (::mkdirat(to.folder, to.name, 0700) != 0)
             failWith(to.path, errno);
-        made(to);
+        made(to, true);
         const UniqueFd out(::openat(to.folder, to.name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
         if (!out.isValid())
             failWith(to.path, errno);
@@ -183,7 +219,7 @@ private:
     const mode_t m_addedBits;
     FileContentCopy m_contents;
     std::vector<FolderFinish> m_folders;
-    bool m_madeDestination = false;
+    std::vector<Made> m_made;
 };
 
 // Gives the owner the right to change every folder of a tree, so that all of it can be removed.
@@ -285,10 +321,13 @@ void copyDataItem(const QString& source, const QString& destination, Links links
     try {
         tree.copy({AT_FDCWD, from.constData(), from}, {AT_FDCWD, to.constData(), to}, info, follow ? 0 : O_NOFOLLOW);
     } catch (const Error&) {
-        if (tree.madeDestination())
-            tryRemoveDataCopy(destination);
+        tree.removeMade();
         throw;
     }
+}
+
+void detail::setItemMadeHook(std::function<void(const QString& path)> hook) {
+    itemMadeHook() = std::move(hook);
 }
 
 bool tryRemoveDataCopy(const QString& path) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace quorvel::files {
 
 // Copies a file or folder tree that an app keeps its data in to a destination that must not exist yet, and that
@@ -20,6 +22,12 @@ namespace quorvel::files {
 enum class CopyModes { source, ownerWritable };
 void copyDataItem(const QString& source, const QString& destination, Links links = Links::Follow,
                   CopyModes modes = CopyModes::source);
+
+namespace detail {
+// Called with the path of each item a data copy has made, on the copying thread; an empty function removes it. Tests
+// write into a copy with it as another program would while the copy is made.
+void setItemMadeHook(std::function<void(const QString& path)> hook);
+} // namespace detail
 
 // Removes a copy the app made, or the part of one a failure left, read-only folders inside included (a finished copy
 // has its source's folder modes). True when nothing is left at the path.

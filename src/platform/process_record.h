@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 #include <optional>
 
@@ -14,5 +15,8 @@ std::optional<QByteArray> readProcessRecord(qint32 pid);
 // Whether the process has begun to exit: it writes nothing of its own any more, though its arguments are gone before it
 // is seen to have ended.
 bool isExiting(qint32 pid);
+
+// The ids of every process there is, ascending.
+QList<qint32> allProcessIds();
 
 } // namespace quorvel

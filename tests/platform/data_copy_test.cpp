@@ -9,8 +9,10 @@
 #include "unprivileged_run.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -157,6 +159,40 @@ TEST(DataCopy, AFailedCopyLeavesNothingAtTheDestination) {
     EXPECT_FALSE(files::exists(destination, files::Links::DoNotFollow));
     files::copyDataItem(source, destination);
     EXPECT_EQ(testsupport::readFile(destination + u"/b/large"_s), QByteArray(256 * 1024, 'x'));
+}
+
+// Another program writes into a copy while it is made (a profile's Claude Code into its Code folder): a failure takes
+// back only what the copy made. What the other program wrote stays, and so does a file the copy made that it replaced
+// by its own.
+TEST(DataCopy, AFailedCopyTakesBackOnlyWhatItMade) {
+    const QString source = home() + u"/source"_s;
+    testsupport::writeFile(source + u"/settings.json"_s, "copied");
+    testsupport::writeFile(source + u"/projects/a.jsonl"_s, "copied");
+    testsupport::writeFile(source + u"/todos/b.json"_s, "copied");
+    const QString destination = home() + u"/destination"_s;
+    const auto unhooked = qScopeGuard([] { files::detail::setItemMadeHook({}); });
+    files::detail::setItemMadeHook([&destination](const QString& made) {
+        if (made == destination) {
+            testsupport::writeFile(destination + u"/.claude.json"_s, "its own");
+            testsupport::writeFile(destination + u"/sessions/1.json"_s, "its own");
+        }
+        if (made == destination + u"/settings.json"_s) {
+            testsupport::writeFile(destination + u"/settings.json.tmp"_s, "its own");
+            ASSERT_EQ(std::rename(QFile::encodeName(destination + u"/settings.json.tmp"_s).constData(),
+                                  QFile::encodeName(made).constData()),
+                      0);
+            throw FileError(made, u"No space left on device"_s);
+        }
+    });
+
+    EXPECT_THROW(files::copyDataItem(source, destination), FileError);
+    QStringList left;
+    QDirIterator it(destination, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        left.append(it.next().mid(destination.size() + 1));
+    left.sort();
+    EXPECT_EQ(left, (QStringList{u".claude.json"_s, u"sessions"_s, u"sessions/1.json"_s, u"settings.json"_s}));
+    EXPECT_EQ(testsupport::readFile(destination + u"/settings.json"_s), "its own");
 }
 
 // The names of a folder's entries in the order the system lists them, which is the order a copy meets them.

@@ -34,7 +34,7 @@ ProfileRemoval& sharedRemoval() {
     static EngineQuitter quitter(Engine::shared());
     static ProfileRemoval* const removal =
         new ProfileRemoval(ProfileStore::shared(), CopyProgress::shared(), SharedEngineAccess::shared(), quitter,
-                           ProfileTeardown::system(), TimerScheduler::system());
+                           ProfileTeardown::system(), TimerScheduler::system(), ProfileJobs::shared());
     return *removal;
 }
 

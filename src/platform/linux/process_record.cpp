@@ -47,4 +47,8 @@ bool isExiting(qint32 pid) {
     return status && status->isExiting();
 }
 
+QList<qint32> allProcessIds() {
+    return proc::processIds();
+}
+
 } // namespace quorvel

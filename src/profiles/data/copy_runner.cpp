@@ -93,18 +93,23 @@ bool CopyRunner::isUsing(const Profile& profile) const {
 
 void CopyRunner::copyWithProgress(const QString& title, const QList<CopyPair>& pairs, Finished finished,
                                   std::function<void()> finishCopies) {
+    // Filled by the background task, read once it has ended.
+    auto copied = std::make_shared<QStringList>();
     run(
         title, pairs,
-        [pairs, copyItem = m_copyItem, finishCopies = std::move(finishCopies)] {
+        [pairs, copied, copyItem = m_copyItem, finishCopies = std::move(finishCopies)] {
             for (const CopyPair& pair : pairs) {
-                if (files::exists(pair.source))
-                    copyItem(pair.source, pair.destination);
+                if (!files::exists(pair.source))
+                    continue;
+                copyItem(pair.source, pair.destination);
+                copied->append(pair.destination);
             }
             if (finishCopies)
                 finishCopies();
             return CopyOutcome{};
         },
-        [pairs, finished = std::move(finished)](CopyOutcome outcome) {
+        [pairs, copied, finished = std::move(finished)](CopyOutcome outcome) {
+            outcome.copied = *copied;
             // Entries removed from a folder while it is read are simply not listed, so such a copy ends without an
             // error but incomplete. Looked at on the main thread, once a removal that ran there has finished.
             for (const CopyPair& pair : pairs) {

@@ -3,6 +3,7 @@
 #include "platform/error.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -23,6 +24,9 @@ struct CopyPair {
 struct CopyOutcome {
     int files = 0;
     std::optional<Error> error;
+    // Whole-item copies: the destinations copied whole before the run ended. Whatever stands at another destination
+    // was not made by the run (a failed copy removes what it made).
+    QStringList copied{};
 };
 
 // The error code of a copy refused because another one runs.

@@ -8,6 +8,7 @@
 #include "platform/json.h"
 #include "profiles/app_paths.h"
 #include "profiles/data/operation_record.h"
+#include "profiles/data/replacement_undo.h"
 #include "profiles/profile_store.h"
 
 #include <QDateTime>
@@ -104,43 +105,6 @@ Outcome recoverCopy(const OperationRecord& record, ProfileStore& store) {
                 .arg(quoted(record.sourceName), quoted(paths::homeRelative(folder)))};
 }
 
-// Whether the folder was moved aside by the operation and is still where it was moved to.
-bool movedAside(const OperationRecord& record, const OperationRecord::Folder& folder) {
-    return folder.identity && itemIdentity(folder.path + record.backupSuffix) == folder.identity;
-}
-
-// What stood in a folder's place when a replacement was undone: the copy, perhaps cut short, and whatever the
-// profile wrote into it since (through its shell command, before the app started again).
-QString keepAside(const QString& path) {
-    return files::setAside(path, u"interrupted"_s, QDateTime::currentDateTime());
-}
-
-// Moves what is in the profile's places aside, never removing it, and moves the folders set aside back: first what
-// the copy made where nothing was before, then, folder by folder, what is there out and the data back. Gives what
-// failed, which stops the rest; kept gets where each item moved aside now is.
-std::optional<QString> putBack(const OperationRecord& record, QStringList& kept) {
-    for (const OperationRecord::Folder& folder : record.folders) {
-        const bool inTheWay = folder.identity ? movedAside(record, folder) : true;
-        if (!inTheWay || !files::exists(folder.path, files::Links::DoNotFollow))
-            continue;
-        try {
-            kept.append(keepAside(folder.path));
-        } catch (const Error& error) {
-            return error.message();
-        }
-    }
-    for (const OperationRecord::Folder& folder : record.folders) {
-        if (!movedAside(record, folder))
-            continue;
-        try {
-            files::moveItem(folder.path + record.backupSuffix, folder.path);
-        } catch (const Error& error) {
-            return error.message();
-        }
-    }
-    return std::nullopt;
-}
-
 // A replacement moves the profile's folders aside to "<folder><suffix>", copies the new data in their place, then
 // records the new source in the profile. Undoing it removes what the copy made and moves the folders back.
 Outcome recoverReplacement(const OperationRecord& record, ProfileStore& store) {
@@ -174,14 +138,8 @@ Outcome recoverReplacement(const OperationRecord& record, ProfileStore& store) {
         return {what + u" did not finish, so it keeps its previous data."_s};
     }
     QStringList kept;
-    const std::optional<QString> failure = putBack(record, kept);
-    QString keptText;
-    if (!kept.isEmpty()) {
-        QStringList places;
-        for (const QString& path : kept)
-            places.append(quoted(paths::homeRelative(path)));
-        keptText = u" What was in its folders then is kept in "_s + places.join(u" and "_s) + u'.';
-    }
+    const std::optional<QString> failure = putReplacedFoldersBack(record, kept);
+    const QString keptText = keptAsideSentence(kept);
     if (failure) {
         QStringList backups;
         for (const OperationRecord::Folder& folder : record.folders) {

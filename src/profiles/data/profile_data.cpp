@@ -9,6 +9,7 @@
 #include "profiles/data/copy_runner.h"
 #include "profiles/data/pending_operation.h"
 #include "profiles/data/plugin_copy.h"
+#include "profiles/data/replacement_undo.h"
 #include "profiles/data/setup_copy.h"
 #include "profiles/profile_store.h"
 
@@ -74,29 +75,49 @@ struct RollBack {
     bool complete = false;
 };
 
-// Undoes a replacement whose copy failed: the partial copies go and the backups move back. Gives the error to report:
-// the copy's own, followed, when the profile could not be put back as it was, by where its data now is.
-RollBack rollBack(const Profile& profile, const QList<CopyPair>& moves, const Error& error) {
-    QStringList stranded;
+// The copy's error as the user should read it. The copy makes only items that are not there yet, so an item already
+// there in a profile's folder, or the folder itself, was made by another program meanwhile: Claude Code, run with
+// the profile's command, makes its folder and its files at once.
+// A file error reaches here as its message alone: "<path>: <the system's text>".
+Error toldOfOtherWriters(const Error& error, const Profile& profile) {
+    const QString suffix = u": "_s + QString::fromLocal8Bit(std::strerror(EEXIST));
+    if (!error.message().endsWith(suffix))
+        return error;
+    const QString path = error.message().chopped(suffix.size());
     for (const QString& folder : {profile.desktopDir, profile.codeDir}) {
-        if (!files::tryRemoveDataCopy(folder))
-            stranded.append(u"“%1” still holds part of the new copy"_s.arg(folder));
+        if (path == folder || files::liesInside(path, folder))
+            return Error(
+                error.code(),
+                u"Another program, such as Claude Code started with the profile's command, wrote into “%1” "
+                u"while the new data was being copied there, so the copy stopped."_s.arg(paths::homeRelative(folder)));
     }
-    moveBack(moves);
-    QStringList backups;
-    for (const CopyPair& move : moves) {
-        if (files::exists(move.destination, files::Links::DoNotFollow))
-            backups.append(u"“%1”"_s.arg(move.destination));
-    }
-    if (!backups.isEmpty())
-        stranded.append(u"its own data is in "_s + backups.join(u" and "_s));
-    if (stranded.isEmpty())
+    return error;
+}
+
+// Undoes a replacement whose copy failed: the folders the copy made whole go, whatever else stands in the profile's
+// places is moved aside as at the start after a cut-off replacement, and the backups move back. Gives the error to
+// report: the copy's own, then where anything moved aside is kept and, when the profile could not be put back as it
+// was, where its data now is.
+RollBack rollBack(const OperationRecord& record, const QStringList& copied, const Error& error) {
+    for (const QString& folder : copied)
+        files::tryRemoveDataCopy(folder);
+    QStringList kept;
+    const bool complete = !putReplacedFoldersBack(record, kept);
+    if (complete && kept.isEmpty())
         return {error, true};
     QString message = error.message();
     if (!message.endsWith(u'.'))
         message += u'.';
-    return {Error(error.code(),
-                  message + u" The profile could not be put back as it was: "_s + stranded.join(u"; "_s) + u'.'),
+    message += keptAsideSentence(kept);
+    if (complete)
+        return {Error(error.code(), message), true};
+    QStringList stranded;
+    for (const OperationRecord::Folder& folder : record.folders) {
+        if (movedAside(record, folder))
+            stranded.append(u"“%1”"_s.arg(folder.path + record.backupSuffix));
+    }
+    return {Error(error.code(), message + u" The profile could not be put back as it was: its own data is in "_s +
+                                    stranded.join(u" and "_s) + u'.'),
             false};
 }
 
@@ -163,10 +184,11 @@ void ProfileData::replaceProfileData(const Profile& profile, const ImportCandida
         return;
     }
     copyData(source, profile.desktopDir, profile.codeDir,
-             [this, profile, source, moves, pending, done = whileAlive(context, std::move(done)),
-              failed = whileAlive(context, std::move(failed))](const std::optional<Error>& error) {
-                 if (error) {
-                     const RollBack rolledBack = rollBack(profile, moves, *error);
+             [this, profile, source, pending, done = whileAlive(context, std::move(done)),
+              failed = whileAlive(context, std::move(failed))](const CopyOutcome& outcome) {
+                 if (outcome.error) {
+                     const RollBack rolledBack =
+                         rollBack(pending->record(), outcome.copied, toldOfOtherWriters(*outcome.error, profile));
                      if (rolledBack.complete)
                          pending->end();
                      failed(rolledBack.error);
@@ -256,9 +278,9 @@ void ProfileData::importCopy(const ImportCandidate& candidate, ProfileColor colo
     }
     copyData(candidate, folders.desktopDir, folders.codeDir,
              [this, candidate, color, id, name, folders, pending, done = whileAlive(context, std::move(done)),
-              failed = whileAlive(context, std::move(failed))](const std::optional<Error>& error) {
-                 if (error) {
-                     failed(discardCopy(*pending, folders, *error));
+              failed = whileAlive(context, std::move(failed))](const CopyOutcome& outcome) {
+                 if (outcome.error) {
+                     failed(discardCopy(*pending, folders, *outcome.error));
                      return;
                  }
                  Profile imported = newProfile(id, name, color, {}, folders.desktopDir, folders.codeDir);
@@ -278,9 +300,9 @@ void ProfileData::copyProfileData(const ImportCandidate& candidate, const QStrin
                                   QObject* context, std::function<void()> done, Failed failed) {
     copyData(candidate, desktopDir, codeDir,
              [done = whileAlive(context, std::move(done)),
-              failed = whileAlive(context, std::move(failed))](const std::optional<Error>& error) {
-                 if (error)
-                     failed(*error);
+              failed = whileAlive(context, std::move(failed))](const CopyOutcome& outcome) {
+                 if (outcome.error)
+                     failed(*outcome.error);
                  else
                      done();
              });
@@ -293,14 +315,13 @@ void ProfileData::copyData(const ImportCandidate& candidate, const QString& desk
         m_runner.refuseWhileCopying();
         files::createFolders(parentFolder(desktopDir));
     } catch (const Error& error) {
-        QTimer::singleShot(0, context, [then, error] { then(error); });
+        QTimer::singleShot(0, context, [then, error] { then({.error = error}); });
         return;
     }
     // The plugin lists are rewritten inside the copy run, so that the run ends only once the copy is complete.
     m_runner.copyWithProgress(
         u"Copying “%1”"_s.arg(candidate.name), {{candidate.desktopDir, desktopDir}, {candidate.codeDir, codeDir}},
-        [then](const CopyOutcome& outcome) { then(outcome.error); },
-        [candidate, codeDir] {
+        std::move(then), [candidate, codeDir] {
             rewritePluginFiles(codeDir, candidate.codeDir);
             if (files::folderKey(candidate.codeDir) == files::folderKey(paths::claudeCodeDefaultURL()))
                 seedClaudeJSON(codeDir);

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "profiles/app_paths.h"
+#include "profiles/data/copy_runner.h"
 #include "profiles/data/operation_record.h"
 #include "profiles/profile.h"
 #include "profiles/profile_store.h"
@@ -17,7 +18,6 @@ class QObject;
 namespace quorvel {
 
 class Clock;
-class CopyRunner;
 class PendingOperation;
 
 // The long operations that move whole profile folders: replacing a profile's data with a backup kept, copying
@@ -43,7 +43,8 @@ public:
     // Moves the profile's folders aside to "<folder>.backup-<yyyyMMdd-HHmmss>" and copies the source's folders in
     // their place; the backups stay. Refuses, changing nothing, when a folder of the profile does not lie inside
     // the profiles folder (code 5) or is one of the source's (code 6). When anything fails after the first move,
-    // the profile's folders are put back as they were.
+    // the profile's folders are put back as they were: a folder the copy made whole goes, and whatever else stands
+    // in a folder's place (what the profile's Claude Code wrote there meanwhile) is moved aside, as the error says.
     void replaceProfileData(const Profile& profile, const ImportCandidate& source, QObject* context,
                             std::function<void()> done, Failed failed);
 
@@ -75,7 +76,7 @@ public:
                          QObject* context, std::function<void()> done, Failed failed);
 
 private:
-    using Continuation = std::function<void(const std::optional<Error>&)>;
+    using Continuation = std::function<void(const CopyOutcome&)>;
 
     void copyData(const ImportCandidate& candidate, const QString& desktopDir, const QString& codeDir,
                   Continuation then);

@@ -76,23 +76,40 @@ void refreshIconHeld(const Profile& profile) {
     writeMeta(profile, meta ? meta->source : std::nullopt);
 }
 
+// Decided while no other job can change the copy: a build that ran while this waited may have done the work.
+void ensureHeld(const Profile& profile, const QString& installedApp, const CopyLock& lock,
+                std::chrono::milliseconds stillFor) {
+    if (!files::exists(copyAppPath(profile), files::Links::DoNotFollow) || needsRebuild(profile) ||
+        isOutdated(profile, installedApp))
+        build(profile, installedApp, lock, stillFor);
+    else if (needsRefresh(profile))
+        refreshIconHeld(profile);
+}
+
+QString preparedCopy(const Profile& profile) {
+    const QString copy = copyAppPath(profile);
+    if (!files::exists(copy))
+        throw Error(2, QStringLiteral("Could not prepare Claude for ") + profile.name + u'.');
+    return copy;
+}
+
 } // namespace
 
 QString ensureRuntime(const Profile& profile, const QString& installedApp, bool running,
                       std::chrono::milliseconds stillFor) {
-    const QString copy = copyAppPath(profile);
     if (!running) {
         const CopyLock lock(profile, true);
-        // Decided while no other job can change the copy: a build that ran while this waited may have done the work.
-        if (!files::exists(copy, files::Links::DoNotFollow) || needsRebuild(profile) ||
-            isOutdated(profile, installedApp))
-            build(profile, installedApp, lock, stillFor);
-        else if (needsRefresh(profile))
-            refreshIconHeld(profile);
+        ensureHeld(profile, installedApp, lock, stillFor);
     }
-    if (!files::exists(copy))
-        throw Error(2, QStringLiteral("Could not prepare Claude for ") + profile.name + u'.');
-    return copy;
+    return preparedCopy(profile);
+}
+
+QString prepareLaunch(const Profile& profile, const QString& installedApp, std::chrono::milliseconds stillFor) {
+    const CopyLock lock(profile, true);
+    ensureHeld(profile, installedApp, lock, stillFor);
+    // The launch script sources it: written here from the profile being opened, whatever a job before left in it.
+    writeProfileConfig(profile);
+    return preparedCopy(profile);
 }
 
 bool needsRebuild(const Profile& profile) {

@@ -23,6 +23,11 @@ namespace RuntimeManager {
 QString ensureRuntime(const Profile& profile, const QString& installedApp, bool running,
                       std::chrono::milliseconds stillFor = {});
 
+// ensureRuntime for a launch: the copy ready to be started, with its "profile.sh" written from the profile, under the
+// lock every job on the copy takes, so that the Claude started next gets the profile's variables as given here and
+// none that a job working from an older state of the profile wrote.
+QString prepareLaunch(const Profile& profile, const QString& installedApp, std::chrono::milliseconds stillFor = {});
+
 // The copy exists and cannot be started (its property list or a program of it is missing), or its record is
 // unreadable, of another layout, or lacks the stamp of the Claude it was made from.
 bool needsRebuild(const Profile& profile);

@@ -47,8 +47,13 @@ void removeItemsOfNoProfile(const QList<Profile>& profiles) {
     const QString copies = paths::runtimesURL();
     for (const QString& name : entriesOf(copies, QDir::Dirs | QDir::NoSymLinks)) {
         const QString folder = copies + u'/' + name;
-        if (orphaned(name) && plistString(folder + u"/Claude.app"_s, u"CFBundleIdentifier"_s) ==
-                                  QLatin1String(RuntimeManager::copyBundleIdentifierPrefix) + name)
+        if (!orphaned(name))
+            continue;
+        // A folder without a copy holds only what a job left of one (the badge an icon job made, say).
+        const QString copy = folder + u"/Claude.app"_s;
+        if (!files::exists(copy, files::Links::DoNotFollow) ||
+            plistString(copy, u"CFBundleIdentifier"_s) ==
+                QLatin1String(RuntimeManager::copyBundleIdentifierPrefix) + name)
             files::tryRemoveDataCopy(folder);
     }
 

@@ -165,7 +165,10 @@ bool Engine::explainPermissionPrompts() {
     return true;
 }
 
-void Engine::launch(const Profile& profile, const QString& claudeApp) {
+void Engine::launch(const Profile& asked, const QString& claudeApp) {
+    // The profile as stored now, not as it was when the open was asked for: a variable removed since never reaches the
+    // Claude started.
+    const Profile profile = m_store.profile(asked.id).value_or(asked);
     try {
         files::createFolders(profile.desktopDir);
         files::createFolders(profile.codeDir);
@@ -184,7 +187,7 @@ void Engine::launch(const Profile& profile, const QString& claudeApp) {
         [profile, claudeApp, ownCopy, profiles, ours, stillFor = m_timings.claudeStillFor] {
             LaunchPlan plan;
             // Made, as the periodic check makes copies, only from a Claude that no update is writing right now.
-            plan.bundle = ownCopy ? RuntimeManager::ensureRuntime(profile, claudeApp, false, stillFor) : claudeApp;
+            plan.bundle = ownCopy ? RuntimeManager::prepareLaunch(profile, claudeApp, stillFor) : claudeApp;
             plan.inherited = inheritedEnvironment(ours, profiles);
             return plan;
         },

@@ -281,26 +281,33 @@ TEST_F(CutOffTest, AReplacementCutOffWhileItRollsBackAFailedCopyIsRolledBackAtTh
 }
 
 // A replacement cut off in its copy, after which the user went on in the profile through its shell command before
-// the app started again: the undo keeps that session, aside, and says where.
+// the app started again, or whose Code folder the profile's Claude Code made before the copy got to it: the undo
+// keeps what Claude Code wrote, aside, and says where.
 TEST_F(CutOffTest, AnUndoneReplacementKeepsWhatWasWrittenInTheProfileSince) {
     const ImportCandidate candidate =
         makeCandidate(u"Claude"_s, home() + u"/claude/desktop"_s, home() + u"/claude/code"_s);
-    const Profile work = addProfile(u"Work"_s, u"work"_s);
-    ASSERT_NO_FATAL_FAILURE(cutOffAt({"in the Code folder's copy", Step::copy, 2, When::half}, [&](ProfileData& data) {
-        data.replaceProfileData(
-            work, candidate, &context, [] {}, [](const Error&) {});
-    }));
-    writeFile(work.codeDir + u"/projects/session.jsonl"_s, "written after the cut-off");
+    const Moment moments[] = {{"in the Code folder's copy", Step::copy, 2, When::half},
+                              {"between the two copies", Step::copy, 2, When::before}};
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.what);
+        const QString slug = moment.when == When::half ? u"work"_s : u"play"_s;
+        const Profile work = addProfile(slug, slug);
+        ASSERT_NO_FATAL_FAILURE(cutOffAt(moment, [&](ProfileData& data) {
+            data.replaceProfileData(
+                work, candidate, &context, [] {}, [](const Error&) {});
+        }));
+        writeFile(work.codeDir + u"/projects/session.jsonl"_s, "written by Claude Code");
 
-    const QStringList said = nextStart();
-    ASSERT_EQ(said.size(), 1);
-    const QStringList kept = QDir(profilesRoot + u"/work"_s).entryList({u"code.interrupted-*"_s}, QDir::Dirs);
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(readFile(profilesRoot + u"/work/"_s + kept.first() + u"/projects/session.jsonl"_s),
-              "written after the cut-off");
-    EXPECT_TRUE(said.first().contains(u"/work/"_s + kept.first() + u"”"_s)) << said.first().toStdString();
-    EXPECT_EQ(readFile(work.codeDir + u"/settings.json"_s), "Work code");
-    EXPECT_TRUE(recordsLeft().isEmpty());
+        const QStringList said = nextStart();
+        ASSERT_EQ(said.size(), 1);
+        const QString folder = profilesRoot + u'/' + slug;
+        const QStringList kept = QDir(folder).entryList({u"code.interrupted-*"_s}, QDir::Dirs);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(readFile(folder + u'/' + kept.first() + u"/projects/session.jsonl"_s), "written by Claude Code");
+        EXPECT_TRUE(said.first().contains(u'/' + slug + u'/' + kept.first() + u"”"_s)) << said.first().toStdString();
+        EXPECT_EQ(readFile(work.codeDir + u"/settings.json"_s), slug.toUtf8() + " code");
+        EXPECT_TRUE(recordsLeft().isEmpty());
+    }
 }
 
 // As a normal user: the replacement finishes, but its record cannot be removed (the folder of records became

@@ -10,6 +10,7 @@
 #include "unprivileged_run.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QSignalSpy>
 
@@ -170,7 +171,9 @@ TEST_F(ProfileDataTest, AReplaceWhoseCopyFailsPartWayPutsBothFoldersBackAsTheyWe
     CopyRunner failing(progress, [](const QString& source, const QString& destination) {
         if (!destination.endsWith(u"/code"_s))
             return files::copyDataItem(source, destination);
+        // A failed copy takes back what it made.
         writeFile(destination + u"/half"_s, "half");
+        files::tryRemoveDataCopy(destination);
         throw FileError(destination, u"No space left on device"_s);
     });
     ProfileData failingData(store, failing, clock);
@@ -217,6 +220,67 @@ TEST_F(ProfileDataTest, AFailedReplaceRemovesACopyWithReadOnlyFoldersAndPutsTheD
     });
     files::setMode(source.desktopDir + u"/Extensions"_s, 0755);
     files::setMode(source.desktopDir + u"/Extensions/abc"_s, 0755);
+}
+
+// The profile's Claude Code, started with its command while the copy runs, writes into its Code folder: before the
+// copy gets there, so that the folder is made already, or into the part already copied, where the copy then meets a
+// file it did not make. The replacement fails, says that another program wrote there, keeps everything Claude Code
+// wrote aside where it says, takes back only what it copied, and puts the profile's own data back.
+TEST_F(ProfileDataTest, AReplaceThatClaudeCodeWritesIntoKeepsWhatItWroteAndPutsTheDataBack) {
+    struct Case {
+        const char* what;
+        const char* slug;
+        bool beforeTheCopy;
+    };
+    for (const Case& c : {Case{"before the copy makes the folder", "work", true},
+                          Case{"into the part already copied", "play", false}}) {
+        SCOPED_TRACE(c.what);
+        const Profile profile = addProfile(QString::fromLatin1(c.slug), QString::fromLatin1(c.slug));
+        const ImportCandidate source =
+            makeCandidate(u"Claude"_s, home() + u"/new-"_s + QString::fromLatin1(c.slug) + u"/desktop"_s,
+                          home() + u"/new-"_s + QString::fromLatin1(c.slug) + u"/code"_s);
+        writeFile(source.codeDir + u"/.claude.json"_s, "the source's");
+        const auto claudeCodeWrites = [](const QString& codeDir) {
+            writeFile(codeDir + u"/.claude.json"_s, "Claude Code's");
+            writeFile(codeDir + u"/sessions/1.json"_s, "a session");
+        };
+        CopyRunner withClaudeCode(progress, [&](const QString& from, const QString& to) {
+            const auto unhooked = qScopeGuard([] { files::detail::setItemMadeHook({}); });
+            if (to == profile.codeDir && c.beforeTheCopy)
+                claudeCodeWrites(to);
+            if (to == profile.codeDir && !c.beforeTheCopy)
+                files::detail::setItemMadeHook([&](const QString& made) {
+                    if (made == to)
+                        claudeCodeWrites(to);
+                });
+            files::copyDataItem(from, to);
+        });
+        ProfileData withClaudeCodeData(store, withClaudeCode, clock);
+
+        Reply reply;
+        withClaudeCodeData.replaceProfileData(profile, source, &context, reply.done(), reply.failed());
+        ASSERT_TRUE(reply.wait());
+        ASSERT_TRUE(reply.error);
+        const QString folder = profilesRoot + u'/' + QString::fromLatin1(c.slug);
+        const QStringList kept = QDir(folder).entryList({u"code.interrupted-*"_s}, QDir::Dirs | QDir::Hidden);
+        ASSERT_EQ(kept.size(), 1);
+        const QString keptPath = folder + u'/' + kept.first();
+        EXPECT_EQ(reply.error->message().toStdString(),
+                  (u"Another program, such as Claude Code started with the profile's command, wrote into “"_s +
+                   paths::homeRelative(profile.codeDir) +
+                   u"” while the new data was being copied there, so the copy stopped. What was in its folders "
+                   u"then is kept in “"_s +
+                   paths::homeRelative(keptPath) + u"”."_s)
+                      .toStdString());
+        EXPECT_EQ(QDir(keptPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{u".claude.json"_s, u"sessions"_s}));
+        EXPECT_EQ(readFile(keptPath + u"/.claude.json"_s), "Claude Code's");
+        EXPECT_EQ(readFile(keptPath + u"/sessions/1.json"_s), "a session");
+        EXPECT_EQ(readFile(profile.desktopDir + u"/Local State"_s), QByteArray(c.slug) + " desktop");
+        EXPECT_EQ(QDir(profile.codeDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{u"settings.json"_s});
+        EXPECT_TRUE(backupsIn(folder).isEmpty());
+    }
 }
 
 // When the data cannot move back (here its folder became read-only meanwhile), the message says where it is.

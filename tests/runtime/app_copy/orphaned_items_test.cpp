@@ -59,13 +59,21 @@ TEST(OrphanedItemsTest, OnlyTheItemsOfProfilesNoLongerListedAreRemoved) {
                      QVariantMap{{u"CFBundleIdentifier"_s, u"com.example.other"_s}}, plist::Format::Xml);
     testsupport::writeFile(menu::applicationsFolder() + u"/quorvel-launcher-notes.desktop"_s, "[Desktop Entry]\n");
     testsupport::writeFile(menu::applicationsFolder() + u"/other.desktop"_s, "[Desktop Entry]\n");
+    // What an icon job of a removed profile left of its copy folder: no copy, only its badge. A listed profile's folder
+    // like it stays: its copy is to come.
+    const Profile leftBehind = profileNamed(u"Left"_s, u"5EAF00D5-1111-4222-8333-444444444444"_s);
+    const Profile fresh = profileNamed(u"Fresh"_s, u"0DDBA115-1111-4222-8333-444444444444"_s);
+    for (const Profile& profile : {leftBehind, fresh})
+        testsupport::writeFile(RuntimeManager::copyFolder(profile) + u"/badge.icns"_s, "icns");
     const QString keptLauncher = findLauncher(kept).value();
     ASSERT_TRUE(findLauncher(removed));
     ASSERT_TRUE(menu::readEntry(launcherEntryId(removed)));
 
-    removeItemsOfNoProfile({kept});
+    removeItemsOfNoProfile({kept, fresh});
 
-    EXPECT_EQ(entriesOf(copies), (QStringList{u"0badf00d"_s, u"1234abcd"_s, paths::shortId(kept.id), u"notes"_s}));
+    EXPECT_EQ(entriesOf(copies), (QStringList{u"0badf00d"_s, paths::shortId(fresh.id), u"1234abcd"_s,
+                                              paths::shortId(kept.id), u"notes"_s}));
+    EXPECT_TRUE(files::exists(RuntimeManager::copyFolder(fresh) + u"/badge.icns"_s));
     EXPECT_TRUE(files::exists(RuntimeManager::copyFolder(kept) + u"/profile.sh"_s));
     EXPECT_EQ(entriesOf(paths::launchersURL()), (QStringList{u"Claude Work.app"_s, u"Other.app"_s}));
     EXPECT_EQ(findLauncher(kept), keptLauncher);

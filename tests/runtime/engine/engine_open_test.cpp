@@ -14,12 +14,14 @@
 #include "runtime/shell/profile_variables.h"
 #include "runtime/shell/shell_wrappers.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <cerrno>
 #include <memory>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 using namespace quorvel;
@@ -252,6 +254,55 @@ TEST_P(ProfileEnvironmentTest, TheNextClaudeGetsThePathOfTheUsersOwnLoginShell) 
 }
 
 INSTANTIATE_TEST_SUITE_P(IconsOffAndOn, ProfileEnvironmentTest, ::testing::Bool());
+
+// A variable removed from the profile, and the profile opened at once: before the edit's own rewrite of the copy's
+// "profile.sh", which the launch script sources, and while a job working from the profile as it was (a rename's
+// re-seal) holds the copy and writes its old variables there. The Claude started never gets the variable, even when
+// the open is given the profile as it was before the edit.
+TEST_F(EngineTest, AVariableRemovedJustBeforeAnOpenNeverReachesTheClaudeStarted) {
+    settings->setUseProfileIcons(true);
+    const QString secret = QStringLiteral("FOO_SECRET");
+    const Profile before = addProfile(QStringLiteral("Work"), {{QUuid::createUuid(), secret, QStringLiteral("old")}});
+    Engine& engine = startEngine();
+    const auto openAndRecord = [&](const Profile& profile) -> QMap<QString, QString> {
+        engine.open(profile);
+        const std::optional<RunningApplication> app = waitUntilRunning(profile);
+        EXPECT_TRUE(app);
+        const std::optional<FixtureRecord> record = app ? waitForFixtureRecord(app->processIdentifier) : std::nullopt;
+        EXPECT_TRUE(record);
+        engine.quit(profile);
+        EXPECT_TRUE(refreshUntilClosed(profile));
+        return record ? record->env : QMap<QString, QString>();
+    };
+    // Opened once, its copy's "profile.sh" exports the variable.
+    EXPECT_EQ(openAndRecord(before).value(secret), QStringLiteral("old"));
+
+    Profile after = before;
+    after.env.clear();
+    store->update(after);
+    EXPECT_FALSE(openAndRecord(before).contains(secret));
+
+    // The job holds the copy's lock while the open asks for the copy, and writes the old variables before it lets go.
+    RuntimeManager::writeProfileConfig(before);
+    QSemaphore locked;
+    QSemaphore release;
+    std::thread reseal([&] {
+        const RuntimeManager::CopyLock lock(before, false);
+        locked.release();
+        release.acquire();
+        RuntimeManager::writeProfileConfig(before);
+    });
+    locked.acquire();
+    engine.open(after);
+    QTest::qWait(300);
+    release.release();
+    const std::optional<RunningApplication> app = waitUntilRunning(after);
+    reseal.join();
+    ASSERT_TRUE(app);
+    const std::optional<FixtureRecord> record = waitForFixtureRecord(app->processIdentifier);
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(record->env.contains(secret));
+}
 
 TEST_F(EngineTest, RefusalsLeaveNothingCreatedAndNothingPending) {
     const Profile work = addProfile(QStringLiteral("Work"));

@@ -96,6 +96,11 @@ void DataSourceActions::startReplace(const Profile& profile, const ImportCandida
         m_engine.post(notice_texts::anotherCopyRuns());
         return;
     }
+    // Its Claude Code would go on writing into the folder the replacement moves aside, and into the new one.
+    if (const std::optional<QString> user = m_engine.codeFolderUser(profile.codeDir)) {
+        m_engine.post(notice_texts::codeFolderInUse(profile.name, *user) + u" Quit it first, then replace."_s);
+        return;
+    }
     EngineAccess* engine = &m_engine;
     QPointer<DataSourceActions> self(this);
     const QString success = quoted(profile.name) + u" now has a fresh copy of "_s + quoted(source.name) +

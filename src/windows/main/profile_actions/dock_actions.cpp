@@ -149,8 +149,10 @@ void DockActions::addToDock(const Profile& shown) {
                          addCopyToDock(*now, *copy, engine);
                          reported(true);
                      },
-                     [&engine, reported](const QString& message) {
-                         engine.post(u"Couldn't add to Dock: "_s + message);
+                     [&engine, environment, id = profile.id, reported](const QString& message) {
+                         // A profile removed meanwhile has nothing to tell: its copy went with it.
+                         if (environment.profile(id))
+                             engine.post(u"Couldn't add to Dock: "_s + message);
                          reported(false);
                      });
              });

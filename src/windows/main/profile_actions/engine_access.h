@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace quorvel {
 
 class Engine;
@@ -24,6 +26,9 @@ public:
     virtual bool isDesktopFolderInUse(const QString& desktopDir) const = 0;
     // Replaces the notice the main window shows.
     virtual void post(const QString& notice) = 0;
+    // A process that writes into the Claude Code folder (the profile's Claude Code, run from its command or its
+    // terminal), described for the user; none when no process uses it. Looks at every process of the user.
+    virtual std::optional<QString> codeFolderUser(const QString& codeDir) const;
 };
 
 // The app's engine as the data actions use it.

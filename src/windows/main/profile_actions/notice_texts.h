@@ -17,4 +17,9 @@ inline QString anotherCopyRuns() {
     return QStringLiteral("Another copy is still running.");
 }
 
+// A process (described by EngineAccess::codeFolderUser) writes into the profile's Claude Code folder.
+inline QString codeFolderInUse(const QString& profileName, const QString& user) {
+    return user + QStringLiteral(" uses the Claude Code folder of ") + quoted(profileName) + u'.';
+}
+
 } // namespace quorvel::notice_texts

@@ -69,6 +69,8 @@ DeleteSourceSection::DeleteSourceSection(const QUuid& profileId, ProfileStore& s
 
     connect(m_button, &QPushButton::clicked, this, &DeleteSourceSection::press);
     connect(m_deletion, &SourceDeletion::errorChanged, this, &DeleteSourceSection::showError);
+    // One deletion at a time; the folder is still there while it is deleted.
+    connect(m_deletion, &SourceDeletion::busyChanged, this, [this] { m_button->setEnabled(!m_deletion->busy()); });
     connect(&m_store, &ProfileStore::profilesChanged, this, &DeleteSourceSection::refresh);
     refresh();
 }

@@ -9,11 +9,13 @@
 #include "profiles/data/copy_progress.h"
 #include "profiles/profile_store.h"
 #include "runtime/app_copy/launcher_app.h"
+#include "runtime/app_copy/profile_jobs.h"
 #include "runtime/app_copy/runtime_manager.h"
 #include "runtime/dock/dock_pinning.h"
 #include "windows/main/removal/removal_folders.h"
 #include "windows/main/removal/removal_services.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,9 +34,9 @@ QString reasonOf(const Error& error, const QString& path) {
 
 ProfileRemoval::ProfileRemoval(ProfileStore& store, CopyProgress& copyProgress, EngineAccess& engine,
                                ProfileQuitter& quitter, ProfileTeardown& teardown, TimerScheduler& timers,
-                               RemovalTimings timings, QObject* parent)
+                               ProfileJobs& jobs, RemovalTimings timings, QObject* parent)
     : QObject(parent), m_store(store), m_copyProgress(copyProgress), m_engine(engine), m_quitter(quitter),
-      m_teardown(teardown), m_timers(timers), m_timings(timings) {}
+      m_teardown(teardown), m_timers(timers), m_jobs(jobs), m_timings(timings) {}
 
 ProfileRemoval::~ProfileRemoval() = default;
 
@@ -89,10 +91,13 @@ void ProfileRemoval::remove(const QUuid& id, bool trash) {
 }
 
 bool ProfileRemoval::isWaiting(const QUuid& id) const {
-    return m_waits.contains(id);
+    return m_waits.contains(id) || m_queued.contains(id);
 }
 
 bool ProfileRemoval::refuse(const Profile& profile) {
+    // Queued already: the profile goes once its running job has finished.
+    if (m_queued.contains(profile.id))
+        return true;
     // A second Remove while the first waits for the quit would remove twice.
     if (isWaiting(profile.id)) {
         m_engine.post(QStringLiteral("Quitting %1 before removing…").arg(notice_texts::quoted(profile.name)));
@@ -138,6 +143,33 @@ void ProfileRemoval::checkQuit(const QUuid& id) {
 void ProfileRemoval::performRemove(const Profile& profile, bool trash) {
     if (m_engine.isRunning(profile))
         return;
+    m_queued.insert(profile.id);
+    emit waitingChanged();
+    m_jobs.run(profile.id,
+               [removal = QPointer<ProfileRemoval>(this), id = profile.id, trash](std::function<void()> finished) {
+                   if (removal) {
+                       removal->m_queued.remove(id);
+                       emit removal->waitingChanged();
+                       removal->removeNow(id, trash);
+                   }
+                   finished();
+               });
+}
+
+void ProfileRemoval::removeNow(const QUuid& id, bool trash) {
+    // Renamed, or given other folders, by the job it waited for; removed already by a removal queued before it.
+    const std::optional<Profile> stored = m_store.profile(id);
+    if (!stored || m_engine.isRunning(*stored))
+        return;
+    const Profile& profile = *stored;
+    // Trashed under it, its folder would take along what it writes next, or come back half made.
+    if (trash && removal::isAppOwned(profile.codeDir, m_store.profilesRoot())) {
+        if (const std::optional<QString> user = m_engine.codeFolderUser(profile.codeDir)) {
+            m_engine.post(notice_texts::codeFolderInUse(profile.name, *user) +
+                          QStringLiteral(" Quit it first, then remove the profile."));
+            return;
+        }
+    }
     // The launcher's tiles too where it no longer is, so that no tile of the profile is left pointing at nothing.
     QStringList tiles{RuntimeManager::copyAppPath(profile), launcherPath(profile)};
     for (const QString& tile : launcherTiles(profile)) {

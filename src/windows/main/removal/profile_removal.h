@@ -4,6 +4,7 @@
 #include "profiles/profile.h"
 
 #include <QObject>
+#include <QSet>
 #include <QUuid>
 
 #include <map>
@@ -13,6 +14,7 @@ namespace quorvel {
 
 class CopyProgress;
 class EngineAccess;
+class ProfileJobs;
 class ProfileQuitter;
 class ProfileStore;
 class ProfileTeardown;
@@ -27,14 +29,16 @@ struct RemovalTimings {
 
 // Removes a profile from the list: quits it first when it runs, takes its Dock tiles out, deletes its app copy and
 // launcher, moves the folders the app created for it to the Trash when asked, removes it from the store and
-// rewrites the shell commands. It outlives the page that started it, so a wait for a quit ends on its own. Outcomes
-// go to the engine's notice. Everything runs on the main thread.
+// rewrites the shell commands. The removal itself runs as the profile's next job, once the job running for it (an
+// edit being applied, a copy built for the Dock) has finished, so that no job writes for the profile after it has
+// gone. It outlives the page that started it, so a wait for a quit ends on its own. Outcomes go to the engine's
+// notice. Everything runs on the main thread.
 class ProfileRemoval final : public QObject {
     Q_OBJECT
 
 public:
     ProfileRemoval(ProfileStore& store, CopyProgress& copyProgress, EngineAccess& engine, ProfileQuitter& quitter,
-                   ProfileTeardown& teardown, TimerScheduler& timers, RemovalTimings timings = {},
+                   ProfileTeardown& teardown, TimerScheduler& timers, ProfileJobs& jobs, RemovalTimings timings = {},
                    QObject* parent = nullptr);
     ~ProfileRemoval() override;
 
@@ -51,7 +55,7 @@ public:
     // asked to quit first and removed once it has; one that has not quit after the wait stays.
     void remove(const QUuid& id, bool trash);
 
-    // Whether a removal of the profile waits for it to quit.
+    // Whether a removal of the profile waits for it to quit, or for its running job to finish.
     bool isWaiting(const QUuid& id) const;
 
 signals:
@@ -70,7 +74,11 @@ private:
     // The reason a removal of the profile may not start now, posted as the notice; false when it may.
     bool refuse(const Profile& profile);
     void checkQuit(const QUuid& id);
+    // Queues the removal behind the profile's running job.
     void performRemove(const Profile& profile, bool trash);
+    // The removal, as the profile's job: the profile as stored then is removed, unless it runs again or a process
+    // writes into a Code folder that would go to the Trash.
+    void removeNow(const QUuid& id, bool trash);
     QString trashData(const Profile& profile);
 
     ProfileStore& m_store;
@@ -79,8 +87,11 @@ private:
     ProfileQuitter& m_quitter;
     ProfileTeardown& m_teardown;
     TimerScheduler& m_timers;
+    ProfileJobs& m_jobs;
     const RemovalTimings m_timings;
     std::map<QUuid, Wait> m_waits;
+    // Removals queued behind a running job of their profile.
+    QSet<QUuid> m_queued;
 };
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "windows/main/profile_actions/notice_texts.h"
 #include "windows/main/removal/source_deletion.h"
 
+#include "platform/background.h"
 #include "platform/data_copy.h"
 #include "platform/error.h"
 #include "platform/file_ops.h"
@@ -11,6 +12,7 @@
 #include "windows/main/profile_actions/engine_access.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 namespace quorvel {
 namespace {
@@ -96,7 +98,9 @@ bool SourceDeletion::check(const Profile& profile) {
 }
 
 bool SourceDeletion::deleteSource(const QUuid& profileId, const QString& path) {
-    std::optional<Profile> profile = m_store.profile(profileId);
+    if (m_busy)
+        return false;
+    const std::optional<Profile> profile = m_store.profile(profileId);
     if (!profile)
         return false;
     // The checks concern the folder about to go, which the profile may no longer name.
@@ -107,29 +111,55 @@ bool SourceDeletion::deleteSource(const QUuid& profileId, const QString& path) {
     }
 
     const bool link = QFileInfo(path).isSymLink();
-    try {
-        m_remover(path);
-    } catch (const Error& error) {
-        setError(QStringLiteral("Couldn't delete: ") +
-                 QString(error.message()).replace(path, paths::homeRelative(path)));
-        return false;
-    }
-
-    profile->importedFrom.reset();
-    m_store.update(*profile);
-    QSet<QString> dismissed = m_store.dismissedImports();
-    dismissed.insert(path);
-    m_store.setDismissedImports(dismissed);
-    m_store.save();
-    setError({});
-    if (link)
-        m_engine.post(QStringLiteral("Removed the link %1. The folder it points to was not deleted. %2 keeps its "
-                                     "own copy.")
-                          .arg(paths::homeRelative(path), notice_texts::quoted(profile->name)));
-    else
-        m_engine.post(QStringLiteral("Deleted the original source folder. %1 keeps its own copy.")
-                          .arg(notice_texts::quoted(profile->name)));
+    setBusy(true);
+    // Handed back through the engine, which outlives the page: the outcome is recorded and told however the page went.
+    runInBackground(
+        &m_engine,
+        [remover = m_remover, path]() -> std::optional<QString> {
+            try {
+                remover(path);
+            } catch (const Error& error) {
+                return error.message();
+            }
+            return std::nullopt;
+        },
+        [deletion = QPointer<SourceDeletion>(this), &store = m_store, &engine = m_engine, profileId, path, link,
+         name = profile->name](const std::optional<QString>& failure) {
+            if (deletion)
+                deletion->setBusy(false);
+            if (failure) {
+                if (deletion)
+                    deletion->setError(QStringLiteral("Couldn't delete: ") +
+                                       QString(*failure).replace(path, paths::homeRelative(path)));
+                return;
+            }
+            // The profile as it is now, which may have been edited meanwhile.
+            if (std::optional<Profile> now = store.profile(profileId); now && now->importedFrom == path) {
+                now->importedFrom.reset();
+                store.update(*now);
+            }
+            QSet<QString> dismissed = store.dismissedImports();
+            dismissed.insert(path);
+            store.setDismissedImports(dismissed);
+            store.save();
+            if (deletion)
+                deletion->setError({});
+            if (link)
+                engine.post(QStringLiteral("Removed the link %1. The folder it points to was not deleted. %2 keeps "
+                                           "its own copy.")
+                                .arg(paths::homeRelative(path), notice_texts::quoted(name)));
+            else
+                engine.post(QStringLiteral("Deleted the original source folder. %1 keeps its own copy.")
+                                .arg(notice_texts::quoted(name)));
+        });
     return true;
+}
+
+void SourceDeletion::setBusy(bool busy) {
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
 }
 
 void SourceDeletion::setError(const QString& error) {

@@ -7,6 +7,7 @@
 #include "fake_prompter.h"
 
 #include <QDir>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,16 @@ TEST_F(DataSourceTest, AReplaceChecksTheProfileTheSourceAndRunningCopiesInThisOr
         makeCandidate(u"Home"_s, appSupport + u"/Claude-Home"_s, home() + u"/.claude-home"_s);
     const QString quitSource = u"Quit “Home” Claude first, then replace."_s;
     const QString anotherCopy = u"Another copy is still running."_s;
+    // The profile's Claude Code, started with its command: a process whose environment names the Code folder.
+    QProcess claudeCode;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"CLAUDE_CONFIG_DIR"_s, work.codeDir);
+    claudeCode.setProcessEnvironment(environment);
+    claudeCode.start(u"sleep"_s, {u"600"_s});
+    ASSERT_TRUE(claudeCode.waitForStarted());
+    const QString quitClaudeCode =
+        u"“sleep” (process %1) uses the Claude Code folder of “Work”. Quit it first, then replace."_s.arg(
+            claudeCode.processId());
     struct Case {
         const char* what;
         bool profileRuns;
@@ -184,6 +195,7 @@ TEST_F(DataSourceTest, AReplaceChecksTheProfileTheSourceAndRunningCopiesInThisOr
         {"the profile runs: nothing happens, nothing is said", true, true, true, {}},
         {"the source Claude runs", false, true, true, {quitSource}},
         {"another copy runs", false, false, true, {anotherCopy}},
+        {"the profile's Claude Code runs", false, false, false, {quitClaudeCode}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,7 +213,9 @@ TEST_F(DataSourceTest, AReplaceChecksTheProfileTheSourceAndRunningCopiesInThisOr
         EXPECT_EQ(readFile(work.desktopDir + u"/Local State"_s), "Work desktop");
         EXPECT_TRUE(QDir(profilesRoot + u"/work"_s).entryList({u"*.backup-*"_s}, QDir::AllEntries).isEmpty());
     }
-    ASSERT_EQ(prompter.asked.size(), 3);
+    claudeCode.kill();
+    claudeCode.waitForFinished();
+    ASSERT_EQ(prompter.asked.size(), 4);
     EXPECT_EQ(prompter.asked[0].message, u"Replace “Work” data with “Home”?"_s);
     EXPECT_EQ(prompter.asked[0].buttons, (QStringList{u"Back Up Current Data and Replace"_s, u"Cancel"_s}));
     EXPECT_EQ(prompter.asked[0].defaultButton, -1);

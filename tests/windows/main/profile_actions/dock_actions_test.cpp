@@ -210,6 +210,13 @@ TEST_F(DockActionsTest, AnAppCopyThatCannotBeMadeChangesNothing) {
     EXPECT_GT(engine.notices[0].size(), u"Couldn't add to Dock: "_s.size());
     EXPECT_EQ(actions.dockTick(), 0);
     EXPECT_EQ(tilesOnDisk(), QList<Tile>{foreign(safari)});
+
+    // Removed while its copy was being made: nothing is said of a profile that is gone.
+    actions.addToDock(profile);
+    stored = false;
+    settle();
+    EXPECT_EQ(engine.notices.size(), 1);
+    EXPECT_FALSE(actions.busy());
 }
 
 TEST_F(DockActionsTest, RemovingTakesOutTheCopyAndTheLauncherOneWriteEach) {

@@ -298,6 +298,7 @@ TEST_F(ImportTest, AfterItsOriginalIsDeletedForGoodTheSuggestionIsGone) {
     SourceDeletion deletion(store, progress, engine);
 
     ASSERT_TRUE(deletion.deleteSource(copied.id, old)) << deletion.error().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&deletion] { return !deletion.busy(); }, 60000));
 
     EXPECT_EQ(names(importer.candidates()), QStringList{u"Work"_s});
     EXPECT_EQ(names(importer.visibleCandidates()), QStringList{u"Work"_s});

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -335,6 +336,65 @@ TEST_F(ProfileRemovalTest, ASecondRemoveDuringTheWaitAndARemoveDuringACopyAreRef
     progress.finish();
     removal.remove(work.id, false);
     EXPECT_FALSE(stored(work));
+}
+
+// A job of the profile is running when it is removed (a rename being applied writes the launcher under the new name
+// once its background work is done): the removal waits for it, then removes the profile as the job left it, so that
+// nothing the job wrote stays behind.
+TEST_F(ProfileRemovalTest, ARemovalWaitsForTheProfilesRunningJobAndRemovesWhatItLeft) {
+    const Profile work = addCreated(u"Work"_s);
+    std::function<void()> finishRename;
+    jobs.run(work.id, [&](std::function<void()> finished) {
+        finishRename = [&, finished] {
+            if (std::optional<Profile> renamed = store.profile(work.id)) {
+                renamed->name = u"Work XY"_s;
+                store.update(*renamed);
+            }
+            teardown.calls.append(u"launcher written"_s);
+            finished();
+        };
+    });
+
+    removal.remove(work.id, false);
+    EXPECT_TRUE(stored(work));
+    EXPECT_TRUE(removal.isWaiting(work.id));
+    EXPECT_TRUE(teardown.calls.isEmpty());
+    // A second removal meanwhile adds nothing.
+    removal.remove(work.id, false);
+
+    finishRename();
+    EXPECT_FALSE(stored(work));
+    EXPECT_FALSE(removal.isWaiting(work.id));
+    ASSERT_GE(teardown.calls.size(), 4);
+    EXPECT_EQ(teardown.calls.first(), u"launcher written"_s);
+    EXPECT_TRUE(teardown.calls.contains(u"removeLauncher Work XY"_s));
+    EXPECT_EQ(teardown.calls.count(u"removeAppCopy Work XY"_s), 1);
+    EXPECT_EQ(engine.notices, QStringList{u"Removed “Work XY” from the list. Its data folders were kept."_s});
+}
+
+// The profile's Claude Code (a process whose environment names the Code folder) would go on writing into the folder
+// moved to the Trash, or make it again: a removal with the data is refused, naming it; one from the list only is not.
+TEST_F(ProfileRemovalTest, ARemovalWithTheDataIsRefusedWhileTheProfilesClaudeCodeRuns) {
+    const Profile work = addCreated(u"Work"_s);
+    QProcess claudeCode;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"CLAUDE_CONFIG_DIR"_s, work.codeDir);
+    claudeCode.setProcessEnvironment(environment);
+    claudeCode.start(u"sleep"_s, {u"600"_s});
+    ASSERT_TRUE(claudeCode.waitForStarted());
+
+    removal.remove(work.id, true);
+    EXPECT_EQ(engine.notices, QStringList{u"“sleep” (process %1) uses the Claude Code folder of “Work”. Quit it first, "
+                                          u"then remove the profile."_s.arg(claudeCode.processId())});
+    EXPECT_TRUE(stored(work));
+    EXPECT_TRUE(files::exists(work.codeDir));
+    EXPECT_TRUE(teardown.calls.isEmpty());
+
+    removal.remove(work.id, false);
+    EXPECT_FALSE(stored(work));
+    EXPECT_TRUE(files::exists(work.codeDir));
+    claudeCode.kill();
+    claudeCode.waitForFinished();
 }
 
 // A tile of the profile's launcher left pointing where the launcher no longer is (the launcher deleted by hand, or

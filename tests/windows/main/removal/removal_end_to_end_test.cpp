@@ -8,6 +8,7 @@
 #include "profiles/app_paths.h"
 #include "profiles/data/copy_progress.h"
 #include "runtime/app_copy/launcher_app.h"
+#include "runtime/app_copy/profile_jobs.h"
 #include "runtime/app_copy/runtime_manager.h"
 #include "runtime/shell/shell_wrappers.h"
 #include "windows/main/profile_actions/engine_access.h"
@@ -117,7 +118,7 @@ TEST_F(RemovalEndToEnd, ARunningProfileQuitsFirstAndNothingOutsideItsFoldersIsTo
     const QStringList before = treeState(home(), changing);
 
     ProfileRemoval removal(*store, progress, access, quitter, ProfileTeardown::system(), TimerScheduler::system(),
-                           RemovalTimings{60, 0.05});
+                           ProfileJobs::shared(), RemovalTimings{60, 0.05});
     bool endedFirst = false;
     QObject::connect(&removal, &ProfileRemoval::removed, [&] { endedFirst = workspace->isTerminated(*app); });
     QSignalSpy removed(&removal, &ProfileRemoval::removed);
@@ -153,7 +154,7 @@ TEST_F(RemovalEndToEnd, AProfileThatIgnoresTheQuitStaysWithItsData) {
     waitPastVerification();
 
     ProfileRemoval removal(*store, progress, access, quitter, ProfileTeardown::system(), TimerScheduler::system(),
-                           RemovalTimings{5, 0.02});
+                           ProfileJobs::shared(), RemovalTimings{5, 0.02});
     removal.remove(stubborn.id, true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !removal.isWaiting(stubborn.id); }, timeout));
 

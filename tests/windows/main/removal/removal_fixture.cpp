@@ -1,11 +1,13 @@
 #include "removal_fixture.h"
 
+#include "hang_deadline.h"
 #include "test_home.h"
 
 #include "profiles/app_paths.h"
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QTest>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +52,13 @@ CopiedProfileTest::CopiedProfileTest() {
     copy = addCreated(u"Copy"_s);
     copy.importedFrom = source;
     store.update(copy);
+}
+
+bool CopiedProfileTest::deleteAndWait(SourceDeletion& which, const QUuid& id, const QString& path) {
+    if (!which.deleteSource(id, path))
+        return false;
+    EXPECT_TRUE(QTest::qWaitFor([&which] { return !which.busy(); }, hangDeadlineMs));
+    return which.error().isEmpty();
 }
 
 QMap<QString, QString> RemovalTest::trashedItems() {

@@ -9,6 +9,7 @@
 
 #include "profiles/data/copy_progress.h"
 #include "profiles/profile_store.h"
+#include "runtime/app_copy/profile_jobs.h"
 #include "windows/main/removal/profile_removal.h"
 #include "windows/main/removal/source_deletion.h"
 
@@ -42,7 +43,8 @@ protected:
     FakeRemovalEngine engine;
     RecordingTeardown teardown;
     FakeTimerScheduler timers;
-    ProfileRemoval removal{store, progress, engine, engine, teardown, timers};
+    ProfileJobs jobs;
+    ProfileRemoval removal{store, progress, engine, engine, teardown, timers, jobs};
 };
 
 // A profile "Copy" made by copying the Claude data folder `source`, which it remembers, and the deletion of that
@@ -50,6 +52,9 @@ protected:
 class CopiedProfileTest : public RemovalTest {
 protected:
     CopiedProfileTest();
+
+    // The final step and the deletion it started, waited for: true when the folder was deleted.
+    static bool deleteAndWait(SourceDeletion& which, const QUuid& id, const QString& path);
 
     QString source;
     Profile copy;

@@ -146,6 +146,11 @@ TEST_F(RemovalViewsTest, TheFinalSheetDeletesOnlyOnTheExactWordAndAClick) {
     EXPECT_TRUE(child<QLineEdit>(*sheet, u"confirmationField"_s)->text().isEmpty());
     child<QLineEdit>(*sheet, u"confirmationField"_s)->setText(u"DELETE"_s);
     child<QPushButton>(*sheet, u"deleteButton"_s)->click();
+    // The folder goes in the background; meanwhile the section takes no second deletion.
+    auto* button = child<QPushButton>(*section, u"deleteSourceButton"_s);
+    EXPECT_FALSE(button->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([section] { return !section->deletion().busy(); }, hangDeadlineMs));
+    EXPECT_TRUE(button->isEnabled());
 
     EXPECT_FALSE(files::exists(source));
     EXPECT_TRUE(section->isHidden());

@@ -1,17 +1,24 @@
 #include "removal_fixture.h"
 
+#include "hang_deadline.h"
 #include "test_home.h"
 #include "unprivileged_run.h"
 
+#include "platform/data_copy.h"
 #include "platform/file_ops.h"
 #include "profiles/app_paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 using namespace quorvel;
@@ -162,7 +169,7 @@ TEST_F(SourceDeletionTest, RefusesTheHomeAndTheAppsDataWhereverTheProfilesFolder
 
 TEST_F(SourceDeletionTest, DeletesTheFolderForGoodAndForgetsIt) {
     ASSERT_TRUE(deletion.check(copy));
-    ASSERT_TRUE(deletion.deleteSource(copy.id, source));
+    ASSERT_TRUE(deleteAndWait(deletion, copy.id, source));
 
     EXPECT_FALSE(files::exists(source, files::Links::DoNotFollow));
     EXPECT_FALSE(files::exists(trashedItem(u"Claude-Old"_s)));
@@ -184,7 +191,7 @@ TEST_F(SourceDeletionTest, DeletesASourceWithReadOnlyFoldersAsANormalUser) {
     files::setMode(source + u"/Claude Extensions"_s, 0555);
 
     runUnprivileged([&] {
-        EXPECT_TRUE(deletion.deleteSource(copy.id, source)) << deletion.error().toStdString();
+        EXPECT_TRUE(deleteAndWait(deletion, copy.id, source)) << deletion.error().toStdString();
         EXPECT_FALSE(files::exists(source, files::Links::DoNotFollow));
         EXPECT_EQ(store.profile(copy.id)->importedFrom, std::nullopt);
     });
@@ -214,7 +221,7 @@ TEST_F(SourceDeletionTest, ASourceHoldingAnotherUsersFolderIsLeftWholeAndThatFol
         // Said at the button, before the user types the confirmation, and again at the final step.
         EXPECT_FALSE(deletion.check(copy));
         EXPECT_EQ(deletion.error(), u"Can't delete: "_s + reason);
-        EXPECT_FALSE(deletion.deleteSource(copy.id, source));
+        EXPECT_FALSE(deleteAndWait(deletion, copy.id, source));
         EXPECT_EQ(deletion.error(), u"Couldn't delete: "_s + reason);
         EXPECT_EQ(store.profile(copy.id)->importedFrom, source);
     });
@@ -243,11 +250,52 @@ TEST_F(SourceDeletionTest, TheFinalStepChecksAgainAndAFailureChangesNothing) {
 
     SourceDeletion failing(store, progress, engine,
                            [](const QString& path) { throw FileError(path, u"Operation not permitted"_s); });
-    EXPECT_FALSE(failing.deleteSource(copy.id, source));
+    EXPECT_FALSE(deleteAndWait(failing, copy.id, source));
     EXPECT_EQ(failing.error(), u"Couldn't delete: "_s + paths::homeRelative(source) + u": Operation not permitted"_s);
     EXPECT_EQ(store.profile(copy.id)->importedFrom, source);
     EXPECT_TRUE(store.dismissedImports().isEmpty());
     EXPECT_TRUE(engine.notices.isEmpty());
+}
+
+// Deleting a large folder takes a while: it runs in the background, so the app goes on answering, and the deletion is
+// busy meanwhile and refuses a second one. The outcome comes once the folder is gone, also when the page that asked
+// for it has gone by then.
+TEST_F(SourceDeletionTest, TheFolderIsDeletedInTheBackgroundWhileTheDeletionIsBusy) {
+    QSemaphore gate;
+    std::atomic<bool> removed{false};
+    const auto slowly = [&gate, &removed](const QString& path) {
+        (void)gate.tryAcquire(1, 5000);
+        files::removeWholeItem(path);
+        removed = true;
+    };
+    SourceDeletion slow(store, progress, engine, slowly);
+    QSignalSpy busyChanges(&slow, &SourceDeletion::busyChanged);
+
+    ASSERT_TRUE(slow.deleteSource(copy.id, source));
+    EXPECT_TRUE(slow.busy());
+    EXPECT_FALSE(removed);
+    EXPECT_FALSE(slow.deleteSource(copy.id, source));
+    EXPECT_TRUE(engine.notices.isEmpty());
+    gate.release();
+    ASSERT_TRUE(QTest::qWaitFor([&slow] { return !slow.busy(); }, hangDeadlineMs));
+    EXPECT_EQ(busyChanges.count(), 2);
+    EXPECT_FALSE(files::exists(source, files::Links::DoNotFollow));
+    EXPECT_EQ(store.profile(copy.id)->importedFrom, std::nullopt);
+    EXPECT_EQ(engine.notices, QStringList{u"Deleted the original source folder. “Copy” keeps its own copy."_s});
+
+    // The page goes while the folder is deleted.
+    const QString another = makeFolder(home() + u"/Library/Application Support/Claude-Another"_s);
+    copy.importedFrom = another;
+    store.update(copy);
+    removed = false;
+    auto gone = std::make_unique<SourceDeletion>(store, progress, engine, slowly);
+    ASSERT_TRUE(gone->deleteSource(copy.id, another));
+    gone.reset();
+    gate.release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return engine.notices.size() == 2; }, hangDeadlineMs));
+    EXPECT_TRUE(removed);
+    EXPECT_EQ(store.profile(copy.id)->importedFrom, std::nullopt);
+    EXPECT_TRUE(store.dismissedImports().contains(another));
 }
 
 TEST_F(SourceDeletionTest, ASourceThatIsALinkLosesOnlyTheLink) {
@@ -256,7 +304,7 @@ TEST_F(SourceDeletionTest, ASourceThatIsALinkLosesOnlyTheLink) {
     copy.importedFrom = link;
     store.update(copy);
 
-    ASSERT_TRUE(deletion.deleteSource(copy.id, link));
+    ASSERT_TRUE(deleteAndWait(deletion, copy.id, link));
 
     EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readFile(source + u"/Local State"_s), "{}");
