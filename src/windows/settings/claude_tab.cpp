@@ -4,8 +4,9 @@
 #include "runtime/claude/claude_locator.h"
 #include "runtime/claude/compat.h"
 #include "ui/badge/symbol_image.h"
-#include "ui/style/plain_text.h"
+#include "ui/style/elided_label.h"
 #include "ui/style/text_colours.h"
+#include "ui/style/wrapping_label.h"
 #include "windows/settings/compat_note.h"
 #include "windows/settings/settings_form.h"
 #include "windows/settings/shell_line.h"
@@ -38,8 +39,11 @@ ClaudeTab::ClaudeTab(const SettingsServices& services, QWidget* parent) : QWidge
     auto* installedRow = new QHBoxLayout();
     installedRow->addWidget(new QLabel(QStringLiteral("Installed Claude"), updates.box));
     installedRow->addStretch();
-    m_installed = settings_form::secondaryLabel({}, updates.box);
+    m_installed = new ElidedLabel(updates.box, Qt::ElideMiddle);
     m_installed->setObjectName(QStringLiteral("installedClaude"));
+    QPalette secondary = m_installed->palette();
+    secondary.setColor(QPalette::WindowText, settings_form::secondaryColor(m_installed));
+    m_installed->setPalette(secondary);
     m_installed->setTextInteractionFlags(Qt::TextSelectableByMouse);
     installedRow->addWidget(m_installed);
     updates.rows->addLayout(installedRow);
@@ -51,9 +55,8 @@ ClaudeTab::ClaudeTab(const SettingsServices& services, QWidget* parent) : QWidge
     m_noteSymbol = new QLabel(m_note);
     m_noteSymbol->setObjectName(QStringLiteral("compatNoteSymbol"));
     noteRow->addWidget(m_noteSymbol, 0, Qt::AlignTop);
-    m_noteText = plainLabel(QString(), m_note);
+    m_noteText = new WrappingLabel(m_note);
     m_noteText->setObjectName(QStringLiteral("compatNoteText"));
-    m_noteText->setWordWrap(true);
     QPalette orange = m_noteText->palette();
     orange.setColor(QPalette::WindowText, text_colours::warningText(orange));
     m_noteText->setPalette(orange);
@@ -109,7 +112,7 @@ ClaudeTab::ClaudeTab(const SettingsServices& services, QWidget* parent) : QWidge
 }
 
 void ClaudeTab::refresh() {
-    m_installed->setText(m_services.installedDisplay().value_or(QStringLiteral("Not found")));
+    m_installed->setFullText(m_services.installedDisplay().value_or(QStringLiteral("Not found")));
     if (const std::optional<CompatNote> note = compatNote(m_services.installedVersion())) {
         m_noteSymbol->setPixmap(QPixmap::fromImage(
             symbolImage(note->symbol, 16, m_noteText->palette().color(QPalette::WindowText), devicePixelRatioF())));

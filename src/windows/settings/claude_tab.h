@@ -10,7 +10,12 @@ class QPushButton;
 
 namespace quorvel {
 
+class ElidedLabel;
+class WrappingLabel;
+
 // The "Claude" tab: the installed Claude against the tested version, the routing of sign-in links and the shell line.
+// However long the installed version, the tab keeps the window's width: the version shortens in the middle, whole in
+// its tooltip, and the note that quotes it wraps inside the version where a line has no room for it.
 class ClaudeTab final : public QWidget {
     Q_OBJECT
 
@@ -25,10 +30,10 @@ public:
 
 private:
     const SettingsServices& m_services;
-    QLabel* m_installed = nullptr;
+    ElidedLabel* m_installed = nullptr;
     QWidget* m_note = nullptr;
     QLabel* m_noteSymbol = nullptr;
-    QLabel* m_noteText = nullptr;
+    WrappingLabel* m_noteText = nullptr;
     QCheckBox* m_signInLinks = nullptr;
     QLabel* m_shellLine = nullptr;
     QPushButton* m_copy = nullptr;

@@ -5,9 +5,11 @@
 #include "profiles/app_paths.h"
 #include "setup/agents/agents_editor.h"
 #include "ui/style/action_text.h"
+#include "ui/style/elided_label.h"
 #include "ui/style/menu_tool_button.h"
 #include "ui/style/one_line.h"
 #include "ui/style/plain_text.h"
+#include "ui/style/wrapping_label.h"
 #include "windows/setup/empty_pane.h"
 #include "windows/setup/exact_text_edit.h"
 #include "windows/setup/pane_parts.h"
@@ -31,17 +33,21 @@ namespace quorvel {
 namespace {
 
 // A small capsule with its text in the colour, as the rows show the model and the number of tools. The capsule is
-// opaque, a light tint of the colour over the list's background, so the text stays readable on a selected row.
+// opaque, a light tint of the colour over the list's background, so the text stays readable on a selected row. A
+// model too long for the row ends in "…".
 QLabel* badge(const QString& text, const QColor& color, QWidget* parent) {
-    QLabel* label = plainLabel(text, parent);
+    auto* label = new ElidedLabel(parent);
+    label->setFullText(text);
     label->setObjectName(QStringLiteral("badge"));
     label->setFont(setupui::scaledFont(0.75));
     const QColor base = parent->palette().color(QPalette::Base);
     const auto tint = [](int under, int over) { return int(under * 0.82 + over * 0.18); };
     const QColor fill(tint(base.red(), color.red()), tint(base.green(), color.green()),
                       tint(base.blue(), color.blue()));
-    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 7px; padding: 1px 5px;")
+    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 7px;")
                              .arg(color.name(QColor::HexArgb), fill.name(QColor::HexArgb)));
+    // The room around the text as margins, which the label counts when it measures and shortens its text.
+    label->setContentsMargins(5, 1, 5, 1);
     return label;
 }
 
@@ -50,13 +56,21 @@ QWidget* fileRow(const AgentFile& item, SetupKind kind, bool sharedName, QWidget
     auto* layout = new QVBoxLayout(row);
     layout->setContentsMargins(8, 5, 8, 5);
     layout->setSpacing(3);
-    QLabel* name =
-        plainLabel((kind == SetupKind::commands ? QStringLiteral("/") : QString()) + oneLine(item.name), row);
+    // However long the name or the subtitle, the row keeps the list's width: the name ends in "…" and the subtitle
+    // wraps, inside a word too, up to its two lines; the tooltip has what does not show.
+    auto* name = new ElidedLabel(row);
+    name->setObjectName(QStringLiteral("rowName"));
+    name->setFullText((kind == SetupKind::commands ? QStringLiteral("/") : QString()) + item.name);
     name->setFont(setupui::scaledFont(1.0, QFont::Medium));
     layout->addWidget(name);
-    auto* subtitle =
-        setupui::captionLabel(item.description.isEmpty() ? QFileInfo(item.url).fileName() : item.description, row);
-    subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
+    auto* subtitle = new WrappingLabel(row);
+    subtitle->setObjectName(QStringLiteral("rowSubtitle"));
+    subtitle->setText(oneLine(item.description.isEmpty() ? QFileInfo(item.url).fileName() : item.description));
+    subtitle->setFont(setupui::scaledFont(0.85));
+    QPalette secondary = subtitle->palette();
+    secondary.setColor(QPalette::WindowText, setupui::secondaryColor(*subtitle));
+    subtitle->setPalette(secondary);
+    subtitle->setMaximumLineCount(2);
     layout->addWidget(subtitle);
     if (sharedName) {
         QWidget* warning = setupui::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
@@ -80,8 +94,12 @@ QWidget* fileRow(const AgentFile& item, SetupKind kind, bool sharedName, QWidget
         // Darker than the usual blue and grey, so the small text stays readable on its tint (at least 4.5:1).
         if (!item.model.isEmpty())
             badges->addWidget(badge(item.model, QColor(0x16, 0x56, 0xb8), row));
-        if (tools > 0)
-            badges->addWidget(badge(QStringLiteral("%1 tools").arg(tools), QColor(0x55, 0x55, 0x55), row));
+        if (tools > 0) {
+            // Short and always whole: the model's badge gives way.
+            QLabel* count = badge(QStringLiteral("%1 tools").arg(tools), QColor(0x55, 0x55, 0x55), row);
+            count->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+            badges->addWidget(count);
+        }
         badges->addStretch(1);
         layout->addLayout(badges);
     }
@@ -183,6 +201,7 @@ QWidget* AgentsPane::buildListColumn() {
     m_list->setObjectName(QStringLiteral("files"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A light selection, so the rows' dark and coloured texts stay readable on the selected row too.
     QPalette listPalette = m_list->palette();
     const QColor base = listPalette.color(QPalette::Base);
@@ -230,7 +249,8 @@ QWidget* AgentsPane::buildDetail() {
     auto* layout = new QVBoxLayout(m_editorPage);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_fileName = plainLabel(QString(), m_editorPage);
+    // A long file name gives way to the editor's buttons, whole in its tooltip.
+    m_fileName = new setupui::ElidedLabel(QString(), m_editorPage);
     m_fileName->setObjectName(QStringLiteral("fileName"));
     m_fileName->setFont(setupui::scaledFont(1.0, QFont::DemiBold));
     const setupui::EditorHeader parts = setupui::editorHeader(m_fileName, 7, 10, m_editorPage);
@@ -282,10 +302,10 @@ void AgentsPane::fillList() {
         auto* entry = new QListWidgetItem(m_list);
         entry->setData(Qt::UserRole, item.url);
         QWidget* row = fileRow(item, m_editor->kind(), shared.contains(item.name), m_list);
-        // Tall enough for the wrapped lines at the list's width, so no row is squeezed below its content.
+        // As wide as the list, never wider, and tall enough for the wrapped lines at its width, so no row is
+        // squeezed below its content.
         const int width = m_list->viewport()->width();
-        entry->setSizeHint(
-            QSize(row->sizeHint().width(), std::max(row->sizeHint().height(), row->heightForWidth(width))));
+        entry->setSizeHint(QSize(0, std::max(row->sizeHint().height(), row->heightForWidth(width))));
         m_list->setItemWidget(entry, row);
         entry->setSelected(item.url == m_editor->selection());
     }
@@ -342,7 +362,7 @@ void AgentsPane::refresh() {
     m_detailStack->setCurrentWidget(item ? m_editorPage : m_noSelection);
     m_pull->setEnabled(!m_editor->otherProfiles().isEmpty());
     if (item) {
-        m_fileName->setText(QFileInfo(item->url).fileName());
+        m_fileName->setFullText(QFileInfo(item->url).fileName());
         m_path->setFullText(paths::homeRelative(item->url));
     }
     // Revert changes the text without loading another file.

@@ -65,7 +65,7 @@ private:
     QStackedWidget* m_detailStack;
     QWidget* m_noSelection;
     QWidget* m_editorPage;
-    QLabel* m_fileName;
+    setupui::ElidedLabel* m_fileName;
     setupui::DirtyDot* m_dot;
     setupui::ElidedLabel* m_path;
     QToolButton* m_share;

@@ -367,6 +367,30 @@ TEST_F(ProfilePageViewTest, LongNamesEndInAnEllipsisAndEverySectionStaysWithinRe
     }
 }
 
+// A data folder's path may hold a name too long for a line and with nowhere to break it: the path shortens in the
+// middle, the form keeps its column, and the tooltip holds the path whole.
+TEST_F(ProfilePageViewTest, ALongFolderPathShortensInTheMiddleWithinTheForm) {
+    Profile work = addProfile(QStringLiteral("Work"));
+    work.desktopDir = home() + QStringLiteral("/Documents/ClaudeProfiles/EngineeringPlatformInfrastructureTeamWork_"
+                                              "ClaudeDesktopData_RestoredFromBackup_2026_12_18_QuarterlyPlanning");
+    store->update(work);
+    const auto model = makeModel(work.id);
+    ProfilePageView view(*model);
+    background.drain();
+    review(view, QStringLiteral("profile-page-long-folder-path"));
+
+    auto* path = child<QLabel>(view, QStringLiteral("desktopFolderPath"));
+    auto* scroll = child<QScrollArea>(view, QStringLiteral("profilePageScroll"));
+    ASSERT_TRUE(path && scroll);
+    const QString whole = paths::homeRelative(work.desktopDir);
+    EXPECT_TRUE(path->text().startsWith(QStringLiteral("~/Documents/"))) << path->text().toStdString();
+    EXPECT_TRUE(path->text().endsWith(QStringLiteral("Planning"))) << path->text().toStdString();
+    EXPECT_TRUE(path->text().contains(QStringLiteral("…"))) << path->text().toStdString();
+    EXPECT_EQ(path->toolTip().toStdString(), whole.toStdString());
+    EXPECT_LE(path->mapTo(scroll->viewport(), QPoint(path->width(), 0)).x(), scroll->viewport()->width());
+    EXPECT_LE(child<QWidget>(view, QStringLiteral("foldersSection"))->width(), 560);
+}
+
 TEST_F(ProfilePageViewTest, EnvironmentKeysTakeTheirFullWidth) {
     Profile work = addProfile(QStringLiteral("Work"));
     const auto model = makeModel(work.id);

@@ -268,6 +268,10 @@ TEST(SettingsView, InstalledClaudeAndTheCompatibilityNote) {
         f.installedVersion = c.version;
         f.installedDisplay = c.display;
         SettingsView view(f.services());
+        // Laid out as the window shows it: a value shortens to the room it is given.
+        view.setCurrentIndex(1);
+        view.show();
+        QCoreApplication::processEvents();
         auto* installed = child<QLabel>(view, "installedClaude");
         auto* note = child<QWidget>(view, "compatNote");
         auto* text = child<QLabel>(view, "compatNoteText");
@@ -291,6 +295,37 @@ TEST(SettingsView, InstalledClaudeAndTheCompatibilityNote) {
         download->click();
         EXPECT_EQ(f.actions, QStringList{QStringLiteral("open https://claude.ai/download")}) << c.what;
     }
+}
+
+// The installed version comes from Claude's own files and may be long, with no space in it: the tab keeps the
+// window's width, the installed value shortens in the middle, whole in its tooltip, and the note that quotes it
+// wraps inside the version.
+TEST(SettingsView, ALongInstalledVersionKeepsTheTabInTheWindow) {
+    SettingsFixture f;
+    const QString version =
+        QStringLiteral("5.1232.0-nightly.20261218.engineering-platform+sha.0123456789abcdef0123456789abcdef01234567");
+    f.installedVersion = version;
+    f.installedDisplay = version + QStringLiteral(" (build 2026121801)");
+    SettingsView view(f.services());
+    screenshot(view, 1, QStringLiteral("settings-claude-long-version.png"));
+
+    auto* installed = child<QLabel>(view, "installedClaude");
+    auto* note = child<QLabel>(view, "compatNoteText");
+    auto* tab = child<QScrollArea>(view, "claudeTab");
+    ASSERT_TRUE(installed && note && tab);
+    EXPECT_EQ(view.size(), QSize(540, 460));
+    EXPECT_TRUE(installed->text().contains(QStringLiteral("…"))) << installed->text().toStdString();
+    EXPECT_TRUE(installed->text().endsWith(QStringLiteral("(build 2026121801)"))) << installed->text().toStdString();
+    EXPECT_EQ(installed->toolTip().toStdString(), f.installedDisplay->toStdString());
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("Claude ") + version + QStringLiteral(" is newer than")));
+    const QRect viewport = tab->viewport()->rect();
+    for (QWidget* part : std::initializer_list<QWidget*>{installed, note}) {
+        SCOPED_TRACE(part->objectName().toStdString());
+        const QRect shown(part->mapTo(tab->viewport(), QPoint(0, 0)), part->size());
+        EXPECT_TRUE(viewport.contains(shown))
+            << "at " << shown.x() << "," << shown.y() << " size " << shown.width() << "x" << shown.height();
+    }
+    EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "every line of the note shows";
 }
 
 TEST(SettingsView, ANewlyInstalledClaudeShowsAtTheNextDrawing) {

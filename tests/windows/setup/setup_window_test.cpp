@@ -19,6 +19,7 @@
 #include "windows/setup/setup_sheet.h"
 
 #include "hang_deadline.h"
+#include "layout_check.h"
 #include "markup_check.h"
 #include "review.h"
 #include "setup_window_fixture.h"
@@ -416,6 +417,8 @@ TEST_F(SetupWindowTest, TheAgentsListAsksBeforeLeavingUnsavedEdits) {
     prompter.answers = {1};
     list->item(1)->setSelected(true);
     EXPECT_TRUE(list->item(1)->isSelected());
+    // The header's name fits itself to its new text once the header is laid out again.
+    QCoreApplication::processEvents();
     EXPECT_EQ(child<QLabel>(pane, u"fileName"_s)->text(), u"reviewer.md"_s);
 
     panels.saveLocation = testsupport::home() + u"/exported.md"_s;
@@ -427,6 +430,7 @@ TEST_F(SetupWindowTest, TheAgentsListAsksBeforeLeavingUnsavedEdits) {
     pane.createNew();
     EXPECT_EQ(panels.asked.last(), u"name New agent"_s);
     EXPECT_EQ(list->count(), 3);
+    QCoreApplication::processEvents();
     EXPECT_EQ(child<QLabel>(pane, u"fileName"_s)->text(), u"doc-writer.md"_s);
 }
 
@@ -789,6 +793,52 @@ TEST_F(SetupWindowTest, RowWarningsAndBadgesAreReadableOnTheSelectedRow) {
         }
     }
     grabAtRealSize(pane, u"setup-agents-warnings.png"_s);
+}
+
+// Agent files come from other people and other programs: a long name, a long file name shown for a missing
+// description and a long model id, none with a space, keep the row as wide as the list, with no bar to scroll it
+// sideways; what does not show is in the tooltips.
+TEST_F(SetupWindowTest, ALongAgentRowKeepsTheListsWidth) {
+    const QString name = u"engineering-platform-infrastructure-team-work-reviewer"_s;
+    const QString file = u"EngineeringPlatformInfrastructureTeamWork_Reviewer_ForTheQuarterlyPlanning_"_s
+                         u"OfThePlatformInfrastructureTeam_2026_12_18.md"_s;
+    const QString model =
+        u"arn:aws:bedrock:us-east-1:123456789012:application-inference-profile/engineering-platform"_s;
+    writeFile(work.codeDir + u"/agents/"_s + file,
+              (u"---\nname: "_s + name + u"\nmodel: "_s + model + u"\ntools: Read\n---\nReviews.\n"_s).toUtf8());
+    AgentsPane pane(work, SetupKind::agents, services);
+    pane.resize(960, 560);
+    pane.show();
+    QCoreApplication::processEvents();
+    testsupport::expectNothingClipped(pane);
+    grabAtRealSize(pane, u"setup-agents-long-row.png"_s);
+
+    auto* list = child<QListWidget>(pane, u"files"_s);
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    QListWidgetItem* item = nullptr;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toString().endsWith(file))
+            item = list->item(i);
+    ASSERT_TRUE(item);
+    EXPECT_LE(list->visualItemRect(item).width(), list->viewport()->width());
+    QWidget* row = list->itemWidget(item);
+    ASSERT_TRUE(row);
+    QLabel* modelBadge = nullptr;
+    for (QLabel* badge : row->findChildren<QLabel*>(u"badge"_s))
+        if (badge->text().startsWith(u"arn:"_s))
+            modelBadge = badge;
+    const struct {
+        QLabel* label;
+        QString whole;
+    } parts[] = {
+        {child<QLabel>(*row, u"rowName"_s), name}, {child<QLabel>(*row, u"rowSubtitle"_s), file}, {modelBadge, model}};
+    for (const auto& part : parts) {
+        ASSERT_TRUE(part.label) << part.whole.toStdString();
+        SCOPED_TRACE(part.whole.toStdString());
+        EXPECT_EQ(part.label->toolTip().toStdString(), part.whole.toStdString());
+        EXPECT_LE(part.label->mapTo(list->viewport(), QPoint(part.label->width(), 0)).x(), list->viewport()->width());
+    }
 }
 
 TEST_F(SetupWindowTest, LongServerNamesAreElidedAndAnotherServerStartsAtTheTopOfItsForm) {

@@ -2,7 +2,7 @@
 
 #include "platform/number_format.h"
 #include "profiles/data/copy_progress.h"
-#include "ui/style/plain_text.h"
+#include "ui/style/elided_label.h"
 #include "ui/style/rounded_card.h"
 #include "ui/style/window_style.h"
 
@@ -38,7 +38,7 @@ QString copyProgressCaption(const CopyProgress& progress) {
 }
 
 CopyProgressCard::CopyProgressCard(CopyProgress& progress, QWidget* parent)
-    : QWidget(parent), m_progress(progress), m_title(plainLabel(QString(), this)), m_bar(new QProgressBar(this)),
+    : QWidget(parent), m_progress(progress), m_title(new ElidedLabel(this)), m_bar(new QProgressBar(this)),
       m_caption(new QLabel(this)) {
     setObjectName(u"copyProgressCard"_s);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -75,7 +75,7 @@ CopyProgressCard::CopyProgressCard(CopyProgress& progress, QWidget* parent)
 
 void CopyProgressCard::refresh() {
     setVisible(m_progress.isCopying());
-    m_title->setText(m_progress.title() + u"…"_s);
+    m_title->setFullText(m_progress.title() + u"…"_s);
     if (const std::optional<double> fraction = m_progress.fraction()) {
         m_bar->setRange(0, 1000);
         m_bar->setValue(int(*fraction * 1000));

@@ -9,13 +9,15 @@ class QProgressBar;
 namespace quorvel {
 
 class CopyProgress;
+class ElidedLabel;
 
 // The line under the bar: "Measuring…" while the total is unknown, else "<done> of <total> · <percent>%" with the
 // percent truncated, so the card never shows 100 % before the copy is done.
 QString copyProgressCaption(const CopyProgress& progress);
 
 // The main window's card for the one long copy that may run: its title, a bar and how far it has got. It shows
-// itself while a copy runs and hides when it ends, whichever copy it is.
+// itself while a copy runs and hides when it ends, whichever copy it is. A title too long for the card, such as one
+// with a long profile name, ends in "…" and shows whole in its tooltip.
 class CopyProgressCard final : public QWidget {
     Q_OBJECT
 
@@ -29,7 +31,7 @@ private:
     void refresh();
 
     CopyProgress& m_progress;
-    QLabel* m_title;
+    ElidedLabel* m_title;
     QProgressBar* m_bar;
     QLabel* m_caption;
 };

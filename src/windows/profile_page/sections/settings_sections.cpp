@@ -4,6 +4,7 @@
 #include "profiles/app_paths.h"
 #include "ui/badge/color_picker9.h"
 #include "ui/badge/symbol_picker.h"
+#include "ui/style/elided_label.h"
 #include "ui/style/text_colours.h"
 #include "ui/style/window_style.h"
 #include "windows/profile_page/profile_page_model.h"
@@ -154,11 +155,12 @@ FoldersSection::Row FoldersSection::addRow(const QString& title, const QString& 
     top->addWidget(size);
     column->addLayout(top);
     column->addWidget(page_form::caption(caption, row));
-    QLabel* path = page_form::caption({}, row);
+    auto* path = new ElidedLabel(row, Qt::ElideMiddle);
     path->setObjectName(name + QStringLiteral("Path"));
-    QFont mono = path->font();
+    QFont mono = window_style::caption(row->font());
     mono.setFamily(page_form::monospaceFamily());
     path->setFont(mono);
+    window_style::setSecondary(path);
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(path);
     m_content->layout()->addWidget(row);
@@ -174,9 +176,9 @@ void FoldersSection::refresh() {
     if (!profile)
         return;
     m_desktop.size->setText(sizeText(m_model.desktopSize()));
-    m_desktop.path->setText(paths::homeRelative(profile->desktopDir));
+    m_desktop.path->setFullText(paths::homeRelative(profile->desktopDir));
     m_code.size->setText(sizeText(m_model.codeSize()));
-    m_code.path->setText(paths::homeRelative(profile->codeDir));
+    m_code.path->setFullText(paths::homeRelative(profile->codeDir));
 }
 
 BehaviorSection::BehaviorSection(ProfilePageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {

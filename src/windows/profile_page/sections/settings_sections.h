@@ -13,6 +13,7 @@ class QPlainTextEdit;
 namespace quorvel {
 
 class ColorPicker9;
+class ElidedLabel;
 class ProfilePageModel;
 class SymbolPicker;
 
@@ -36,7 +37,8 @@ private:
     QWidget* m_runningHint;
 };
 
-// "Isolation — private to this profile": the two data folders with their sizes.
+// "Isolation — private to this profile": the two data folders with their sizes. A path too long for the page is
+// shortened in the middle, whole in its tooltip.
 class FoldersSection final : public QWidget {
     Q_OBJECT
 
@@ -50,7 +52,7 @@ public:
 private:
     struct Row {
         QLabel* size;
-        QLabel* path;
+        ElidedLabel* path;
     };
     Row addRow(const QString& title, const QString& caption, const QString& name);
 

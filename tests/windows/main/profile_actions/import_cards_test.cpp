@@ -67,6 +67,26 @@ TEST(CopyProgressCardTest, ShowsTheRunningCopyAndHowFarItHasGot) {
     EXPECT_TRUE(card.isHidden());
 }
 
+// A profile's name may be long and hold no space: the title ends in "…" at the card's edge, the card keeps its width,
+// and the tooltip holds the title whole.
+TEST(CopyProgressCardTest, ALongNameEndsInAnEllipsisWithinTheCard) {
+    CopyProgress progress;
+    CopyProgressCard card(progress);
+    const QString title = u"Duplicating “Engineering-Platform-Infrastructure-Team-Work”"_s;
+    progress.start(title);
+    const QImage image = testsupport::grabForReview(card, u"copy-progress-long-name.png"_s);
+    EXPECT_EQ(image.width(), 320 + 12);
+    auto* label = card.findChild<QLabel*>(u"copyTitle"_s);
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->text().startsWith(u"Duplicating “Engineering"_s)) << label->text().toStdString();
+    EXPECT_NE(label->text().toStdString(), (title + u"…"_s).toStdString());
+    EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(label->text()), label->contentsRect().width());
+    // Inside the card's 12 points of padding, the card drawn 6 points in from the shadow's edge.
+    EXPECT_LE(label->geometry().x() + label->width(), 6 + 320 - 12);
+    EXPECT_EQ(label->toolTip().toStdString(), (title + u"…"_s).toStdString());
+    progress.finish();
+}
+
 using SuggestionCardTest = testsupport::ImportFixture;
 
 TEST_F(SuggestionCardTest, OffersEachVisibleCandidateAndLeavesWithTheLast) {
