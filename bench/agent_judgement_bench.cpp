@@ -38,6 +38,17 @@ QByteArray fanningMerges() {
     return padded(text);
 }
 
+// As many anchors as aliases: the reader looks each alias up among all the anchors.
+QByteArray anchorsAndAliases() {
+    QByteArray text = "name: many\ndescription: d\n";
+    QByteArray aliases = "l: [";
+    for (int i = 0; text.size() + aliases.size() < blockLength - 20; ++i) {
+        text += "a" + QByteArray::number(i) + ": &a" + QByteArray::number(i) + " x\n";
+        aliases += "*a0, ";
+    }
+    return padded(text + aliases + "]\n");
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -52,6 +63,7 @@ int main(int argc, char* argv[]) {
         {"blanks after a leading comma",
          file("name: foo\ndescription: ,d" + QByteArray(blockLength - 40, ' ') + "# c\n")},
         {"merges that fan out", file(fanningMerges())},
+        {"as many anchors as aliases", file(anchorsAndAliases())},
     };
     for (const auto& shape : shapes) {
         const bench::SideBySide times = bench::medianSecondsSideBySide(

@@ -99,8 +99,11 @@ bool isKey(fy_node* key, const QString& name) {
     return key && fy_node_is_scalar(key) && !fy_node_is_alias(key) && scalarText(key) == name;
 }
 
-fy_node* resolved(fy_node* node) {
-    return node && fy_node_is_alias(node) ? fy_node_resolve_alias(node) : node;
+// What each alias of the document names, looked up once: the reader searches the anchors for every lookup.
+using AliasTargets = QHash<fy_node*, fy_node*>;
+
+fy_node* resolved(fy_node* node, const AliasTargets& targets) {
+    return node && fy_node_is_alias(node) ? targets.value(node) : node;
 }
 
 // The nodes directly inside a node, in document order: a sequence's items, a mapping's keys and values.
@@ -122,6 +125,7 @@ QList<fy_node*> childrenOf(fy_node* node) {
 struct Inventory {
     qsizetype nodes = 0;
     bool danglingAlias = false;
+    AliasTargets targets;
 };
 
 // The document's own nodes, an alias counting as one; and whether an alias names an anchor the document doesn't
@@ -136,7 +140,9 @@ Inventory takeInventory(fy_node* root, qsizetype& visited) {
         ++visited;
         ++inventory.nodes;
         if (fy_node_is_alias(node)) {
-            inventory.danglingAlias = inventory.danglingAlias || !fy_node_resolve_alias(node);
+            fy_node* target = fy_node_resolve_alias(node);
+            inventory.danglingAlias = inventory.danglingAlias || !target;
+            inventory.targets.insert(node, target);
             continue;
         }
         pending.append(childrenOf(node));
@@ -147,7 +153,7 @@ Inventory takeInventory(fy_node* root, qsizetype& visited) {
 // How many nodes the document would hold with every alias replaced by a copy of what it names, counted up to cap
 // (cap and one past it; also for an alias inside what it names, which never ends). Each node is counted once and
 // remembered.
-qsizetype expandedSize(fy_node* root, qsizetype cap, qsizetype& visited) {
+qsizetype expandedSize(fy_node* root, qsizetype cap, const AliasTargets& targets, qsizetype& visited) {
     struct Frame {
         fy_node* node;
         QList<fy_node*> children;
@@ -180,7 +186,7 @@ qsizetype expandedSize(fy_node* root, qsizetype cap, qsizetype& visited) {
                 frames.last().size = std::min(frames.last().size + size, over);
             continue;
         }
-        fy_node* child = resolved(frame.children[frame.next++]);
+        fy_node* child = resolved(frame.children[frame.next++], targets);
         ++visited;
         if (!child)
             frame.size += 1;
@@ -197,7 +203,7 @@ qsizetype expandedSize(fy_node* root, qsizetype cap, qsizetype& visited) {
 // The value for the key in the mapping: its own last pair, or else the first merged mapping that holds it, merged
 // mappings searched depth first in the order they are listed. A mapping merged again is not searched again: it
 // didn't hold the key the first time.
-std::optional<fy_node*> lookUp(fy_node* mapping, const QString& name, qsizetype& visited) {
+std::optional<fy_node*> lookUp(fy_node* mapping, const QString& name, const AliasTargets& targets, qsizetype& visited) {
     QSet<fy_node*> searched;
     QList<fy_node*> pending{mapping};
     while (!pending.isEmpty()) {
@@ -214,12 +220,12 @@ std::optional<fy_node*> lookUp(fy_node* mapping, const QString& name, qsizetype&
             if (isKey(key, name))
                 found = fy_node_pair_value(pair);
             else if (isKey(key, QStringLiteral("<<")) && fy_node_get_style(key) == FYNS_PLAIN) {
-                fy_node* value = resolved(fy_node_pair_value(pair));
+                fy_node* value = resolved(fy_node_pair_value(pair), targets);
                 if (value && fy_node_is_sequence(value)) {
                     void* item = nullptr;
                     while (fy_node* entry = fy_node_sequence_iterate(value, &item)) {
                         ++visited;
-                        merged.append(resolved(entry));
+                        merged.append(resolved(entry, targets));
                     }
                 } else {
                     merged.append(value);
@@ -284,14 +290,15 @@ YamlTopLevel readYamlTopLevel(const QByteArray& yaml, const QStringList& keys) {
     const Inventory inventory = takeInventory(root, result.visitedNodes);
     if (inventory.danglingAlias)
         return fail(QStringLiteral("an alias to an anchor that isn't defined"));
-    if (expandedSize(root, inventory.nodes + aliasedValueLimit, result.visitedNodes) - inventory.nodes >
+    if (expandedSize(root, inventory.nodes + aliasedValueLimit, inventory.targets, result.visitedNodes) -
+            inventory.nodes >
         aliasedValueLimit) {
         result.aliasesFanOut = true;
         return result;
     }
     result.isMapping = root && fy_node_is_mapping(root);
     for (const QString& key : keys)
-        if (const std::optional<fy_node*> value = lookUp(root, key, result.visitedNodes))
+        if (const std::optional<fy_node*> value = lookUp(root, key, inventory.targets, result.visitedNodes))
             result.strings.insert(key, stringValue(*value));
     return result;
 }
