@@ -1,5 +1,6 @@
 #include "app/startup/quit_wait.h"
 
+#include "hang_deadline.h"
 #include "review.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 
 using namespace quorvel;
@@ -27,7 +29,8 @@ TEST(QuitWait, SaysWhatItWaitsForWhileTheWorkRuns) {
     QThreadPool pool;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    pool.start([released] { released.wait(); });
+    // Released by the notice's check below; on its own after the deadline, should the wait never show it.
+    pool.start([released] { released.wait_for(std::chrono::milliseconds(testsupport::hangDeadlineMs)); });
     QString shown;
     QTimer::singleShot(0, [&] {
         if (QLabel* label = notice(); label && label->isVisible()) {
