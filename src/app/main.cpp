@@ -246,7 +246,9 @@ int main(int argc, char* argv[]) {
     PrompterHook::shared().install(nullptr);
     // The lock goes with the instance, and a later start becomes the app as soon as it is free: work still running in
     // the background (a copy of Claude being built) must end first, or two processes would build the same copy.
-    // Reads and work a later start takes up again run on abandonablePool(), which nothing waits for.
+    // Reads and work a later start takes up again run on abandonablePool(), which nothing waits for: what has not
+    // started yet is dropped, and what runs ends with the process.
+    abandonablePool().clear();
     waitForWorkThatKeepsDataWhole(*QThreadPool::globalInstance());
     return status;
 }
