@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang into build-fuzz/ (or $QUORVEL_FUZZ_BUILD_DIR) and runs each for the given
 # number of seconds (default 60), starting from its seed corpus in fuzz/corpus/<name>/. Names after the seconds
 # pick targets (for example `scripts/fuzz.sh 600 property_list`). One input may run for $QUORVEL_FUZZ_INPUT_SECONDS
-# (default 5): every reader runs on files other programs wrote, often on the main thread, so an input that takes longer
+# (default 1): every reader runs on files other programs wrote, often on the main thread, so an input that takes longer
 # is a hang and fails the run like a crash. Inputs that crash or hang land in build-fuzz/artifacts/<name>/; the corpus
 # grown by a run stays in build-fuzz/corpus/<name>/.
 set -euo pipefail
@@ -10,7 +10,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUORVEL_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${1:-60}"
-input_seconds="${QUORVEL_FUZZ_INPUT_SECONDS:-5}"
+input_seconds="${QUORVEL_FUZZ_INPUT_SECONDS:-1}"
 shift || true
 
 bash "$root/scripts/install-deps.sh"

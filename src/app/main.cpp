@@ -1,6 +1,7 @@
 #include "app/shell/app_shell.h"
 #include "app/shell/window_router.h"
 #include "app/startup/app_delegate.h"
+#include "app/startup/quit_wait.h"
 #include "app/startup/update_notices.h"
 #include "app/startup/update_relaunch.h"
 #include "app/wiring/app_windows.h"
@@ -245,6 +246,9 @@ int main(int argc, char* argv[]) {
     PrompterHook::shared().install(nullptr);
     // The lock goes with the instance, and a later start becomes the app as soon as it is free: work still running in
     // the background (a copy of Claude being built) must end first, or two processes would build the same copy.
-    QThreadPool::globalInstance()->waitForDone();
+    // Reads and work a later start takes up again run on abandonablePool(), which nothing waits for: what has not
+    // started yet is dropped, and what runs ends with the process.
+    abandonablePool().clear();
+    waitForWorkThatKeepsDataWhole(*QThreadPool::globalInstance());
     return status;
 }

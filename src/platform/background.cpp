@@ -23,4 +23,10 @@ QString failureMessage(const std::exception& failure) {
     return QString::fromLocal8Bit(failure.what());
 }
 
+QThreadPool& abandonablePool() {
+    // Never destroyed: its destructor would wait for the work the app's end leaves behind.
+    static QThreadPool* const pool = new QThreadPool;
+    return *pool;
+}
+
 } // namespace quorvel

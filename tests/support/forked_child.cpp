@@ -2,6 +2,8 @@
 
 #include "hang_deadline.h"
 
+#include "platform/background.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -33,6 +35,7 @@ bool poolThreadsLeft() {
 
 pid_t forkTestChild() {
     QThreadPool::globalInstance()->waitForDone();
+    abandonablePool().waitForDone();
     const QDeadlineTimer deadline(hangDeadlineMs);
     while (poolThreadsLeft()) {
         if (deadline.hasExpired()) {

@@ -54,8 +54,9 @@ std::optional<QString> AccountInfo::email(const QString& desktopDir) {
 
     // Read relative to the home folder, not to whatever folder the app was started in.
     const QString folder = files::expandTilde(desktopDir);
-    runInBackground(
-        this, [folder] { return scanDesktopFolder(folder); },
+    // A read of up to hundreds of megabytes: the app's end need not wait for it.
+    runInPool(
+        abandonablePool(), this, [folder] { return scanDesktopFolder(folder); },
         [this, key](const std::optional<QString>& address) {
             if (!address || m_emails.value(key) == *address)
                 return;

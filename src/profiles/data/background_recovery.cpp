@@ -14,8 +14,10 @@ void recoverDataOperationsInBackground(ProfileStore& store, const QString& folde
         done(recovery->notices().join(u' '));
         return;
     }
-    runInBackgroundThenAlways(
-        context, [recovery] { recovery->removeUnfinishedCopies(); },
+    // A removal cut off by the app's end is taken up again by the next start: the record of its copy stays until the
+    // copy is gone.
+    runInPoolThenAlways(
+        abandonablePool(), context, [recovery] { recovery->removeUnfinishedCopies(); },
         [recovery, done = std::move(done)] { done(recovery->notices().join(u' ')); });
 }
 

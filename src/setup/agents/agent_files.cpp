@@ -8,29 +8,44 @@
 #include <QCollator>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 
 namespace quorvel {
 namespace {
 
+// The text as Claude Code reads a file that is not all UTF-8: each byte sequence that isn't UTF-8 becomes U+FFFD.
+std::optional<QString> textReplacingNonUtf8(const QString& path) {
+    const std::optional<QByteArray> bytes = files::readAll(path, files::readLimit::text);
+    if (!bytes)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(*bytes);
+}
+
 AgentFile readAgentFile(const QString& path, SetupKind kind) {
     std::optional<QString> text;
+    // What Claude Code reads, when the file isn't text for the editor.
+    std::optional<QString> textAsRead;
     QString unreadable;
     try {
         text = files::readTextFile(path, files::readLimit::text);
     } catch (const files::ReadError& error) {
-        unreadable = error.kind() == files::ReadError::Kind::notText
-                         ? QStringLiteral("It isn't UTF-8 text.")
-                         : QStringLiteral("It couldn't be read (%1).").arg(error.reason());
+        unreadable = QStringLiteral("It couldn't be read (%1).").arg(error.reason());
+        if (error.kind() == files::ReadError::Kind::notText && kind == SetupKind::agents)
+            textAsRead = textReplacingNonUtf8(path);
     }
     const FrontMatter fields = parseFrontMatter(text);
     const QDateTime modified = QFileInfo(path).lastModified();
     std::optional<QString> loadProblem;
     if (kind == SetupKind::agents && !path.endsWith(QStringLiteral(".md")))
         loadProblem = QStringLiteral("Claude Code reads only agent files whose names end in .md, in lower case.");
+    else if (kind == SetupKind::agents && (text || textAsRead))
+        loadProblem = agentLoadProblem(text ? *text : *textAsRead);
     else if (kind == SetupKind::agents)
-        loadProblem = text ? agentLoadProblem(*text) : unreadable;
+        loadProblem = unreadable;
     return AgentFile{
         path,
         fields.contains(QStringLiteral("name")) ? fields.value(QStringLiteral("name")) : fileStem(path),

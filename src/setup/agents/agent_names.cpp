@@ -13,6 +13,10 @@ namespace {
 // Claude Code loads no agent whose name is longer, counted in UTF-16 units.
 constexpr qsizetype maximumNameLength = 256;
 
+// Claude Code loads no agent whose front matter, from the line after the opening --- up to the closing one, is
+// longer, counted in UTF-16 units. It also bounds what the YAML reading below has to do.
+constexpr qsizetype maximumFrontMatterLength = 128 * 1024;
+
 // Plain scalars that a YAML 1.1 or 1.2 reader resolves to null, a boolean, a number or a date rather than a string.
 // A name we write is quoted when any reader may take it for one of them, so that every reader gets the text.
 bool someReaderTakesAsOtherThanString(const QString& value) {
@@ -37,23 +41,80 @@ std::optional<qsizetype> frontMatterStart(QStringView body) {
     return lineEnd < 0 ? std::nullopt : std::optional(lineEnd + 1);
 }
 
+bool isKeyCharacter(QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u'-';
+}
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+// The line with a top-level value that begins with a comma put in quotes; the line unchanged when it has none. The
+// value runs up to a comment (blanks, then "#") or else up to a CR at the line's end, which stay as they were. One
+// pass over the line, however many blanks it holds.
+QString withLeadingCommaQuoted(const QString& line) {
+    qsizetype colon = 0;
+    while (colon < line.size() && isKeyCharacter(line[colon]))
+        ++colon;
+    if (colon == 0 || colon == line.size() || line[colon] != u':')
+        return line;
+    qsizetype start = colon + 1;
+    while (start < line.size() && isBlank(line[start]))
+        ++start;
+    if (start == colon + 1 || start == line.size() || line[start] != u',')
+        return line;
+    qsizetype end = line.endsWith(u'\r') ? line.size() - 1 : line.size();
+    qsizetype blanks = start + 1; // where the run of blanks just before the current character begins
+    for (qsizetype i = start + 1; i < line.size(); ++i) {
+        if (!isBlank(line[i - 1]))
+            blanks = i;
+        if (line[i] == u'#' && blanks < i) {
+            end = blanks;
+            break;
+        }
+    }
+    QString value = line.sliced(start, end - start);
+    return line.first(start) + u'\'' + value.replace(u'\'', QStringLiteral("''")) + u'\'' + line.sliced(end);
+}
+
+// The YAML reader's time grows with the square of a run of blanks after a quoted value or a closing bracket. After
+// a line's indentation, blanks separate or belong to a value, so a run is cut to one blank more than the longest
+// name Claude Code allows: a name that holds it is too long either way, and no other judgement counts blanks.
+QString withLongBlankRunsCut(QStringView block) {
+    constexpr qsizetype longestRun = maximumNameLength + 1;
+    QString result;
+    result.reserve(block.size());
+    bool indentation = true;
+    qsizetype run = 0;
+    for (const QChar c : block) {
+        if (c == u'\n') {
+            indentation = true;
+            run = 0;
+        } else if (!isBlank(c)) {
+            indentation = false;
+            run = 0;
+        } else if (!indentation && ++run > longestRun) {
+            continue;
+        }
+        result.append(c);
+    }
+    return result;
+}
+
 // Claude Code's YAML reader takes a top-level value that begins with a comma for plain text, where YAML 1.2 allows no
 // comma: such a value is put in quotes, with any comment after it kept, before the block is read.
 QString withLeadingCommasQuoted(QStringView block) {
-    static const QRegularExpression commaValue(QStringLiteral("^([A-Za-z_-]+:[ \\t]+)(,.*?)((?:[ \\t]+#.*)?\\r?)$"));
     QStringList lines = block.toString().split(u'\n');
     for (QString& line : lines)
-        if (const QRegularExpressionMatch match = commaValue.match(line); match.hasMatch())
-            line = match.captured(1) + u'\'' + match.captured(2).replace(u'\'', QStringLiteral("''")) + u'\'' +
-                   match.captured(3);
+        line = withLeadingCommaQuoted(line);
     return lines.join(u'\n');
 }
 
-// When its YAML reader gives up, Claude Code reads the block once more with the value of each top-level key line
-// put in quotes wherever it holds a character that YAML gives a meaning to, and a block that is still unreadable is
-// not loaded.
+// When its YAML reader gives up, Claude Code reads the block once more with the value of each top-level key line (a
+// key, a colon and at least one blank) put in quotes wherever it holds a character that YAML gives a meaning to, and
+// a block that is still unreadable is not loaded.
 QString withTroublesomeValuesQuoted(QStringView block) {
-    static const QRegularExpression keyLine(QStringLiteral("^([A-Za-z_-]+):[ \\t]*(.*)$"));
+    static const QRegularExpression keyLine(QStringLiteral("^([A-Za-z_-]+):[ \\t]+(.*)$"));
     static const QRegularExpression troublesome(QStringLiteral("[{}\\[\\]|>*&!%#@`]|: "));
     QStringList lines = block.toString().split(u'\n');
     for (QString& line : lines) {
@@ -110,12 +171,22 @@ std::optional<QString> agentLoadProblem(const QString& text) {
     const qsizetype closing = body.indexOf(u"---", *start);
     if (closing < 0)
         return QStringLiteral("Its front matter isn't closed with a second --- line.");
-    const QStringView block = body.sliced(*start, closing - *start);
     const QStringList keys{QStringLiteral("name"), QStringLiteral("description")};
+    if (closing - *start > maximumFrontMatterLength)
+        return QStringLiteral("Its front matter is longer than the %1 characters Claude Code reads.")
+            .arg(maximumFrontMatterLength);
+    const QString block = withLongBlankRunsCut(body.sliced(*start, closing - *start));
+    const QString fanningAliases =
+        QStringLiteral("Its front matter's aliases repeat more values than Claude Code reads, or lie inside what they "
+                       "name.");
     YamlTopLevel reading = readYamlTopLevel(withLeadingCommasQuoted(block).toUtf8(), keys);
+    if (reading.aliasesFanOut)
+        return fanningAliases;
     if (reading.error) {
         const YamlTopLevel quoted =
             readYamlTopLevel(withLeadingCommasQuoted(withTroublesomeValuesQuoted(block)).toUtf8(), keys);
+        if (quoted.aliasesFanOut)
+            return fanningAliases;
         if (quoted.error) {
             const qsizetype linesBefore = body.first(*start).count(u'\n');
             return reading.errorLine ? QStringLiteral("YAML can't read its front matter: %1 (line %2).")

@@ -1,9 +1,13 @@
 #include "setup/agents/yaml_top_level.h"
 
+#include <QHash>
+#include <QList>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <libfyaml.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace quorvel {
@@ -72,7 +76,11 @@ std::optional<QString> stringValue(fy_node* node) {
         node = fy_node_resolve_alias(node);
     if (!node || !fy_node_is_scalar(node))
         return std::nullopt;
-    const QString text = scalarText(node);
+    QString text = scalarText(node);
+    // The reader gives a block scalar without content at the very end of the text as one NUL, the byte after the
+    // text; the text holds no NUL of its own (readYamlTopLevel refuses it).
+    if (text == QChar(u'\0') && (fy_node_get_style(node) == FYNS_LITERAL || fy_node_get_style(node) == FYNS_FOLDED))
+        text.clear();
     const QString tag = tagOf(node);
     static const QString core = QStringLiteral("tag:yaml.org,2002:");
     static const QStringList notText{QStringLiteral("null"),  QStringLiteral("bool"), QStringLiteral("int"),
@@ -91,60 +99,157 @@ bool isKey(fy_node* key, const QString& name) {
     return key && fy_node_is_scalar(key) && !fy_node_is_alias(key) && scalarText(key) == name;
 }
 
-fy_node* resolved(fy_node* node) {
-    return node && fy_node_is_alias(node) ? fy_node_resolve_alias(node) : node;
+// What each alias of the document names, looked up once: the reader searches the anchors for every lookup.
+using AliasTargets = QHash<fy_node*, fy_node*>;
+
+fy_node* resolved(fy_node* node, const AliasTargets& targets) {
+    return node && fy_node_is_alias(node) ? targets.value(node) : node;
 }
 
-// The value for the key in the mapping: its own last pair, or else the first merged mapping that holds it.
-std::optional<fy_node*> lookUp(fy_node* mapping, const QString& name, int depth = 0) {
-    if (!mapping || !fy_node_is_mapping(mapping) || depth > 16)
-        return std::nullopt;
-    std::optional<fy_node*> found;
-    QList<fy_node*> merged;
-    void* at = nullptr;
-    while (fy_node_pair* pair = fy_node_mapping_iterate(mapping, &at)) {
-        fy_node* key = fy_node_pair_key(pair);
-        if (isKey(key, name))
-            found = fy_node_pair_value(pair);
-        else if (isKey(key, QStringLiteral("<<")) && fy_node_get_style(key) == FYNS_PLAIN) {
-            fy_node* value = resolved(fy_node_pair_value(pair));
-            if (value && fy_node_is_sequence(value)) {
-                void* item = nullptr;
-                while (fy_node* entry = fy_node_sequence_iterate(value, &item))
-                    merged.append(resolved(entry));
-            } else {
-                merged.append(value);
-            }
-        }
-    }
-    for (qsizetype i = 0; i < merged.size() && !found; ++i)
-        found = lookUp(merged[i], name, depth + 1);
-    return found;
-}
-
-// An alias whose anchor the document doesn't define makes the document unreadable.
-bool hasDanglingAlias(fy_node* node) {
-    if (!node)
-        return false;
-    if (fy_node_is_alias(node))
-        return !fy_node_resolve_alias(node);
+// The nodes directly inside a node, in document order: a sequence's items, a mapping's keys and values.
+QList<fy_node*> childrenOf(fy_node* node) {
+    QList<fy_node*> children;
     void* at = nullptr;
     if (fy_node_is_sequence(node)) {
         while (fy_node* item = fy_node_sequence_iterate(node, &at))
-            if (hasDanglingAlias(item))
-                return true;
+            children.append(item);
     } else if (fy_node_is_mapping(node)) {
-        while (fy_node_pair* pair = fy_node_mapping_iterate(node, &at))
-            if (hasDanglingAlias(fy_node_pair_key(pair)) || hasDanglingAlias(fy_node_pair_value(pair)))
-                return true;
+        while (fy_node_pair* pair = fy_node_mapping_iterate(node, &at)) {
+            children.append(fy_node_pair_key(pair));
+            children.append(fy_node_pair_value(pair));
+        }
     }
-    return false;
+    return children;
+}
+
+struct Inventory {
+    qsizetype nodes = 0;
+    bool danglingAlias = false;
+    AliasTargets targets;
+};
+
+// The document's own nodes, an alias counting as one; and whether an alias names an anchor the document doesn't
+// define, which makes it unreadable.
+Inventory takeInventory(fy_node* root, qsizetype& visited) {
+    Inventory inventory;
+    QList<fy_node*> pending{root};
+    while (!pending.isEmpty()) {
+        fy_node* node = pending.takeLast();
+        if (!node)
+            continue;
+        ++visited;
+        ++inventory.nodes;
+        if (fy_node_is_alias(node)) {
+            fy_node* target = fy_node_resolve_alias(node);
+            inventory.danglingAlias = inventory.danglingAlias || !target;
+            inventory.targets.insert(node, target);
+            continue;
+        }
+        pending.append(childrenOf(node));
+    }
+    return inventory;
+}
+
+// How many nodes the document would hold with every alias replaced by a copy of what it names, counted up to cap
+// (cap and one past it; also for an alias inside what it names, which never ends). Each node is counted once and
+// remembered.
+qsizetype expandedSize(fy_node* root, qsizetype cap, const AliasTargets& targets, qsizetype& visited) {
+    struct Frame {
+        fy_node* node;
+        QList<fy_node*> children;
+        qsizetype next = 0;
+        qsizetype size = 1;
+    };
+    const qsizetype over = cap + 1;
+    QHash<fy_node*, qsizetype> sizes;
+    QSet<fy_node*> open;
+    QList<Frame> frames;
+    const auto enter = [&](fy_node* node) {
+        open.insert(node);
+        frames.append(Frame{node, childrenOf(node)});
+    };
+    if (!root)
+        return 0;
+    ++visited;
+    enter(root);
+    qsizetype result = 0;
+    while (!frames.isEmpty()) {
+        Frame& frame = frames.last();
+        if (frame.next == frame.children.size() || frame.size >= over) {
+            const qsizetype size = std::min(frame.size, over);
+            open.remove(frame.node);
+            sizes.insert(frame.node, size);
+            frames.removeLast();
+            if (frames.isEmpty())
+                result = size;
+            else
+                frames.last().size = std::min(frames.last().size + size, over);
+            continue;
+        }
+        fy_node* child = resolved(frame.children[frame.next++], targets);
+        ++visited;
+        if (!child)
+            frame.size += 1;
+        else if (open.contains(child))
+            frame.size = over;
+        else if (const auto known = sizes.constFind(child); known != sizes.cend())
+            frame.size = std::min(frame.size + *known, over);
+        else
+            enter(child);
+    }
+    return result;
+}
+
+// The value for the key in the mapping: its own last pair, or else the first merged mapping that holds it, merged
+// mappings searched depth first in the order they are listed. A mapping merged again is not searched again: it
+// didn't hold the key the first time.
+std::optional<fy_node*> lookUp(fy_node* mapping, const QString& name, const AliasTargets& targets, qsizetype& visited) {
+    QSet<fy_node*> searched;
+    QList<fy_node*> pending{mapping};
+    while (!pending.isEmpty()) {
+        fy_node* current = pending.takeLast();
+        if (!current || !fy_node_is_mapping(current) || searched.contains(current))
+            continue;
+        searched.insert(current);
+        std::optional<fy_node*> found;
+        QList<fy_node*> merged;
+        void* at = nullptr;
+        while (fy_node_pair* pair = fy_node_mapping_iterate(current, &at)) {
+            ++visited;
+            fy_node* key = fy_node_pair_key(pair);
+            if (isKey(key, name))
+                found = fy_node_pair_value(pair);
+            else if (isKey(key, QStringLiteral("<<")) && fy_node_get_style(key) == FYNS_PLAIN) {
+                fy_node* value = resolved(fy_node_pair_value(pair), targets);
+                if (value && fy_node_is_sequence(value)) {
+                    void* item = nullptr;
+                    while (fy_node* entry = fy_node_sequence_iterate(value, &item)) {
+                        ++visited;
+                        merged.append(resolved(entry, targets));
+                    }
+                } else {
+                    merged.append(value);
+                }
+            }
+        }
+        if (found)
+            return found;
+        std::reverse(merged.begin(), merged.end());
+        pending.append(merged);
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
 YamlTopLevel readYamlTopLevel(const QByteArray& yaml, const QStringList& keys) {
     YamlTopLevel result;
+    // YAML allows no NUL, and the reader would take one for the end of the text.
+    if (const qsizetype nul = yaml.indexOf('\0'); nul >= 0) {
+        result.error = QStringLiteral("a NUL character, which YAML doesn't allow");
+        result.errorLine = int(yaml.first(nul).count('\n')) + 1;
+        return result;
+    }
     Complaint complaint;
     fy_diag_cfg diagConfig;
     fy_diag_cfg_default(&diagConfig);
@@ -182,11 +287,18 @@ YamlTopLevel readYamlTopLevel(const QByteArray& yaml, const QStringList& keys) {
         second || fy_parser_get_stream_error(parser.get()))
         return fail(QStringLiteral("more than one document"));
     fy_node* root = fy_document_root(document.get());
-    if (hasDanglingAlias(root))
+    const Inventory inventory = takeInventory(root, result.visitedNodes);
+    if (inventory.danglingAlias)
         return fail(QStringLiteral("an alias to an anchor that isn't defined"));
+    if (expandedSize(root, inventory.nodes + aliasedValueLimit, inventory.targets, result.visitedNodes) -
+            inventory.nodes >
+        aliasedValueLimit) {
+        result.aliasesFanOut = true;
+        return result;
+    }
     result.isMapping = root && fy_node_is_mapping(root);
     for (const QString& key : keys)
-        if (const std::optional<fy_node*> value = lookUp(root, key))
+        if (const std::optional<fy_node*> value = lookUp(root, key, inventory.targets, result.visitedNodes))
             result.strings.insert(key, stringValue(*value));
     return result;
 }

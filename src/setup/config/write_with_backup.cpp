@@ -21,8 +21,18 @@ void writeWithBackup(const QString& text, const QString& path, Backup need) {
     if (files::exists(path) && !files::exists(backup, files::Links::DoNotFollow)) {
         try {
             // A linked file (a dotfiles setup) is backed up as the bytes it holds: a copy of the link would follow
-            // the target, which the write below replaces.
-            files::copyItem(QFileInfo(path).canonicalFilePath(), backup);
+            // the target, which the write below replaces. The copy is made under another name and renamed into
+            // place, so an end of the app halfway leaves no cut-off first version, only a partial copy that the next
+            // write replaces.
+            const QString partial = backup + QStringLiteral(".partial");
+            files::tryRemoveItem(partial);
+            try {
+                files::copyItem(QFileInfo(path).canonicalFilePath(), partial);
+                files::moveItem(partial, backup);
+            } catch (const Error&) {
+                files::tryRemoveItem(partial);
+                throw;
+            }
         } catch (const Error& error) {
             // The system's reason, without the path a file error begins with: the names are given already.
             if (need == Backup::required)

@@ -19,8 +19,8 @@ SetupCounter::SetupCounter(Count count, QObject* parent) : QObject(parent), m_co
 
 void SetupCounter::recount(const Profile& profile) {
     const quint64 number = ++m_started;
-    runInBackground(
-        this, [count = m_count, profile] { return count(profile); },
+    runInPool(
+        abandonablePool(), this, [count = m_count, profile] { return count(profile); },
         [this, number](const SetupCounts& counts) {
             if (number > m_applied) {
                 m_applied = number;

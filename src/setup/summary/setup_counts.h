@@ -22,9 +22,10 @@ struct SetupCounts {
 // file is parsed, so callers run it in the background.
 SetupCounts countItems(const Profile& profile);
 
-// The counts shown for one profile, recounted in the background on request. Counts run side by side and are not
-// cancelled; the result of the most recently started count that has finished wins, so a slow older count that
-// ends after a newer one never brings back stale numbers.
+// The counts shown for one profile, recounted in the background on request, in the pool the app's end does not wait
+// for. Counts run side by side and are not cancelled; the result of the most recently started count that has
+// finished wins, so a slow older count that ends after a newer one never brings back stale numbers, and a count that
+// ends after its counter is gone is dropped.
 class SetupCounter final : public QObject {
     Q_OBJECT
     Q_PROPERTY(int agents READ agents NOTIFY countsChanged)

@@ -18,7 +18,8 @@ ProfilePageServices ProfilePageServices::system() {
     return {
         .inBackground =
             [](QObject* context, std::function<void()> work, std::function<void()> then) {
-                runInBackgroundThenAlways(context, std::move(work), std::move(then));
+                // Folder sizes and token usage are reads: the app's end need not wait for them.
+                runInPoolThenAlways(abandonablePool(), context, std::move(work), std::move(then));
             },
         .folderSize = [](const QString& folder) { return quorvel::folderSize(folder); },
         .scanUsage = [](const QString& codeDir) { return TokenUsage::scan(codeDir); },

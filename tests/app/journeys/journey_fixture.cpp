@@ -5,6 +5,7 @@
 #include "stored_profile.h"
 #include "test_home.h"
 
+#include "platform/background.h"
 #include "platform/preferences_domain.h"
 #include "platform/property_list.h"
 #include "platform/prompter_hook.h"
@@ -98,9 +99,10 @@ JourneyTest::App::~App() {
     ProfileStore::shared().setProfiles({});
     ProfileStore::shared().save();
     PrompterHook::shared().install(nullptr);
-    // A Dock restart (after a pin or a restored backup) looks for the Dock on a pool thread: the test must not end
-    // before it has.
+    // A Dock restart (after a pin or a restored backup) looks for the Dock on a pool thread, and the pages measure
+    // folders on another pool: the test must not end before they have.
     QThreadPool::globalInstance()->waitForDone(hangDeadlineMs);
+    abandonablePool().waitForDone(hangDeadlineMs);
 }
 
 JourneyTest::JourneyTest() = default;

@@ -1,5 +1,6 @@
 #include "profiles/account/account_info.h"
 
+#include "platform/background.h"
 #include "platform/file_ops.h"
 
 #include "fake_clock.h"
@@ -39,7 +40,7 @@ QString makeDesktopFolder(const QString& path, const QList<std::pair<QString, QB
 
 // What the background scans started so far handed back, delivered.
 void finishScans() {
-    QThreadPool::globalInstance()->waitForDone();
+    abandonablePool().waitForDone();
     QCoreApplication::processEvents();
 }
 

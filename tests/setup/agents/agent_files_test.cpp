@@ -71,6 +71,17 @@ TEST(AgentFiles, AnAgentFileNotEndingInLowerCaseMdIsMarked) {
     EXPECT_FALSE(listFiles(codeDir(), SetupKind::commands).first().loadProblem);
 }
 
+// Claude Code reads a file that isn't all UTF-8 with each stray byte replaced (recorded with Claude Code 2.1.351: a
+// description "caf\xe9" from a cp1252 editor loads), so the marker judges that text.
+TEST(AgentFiles, AnAgentFileThatIsNotUtf8IsJudgedAsClaudeCodeReadsIt) {
+    const QString folder = codeDir() + u"/agents"_s;
+    writeFile(folder + u"/loads.md"_s, QByteArray("---\nname: foo\ndescription: caf\xe9\n---\nbody\n"));
+    writeFile(folder + u"/no-description.md"_s, QByteArray("---\nname: caf\xe9\n---\nbody\n"));
+    for (const AgentFile& file : listFiles(codeDir(), SetupKind::agents))
+        EXPECT_EQ(!file.loadProblem, file.url.endsWith(u"/loads.md"_s))
+            << file.url.toStdString() << ": " << file.loadProblem.value_or(u"loads"_s).toStdString();
+}
+
 TEST(AgentFiles, AMissingFolderListsAsEmpty) {
     EXPECT_TRUE(listFiles(home() + u"/nowhere"_s, SetupKind::commands).isEmpty());
     writeFile(home() + u"/file-not-folder/commands"_s, "x");

@@ -1,4 +1,5 @@
 #include "setup/agents/agent_names.h"
+#include "setup/agents/yaml_top_level.h"
 
 #include <QString>
 #include <QStringDecoder>
@@ -301,6 +302,82 @@ TEST(AgentLoad, NamesUpToTheLengthClaudeCodeAllows) {
             agentLoadProblem(u"---\nname: "_s + c.name + u"\ndescription: d\n---\nbody\n"_s);
         EXPECT_EQ(!problem, c.loads) << c.name.size() << " units: " << problem.value_or(u"loads"_s).toStdString();
     }
+}
+
+// A front matter whose anchors are merged into one another level after level: "a0" is a small map, each further
+// "aN" merges the one before it `fan` times, and the top merges the last.
+QByteArray fanningMerges(int levels, int fan, bool description) {
+    QByteArray text = "---\na0: &a0 {x: 1}\n";
+    for (int level = 1; level <= levels; ++level) {
+        QByteArrayList aliases;
+        for (int i = 0; i < fan; ++i)
+            aliases.append("*a" + QByteArray::number(level - 1));
+        text += "a" + QByteArray::number(level) + ": &a" + QByteArray::number(level) + "\n  <<: [" +
+                aliases.join(", ") + "]\n";
+    }
+    return text + "name: foo\n" + (description ? "description: d\n" : "") + "<<: *a" + QByteArray::number(levels) +
+           "\n---\nbody\n";
+}
+
+// More cases recorded as above (Claude Code 2.1.351), written as bytes: one holds a NUL.
+TEST(AgentLoad, JudgesTheCornersAsClaudeCodeDid) {
+    struct Case {
+        const char* what;
+        QByteArray text;
+        bool loads;
+    };
+    const Case cases[]{
+        {"block-scalar-without-content", "---\nname: foo\ndescription: |\n---\nbody\n", false},
+        {"colon-without-blank", "---\nname: foo\ndescription: d\ncolor:#ff0000\n---\nbody\n", false},
+        {"nul-in-description", QByteArray("---\nname: foo\ndescription: a\0b\n---\nbody\n", 37), false},
+        {"tag-directive-first", "---\n%TAG !e! tag:example.com,2000:\n---\nname: foo\ndescription: d\n---\nbody\n",
+         false},
+        {"tag-directive-inside", "---\nname: foo\n%TAG !e! tag:example.com,2000:\ndescription: d\n---\nbody\n", false},
+        {"alias-inside-itself", "---\nx: &a [*a]\nname: foo\ndescription: d\n---\nbody\n", false},
+        {"comma-blanks-comment", "---\nname: foo\ndescription: ,d" + QByteArray(100'000, ' ') + "# c\n---\nbody\n",
+         true},
+        {"comma-blanks", "---\nname: foo\ndescription: ," + QByteArray(100'000, ' ') + "\n---\nbody\n", true},
+        {"comma-comment", "---\nname: foo\ndescription: , # only a comment\n---\nbody\n", true},
+        {"block-of-131072", "---\nname: foo\ndescription: d\nx: " + QByteArray(131'043, 'd') + "\n---\nbody\n", true},
+        {"block-of-131073", "---\nname: foo\ndescription: d\nx: " + QByteArray(131'044, 'd') + "\n---\nbody\n", false},
+        {"block-of-65553-emoji",
+         "---\nname: foo\ndescription: " + QByteArray("\360\237\230\200").repeated(65'529) + "\n---\nbody\n", false},
+        {"merges-5x5", fanningMerges(5, 5, true), true},
+        {"merges-6x6", fanningMerges(6, 6, true), false},
+        {"merges-12x8", fanningMerges(12, 8, true), false},
+        {"merges-12x8-no-description", fanningMerges(12, 8, false), false},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> problem = agentLoadProblem(QString::fromUtf8(c.text));
+        EXPECT_EQ(!problem, c.loads) << c.what << ": " << problem.value_or(u"loads"_s).toStdString();
+    }
+}
+
+// Merges that fan out are followed once each: the reading looks at a few nodes per alias written, however many
+// times the merges would repeat them.
+TEST(AgentLoad, ReadsFanningMergesWithBoundedWork) {
+    for (const auto& [levels, fan] : {std::pair(12, 8), std::pair(24, 8), std::pair(40, 16)}) {
+        for (const bool description : {false, true}) {
+            const QByteArray text = fanningMerges(levels, fan, description);
+            const QByteArray block = text.sliced(4, text.indexOf("\n---") - 3);
+            const YamlTopLevel reading = readYamlTopLevel(block, {u"name"_s, u"description"_s, u"absent"_s});
+            const qsizetype aliases = block.count('*');
+            EXPECT_LE(reading.visitedNodes, 8 * aliases + 100) << levels << "x" << fan;
+            // Every such shape is refused: Claude Code reads no aliases that fan out this far.
+            EXPECT_TRUE(reading.aliasesFanOut) << levels << "x" << fan;
+        }
+    }
+    // Where the aliases stay within what Claude Code reads, the key merged in from the deepest level is found, and
+    // each merged map is searched once for a key that no map holds.
+    QByteArray deep = "a0: &a0 {x: 1, deep: here}\n";
+    for (int level = 1; level <= 11; ++level)
+        deep += "a" + QByteArray::number(level) + ": &a" + QByteArray::number(level) + "\n  <<: [*a" +
+                QByteArray::number(level - 1) + ", *a" + QByteArray::number(level - 1) + "]\n";
+    const YamlTopLevel reading = readYamlTopLevel(deep + "<<: *a11\n", {u"deep"_s, u"absent"_s});
+    EXPECT_FALSE(reading.error.has_value());
+    EXPECT_EQ(reading.strings.value(u"deep"_s), u"here"_s);
+    EXPECT_FALSE(reading.strings.contains(u"absent"_s));
+    EXPECT_LE(reading.visitedNodes, 500);
 }
 
 TEST(AgentLoad, SaysWhereYamlStopped) {

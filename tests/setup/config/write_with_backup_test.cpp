@@ -7,7 +7,13 @@
 #include "test_home.h"
 #include "unprivileged_run.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +39,35 @@ TEST(WriteWithBackup, KeepsTheFirstVersionTheSystemReplaces) {
     writeWithBackup(u"third"_s, file);
     EXPECT_EQ(readFile(file), "third");
     EXPECT_EQ(readFile(backup), "first");
+}
+
+// The first version appears whole under its name, by a rename, never written there byte by byte: a kill halfway
+// leaves only the partial copy, which the next write replaces.
+TEST(WriteWithBackup, TheFirstVersionIsRenamedIntoPlace) {
+    const QString folder = home() + u"/code"_s;
+    const QString file = folder + u"/settings.json"_s;
+    writeFile(file, "first");
+    writeFile(file + u".quorvel-bak.partial"_s, "fir");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO), 0);
+
+    writeWithBackup(u"second"_s, file);
+    EXPECT_EQ(readFile(file + u".quorvel-bak"_s), "first");
+    EXPECT_FALSE(files::exists(file + u".quorvel-bak.partial"_s));
+
+    std::optional<uint32_t> backupEvents;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t length; (length = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len && QByteArray(event->name) == "settings.json.quorvel-bak")
+                backupEvents = backupEvents.value_or(0) | event->mask;
+            at += sizeof(inotify_event) + event->len;
+        }
+    ::close(watch);
+    ASSERT_TRUE(backupEvents);
+    EXPECT_EQ(*backupEvents, uint32_t(IN_MOVED_TO));
 }
 
 TEST(WriteWithBackup, BacksUpTheUsersOwnFileOnTheFirstWriteAndForGood) {

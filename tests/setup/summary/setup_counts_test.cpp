@@ -2,15 +2,18 @@
 
 #include "hang_deadline.h"
 
+#include "platform/background.h"
 #include "setup/mcp/mcp_target.h"
 
 #include "setup_fixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <atomic>
 #include <future>
+#include <memory>
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
@@ -62,6 +65,32 @@ TEST_F(SetupCountsTest, ALateOlderCountNeverReplacesANewerOne) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, quorvel::testsupport::hangDeadlineMs));
     EXPECT_EQ(counter.counts(), (SetupCounts{2, 2, 2}));
     EXPECT_EQ(changed.count(), 1);
+}
+
+// Counts that never end (a file whose reading hangs) take none of Qt's global pool, which painting and the work the
+// app's end waits for use; a count that ends after its counter is gone hands back nothing.
+TEST_F(SetupCountsTest, CountsThatHangLeaveQtsGlobalPoolFree) {
+    const Profile work = addProfile(u"Work"_s);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> started = 0;
+    auto counter = std::make_unique<SetupCounter>([&, released](const Profile&) {
+        ++started;
+        released.wait();
+        return SetupCounts{1, 1, 1};
+    });
+    QSignalSpy changed(counter.get(), &SetupCounter::countsChanged);
+    const int stuck = QThreadPool::globalInstance()->maxThreadCount() + 1;
+    for (int i = 0; i < stuck; ++i)
+        counter->recount(work);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started > 0; }, quorvel::testsupport::hangDeadlineMs));
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+
+    counter.reset();
+    release.set_value();
+    ASSERT_TRUE(abandonablePool().waitForDone(quorvel::testsupport::hangDeadlineMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 0);
 }
 
 } // namespace

@@ -42,6 +42,7 @@
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -1034,6 +1035,45 @@ TEST_F(SetupWindowTest, TheSummaryCountsFollowFilesAddedWhenAWindowIsActivated) 
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return child<QLabel>(*section, u"agents"_s)->text() == u"3"; },
                                 quorvel::testsupport::hangDeadlineMs));
+}
+
+// Agent files made to make a reader work without end: aliases merged into one another level after level, and a
+// value of a hundred thousand blanks after a comma. The window, its list and the profile page's counts come up with
+// them, each marked as Claude Code judges it, and the main thread goes on handling events.
+TEST_F(SetupWindowTest, FilesMadeToStallAReaderLeaveTheWindowsFree) {
+    const auto fanningMerges = [](int levels, int fan, const QByteArray& description) {
+        QByteArray text = "---\na0: &a0 {x: 1}\n";
+        for (int level = 1; level <= levels; ++level) {
+            QByteArrayList aliases(fan, "*a" + QByteArray::number(level - 1));
+            text += "a" + QByteArray::number(level) + ": &a" + QByteArray::number(level) + "\n  <<: [" +
+                    aliases.join(", ") + "]\n";
+        }
+        return text + "name: fan\n" + description + "<<: *a" + QByteArray::number(levels) + "\n---\nbody\n";
+    };
+    const QString agents = work.codeDir + u"/agents/"_s;
+    writeFile(agents + u"fan-12x8.md"_s, fanningMerges(12, 8, "description: d\n"));
+    writeFile(agents + u"fan-12x8-no-description.md"_s, fanningMerges(12, 8, {}));
+    writeFile(agents + u"fan-40x16.md"_s, fanningMerges(40, 16, "description: d\n"));
+    writeFile(agents + u"blanks.md"_s,
+              "---\nname: blanks\ndescription: ," + QByteArray(100'000, ' ') + "x\n---\nbody\n");
+
+    QWidget page;
+    auto* section = new SetupSection(work, &page);
+    page.show();
+    SetupWindow window(work.id, services);
+    window.show();
+    bool handled = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled; }, quorvel::testsupport::hangDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child<QLabel>(*section, u"agents"_s)->text() == u"6"; },
+                                quorvel::testsupport::hangDeadlineMs));
+
+    auto* pane = qobject_cast<AgentsPane*>(sheetOf(window)->pane());
+    ASSERT_TRUE(pane);
+    for (const AgentFile& item : pane->editor().items()) {
+        const bool loads = item.url.endsWith(u"/blanks.md"_s) || item.url.endsWith(u"/reviewer.md"_s);
+        EXPECT_EQ(!item.loadProblem, loads) << item.url.toStdString();
+    }
 }
 
 } // namespace
