@@ -95,6 +95,7 @@ TEST_F(ProfileStoreTest, SavedProfilesAndDismissalsLoadBackInOrder) {
     auto loaded = makeStore();
     EXPECT_EQ(loaded->profiles(), profiles);
     EXPECT_EQ(loaded->dismissedImports(), (QSet<QString>{u"/b"_s, u"~/a"_s}));
+    EXPECT_TRUE(loaded->readAtLoad());
 }
 
 TEST_F(ProfileStoreTest, OtherVersionsLoadAndDuplicateDismissalsCollapse) {
@@ -131,9 +132,14 @@ TEST_F(ProfileStoreTest, UnreadableDocumentsLeaveTheStoreEmpty) {
         json::compactText(
             QJsonObject{{u"version"_s, 1}, {u"profiles"_s, good}, {u"dismissedImports"_s, QJsonArray{3}}}),
     };
+    // Neither a missing file nor one that cannot be read is a list read from the file: no profile is proven gone.
+    EXPECT_FALSE(makeStore()->readAtLoad());
+    EXPECT_TRUE(makeStore()->holdsUsersList());
     for (const QByteArray& text : documents) {
         testsupport::writeFile(filePath, text);
         auto store = makeStore();
+        EXPECT_FALSE(store->readAtLoad());
+        EXPECT_FALSE(store->holdsUsersList());
         EXPECT_TRUE(store->profiles().isEmpty()) << text.constData();
         EXPECT_TRUE(store->dismissedImports().isEmpty()) << text.constData();
         EXPECT_EQ(testsupport::readFile(filePath), text) << "loading alone changes nothing";

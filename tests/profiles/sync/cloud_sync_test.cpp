@@ -596,6 +596,17 @@ TEST_F(CloudSyncTest, PushUploadsChangedImagesOnceAndRemovesStaleOnes) {
     EXPECT_TRUE(kv.removals.contains(redIcon));
     EXPECT_FALSE(kv.values.contains(redIcon));
     EXPECT_EQ(kv.number(redStamp), 1765000000.125);
+
+    // The image of a profile only another machine has yet stays for the machines that have it; that of a profile
+    // removed here goes.
+    const QString theirsIcon = u"icon."_s + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    kv.values.insert(theirsIcon, plainPNG(Qt::green));
+    kv.values.insert(u"icon."_s + broken.id.toString(QUuid::WithoutBraces).toUpper(), plainPNG(Qt::blue));
+    m.store.remove(broken.id);
+    advance(1000);
+    m.sync.syncNow();
+    EXPECT_TRUE(kv.values.contains(theirsIcon));
+    EXPECT_FALSE(kv.values.contains(u"icon."_s + broken.id.toString(QUuid::WithoutBraces).toUpper()));
 }
 
 TEST_F(CloudSyncTest, UploadFormIsTheLargestEdgeThatFits) {
