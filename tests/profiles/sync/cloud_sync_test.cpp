@@ -180,8 +180,8 @@ TEST_F(CloudSyncTest, OnlyARemovalTakesAProfileOffAndNothingBringsItBack) {
     const SyncProfile elsewhere = remoteProfile(u"Elsewhere"_s);
     putDocument(SyncDocument{now(), {elsewhere}, {}});
     m.sync.pull(false);
-    EXPECT_EQ(m.names(), (QStringList{u"Elsewhere"_s, u"Kept"_s, u"Shared"_s}));
-    EXPECT_EQ(names(pushedDocument()), m.names());
+    ASSERT_EQ(m.names(), (QStringList{u"Elsewhere"_s, u"Kept"_s, u"Shared"_s}));
+    ASSERT_EQ(names(pushedDocument()), m.names());
 
     advance(1000);
     SyncDocument removal = pushedDocument();
