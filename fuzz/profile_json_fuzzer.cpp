@@ -21,6 +21,7 @@ QByteArray written(const ProfileFileContent& content) {
         {QStringLiteral("version"), 1},
         {QStringLiteral("profiles"), profiles},
         {QStringLiteral("dismissedImports"), QJsonArray::fromStringList(dismissed)},
+        {QStringLiteral("removedProfiles"), removedProfilesToJson(content.removedProfiles)},
     });
 }
 
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const ProfileFileContent again = profileFileFromJson(written(content), 0);
-    if (again.profiles != content.profiles || again.dismissedImports != content.dismissedImports)
+    if (again.profiles != content.profiles || again.dismissedImports != content.dismissedImports ||
+        again.removedProfiles != content.removedProfiles)
         __builtin_trap();
     return 0;
 }

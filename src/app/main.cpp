@@ -163,7 +163,8 @@ int main(int argc, char* argv[]) {
                 .repairLaunchers =
                     [] {
                         const ProfileStore& store = ProfileStore::shared();
-                        // A list that could not be read is no proof that a profile is gone.
+                        // Only a list read from the file proves a profile gone: not one that could not be read,
+                        // nor a missing file.
                         if (store.readAtLoad())
                             runInBackground(
                                 qApp, [profiles = store.profiles()] { removeItemsOfNoProfile(profiles); }, [] {});

@@ -229,7 +229,20 @@ QString freeAsideName(const QString& path, const QString& reason, const QDateTim
 
 QString keepCopyAside(const QString& path, const QString& reason, const QDateTime& now) {
     const QString aside = freeAsideName(path, reason, now);
-    copyItem(path, aside);
+    if (isFolder(path)) {
+        copyItem(path, aside);
+        return aside;
+    }
+    // The bytes a link names, never the link: a link kept aside would show whatever its target holds later.
+    std::error_code ec;
+    fs::copy_file(nativePath(path), nativePath(aside), fs::copy_options::none, ec);
+    if (ec) {
+        // A copy cut short goes; a file another program put at the name meanwhile stays.
+        std::error_code ignored;
+        if (ec != std::errc::file_exists)
+            fs::remove(nativePath(aside), ignored);
+        fail(path, ec);
+    }
     return aside;
 }
 

@@ -49,8 +49,9 @@ void moveItem(const QString& source, const QString& destination);
 // ... when that is taken); where it cannot be moved, it is copied there. Gives the new path; throws when the file
 // could be neither moved nor copied.
 QString setAside(const QString& path, const QString& reason, const QDateTime& now);
-// Keeps a copy of a file at the name setAside would give, leaving the file itself in place. Gives the copy's path;
-// throws when no whole copy could be made (a copy cut short is removed).
+// Keeps a copy of a file at the name setAside would give, leaving the file itself in place: the bytes of a file
+// (through a final link, the bytes of the file it names), or a whole folder. Gives the copy's path; throws when no
+// whole copy could be made (a copy cut short is removed).
 QString keepCopyAside(const QString& path, const QString& reason, const QDateTime& now);
 // setAside for a file that could not be read: "<path>.unreadable-<local time>".
 QString setAsideUnreadable(const QString& path, const QDateTime& now);

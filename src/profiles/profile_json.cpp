@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace quorvel {
 
 using namespace Qt::StringLiterals;
@@ -87,6 +89,36 @@ Profile profileFromJson(const QJsonValue& value, ReferenceSeconds readingTime) {
     return profile;
 }
 
+QJsonArray removedProfilesToJson(const RemovedProfiles& removed) {
+    QList<QUuid> ids = removed.keys();
+    std::sort(ids.begin(), ids.end(),
+              [](const QUuid& a, const QUuid& b) { return paths::idText(a) < paths::idText(b); });
+    QJsonArray array;
+    for (const QUuid& id : ids)
+        array.append(QJsonObject{{u"id"_s, paths::idText(id)}, {u"removedAt"_s, removed.value(id)}});
+    return array;
+}
+
+RemovedProfiles removedProfilesFromJson(const QJsonObject& object) {
+    RemovedProfiles removed;
+    for (const QJsonValue& value : json::optionalArray(object, u"removedProfiles"_s).value_or(QJsonArray())) {
+        const QJsonObject entry = json::asObject(value, u"removedProfiles"_s);
+        const QUuid id = idFromText(json::requiredString(entry, u"id"_s), u"removedProfiles id"_s);
+        const double when = json::requiredNumber(entry, u"removedAt"_s);
+        removed = joined(std::move(removed), {{id, when}});
+    }
+    return removed;
+}
+
+RemovedProfiles joined(RemovedProfiles a, const RemovedProfiles& b) {
+    for (auto it = b.cbegin(); it != b.cend(); ++it) {
+        const auto known = a.constFind(it.key());
+        if (known == a.cend() || it.value() < *known)
+            a.insert(it.key(), it.value());
+    }
+    return a;
+}
+
 ProfileFileContent profileFileFromJson(const QByteArray& text, ReferenceSeconds readingTime) {
     const QJsonObject document = json::parseObject(text);
     json::requiredInteger(document, u"version"_s);
@@ -95,6 +127,7 @@ ProfileFileContent profileFileFromJson(const QByteArray& text, ReferenceSeconds 
         content.profiles.append(profileFromJson(value, readingTime));
     for (const QJsonValue& value : json::requiredArray(document, u"dismissedImports"_s))
         content.dismissedImports.insert(json::asString(value, u"dismissedImports"_s));
+    content.removedProfiles = removedProfilesFromJson(document);
     return content;
 }
 

@@ -3,6 +3,7 @@
 #include "profiles/profile.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -26,10 +27,22 @@ QJsonObject profileToJson(const Profile& profile);
 // readingTime stands in for a missing creation time.
 Profile profileFromJson(const QJsonValue& value, ReferenceSeconds readingTime);
 
+// The ids of profiles removed on any machine, each with the time of its removal in seconds since 1970. Ids are never
+// used again, so a removal is kept for good.
+using RemovedProfiles = QHash<QUuid, double>;
+
+// An array of {"id", "removedAt"} objects in the order of the ids' text.
+QJsonArray removedProfilesToJson(const RemovedProfiles& removed);
+// The array under "removedProfiles" of the object; empty when there is none. An id listed twice keeps its earlier time.
+RemovedProfiles removedProfilesFromJson(const QJsonObject& object);
+// Both sets in one; an id in both keeps its earlier time.
+RemovedProfiles joined(RemovedProfiles a, const RemovedProfiles& b);
+
 // What the profile file holds.
 struct ProfileFileContent {
     QList<Profile> profiles;
     QSet<QString> dismissedImports;
+    RemovedProfiles removedProfiles;
 };
 // Reads the whole profile file; throws json::DecodeError when any part of it cannot be read.
 ProfileFileContent profileFileFromJson(const QByteArray& text, ReferenceSeconds readingTime);

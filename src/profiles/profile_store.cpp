@@ -78,95 +78,142 @@ std::optional<Profile> ProfileStore::profile(const QUuid& id) const {
     return it == m_profiles.cend() ? std::nullopt : std::optional<Profile>(*it);
 }
 
-void ProfileStore::update(const Profile& profile) {
+std::optional<ProfileStore::SaveFailure> ProfileStore::update(const Profile& profile) {
     const auto it =
         std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const Profile& p) { return p.id == profile.id; });
     if (it == m_profiles.cend())
-        return;
+        return std::nullopt;
     QList<Profile> changed = m_profiles;
     changed[it - m_profiles.cbegin()] = profile;
     setProfiles(changed);
-    save();
+    return save();
 }
 
-void ProfileStore::remove(const QUuid& id) {
+std::optional<ProfileStore::SaveFailure> ProfileStore::remove(const QUuid& id) {
     QList<Profile> kept = m_profiles;
     kept.removeIf([&](const Profile& p) { return p.id == id; });
+    // Recorded whether sync is on or not: the removal reaches the other machines with the next document.
+    m_removedProfiles = joined(m_removedProfiles, {{id, double(m_clock.now().toMSecsSinceEpoch()) / 1000.0}});
     setProfiles(kept);
-    save();
+    return save();
 }
 
-void ProfileStore::save() {
+std::optional<ProfileStore::SaveFailure> ProfileStore::save() {
     try {
         files::createPrivateFolder(parentFolder(m_filePath));
     } catch (const Error&) {
-        // The write below fails too and is ignored the same way.
+        // The write below fails too and says so.
     }
-    write();
+    const std::optional<SaveFailure> failure = write();
     m_hooks.noteLocalChange();
+    return failure;
 }
 
-void ProfileStore::replaceAll(const QList<Profile>& profiles) {
+std::optional<ProfileStore::SaveFailure> ProfileStore::replaceAll(const QList<Profile>& profiles,
+                                                                  const RemovedProfiles& removed) {
+    m_removedProfiles = removed;
     setProfiles(profiles);
-    write();
+    return write();
 }
 
-void ProfileStore::write() {
+namespace {
+
+// The reason without the file's path in front: the notice names the file already.
+QString withoutPath(const Error& error, const QString& path) {
+    QString reason = error.message();
+    if (const QString prefix = path + QStringLiteral(": "); reason.startsWith(prefix))
+        reason = reason.mid(prefix.size());
+    return reason;
+}
+
+} // namespace
+
+std::optional<ProfileStore::SaveFailure> ProfileStore::write() {
     QJsonArray profiles;
     for (const Profile& profile : m_profiles)
         profiles.append(profileToJson(profile));
     QStringList dismissed(m_dismissedImports.cbegin(), m_dismissedImports.cend());
     dismissed.sort();
-    const QJsonObject document{
+    QJsonObject document{
         {u"version"_s, 1},
         {u"profiles"_s, profiles},
         {u"dismissedImports"_s, QJsonArray::fromStringList(dismissed)},
     };
+    if (!m_removedProfiles.isEmpty())
+        document.insert(u"removedProfiles"_s, removedProfilesToJson(m_removedProfiles));
     QList<KeptFile> kept;
-    if (!keepUnreadableFile(kept) || !keepChangedFile(kept))
-        return;
+    if (std::optional<SaveFailure> failure = keepUnreadableFile(kept))
+        return failed(*failure);
+    if (std::optional<SaveFailure> failure = keepChangedFile(kept))
+        return failed(*failure);
     const QByteArray bytes = json::prettyText(document);
-    QString failure;
+    std::optional<SaveFailure> failure;
     try {
         // Profile variables often hold access tokens. The file is only ever replaced whole, so a write that fails
         // leaves it as it was.
         files::writeAtomically(m_filePath, bytes, files::Access::OwnerOnly);
         m_knownFile = files::fileSignature(m_filePath);
         m_knownDigest = digest(bytes);
+        // The unreadable file is aside and the list shown is now the one in the file.
+        m_listUnread = false;
+        m_lastSaveFailure.reset();
     } catch (const Error& error) {
-        // The list in memory stays as it is. The notice names the file already.
-        failure = error.message();
-        if (const QString prefix = m_filePath + u": "_s; failure.startsWith(prefix))
-            failure = failure.mid(prefix.size());
+        // The list in memory stays as it is.
+        failure = SaveFailure{SaveFailure::Cause::write, withoutPath(error, m_filePath)};
     }
     if (kept.isEmpty())
-        return;
+        return failure ? failed(*failure) : std::nullopt;
+    // The notice of the kept file tells of the failure too.
+    m_lastSaveFailure = failure;
     for (KeptFile& file : kept) {
-        file.saveError = failure;
+        file.saveError = failure ? failure->reason : QString();
         m_keptFiles.append(file);
     }
     emit keptFilesChanged();
+    return failure;
+}
+
+QString ProfileStore::describe(const SaveFailure& failure) {
+    switch (failure.cause) {
+    case SaveFailure::Cause::keepChanged:
+        return u"Another program changed profiles.json, and its version couldn't be kept aside (%1), so the profiles "
+               u"shown here couldn't be saved. profiles.json still holds that version."_s.arg(failure.reason);
+    case SaveFailure::Cause::keepUnreadable:
+        return u"profiles.json couldn't be read, and it couldn't be kept aside (%1), so the profiles shown here "
+               u"couldn't be saved. profiles.json is as it was."_s.arg(failure.reason);
+    case SaveFailure::Cause::write:
+        break;
+    }
+    return u"The profiles shown here couldn't be saved (%1). profiles.json is as it was."_s.arg(failure.reason);
+}
+
+std::optional<ProfileStore::SaveFailure> ProfileStore::failed(SaveFailure failure) {
+    m_lastSaveFailure = failure;
+    emit saveFailed();
+    return failure;
 }
 
 QList<ProfileStore::KeptFile> ProfileStore::takeKeptFiles() {
     return std::exchange(m_keptFiles, {});
 }
 
-// A copy, never a move: until the new list is in place, the file keeps what it holds.
-std::optional<QString> ProfileStore::keepCopy(const QString& reason) {
-    QString aside;
-    try {
-        if (files::isFolder(m_filePath))
-            // Nothing could replace a folder; it is moved out of the way whole.
-            aside = files::setAside(m_filePath, reason, m_clock.now());
-        else
-            aside = files::keepCopyAside(m_filePath, reason, m_clock.now());
-    } catch (const Error&) {
-        return std::nullopt;
+// A copy first: until the new list is in place, the file keeps what it holds. A file that cannot be read cannot be
+// copied; a rename needs only the folder.
+ProfileStore::Aside ProfileStore::keepAside(const QString& reason) {
+    Aside aside;
+    if (files::isFolder(m_filePath)) {
+        // Nothing could replace a folder; it is moved out of the way whole.
+        aside = {files::setAside(m_filePath, reason, m_clock.now()), true};
+    } else {
+        try {
+            aside = {files::keepCopyAside(m_filePath, reason, m_clock.now()), false};
+        } catch (const Error&) {
+            aside = {files::setAside(m_filePath, reason, m_clock.now()), true};
+        }
     }
     // It holds every profile's variables, as the file did.
     try {
-        files::setMode(aside, 0600);
+        files::setMode(aside.path, 0600);
     } catch (const Error&) {
         // It lies in the app's own folder, which only its owner may enter.
     }
@@ -174,47 +221,59 @@ std::optional<QString> ProfileStore::keepCopy(const QString& reason) {
 }
 
 // An unreadable file may still hold every profile the user had; writing over it would lose them for good.
-bool ProfileStore::keepUnreadableFile(QList<KeptFile>& kept) {
+std::optional<ProfileStore::SaveFailure> ProfileStore::keepUnreadableFile(QList<KeptFile>& kept) {
     if (!m_fileUnreadable)
-        return true;
+        return std::nullopt;
     if (!files::exists(m_filePath, files::Links::DoNotFollow)) {
         m_fileUnreadable = false;
-        return true;
+        return std::nullopt;
     }
-    const std::optional<QString> aside = keepCopy(u"unreadable"_s);
-    if (!aside)
-        return false;
-    kept.append(KeptFile{*aside, KeptFile::Reason::unreadable, {}});
+    try {
+        kept.append(KeptFile{keepAside(u"unreadable"_s).path, KeptFile::Reason::unreadable, {}});
+    } catch (const Error& error) {
+        return SaveFailure{SaveFailure::Cause::keepUnreadable, withoutPath(error, m_filePath)};
+    }
     m_fileUnreadable = false;
-    return true;
+    // What lies there now is the file itself (copied aside) or nothing (moved aside); either may be replaced.
+    m_knownFile = files::fileSignature(m_filePath);
+    m_knownDigest.reset();
+    return std::nullopt;
 }
 
 // Another program (a sync tool, a second copy of the app, the user's editor) wrote the file since this store read or
 // wrote it: what it wrote is kept next to the file instead of being lost to the list in memory.
-bool ProfileStore::keepChangedFile(QList<KeptFile>& kept) {
+std::optional<ProfileStore::SaveFailure> ProfileStore::keepChangedFile(QList<KeptFile>& kept) {
     const std::optional<files::FileSignature> signature = files::fileSignature(m_filePath);
     if (signature == m_knownFile)
-        return true;
+        return std::nullopt;
     if (signature && holdsKnownBytes()) {
         m_knownFile = signature;
-        return true;
+        return std::nullopt;
     }
     if (signature) {
         // Taken before the copy: a change in between is then seen as another change, never taken for the copy.
         const std::optional<QByteArray> content = files::readAll(m_filePath, files::readLimit::json);
-        const std::optional<QString> aside = keepCopy(u"changed"_s);
-        if (!aside)
-            return false;
-        kept.append(KeptFile{*aside, KeptFile::Reason::changed, {}});
+        Aside aside;
+        try {
+            aside = keepAside(u"changed"_s);
+        } catch (const Error& error) {
+            return SaveFailure{SaveFailure::Cause::keepChanged, withoutPath(error, m_filePath)};
+        }
+        kept.append(KeptFile{aside.path, KeptFile::Reason::changed, {}});
         // That version is safe beside the file now: replacing it is no loss, and a save that fails leaves it for
         // the next one to replace without keeping it twice.
-        m_knownFile = signature;
-        m_knownDigest = content ? std::optional<QByteArray>(digest(*content)) : std::nullopt;
-        return true;
+        if (aside.moved) {
+            m_knownFile.reset();
+            m_knownDigest.reset();
+        } else {
+            m_knownFile = signature;
+            m_knownDigest = content ? std::optional<QByteArray>(digest(*content)) : std::nullopt;
+        }
+        return std::nullopt;
     }
     m_knownFile.reset();
     m_knownDigest.reset();
-    return true;
+    return std::nullopt;
 }
 
 bool ProfileStore::holdsKnownBytes() const {
@@ -230,7 +289,7 @@ void ProfileStore::load() {
     const std::optional<QByteArray> content = files::readAll(m_filePath, files::readLimit::json);
     if (!content) {
         m_fileUnreadable = files::exists(m_filePath, files::Links::DoNotFollow);
-        m_readAtLoad = !m_fileUnreadable;
+        m_listUnread = m_fileUnreadable;
         return;
     }
     m_knownDigest = digest(*content);
@@ -238,9 +297,11 @@ void ProfileStore::load() {
         const ProfileFileContent file = profileFileFromJson(*content, referenceSeconds(m_clock.now()));
         setProfiles(file.profiles);
         setDismissedImports(file.dismissedImports);
+        m_removedProfiles = file.removedProfiles;
+        m_readAtLoad = true;
     } catch (const json::DecodeError&) {
         m_fileUnreadable = true;
-        m_readAtLoad = false;
+        m_listUnread = true;
     }
 }
 

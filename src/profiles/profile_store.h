@@ -2,6 +2,7 @@
 
 #include "platform/file_ops.h"
 #include "profiles/profile.h"
+#include "profiles/profile_json.h"
 
 #include <QList>
 #include <QObject>
@@ -38,16 +39,37 @@ public:
     QSet<QString> dismissedImports() const { return m_dismissedImports; }
     void setDismissedImports(const QSet<QString>& dismissed);
 
+    // The profiles removed here or, through sync, on another machine, kept in the file with the list.
+    RemovedProfiles removedProfiles() const { return m_removedProfiles; }
+
+    // Why the list could not be saved, in words for the user.
+    struct SaveFailure {
+        enum class Cause {
+            write,         // the new file could not be written
+            keepChanged,   // another program's version could be neither copied nor moved aside
+            keepUnreadable // the file that could not be read could be neither copied nor moved aside
+        };
+        Cause cause = Cause::write;
+        QString reason;
+        friend bool operator==(const SaveFailure&, const SaveFailure&) = default;
+    };
+
     // A copy of the first profile with the id.
     std::optional<Profile> profile(const QUuid& id) const;
     // Replaces the first profile with the same id in place and saves; does nothing for an unknown id.
-    void update(const Profile& profile);
-    // Removes every profile with the id and saves, also when none had it.
-    void remove(const QUuid& id);
-    // Writes the file, ignoring failures, then notes a local change for sync.
-    void save();
-    // Sets the list and writes it without noting a local change: for data that came from sync.
-    void replaceAll(const QList<Profile>& profiles);
+    std::optional<SaveFailure> update(const Profile& profile);
+    // Removes every profile with the id, records the removal for sync and saves, also when none had it.
+    std::optional<SaveFailure> remove(const QUuid& id);
+    // Writes the file, then notes a local change for sync, also when the write failed. A failure is given back and
+    // announced by saveFailed; the list in memory stays as it is.
+    std::optional<SaveFailure> save();
+    // Sets the list and the removed profiles and writes them without noting a local change: for data that came
+    // from sync.
+    std::optional<SaveFailure> replaceAll(const QList<Profile>& profiles, const RemovedProfiles& removed);
+    // The failure in a sentence for the user, naming the file and why.
+    static QString describe(const SaveFailure& failure);
+    // The reason of the last failed save; none once a save went through.
+    std::optional<SaveFailure> lastSaveFailure() const { return m_lastSaveFailure; }
 
     // The first profile whose short id is the key lower-cased or whose name equals it ignoring letter case.
     std::optional<Profile> profileMatching(const QString& key) const;
@@ -75,9 +97,13 @@ public:
     QList<ImportCandidate> importCandidates() const;
 
     QString filePath() const { return m_filePath; }
-    // Whether the list was read whole at load, or there was no file: false when a file was there but could not be
-    // read, so that the list shown is not all the profiles the user has.
+    // Whether the list was read from the file at load: false when there was no file, or one that could not be read,
+    // so that a profile missing from the list is no proof that it is gone.
     bool readAtLoad() const { return m_readAtLoad; }
+    // Whether the list shown is the user's list: false from a load that found a file it could not read until a
+    // save has put a new list in its place (the file kept aside), so that sync neither spreads nor replaces a list
+    // that is not the user's.
+    bool holdsUsersList() const { return !m_listUnread; }
     // The folder that holds the folders of every profile the app created.
     QString profilesRoot() const { return m_profilesRoot; }
 
@@ -105,15 +131,24 @@ signals:
     void dismissedImportsChanged();
     // A file was kept aside.
     void keptFilesChanged();
+    // A save failed; lastSaveFailure says why. Not emitted when a kept file carries the failure.
+    void saveFailed();
 
 private:
     void load();
-    void write();
-    // Each keeps a copy of the file aside when it must not be lost to the write, and adds it to kept; false when no
-    // copy could be made, and the write must not happen.
-    bool keepUnreadableFile(QList<KeptFile>& kept);
-    bool keepChangedFile(QList<KeptFile>& kept);
-    std::optional<QString> keepCopy(const QString& reason);
+    std::optional<SaveFailure> write();
+    std::optional<SaveFailure> failed(SaveFailure failure);
+    // Each keeps the file aside when it must not be lost to the write, and adds it to kept; gives why it could not,
+    // and the write must not happen.
+    std::optional<SaveFailure> keepUnreadableFile(QList<KeptFile>& kept);
+    std::optional<SaveFailure> keepChangedFile(QList<KeptFile>& kept);
+    struct Aside {
+        QString path;
+        bool moved = false;
+    };
+    // A copy of the file's bytes (through a link, the bytes it names); where none can be made, the file itself moved
+    // aside. Throws Error when neither can be done.
+    Aside keepAside(const QString& reason);
     // Whether the file holds the bytes this store last read or wrote; a tool that only touched it changed nothing.
     bool holdsKnownBytes() const;
 
@@ -123,9 +158,13 @@ private:
     Hooks& m_hooks;
     QList<Profile> m_profiles;
     QSet<QString> m_dismissedImports;
-    // The file was there at load but could not be read: it is moved aside before anything overwrites it.
+    RemovedProfiles m_removedProfiles;
+    // The file was there at load but could not be read: it is kept aside before anything overwrites it.
     bool m_fileUnreadable = false;
-    bool m_readAtLoad = true;
+    // The same, until a new list is saved in its place.
+    bool m_listUnread = false;
+    bool m_readAtLoad = false;
+    std::optional<SaveFailure> m_lastSaveFailure;
     // The file as this store loaded or last wrote it; none when there was none.
     std::optional<files::FileSignature> m_knownFile;
     // The digest of the bytes this store last read or wrote; none when there were none.

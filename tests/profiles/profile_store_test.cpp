@@ -8,10 +8,12 @@
 #include "file_size_limit.h"
 #include "hook_recorder.h"
 #include "own_process.h"
+#include "unprivileged_run.h"
 #include "test_home.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
 #include <QSignalSpy>
@@ -93,6 +95,7 @@ TEST_F(ProfileStoreTest, SavedProfilesAndDismissalsLoadBackInOrder) {
     auto loaded = makeStore();
     EXPECT_EQ(loaded->profiles(), profiles);
     EXPECT_EQ(loaded->dismissedImports(), (QSet<QString>{u"/b"_s, u"~/a"_s}));
+    EXPECT_TRUE(loaded->readAtLoad());
 }
 
 TEST_F(ProfileStoreTest, OtherVersionsLoadAndDuplicateDismissalsCollapse) {
@@ -129,9 +132,14 @@ TEST_F(ProfileStoreTest, UnreadableDocumentsLeaveTheStoreEmpty) {
         json::compactText(
             QJsonObject{{u"version"_s, 1}, {u"profiles"_s, good}, {u"dismissedImports"_s, QJsonArray{3}}}),
     };
+    // Neither a missing file nor one that cannot be read is a list read from the file: no profile is proven gone.
+    EXPECT_FALSE(makeStore()->readAtLoad());
+    EXPECT_TRUE(makeStore()->holdsUsersList());
     for (const QByteArray& text : documents) {
         testsupport::writeFile(filePath, text);
         auto store = makeStore();
+        EXPECT_FALSE(store->readAtLoad());
+        EXPECT_FALSE(store->holdsUsersList());
         EXPECT_TRUE(store->profiles().isEmpty()) << text.constData();
         EXPECT_TRUE(store->dismissedImports().isEmpty()) << text.constData();
         EXPECT_EQ(testsupport::readFile(filePath), text) << "loading alone changes nothing";
@@ -161,7 +169,7 @@ TEST_F(ProfileStoreTest, AnUnreadableFileIsSetAsideBeforeTheFirstWrite) {
     // Another damaged file in the same second never replaces the earlier one.
     testsupport::writeFile(filePath, "{ damaged again");
     auto second = makeStore();
-    second->replaceAll({});
+    second->replaceAll({}, {});
     EXPECT_EQ(asideFiles(), (QStringList{aside, aside + u"-2"_s}));
     EXPECT_EQ(testsupport::readFile(dataFolder + u"/"_s + aside), "{ damaged");
     EXPECT_EQ(testsupport::readFile(dataFolder + u"/"_s + aside + u"-2"_s), "{ damaged again");
@@ -240,7 +248,7 @@ TEST_F(ProfileStoreTest, AFileAnotherProgramWroteAfterTheLoadIsSetAsideBeforeThe
 
         // What the store wrote itself is no change: later saves set nothing more aside.
         store->save();
-        store->replaceAll({});
+        store->replaceAll({}, {});
         EXPECT_EQ(QDir(dataFolder).entryList({u"profiles.json.*"_s}, QDir::Files),
                   QStringList{aside.mid(dataFolder.size() + 1)});
     }
@@ -347,6 +355,72 @@ TEST_F(ProfileStoreTest, ASaveThatFailsAfterKeepingTheFileLeavesTheFileAsItWas) 
     }
 }
 
+// profiles.json left by a run as another user (root after a sudo, simulated by a mode no one may read): the new list
+// is saved once the file is moved aside, and is there at the next start; where the folder takes no rename either,
+// nothing is written over the file and the save says why.
+TEST_F(ProfileStoreTest, AFileNoOneMayReadIsMovedAsideOrTheSaveSaysWhy) {
+    for (const bool folderWritable : {true, false}) {
+        SCOPED_TRACE(folderWritable ? "folder writable" : "folder read-only");
+        QDir(dataFolder).removeRecursively();
+        testsupport::writeFile(filePath, "{ \"version\": 1, \"profiles\": [] }");
+        files::setMode(filePath, 0);
+        if (!folderWritable)
+            files::setMode(dataFolder, 0555);
+        testsupport::runUnprivileged([&] {
+            auto store = makeStore();
+            ASSERT_FALSE(store->holdsUsersList());
+            const Profile fresh = makeProfile(u"Fresh"_s);
+            store->setProfiles({fresh});
+            const std::optional<ProfileStore::SaveFailure> failure = store->save();
+            if (folderWritable) {
+                EXPECT_FALSE(failure) << failure->reason.toStdString();
+                EXPECT_TRUE(store->holdsUsersList());
+                EXPECT_EQ(makeStore()->profiles(), QList<Profile>{fresh});
+                const QList<ProfileStore::KeptFile> kept = store->takeKeptFiles();
+                ASSERT_EQ(kept.size(), 1);
+                EXPECT_EQ(kept[0].path, filePath + u".unreadable-"_s + stamp());
+            } else {
+                ASSERT_TRUE(failure);
+                EXPECT_EQ(failure->cause, ProfileStore::SaveFailure::Cause::keepUnreadable);
+                EXPECT_TRUE(failure->reason.contains(u"Permission denied"_s)) << failure->reason.toStdString();
+                EXPECT_FALSE(store->holdsUsersList());
+                EXPECT_TRUE(store->takeKeptFiles().isEmpty());
+            }
+        });
+        files::setMode(dataFolder, 0700);
+        if (!folderWritable) {
+            EXPECT_EQ(files::mode(filePath), 0u);
+            files::setMode(filePath, 0600);
+            EXPECT_EQ(testsupport::readFile(filePath), "{ \"version\": 1, \"profiles\": [] }");
+        }
+    }
+}
+
+// profiles.json is a link into the user's dotfiles, whose target another program changed (a pull of the
+// repository): the version kept aside holds the target's bytes, not a second link to what the save then writes.
+TEST_F(ProfileStoreTest, ALinkedFileKeepsTheOtherProgramsBytes) {
+    const QString target = home() + u"/dotfiles/profiles.json"_s;
+    testsupport::makeFolder(dataFolder);
+    {
+        auto first = makeStore(target);
+        first->setProfiles({makeProfile(u"Mine"_s)});
+        first->save();
+    }
+    ASSERT_TRUE(QFile::link(target, filePath));
+    auto store = makeStore();
+    ASSERT_EQ(store->profiles().size(), 1);
+    QByteArray theirs = testsupport::readFile(target);
+    theirs.replace("\"Mine\"", "\"Pulled\"");
+    testsupport::writeFile(target, theirs);
+
+    store->setProfiles({makeProfile(u"Mine"_s), makeProfile(u"Second"_s)});
+    EXPECT_FALSE(store->save());
+    const QString aside = filePath + u".changed-"_s + stamp();
+    EXPECT_FALSE(QFileInfo(aside).isSymLink());
+    EXPECT_EQ(testsupport::readFile(aside), theirs);
+    EXPECT_EQ(document().value(u"profiles"_s).toArray().size(), 2);
+}
+
 TEST_F(ProfileStoreTest, UpdateReplacesInPlaceAndIgnoresUnknownIds) {
     auto store = makeStore();
     const Profile a = makeProfile(u"A"_s), b = makeProfile(u"B"_s), c = makeProfile(u"C"_s);
@@ -382,6 +456,10 @@ TEST_F(ProfileStoreTest, RemoveTakesEveryCopyAndAlwaysSaves) {
     store->remove(a.id);
     EXPECT_EQ(store->profiles(), QList<Profile>{b});
     EXPECT_EQ(recorder.localChanges, 1);
+    // The removal is kept with the list, for sync to carry to the other machines.
+    const RemovedProfiles removed{{a.id, double(clock.now().toSecsSinceEpoch())}};
+    EXPECT_EQ(store->removedProfiles(), removed);
+    EXPECT_EQ(makeStore()->removedProfiles(), removed);
 
     QFile::remove(filePath);
     QSignalSpy changed(store.get(), &ProfileStore::profilesChanged);
@@ -396,14 +474,14 @@ TEST_F(ProfileStoreTest, ReplaceAllWritesWithoutNotingALocalChange) {
     auto store = makeStore();
     QSignalSpy changed(store.get(), &ProfileStore::profilesChanged);
     const QList<Profile> remote{makeProfile(u"Remote"_s), makeProfile(u"Other"_s)};
-    store->replaceAll(remote);
+    store->replaceAll(remote, {});
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(recorder.localChanges, 0);
     EXPECT_EQ(makeStore()->profiles(), remote);
 
     // It does not create the data folder.
     QDir(dataFolder).removeRecursively();
-    store->replaceAll({});
+    store->replaceAll({}, {});
     EXPECT_FALSE(files::exists(dataFolder));
 }
 
@@ -412,7 +490,14 @@ TEST_F(ProfileStoreTest, SaveNotesALocalChangeEvenWhenTheWriteFails) {
     const QString impossible = home() + u"/a-file/Quorvel/profiles.json"_s;
     auto store = makeStore(impossible);
     store->setProfiles({makeProfile(u"Work"_s)});
-    store->save();
+    QSignalSpy failed(store.get(), &ProfileStore::saveFailed);
+    const std::optional<ProfileStore::SaveFailure> failure = store->save();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->cause, ProfileStore::SaveFailure::Cause::write);
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(store->lastSaveFailure(), failure);
+    EXPECT_EQ(ProfileStore::describe(*failure),
+              u"The profiles shown here couldn't be saved (%1). profiles.json is as it was."_s.arg(failure->reason));
     EXPECT_EQ(recorder.localChanges, 1);
     EXPECT_EQ(store->profiles().size(), 1);
     EXPECT_EQ(testsupport::readFile(home() + u"/a-file"_s), "in the way");

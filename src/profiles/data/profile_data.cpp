@@ -199,8 +199,12 @@ void ProfileData::replaceProfileData(const Profile& profile, const ImportCandida
                  // The copy can take long: edits made to the profile meanwhile are kept.
                  Profile replaced = m_store.profile(profile.id).value_or(profile);
                  replaced.importedFrom = source.desktopDir;
-                 m_store.update(replaced);
+                 const std::optional<ProfileStore::SaveFailure> failure = m_store.update(replaced);
                  pending->end();
+                 if (failure) {
+                     failed(Error(8, ProfileStore::describe(*failure) + u" The data itself was replaced."_s));
+                     return;
+                 }
                  done();
              });
 }
@@ -331,7 +335,14 @@ void ProfileData::copyData(const ImportCandidate& candidate, const QString& desk
 Profile ProfileData::createEmptyProfile(const QString& name, ProfileColor color, const QString& symbol) {
     const ProfileStore::Folders folders = m_store.newFolders(name);
     const Profile profile = newProfile(QUuid::createUuid(), name, color, symbol, folders.desktopDir, folders.codeDir);
-    add(profile);
+    try {
+        add(profile);
+    } catch (const Error&) {
+        // Only the empty folders made for it go; anything written into them meanwhile stays.
+        for (const QString& folder : {folders.desktopDir, folders.codeDir, parentFolder(folders.desktopDir)})
+            QDir().rmdir(folder);
+        throw;
+    }
     return profile;
 }
 
@@ -395,8 +406,13 @@ void ProfileData::add(const Profile& profile) {
         throw Error(3, *conflict);
     files::createFolders(profile.desktopDir);
     files::createFolders(profile.codeDir);
-    m_store.setProfiles(m_store.profiles() << profile);
-    m_store.save();
+    const QList<Profile> before = m_store.profiles();
+    m_store.setProfiles(before + QList{profile});
+    if (const std::optional<ProfileStore::SaveFailure> failure = m_store.save()) {
+        // A profile that is not in the file is gone at the next start: it is not shown as made.
+        m_store.setProfiles(before);
+        throw Error(8, ProfileStore::describe(*failure));
+    }
 }
 
 } // namespace quorvel

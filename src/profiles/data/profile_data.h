@@ -65,8 +65,8 @@ public:
 
     // A new, empty profile of that name, colour and symbol with the Claude icon style: fresh folders for the name
     // under the profiles folder are created and the profile is appended and saved. Throws code 3, creating nothing,
-    // when another profile uses one of the folders, or the file system's error when a folder cannot be made; the
-    // profile is not added then.
+    // when another profile uses one of the folders, the file system's error when a folder cannot be made, or code 8
+    // when the list could not be saved; the profile is not added then.
     Profile createEmptyProfile(const QString& name, ProfileColor color, const QString& symbol);
 
     // Copies the candidate's two folders to the given paths, which must not exist yet, then points the copied
@@ -91,7 +91,8 @@ private:
     // record; gives the error to report, saying where the copy still lies when it could not be removed (its record
     // then stays, so the next start tries again).
     Error discardCopy(PendingOperation& pending, const ProfileStore::Folders& folders, const Error& error) const;
-    // Adds the profile unless another one uses its folders (code 3), with both folders created.
+    // Adds the profile unless another one uses its folders (code 3), with both folders created. Throws code 8, the
+    // profile taken off the list again, when the list could not be saved.
     void add(const Profile& profile);
 
     ProfileStore& m_store;

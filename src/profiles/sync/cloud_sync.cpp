@@ -16,6 +16,7 @@
 #include <QImageReader>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <QUuid>
 
 #include <algorithm>
 #include <utility>
@@ -28,18 +29,20 @@ using namespace Qt::StringLiterals;
 const QString enabledKey = u"cloudSyncEnabled"_s;
 const QString localStampKey = u"cloudLocalStamp"_s;
 const QString syncedBeforeKey = u"cloudSyncedBefore"_s;
-// True while this machine's own profiles may not be up (sync was turned back on, or a push failed or found no
-// account), false once a push has put the whole list up: until then a newer document is merged, never taken whole,
-// so that profiles only this machine has are never dropped.
-const QString mergePendingKey = u"cloudMergePending"_s;
+// The id this machine signs its documents with, made at its first push.
+const QString machineKey = u"cloudMachine"_s;
 
 const QString documentKey = u"doc"_s;
 const QString iconKeyPrefix = u"icon."_s;
 
 const QString notSyncedText = u"Not synced yet"_s;
 const QString syncedText = u"Synced with iCloud"_s;
-const QString signInText = u"Sign in to iCloud in System Settings to sync"_s;
+// There is no account to sign in to here: the folder and the tool that keeps it in step are what the user sets up.
+const QString signInText = u"Set up a file-sync tool that keeps ~/Library/Mobile Documents/Quorvel the same on your "
+                           u"machines to sync"_s;
 const QString notWrittenText = u"Not synced: the iCloud folder could not be written (%1)"_s;
+const QString listUnreadText = u"Not synced: profiles.json couldn't be read. Sync goes on once the profiles shown here "
+                               u"are saved."_s;
 
 QString iconKey(const QUuid& id) {
     return iconKeyPrefix + paths::idText(id);
@@ -69,7 +72,8 @@ CloudSync& CloudSync::shared() {
 CloudSync::CloudSync(KeyValueStore& kv, PreferencesDomain& defaults, ProfileStore& store, AppSettings& settings,
                      Hooks& hooks, Clock& clock, QString iconsFolder, CloudSyncTimings timings, QObject* parent)
     : QObject(parent), m_kv(kv), m_defaults(defaults), m_store(store), m_settings(settings), m_hooks(hooks),
-      m_clock(clock), m_iconsFolder(std::move(iconsFolder)), m_status(notSyncedText) {
+      m_clock(clock), m_iconsFolder(std::move(iconsFolder)), m_listWasUnread(!store.holdsUsersList()),
+      m_status(notSyncedText) {
     m_defaults.registerDefaults({{enabledKey, true}});
     m_enabled = m_defaults.boolValue(enabledKey);
     m_pushTimer.setSingleShot(true);
@@ -83,7 +87,6 @@ CloudSync::~CloudSync() {
 }
 
 void CloudSync::setEnabled(bool on) {
-    const bool turnedOn = on && !m_enabled;
     if (on != m_enabled) {
         m_enabled = on;
         emit enabledChanged();
@@ -91,10 +94,6 @@ void CloudSync::setEnabled(bool on) {
     storeDefault(m_defaults, enabledKey, on);
     if (!on)
         return;
-    // Profiles made here while sync was off carry no stamp of their own, so a newer document would drop them: the
-    // pulls keep them the way a first sync does, until the merged list is up.
-    if (turnedOn)
-        storeDefault(m_defaults, mergePendingKey, true);
     start();
     pull(false);
 }
@@ -115,31 +114,7 @@ void CloudSync::syncNow() {
 }
 
 void CloudSync::pull(bool preferLocal) {
-    if (!m_enabled)
-        return;
-    if (!m_kv.signedIn()) {
-        setStatus(signInText);
-        return;
-    }
-    const double local = localStamp();
-    const std::optional<Doc> document = readDocument();
-    if (!document) {
-        upload();
-        return;
-    }
-    const double remote = document->updatedAt;
-    // A machine whose own profiles may not be up merges whatever its stamp says: pushing its list over the
-    // document, even a list newer than it, would drop the profiles only the other machines have.
-    if (mergePending())
-        apply(*document, true, localWinsMerge(*document, preferLocal));
-    else if (preferLocal)
-        upload();
-    else if (remote > local)
-        apply(*document, false, false);
-    else if (remote == local)
-        markSynced();
-    else
-        upload();
+    exchange(preferLocal ? Turn::syncNow : Turn::pull);
 }
 
 void CloudSync::noteLocalChange() {
@@ -149,8 +124,8 @@ void CloudSync::noteLocalChange() {
     m_pushTimer.start();
 }
 
-bool CloudSync::mergePending() const {
-    return !m_defaults.boolValue(syncedBeforeKey) || m_defaults.boolValue(mergePendingKey);
+bool CloudSync::push() {
+    return exchange(Turn::push);
 }
 
 std::optional<CloudSync::Doc> CloudSync::readDocument() const {
@@ -164,39 +139,142 @@ std::optional<CloudSync::Doc> CloudSync::readDocument() const {
     }
 }
 
-// In a merge, profiles on both sides and the switches take the values of the newer side, or this machine's for
-// "Sync Now"; a machine that has nothing and never synced takes the document's.
-bool CloudSync::localWinsMerge(const Doc& document, bool preferLocal) const {
-    if (m_store.profiles().isEmpty() && !m_defaults.boolValue(syncedBeforeKey))
-        return false;
-    return preferLocal || !(document.updatedAt > localStamp());
-}
-
-bool CloudSync::push() {
+// Whichever side is newer gives the values of the profiles both have and the switches; "Sync Now" and a push of a
+// change made here keep this machine's. A machine that has nothing and never synced takes the document's.
+bool CloudSync::exchange(Turn turn) {
     if (!m_enabled)
         return false;
-    // The account may have appeared since the last pull (the sync folder is set up while the app runs): the
-    // document there is read and merged first, so this machine's list never replaces one it has not seen.
-    if (m_kv.signedIn() && mergePending())
-        if (const std::optional<Doc> document = readDocument()) {
-            apply(*document, true, localWinsMerge(*document, false));
-            return !mergePending();
-        }
-    return upload();
+    // A list that could not be read is not the user's: pushed, it would take every profile off the other machines;
+    // merged, it would hide the file's profiles behind the document's.
+    if (!m_store.holdsUsersList()) {
+        m_listWasUnread = true;
+        setStatus(listUnreadText);
+        return false;
+    }
+    if (m_listWasUnread) {
+        // The user saved a new list in the unreadable one's place: it joins the others as a new machine's would.
+        m_listWasUnread = false;
+        storeDefault(m_defaults, syncedBeforeKey, false);
+    }
+    if (!m_kv.signedIn()) {
+        setStatus(signInText);
+        return false;
+    }
+    const std::optional<Doc> document = readDocument();
+    if (!document)
+        return upload();
+    const double local = localStamp();
+    const double remote = document->updatedAt;
+    const bool newMachine = m_store.profiles().isEmpty() && !m_defaults.boolValue(syncedBeforeKey);
+    const bool remoteWins = newMachine || (turn == Turn::pull && remote > local);
+    // A machine's first sync keeps its own profiles behind the others'; later the newer side's order stands.
+    const bool remoteFirst = remoteWins || !m_defaults.boolValue(syncedBeforeKey);
+    const bool documentLacks = merge(*document, remoteWins, remoteFirst);
+    if (remoteWins)
+        setLocalStamp(remote);
+    const bool localIsNewer = !remoteWins && (turn != Turn::pull || !(remote == local));
+    if (documentLacks || localIsNewer)
+        return upload();
+    storeDefault(m_defaults, syncedBeforeKey, true);
+    markSynced();
+    return true;
+}
+
+bool CloudSync::merge(const Doc& document, bool remoteWins, bool remoteFirst) {
+    const QScopedValueRollback applying(m_applying, true);
+    const QList<Profile> before = m_store.profiles();
+    const RemovedProfiles removed = joined(m_store.removedProfiles(), document.removedProfiles);
+    QSet<QUuid> remoteIds;
+    for (const SyncProfile& remote : document.profiles)
+        remoteIds.insert(remote.id);
+
+    QList<Profile> result;
+    QSet<QUuid> ids;
+    const auto take = [&](const Profile& profile) {
+        ids.insert(profile.id);
+        result.append(profile);
+    };
+    const auto takeRemote = [&](const SyncProfile& remote) {
+        if (removed.contains(remote.id) || ids.contains(remote.id))
+            return;
+        const std::optional<Profile> existing = m_store.profile(remote.id);
+        take(existing && !remoteWins ? *existing : fromRemote(remote, existing));
+    };
+    const auto takeLocal = [&](const Profile& local) {
+        if (!removed.contains(local.id) && !ids.contains(local.id))
+            take(local);
+    };
+    if (remoteFirst) {
+        for (const SyncProfile& remote : document.profiles)
+            takeRemote(remote);
+        for (const Profile& local : before)
+            takeLocal(local);
+    } else {
+        for (const Profile& local : before)
+            takeLocal(local);
+        for (const SyncProfile& remote : document.profiles)
+            takeRemote(remote);
+    }
+    if (result != before || removed != m_store.removedProfiles()) {
+        m_store.replaceAll(result, removed);
+        m_hooks.syncShellWrappers(m_store.profiles());
+    }
+    if (remoteWins) {
+        const SyncSettings& settings = document.settings;
+        m_settings.setUseProfileIcons(settings.useProfileIcons);
+        m_settings.setShowInDock(settings.showInDock);
+        m_settings.setQuitProfilesWithApp(settings.quitProfilesWithApp);
+        m_settings.setRouteSignInLinks(settings.routeSignInLinks);
+        m_settings.setProfileShortcuts(settings.profileShortcuts);
+    }
+    // What the other machines lack: a profile of this machine or a removal made here.
+    const bool lacksProfile =
+        std::any_of(result.cbegin(), result.cend(), [&](const Profile& p) { return !remoteIds.contains(p.id); });
+    const bool lacksRemoval = std::any_of(removed.keyBegin(), removed.keyEnd(),
+                                          [&](const QUuid& id) { return !document.removedProfiles.contains(id); });
+    return lacksProfile || lacksRemoval;
+}
+
+// The profile as the document has it: an existing one keeps what is this machine's own; a new one gets fresh
+// folders, made at once, so a later remote profile of the same name gets the next free folder.
+Profile CloudSync::fromRemote(const SyncProfile& remote, const std::optional<Profile>& existing) {
+    Profile profile;
+    if (existing) {
+        profile = *existing;
+        if (remote.dockIcon)
+            profile.dockIcon = *remote.dockIcon;
+    } else {
+        const ProfileStore::Folders folders = m_store.newFolders(remote.name);
+        files::tryCreateFolders(folders.desktopDir);
+        files::tryCreateFolders(folders.codeDir);
+        profile.id = remote.id;
+        profile.desktopDir = folders.desktopDir;
+        profile.codeDir = folders.codeDir;
+        profile.createdAt = remote.createdAt;
+        profile.dockIcon = remote.dockIcon.value_or(DockIconStyle::claude);
+    }
+    profile.name = remote.name;
+    profile.color = remote.color;
+    profile.symbol = remote.symbol;
+    profile.openAtStart = remote.openAtStart;
+    profile.notes = remote.notes;
+    profile.env = remote.env;
+    applyImage(profile, remote.customIconStamp);
+    return profile;
 }
 
 bool CloudSync::upload() {
     if (!m_enabled)
         return false;
+    // The folder may have gone since the look before the merge (the sync tool sets itself up again).
     if (!m_kv.signedIn()) {
-        // Nothing goes up without the account: until something does, the pulls keep this machine's own profiles.
-        storeDefault(m_defaults, mergePendingKey, true);
+        setStatus(signInText);
         return false;
     }
     // std::max keeps its first argument when the two cannot be compared, so a damaged stamp gives way to now.
     const double stamp = std::max(nowSeconds(), localStamp());
     setLocalStamp(stamp);
-    Doc document{stamp, {}, {}};
+    Doc document{stamp, {}, {}, m_store.removedProfiles(), machineId()};
     const QList<Profile> profiles = m_store.profiles();
     for (const Profile& profile : profiles)
         document.profiles.append(syncProfile(profile));
@@ -210,27 +288,30 @@ bool CloudSync::upload() {
         uploadImages();
         m_kv.setData(documentKey, *data);
     } catch (const Error& error) {
-        // Nothing of this machine is up: taking the next newer document whole would drop the profiles only this
-        // machine has, so the pulls merge until a push goes through.
-        storeDefault(m_defaults, mergePendingKey, true);
         setStatus(notWrittenText.arg(error.message()));
         return false;
     }
     m_kv.synchronize();
-    // The whole list is up, merged profiles included.
     storeDefault(m_defaults, syncedBeforeKey, true);
-    storeDefault(m_defaults, mergePendingKey, false);
     markSynced();
     return true;
 }
 
+QString CloudSync::machineId() {
+    QString id = m_defaults.value(machineKey).toString();
+    if (id.isEmpty()) {
+        id = paths::idText(QUuid::createUuid());
+        storeDefault(m_defaults, machineKey, id);
+    }
+    return id;
+}
+
 // Images go up before the document that names them, and only when their stamp differs from the one already up.
 void CloudSync::uploadImages() {
-    QSet<QString> keep;
-    for (const Profile& profile : m_store.profiles()) {
+    const QList<Profile> profiles = m_store.profiles();
+    for (const Profile& profile : profiles) {
         if (!profile.customIconStamp)
             continue;
-        keep.insert(iconKey(profile.id));
         if (m_kv.number(stampKey(profile.id)) == *profile.customIconStamp)
             continue;
         const std::optional<QByteArray> png = iconPNG(imageFile(profile.id));
@@ -239,76 +320,20 @@ void CloudSync::uploadImages() {
         m_kv.setData(iconKey(profile.id), *png);
         m_kv.setNumber(stampKey(profile.id), *profile.customIconStamp);
     }
-    // Stamp keys stay: their fifth character is "s", so the prefix never matches them.
+    // Only images this machine knows to be stale go: a profile it has without one, or one that was removed. The image
+    // of a profile only another machine has yet stays for the machines that have it. Stamp keys stay: their fifth
+    // character is "s", so the prefix never matches them.
+    QSet<QString> stale;
+    for (const Profile& profile : profiles)
+        if (!profile.customIconStamp)
+            stale.insert(iconKey(profile.id));
+    const RemovedProfiles removed = m_store.removedProfiles();
+    for (auto it = removed.keyBegin(); it != removed.keyEnd(); ++it)
+        stale.insert(iconKey(*it));
     const QStringList keys = m_kv.dictionary().keys();
     for (const QString& key : keys)
-        if (key.startsWith(iconKeyPrefix) && !keep.contains(key))
+        if (stale.contains(key))
             m_kv.remove(key);
-}
-
-void CloudSync::apply(const Doc& document, bool firstTime, bool localWins) {
-    const QScopedValueRollback applying(m_applying, true);
-    QList<Profile> result;
-    QSet<QUuid> ids;
-    for (const SyncProfile& remote : document.profiles) {
-        Profile profile;
-        if (const std::optional<Profile> existing = m_store.profile(remote.id)) {
-            profile = *existing;
-            if (localWins) {
-                ids.insert(profile.id);
-                result.append(profile);
-                continue;
-            }
-            if (remote.dockIcon)
-                profile.dockIcon = *remote.dockIcon;
-        } else {
-            // Made at once, so a later remote profile of the same name gets the next free folder.
-            const ProfileStore::Folders folders = m_store.newFolders(remote.name);
-            files::tryCreateFolders(folders.desktopDir);
-            files::tryCreateFolders(folders.codeDir);
-            profile.id = remote.id;
-            profile.desktopDir = folders.desktopDir;
-            profile.codeDir = folders.codeDir;
-            profile.createdAt = remote.createdAt;
-            profile.dockIcon = remote.dockIcon.value_or(DockIconStyle::claude);
-        }
-        profile.name = remote.name;
-        profile.color = remote.color;
-        profile.symbol = remote.symbol;
-        profile.openAtStart = remote.openAtStart;
-        profile.notes = remote.notes;
-        profile.env = remote.env;
-        applyImage(profile, remote.customIconStamp);
-        ids.insert(profile.id);
-        result.append(profile);
-    }
-    // Elsewhere profiles missing from the document leave the list; their folders and images stay on disk.
-    if (firstTime)
-        for (const Profile& local : m_store.profiles())
-            if (!ids.contains(local.id))
-                result.append(local);
-    m_store.replaceAll(result);
-
-    if (!localWins) {
-        const SyncSettings& settings = document.settings;
-        m_settings.setUseProfileIcons(settings.useProfileIcons);
-        m_settings.setShowInDock(settings.showInDock);
-        m_settings.setQuitProfilesWithApp(settings.quitProfilesWithApp);
-        m_settings.setRouteSignInLinks(settings.routeSignInLinks);
-        m_settings.setProfileShortcuts(settings.profileShortcuts);
-    }
-
-    setLocalStamp(document.updatedAt);
-    m_hooks.syncShellWrappers(m_store.profiles());
-    if (!firstTime) {
-        markSynced();
-        return;
-    }
-    // The merged list goes up at once. This machine counts as synced only once it is up: until then the profiles
-    // only this machine has live here alone, and every pull merges again.
-    setLocalStamp(nowSeconds());
-    if (!upload() && !m_kv.signedIn())
-        setStatus(signInText);
 }
 
 void CloudSync::applyImage(Profile& profile, const std::optional<double>& remoteStamp) {

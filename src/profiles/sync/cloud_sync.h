@@ -26,11 +26,10 @@ struct CloudSyncTimings {
 
 // Keeps the profile list, the five app-wide switches and the custom badge images the same on every machine of the
 // user's account, through the account's key-value store. Profiles travel without their folders: one that arrives
-// from another machine gets new, empty folders here. The newer side, by one stamp each, replaces the other whole;
-// only a machine's first sync (and a pull after the user turns sync back on) merges, keeping this machine's own
-// profiles behind the remote ones, and every pull merges until a push has put the merged list up. Until then nothing
-// goes up without the document there being merged in first, whatever the stamps say. Everything runs on the main
-// thread.
+// from another machine gets new, empty folders here. A profile leaves a machine's list only when a document names it
+// as removed: every exchange joins both lists and both sets of removed profiles, the newer side (by one stamp each)
+// giving the values of the profiles both have and the switches, and whatever the document lacks goes up at once.
+// Nothing is exchanged while the profile list could not be read. Everything runs on the main thread.
 class CloudSync final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
@@ -58,10 +57,9 @@ public:
 
     // Watches the store for changes from other machines and pulls. Acts once, and only while enabled.
     void start();
-    // Brings this machine and the store in step; preferLocal makes the local state win over a newer document.
+    // Brings this machine and the store in step; preferLocal keeps this machine's values over a newer document's.
     void pull(bool preferLocal);
-    // "Sync Now": asks the store to exchange, then pulls with the local state winning. A machine whose own profiles
-    // may not be up merges the document first, keeping this machine's values where both sides have a profile.
+    // "Sync Now": asks the store to exchange, then pulls with this machine's values winning.
     void syncNow();
     // Stamps a local change and pushes once the changes have paused. Does nothing while sync is off or while a
     // pull is being applied.
@@ -78,18 +76,26 @@ signals:
     void lastSyncChanged();
 
 private:
-    // The debounced push: merges the document first while this machine's own profiles may not be up.
+    // What started an exchange: a pull, "Sync Now", or the debounced push of a change made here. Only a pull lets a
+    // newer document's values win.
+    enum class Turn { pull, syncNow, push };
+
+    // The debounced push: the document is merged in first, so nothing only the other machines have is dropped.
     bool push();
+    // Merges the document in and puts the merged state up when the document lacks anything of it; true when this
+    // machine is in step.
+    bool exchange(Turn turn);
+    // Joins the document's profiles and removals with this machine's, the values of the profiles both have and the
+    // switches taken from the document when remoteWins, in the document's order followed by this machine's other
+    // profiles when remoteFirst (else the other way round). True when the document lacks something of the result.
+    bool merge(const Doc& document, bool remoteWins, bool remoteFirst);
+    Profile fromRemote(const SyncProfile& remote, const std::optional<Profile>& existing);
     // True when the document is up; a failed write says so in the status.
     bool upload();
-    // True until a push has put this machine's whole list up: the first sync, sync turned back on, a failed push.
-    bool mergePending() const;
+    // The id this machine signs its documents with.
+    QString machineId();
     // The document in the store; none when there is none or it cannot be read.
     std::optional<Doc> readDocument() const;
-    bool localWinsMerge(const Doc& document, bool preferLocal) const;
-    // firstTime merges, keeping this machine's other profiles behind the remote ones; localWins keeps this
-    // machine's values of the profiles both sides have and of the switches.
-    void apply(const Doc& document, bool firstTime, bool localWins);
     void markSynced();
     void setStatus(const QString& status);
     // The image step of apply: takes the remote image when the store holds the one the document names.
@@ -111,6 +117,8 @@ private:
     bool m_started = false;
     bool m_applying = false;
     bool m_enabled = true;
+    // The list could not be read at load: once it can be synced, this machine joins as a new one.
+    bool m_listWasUnread = false;
     QString m_status;
     QDateTime m_lastSync;
 };

@@ -87,11 +87,18 @@ std::optional<QByteArray> encodeSyncDocument(const SyncDocument& document) {
             return std::nullopt;
         profiles.append(syncProfileToJson(profile));
     }
-    return json::compactText(QJsonObject{
+    for (const double when : document.removedProfiles)
+        if (!std::isfinite(when))
+            return std::nullopt;
+    QJsonObject object{
         {u"updatedAt"_s, document.updatedAt},
         {u"profiles"_s, profiles},
         {u"settings"_s, settingsToJson(document.settings)},
-    });
+        {u"removedProfiles"_s, removedProfilesToJson(document.removedProfiles)},
+    };
+    if (!document.machine.isEmpty())
+        object.insert(u"machine"_s, document.machine);
+    return json::compactText(object);
 }
 
 SyncDocument decodeSyncDocument(const QByteArray& data) {
@@ -109,6 +116,8 @@ SyncDocument decodeSyncDocument(const QByteArray& data) {
         }
     }
     document.settings = settingsFromJson(json::requiredObject(object, u"settings"_s));
+    document.removedProfiles = removedProfilesFromJson(object);
+    document.machine = json::optionalString(object, u"machine"_s).value_or(QString());
     return document;
 }
 

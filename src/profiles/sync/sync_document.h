@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profiles/profile.h"
+#include "profiles/profile_json.h"
 
 #include <QByteArray>
 #include <QList>
@@ -45,6 +46,11 @@ struct SyncDocument {
     double updatedAt = 0;
     QList<SyncProfile> profiles;
     SyncSettings settings;
+    // Every profile removed on any machine that took part: a machine that lacks one of the profiles keeps it unless
+    // it is named here. Documents from older versions have none.
+    RemovedProfiles removedProfiles;
+    // The id of the machine that pushed it; empty in documents from older versions.
+    QString machine;
 
     friend bool operator==(const SyncDocument&, const SyncDocument&) = default;
 };

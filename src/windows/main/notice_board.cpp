@@ -22,10 +22,18 @@ void EngineNoticeBoard::setNotice(const QString& text) {
 KeptFileNotices::KeptFileNotices(ProfileStore& store, PendingNotices& notices, QObject* parent)
     : QObject(parent), m_store(store), m_notices(notices) {
     connect(&m_store, &ProfileStore::keptFilesChanged, this, &KeptFileNotices::tell);
-    // Until the first save the list is empty and the file lies where it was; the user must know why before then.
+    connect(&m_store, &ProfileStore::saveFailed, this, [this] {
+        if (const std::optional<ProfileStore::SaveFailure> failure = m_store.lastSaveFailure())
+            m_notices.add(ProfileStore::describe(*failure));
+    });
+    // Until the first save the list is empty and the file lies where it was; the user must know why before then. A
+    // start that reads the file takes back what an earlier one said of it and never showed.
+    const QString unreadable = QStringLiteral("profiles.json couldn't be read, so no profiles are shown. It is left "
+                                              "as it is, and kept aside before anything is saved in its place.");
     if (m_store.fileUnreadable())
-        m_notices.add(QStringLiteral("profiles.json couldn't be read, so no profiles are shown. It is left as it is, "
-                                     "and kept aside before anything is saved in its place."));
+        m_notices.add(unreadable);
+    else
+        m_notices.withdraw(unreadable);
     tell();
 }
 

@@ -23,6 +23,15 @@ void PendingNotices::add(const QString& text) {
     postNext();
 }
 
+void PendingNotices::withdraw(const QString& text) {
+    if (!m_pending.removeOne(text))
+        return;
+    store();
+    if (m_board.notice() == text)
+        m_board.setNotice({});
+    postNext();
+}
+
 // The board is free once its notice was shown and has gone, or was cleared with the window before it could show.
 void PendingNotices::postNext() {
     if (m_pending.isEmpty() || !m_board.notice().isEmpty())

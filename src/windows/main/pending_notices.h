@@ -23,6 +23,8 @@ public:
 
     // Queues the text behind the notices not shown yet; a text already waiting is not queued twice.
     void add(const QString& text);
+    // Takes back a text that no longer holds (from the board too, when it shows it).
+    void withdraw(const QString& text);
     QStringList pending() const { return m_pending; }
 
 private:

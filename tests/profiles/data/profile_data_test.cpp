@@ -499,6 +499,27 @@ TEST_F(ProfileDataTest, AFailedImportOrDuplicateLeavesNothingThatNoProfileOwns) 
     }
 }
 
+// A new profile that the list cannot be saved with (a full disk) would be gone at the next start with its folders
+// left behind: it is not made, and the error says why.
+TEST_F(ProfileDataTest, ANewProfileWhoseListCannotBeSavedIsNotMade) {
+    const Profile personal = addProfile(u"Personal"_s, u"personal"_s);
+    std::optional<Error> error;
+    {
+        const testsupport::FileSizeLimit fullDisk(16);
+        try {
+            data.createEmptyProfile(u"Fresh"_s, ProfileColor::red, {});
+        } catch (const Error& thrown) {
+            error = thrown;
+        }
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 8);
+    EXPECT_TRUE(error->message().startsWith(u"The profiles shown here couldn't be saved (File too large)"_s))
+        << error->message().toStdString();
+    EXPECT_EQ(store.profiles(), QList<Profile>{personal});
+    EXPECT_FALSE(files::exists(profilesRoot + u"/fresh"_s));
+}
+
 // Importing
 
 TEST_F(ProfileDataTest, ImportTakesTheFirstFreeNameAndRecordsWhereTheDataCameFrom) {

@@ -37,6 +37,8 @@ constexpr auto pushDelay = 40ms;
 constexpr int quietMs = 400;
 
 const QString synced = u"Synced with iCloud"_s;
+const QString signInText =
+    u"Set up a file-sync tool that keeps ~/Library/Mobile Documents/Quorvel the same on your machines to sync"_s;
 
 SyncProfile remoteProfile(const QString& name) {
     return SyncProfile{QUuid::createUuid(),
@@ -88,11 +90,12 @@ protected:
     }
 };
 
-TEST_F(CloudSyncTest, PullDecidesByTheStampsTheHistoryAndWhoAsked) {
-    // mergeKeepingLocal: a merge in which this machine's switches win, for a machine that has not put its own
-    // profiles up and whose state is newer or was asked to win.
-    enum class Outcome { firstTimeApply, mergeKeepingLocal, apply, push, markSynced };
+// The document holds a profile only the other machine has and, for a machine with a profile of its own, that
+// profile as the other machine last renamed it. Both lists are always joined; the newer side gives the values and the
+// switches, and whatever the document lacks goes up. A machine's first sync puts its own profiles behind the others'.
+TEST_F(CloudSyncTest, PullJoinsBothListsAndTheNewerSideGivesTheValues) {
     const double base = 1'764'000'000.5;
+    const QString mine = u"Local"_s, renamed = u"Local, renamed there"_s, theirs = u"Remote"_s;
     const struct {
         const char* name;
         bool localProfile;
@@ -100,88 +103,145 @@ TEST_F(CloudSyncTest, PullDecidesByTheStampsTheHistoryAndWhoAsked) {
         double local;
         double remote;
         bool preferLocal;
-        Outcome expected;
+        QStringList names;
+        bool remoteValues; // the document's names and switches won
+        bool pushed;
     } rows[]{
-        {"empty, never synced, older remote", false, false, base + 10, base, false, Outcome::firstTimeApply},
-        {"empty, never synced, older remote, Sync Now", false, false, base + 10, base, true, Outcome::firstTimeApply},
-        {"empty, never synced, equal stamps", false, false, base, base, false, Outcome::firstTimeApply},
-        {"never synced, newer remote", true, false, base, base + 10, false, Outcome::firstTimeApply},
-        {"never synced, newer remote, Sync Now", true, false, base, base + 10, true, Outcome::mergeKeepingLocal},
-        {"never synced, older remote", true, false, base + 10, base, false, Outcome::mergeKeepingLocal},
-        {"synced, newer remote", true, true, base, base + 10, false, Outcome::apply},
-        {"synced, newer remote, Sync Now", true, true, base, base + 10, true, Outcome::push},
-        {"synced, empty, newer remote", false, true, base, base + 10, false, Outcome::apply},
-        {"equal stamps", true, true, base, base, false, Outcome::markSynced},
-        {"equal stamps, Sync Now", true, true, base, base, true, Outcome::push},
-        {"older remote, local stamp ahead of the clock", true, true, base + 2'000'000.25, base, false, Outcome::push},
-        {"older remote, Sync Now", true, true, base + 10, base, true, Outcome::push},
-        {"stamps not comparable", true, true, std::nan(""), base, false, Outcome::push},
+        {"empty, never synced, older remote", false, false, base + 10, base, false, {theirs}, true, false},
+        {"empty, never synced, older remote, Sync Now", false, false, base + 10, base, true, {theirs}, true, false},
+        {"empty, never synced, equal stamps", false, false, base, base, false, {theirs}, true, false},
+        {"never synced, newer remote", true, false, base, base + 10, false, {theirs, renamed}, true, false},
+        {"never synced, newer remote, Sync Now", true, false, base, base + 10, true, {theirs, mine}, false, true},
+        {"never synced, older remote", true, false, base + 10, base, false, {theirs, mine}, false, true},
+        {"synced, newer remote", true, true, base, base + 10, false, {theirs, renamed}, true, false},
+        {"synced, newer remote, Sync Now", true, true, base, base + 10, true, {mine, theirs}, false, true},
+        {"synced, empty, newer remote", false, true, base, base + 10, false, {theirs}, true, false},
+        {"equal stamps", true, true, base, base, false, {mine, theirs}, false, false},
+        {"equal stamps, Sync Now", true, true, base, base, true, {mine, theirs}, false, true},
+        {"older remote, local stamp ahead of the clock",
+         true,
+         true,
+         base + 2'000'000.25,
+         base,
+         false,
+         {mine, theirs},
+         false,
+         true},
+        {"older remote, Sync Now", true, true, base + 10, base, true, {mine, theirs}, false, true},
+        {"stamps not comparable", true, true, std::nan(""), base, false, {mine, theirs}, false, true},
     };
     int n = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         FakeKeyValueStore store;
         SyncMachine machine(home() + u"/row"_s + QString::number(++n), store, clock);
-        if (row.localProfile)
-            machine.addProfile(u"Local"_s);
+        SyncDocument remote{row.remote, {remoteProfile(theirs)}, SyncSettings{true, true, true, true, true}};
+        if (row.localProfile) {
+            SyncProfile there = syncProfile(machine.addProfile(mine));
+            there.name = renamed;
+            remote.profiles.append(there);
+        }
         machine.defaults.setValue(u"cloudLocalStamp"_s, row.local);
         machine.defaults.setBool(u"cloudSyncedBefore"_s, row.syncedBefore);
-        const SyncDocument remote{row.remote, {remoteProfile(u"Remote"_s)}, SyncSettings{true, true, true, true, true}};
         store.values.insert(u"doc"_s, encodeSyncDocument(remote).value());
 
         machine.sync.pull(row.preferLocal);
 
-        const QStringList local = row.localProfile ? QStringList{u"Local"_s} : QStringList{};
-        const int pushed = int(store.writes.count(u"doc"_s));
-        const SyncDocument up = decodeSyncDocument(store.data(u"doc"_s).value());
+        EXPECT_EQ(machine.names(), row.names);
         EXPECT_EQ(machine.sync.status(), synced);
         EXPECT_EQ(machine.sync.lastSync(), clock.now());
-        switch (row.expected) {
-        case Outcome::firstTimeApply:
-            EXPECT_EQ(machine.names(), QStringList{u"Remote"_s} + local);
-            EXPECT_EQ(pushed, 1);
-            EXPECT_EQ(names(up), machine.names());
-            EXPECT_EQ(up.updatedAt, now());
-            EXPECT_EQ(machine.localStamp(), now());
-            EXPECT_TRUE(machine.settings.quitProfilesWithApp());
-            EXPECT_TRUE(machine.syncedBefore());
-            break;
-        case Outcome::mergeKeepingLocal:
-            EXPECT_EQ(machine.names(), QStringList{u"Remote"_s} + local);
-            EXPECT_EQ(pushed, 1);
-            EXPECT_EQ(names(up), machine.names());
-            EXPECT_EQ(machine.localStamp(), up.updatedAt);
-            EXPECT_FALSE(up.settings.quitProfilesWithApp);
-            EXPECT_FALSE(machine.settings.quitProfilesWithApp());
-            EXPECT_TRUE(machine.syncedBefore());
-            break;
-        case Outcome::apply:
-            EXPECT_EQ(machine.names(), QStringList{u"Remote"_s});
-            EXPECT_EQ(pushed, 0);
-            EXPECT_EQ(machine.localStamp(), row.remote);
-            EXPECT_TRUE(machine.settings.quitProfilesWithApp());
-            break;
-        case Outcome::push:
-            EXPECT_EQ(machine.names(), local);
-            EXPECT_EQ(pushed, 1);
-            EXPECT_EQ(names(up), local);
+        EXPECT_TRUE(machine.syncedBefore());
+        EXPECT_EQ(machine.settings.quitProfilesWithApp(), row.remoteValues);
+        EXPECT_EQ(machine.wrapperRewrites.size(), 1);
+        const SyncDocument up = decodeSyncDocument(store.data(u"doc"_s).value());
+        EXPECT_EQ(int(store.writes.count(u"doc"_s)), row.pushed ? 1 : 0);
+        if (row.pushed) {
+            EXPECT_EQ(names(up), row.names);
             EXPECT_EQ(up.updatedAt, std::isnan(row.local) ? now() : std::max(row.local, now()));
             EXPECT_EQ(machine.localStamp(), up.updatedAt);
             EXPECT_FALSE(up.settings.quitProfilesWithApp);
-            EXPECT_FALSE(machine.settings.quitProfilesWithApp());
-            EXPECT_TRUE(machine.syncedBefore());
-            break;
-        case Outcome::markSynced:
-            EXPECT_EQ(machine.names(), local);
-            EXPECT_EQ(pushed, 0);
-            EXPECT_EQ(machine.localStamp(), row.local);
-            EXPECT_FALSE(machine.settings.quitProfilesWithApp());
-            break;
+        } else {
+            EXPECT_EQ(machine.localStamp(), row.remoteValues ? row.remote : row.local);
         }
-        const bool applied = row.expected == Outcome::firstTimeApply || row.expected == Outcome::mergeKeepingLocal ||
-                             row.expected == Outcome::apply;
-        EXPECT_EQ(machine.wrapperRewrites.size(), applied ? 1 : 0);
     }
+}
+
+// A profile leaves this machine only when a document names it as removed: a newer document that merely lacks it (from
+// a machine that never had it, or whose sync folder was emptied) keeps it and gets it. A removal made here, with sync
+// on or off, never lets a document bring the profile back, and goes up with the next document.
+TEST_F(CloudSyncTest, OnlyARemovalTakesAProfileOffAndNothingBringsItBack) {
+    SyncMachine m(home(), kv, clock);
+    const Profile kept = m.addProfile(u"Kept"_s);
+    const Profile shared = m.addProfile(u"Shared"_s);
+    m.sync.pull(false);
+    ASSERT_EQ(names(pushedDocument()), (QStringList{u"Kept"_s, u"Shared"_s}));
+
+    advance(1000);
+    const SyncProfile elsewhere = remoteProfile(u"Elsewhere"_s);
+    putDocument(SyncDocument{now(), {elsewhere}, {}});
+    m.sync.pull(false);
+    ASSERT_EQ(m.names(), (QStringList{u"Elsewhere"_s, u"Kept"_s, u"Shared"_s}));
+    ASSERT_EQ(names(pushedDocument()), m.names());
+
+    advance(1000);
+    SyncDocument removal = pushedDocument();
+    removal.updatedAt = now();
+    removal.profiles.removeAt(2);
+    removal.removedProfiles.insert(shared.id, now() - 0.5);
+    putDocument(removal);
+    kv.writes.clear();
+    m.sync.pull(false);
+    EXPECT_EQ(m.names(), (QStringList{u"Elsewhere"_s, u"Kept"_s}));
+    EXPECT_EQ(m.store.removedProfiles(), removal.removedProfiles);
+    EXPECT_TRUE(files::isFolder(shared.desktopDir)) << "its folders stay on disk";
+    EXPECT_EQ(pushes(), 0) << "the document lacks nothing of this machine";
+
+    // A machine that never saw the removal lists the profile again: it stays removed, and the removal goes back up.
+    advance(1000);
+    putDocument(SyncDocument{now(), {syncProfile(kept), syncProfile(shared), elsewhere}, {}});
+    m.sync.pull(false);
+    EXPECT_EQ(m.names(), (QStringList{u"Kept"_s, u"Elsewhere"_s}));
+    EXPECT_EQ(pushedDocument().removedProfiles, removal.removedProfiles);
+    EXPECT_EQ(names(pushedDocument()), m.names());
+
+    // Removed while sync is off, then sync is turned on over a newer document that still has it.
+    m.sync.setEnabled(false);
+    advance(1000);
+    m.store.remove(kept.id);
+    advance(1000);
+    putDocument(SyncDocument{now(), {syncProfile(kept), elsewhere}, {}});
+    m.sync.setEnabled(true);
+    EXPECT_EQ(m.names(), QStringList{u"Elsewhere"_s});
+    EXPECT_EQ(names(pushedDocument()), QStringList{u"Elsewhere"_s});
+    EXPECT_TRUE(pushedDocument().removedProfiles.contains(kept.id));
+    EXPECT_TRUE(pushedDocument().removedProfiles.contains(shared.id));
+    EXPECT_FALSE(pushedDocument().machine.isEmpty());
+}
+
+// A list that could not be read is not the user's: pushed, it would empty every other machine's list. Nothing goes up
+// or comes in until the user has saved a new list, which then joins the document as a new machine's would.
+TEST_F(CloudSyncTest, NothingIsExchangedWhileTheListCouldNotBeRead) {
+    const QString root = home() + u"/machine"_s;
+    testsupport::writeFile(root + u"/Quorvel/profiles.json"_s, "{ \"profiles\": [ damaged");
+    putDocument(SyncDocument{now(), {remoteProfile(u"Elsewhere"_s)}, {}});
+    kv.writes.clear();
+    SyncMachine m(root, kv, clock, {pushDelay});
+    m.defaults.setBool(u"cloudSyncedBefore"_s, true);
+    m.sync.start();
+    m.settings.setShowInDock(false);
+    EXPECT_FALSE(QTest::qWaitFor([&] { return !kv.writes.isEmpty(); }, quietMs));
+    m.sync.syncNow();
+    EXPECT_TRUE(m.names().isEmpty());
+    EXPECT_TRUE(kv.writes.isEmpty());
+    EXPECT_EQ(m.sync.status(),
+              u"Not synced: profiles.json couldn't be read. Sync goes on once the profiles shown here are saved."_s);
+
+    advance(1000);
+    m.addProfile(u"Fresh"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pushes() == 1; }, quorvel::testsupport::hangDeadlineMs));
+    EXPECT_EQ(m.names(), (QStringList{u"Elsewhere"_s, u"Fresh"_s})) << "as on a machine that never synced";
+    EXPECT_EQ(names(pushedDocument()), m.names());
+    EXPECT_EQ(m.sync.status(), synced);
 }
 
 TEST_F(CloudSyncTest, NoDocumentOrAnUnreadableOneIsReplacedByTheLocalState) {
@@ -222,7 +282,7 @@ TEST_F(CloudSyncTest, WithoutAnAccountPullSaysSoAndPushWritesNothing) {
     advance(5000);
     QSignalSpy statusSpy(&m.sync, &CloudSync::statusChanged);
     m.sync.pull(false);
-    EXPECT_EQ(m.sync.status(), u"Sign in to iCloud in System Settings to sync"_s);
+    EXPECT_EQ(m.sync.status(), signInText);
     EXPECT_EQ(statusSpy.count(), 1);
     EXPECT_EQ(m.sync.lastSync(), firstSync);
 
@@ -230,7 +290,7 @@ TEST_F(CloudSyncTest, WithoutAnAccountPullSaysSoAndPushWritesNothing) {
     m.addProfile(u"Offline"_s);
     EXPECT_EQ(m.localStamp(), now());
     EXPECT_FALSE(QTest::qWaitFor([&] { return !kv.writes.isEmpty(); }, quietMs));
-    EXPECT_EQ(m.sync.status(), u"Sign in to iCloud in System Settings to sync"_s);
+    EXPECT_EQ(m.sync.status(), signInText);
 }
 
 TEST_F(CloudSyncTest, ABurstOfChangesIsOnePushAfterTheLast) {
@@ -283,8 +343,11 @@ TEST_F(CloudSyncTest, TheSwitchIsReadStoredAndStartsSync) {
     advance(1000);
     putDocument(SyncDocument{now(), {remoteProfile(u"Elsewhere"_s)}, {}});
     kv.changeFromElsewhere(u"ignored"_s, 0.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m.names() == QStringList{u"Elsewhere"_s}; },
-                                quorvel::testsupport::hangDeadlineMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return m.names() == (QStringList{u"Elsewhere"_s, u"Quiet"_s});
+        },
+        quorvel::testsupport::hangDeadlineMs));
 
     m.sync.setEnabled(false);
     EXPECT_EQ(enabledSpy.count(), 2);
@@ -324,12 +387,12 @@ TEST_F(CloudSyncTest, TurningSyncBackOnKeepsProfilesMadeWhileItWasOff) {
     EXPECT_EQ(m.store.profiles()[0].desktopDir, shared.desktopDir);
     EXPECT_EQ(names(pushedDocument()), merged);
 
-    // Only the first pull merges: a later newer document replaces the list as usual.
+    // A later newer document that still lacks it does not drop it either.
     advance(1000);
     remote.updatedAt = now();
     putDocument(remote);
     m.sync.pull(false);
-    EXPECT_EQ(m.names(), (QStringList{u"Shared, renamed"_s, u"From elsewhere"_s}));
+    EXPECT_EQ(m.names(), merged);
 }
 
 // The merged list of a first sync (or of turning sync back on) does not get up: the sync folder is read-only or full,
@@ -386,7 +449,7 @@ TEST_F(CloudSyncTest, AMergeWhosePushFailsIsMergedAgainUntilItIsUp) {
         EXPECT_EQ(machine->sync.status(), row.failure == Failure::writesRefused
                                               ? u"Not synced: the iCloud folder could not be written (Read-only "
                                                 u"file system)"_s
-                                              : u"Sign in to iCloud in System Settings to sync"_s);
+                                              : signInText);
         EXPECT_EQ(machine->syncedBefore(), row.syncOnAgain);
 
         if (row.restart) {
@@ -408,12 +471,6 @@ TEST_F(CloudSyncTest, AMergeWhosePushFailsIsMergedAgainUntilItIsUp) {
         EXPECT_EQ(names(decodeSyncDocument(store.data(u"doc"_s).value())), merged);
         EXPECT_TRUE(machine->syncedBefore());
         EXPECT_EQ(machine->sync.status(), synced);
-
-        // Once the merged list is up, a newer document is taken whole again.
-        advance(1000);
-        putDocument(store, SyncDocument{now(), other.profiles, {}});
-        machine->sync.pull(false);
-        EXPECT_EQ(machine->names(), (sharedNames + QStringList{u"Theirs"_s, u"Other"_s}));
     }
 }
 
@@ -539,6 +596,17 @@ TEST_F(CloudSyncTest, PushUploadsChangedImagesOnceAndRemovesStaleOnes) {
     EXPECT_TRUE(kv.removals.contains(redIcon));
     EXPECT_FALSE(kv.values.contains(redIcon));
     EXPECT_EQ(kv.number(redStamp), 1765000000.125);
+
+    // The image of a profile only another machine has yet stays for the machines that have it; that of a profile
+    // removed here goes.
+    const QString theirsIcon = u"icon."_s + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    kv.values.insert(theirsIcon, plainPNG(Qt::green));
+    kv.values.insert(u"icon."_s + broken.id.toString(QUuid::WithoutBraces).toUpper(), plainPNG(Qt::blue));
+    m.store.remove(broken.id);
+    advance(1000);
+    m.sync.syncNow();
+    EXPECT_TRUE(kv.values.contains(theirsIcon));
+    EXPECT_FALSE(kv.values.contains(u"icon."_s + broken.id.toString(QUuid::WithoutBraces).toUpper()));
 }
 
 TEST_F(CloudSyncTest, UploadFormIsTheLargestEdgeThatFits) {

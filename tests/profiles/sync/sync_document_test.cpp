@@ -29,7 +29,11 @@ SyncDocument fullDocument() {
                      DockIconStyle::claude};
     SyncProfile home{QUuid::createUuid(), u"Home"_s,   ProfileColor::graphite, u""_s, false, u""_s, {}, 0.1,
                      std::nullopt,        std::nullopt};
-    return SyncDocument{1765894200.0000002, {work, home}, SyncSettings{false, true, true, false, true}};
+    return SyncDocument{1765894200.0000002,
+                        {work, home},
+                        SyncSettings{false, true, true, false, true},
+                        {{QUuid::createUuid(), 1765894100.25}, {QUuid::createUuid(), 1765000000.0}},
+                        u"5D0C4B3A-2F1E-4D6C-8B7A-695847362514"_s};
 }
 
 TEST(SyncDocument, RoundTripsEveryFieldWithExactNumbers) {
@@ -101,6 +105,23 @@ TEST(SyncDocument, AnyFaultMakesTheWholeDocumentUnreadable) {
          },
          true},
         {"no dockIcon", [](QJsonObject&, QJsonObject& p) { p.remove(u"dockIcon"_s); }, true},
+        {"a document of an older version, without removals or machine",
+         [](QJsonObject& d, QJsonObject&) {
+             d.remove(u"removedProfiles"_s);
+             d.remove(u"machine"_s);
+         },
+         true},
+        {"a removal without its time",
+         [](QJsonObject& d, QJsonObject&) {
+             d[u"removedProfiles"_s] =
+                 QJsonArray{QJsonObject{{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)}}};
+         },
+         false},
+        {"a removal whose id is no UUID",
+         [](QJsonObject& d, QJsonObject&) {
+             d[u"removedProfiles"_s] = QJsonArray{QJsonObject{{u"id"_s, u"work"_s}, {u"removedAt"_s, 1}}};
+         },
+         false},
         {"null customIconStamp", [](QJsonObject&, QJsonObject& p) { p[u"customIconStamp"_s] = QJsonValue(); }, true},
         {"no notes", [](QJsonObject&, QJsonObject& p) { p.remove(u"notes"_s); }, false},
         {"no symbol", [](QJsonObject&, QJsonObject& p) { p.remove(u"symbol"_s); }, false},

@@ -3,6 +3,7 @@
 #include "platform/preferences_domain.h"
 #include "windows/main/notice_timeline.h"
 
+#include "file_size_limit.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,34 @@ TEST_F(PendingNoticesTest, AnUnreadableProfilesFileIsToldAtStart) {
     unreadable.save();
     ASSERT_EQ(pending.pending().size(), 2);
     EXPECT_TRUE(pending.pending()[1].startsWith(u"profiles.json couldn't be read. It is kept as “~/"_s));
+}
+
+// The window never opened; the next start reads the file the save wrote. It says nothing of an unreadable file any
+// more, only of the one that was kept aside, and tells of a save that fails.
+TEST_F(PendingNoticesTest, ALaterStartSaysOnlyWhatItFoundAndEveryFailedSave) {
+    testsupport::writeFile(store.filePath(), "{ not json");
+    {
+        ProfileStore unreadable{store.filePath(), profilesRoot, clock, recorder.hooks};
+        PendingNotices pending(notices, defaults);
+        KeptFileNotices kept(unreadable, pending);
+        unreadable.save();
+        ASSERT_EQ(pending.pending().size(), 2);
+    }
+    ProfileStore read{store.filePath(), profilesRoot, clock, recorder.hooks};
+    PendingNotices pending(notices, defaults);
+    KeptFileNotices kept(read, pending);
+    ASSERT_EQ(pending.pending().size(), 1);
+    EXPECT_TRUE(pending.pending()[0].startsWith(u"profiles.json couldn't be read. It is kept as “~/"_s));
+    EXPECT_EQ(notices.text, pending.pending()[0]);
+
+    read.setProfiles({});
+    {
+        const testsupport::FileSizeLimit fullDisk(8);
+        read.save();
+    }
+    ASSERT_EQ(pending.pending().size(), 2);
+    EXPECT_EQ(pending.pending()[1],
+              u"The profiles shown here couldn't be saved (File too large). profiles.json is as it was."_s);
 }
 
 } // namespace

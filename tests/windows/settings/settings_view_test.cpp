@@ -433,6 +433,14 @@ TEST(SettingsView, SyncRowFollowsTheSwitch) {
     EXPECT_GT(f.kv.synchronizations, before);
     screenshot(view, 2, QStringLiteral("settings-icloud-on.png"));
 
+    // Without the sync folder, the row says what to set up, whole.
+    f.kv.account = false;
+    syncNow->click();
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Set up a file-sync tool"))) << status->text().toStdString();
+    // The layouts take a turn of the loop each to make the row as tall as the new text.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->height() >= status->heightForWidth(status->width()); }, 1000));
+    screenshot(view, 2, QStringLiteral("settings-icloud-no-folder.png"));
+
     enabled->click();
     EXPECT_FALSE(f.sync.enabled());
     EXPECT_TRUE(row->isHidden());

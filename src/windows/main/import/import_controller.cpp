@@ -294,10 +294,13 @@ Profile ImportController::adoptInPlace(const ImportCandidate& candidate, Profile
     profile.codeDir = candidate.codeDir;
     profile.createdAt = referenceSecondsNow();
     profile.dockIcon = DockIconStyle::claude;
-    QList<Profile> profiles = m_store.profiles();
-    profiles.append(profile);
-    m_store.setProfiles(profiles);
-    m_store.save();
+    const QList<Profile> before = m_store.profiles();
+    m_store.setProfiles(before + QList{profile});
+    if (const std::optional<ProfileStore::SaveFailure> failure = m_store.save()) {
+        // Not in the file, it would be gone at the next start.
+        m_store.setProfiles(before);
+        throw Error(8, ProfileStore::describe(*failure));
+    }
 
     if (files::folderKey(candidate.codeDir) == files::folderKey(paths::claudeCodeDefaultURL()))
         seedClaudeJSON(candidate.codeDir);

@@ -183,8 +183,16 @@ void ProfileRemoval::removeNow(const QUuid& id, bool trash) {
     const QString message = trash ? trashData(profile)
                                   : QStringLiteral("Removed %1 from the list. Its data folders were kept.")
                                         .arg(notice_texts::quoted(profile.name));
-    m_engine.post(message);
-    m_store.remove(profile.id);
+    // A removal that is not in the file is undone at the next start: that comes first.
+    if (const std::optional<ProfileStore::SaveFailure> failure = m_store.remove(profile.id)) {
+        QString told = ProfileStore::describe(*failure) +
+                       QStringLiteral(" %1 comes back at the next start.").arg(notice_texts::quoted(profile.name));
+        if (trash)
+            told += u' ' + message;
+        m_engine.post(told);
+    } else {
+        m_engine.post(message);
+    }
     m_teardown.syncShellWrappers(m_store.profiles());
     emit removed(profile.id);
 }

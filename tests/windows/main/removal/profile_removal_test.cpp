@@ -1,5 +1,6 @@
 #include "removal_fixture.h"
 
+#include "file_size_limit.h"
 #include "hang_deadline.h"
 #include "test_home.h"
 #include "unprivileged_run.h"
@@ -166,6 +167,19 @@ TEST_F(ProfileRemovalTest, ARemovalTearsDownInOrderAndSaysWhatBecameOfTheData) {
         files::tryRemoveItem(home() + u"/own"_s);
         files::tryRemoveItem(home() + u"/.local/share/Trash"_s);
     }
+}
+
+// The list cannot be saved (a full disk): the profile would come back at the next start, so the notice says that
+// instead of a removal that went through.
+TEST_F(ProfileRemovalTest, ARemovalThatCannotBeSavedIsNotToldAsDone) {
+    const Profile work = addCreated(u"Work"_s);
+    engine.notices.clear();
+    {
+        const FileSizeLimit fullDisk(16);
+        removal.remove(work.id, false);
+    }
+    EXPECT_EQ(engine.notices, QStringList{u"The profiles shown here couldn't be saved (File too large). profiles.json "
+                                          u"is as it was. “Work” comes back at the next start."_s});
 }
 
 TEST_F(ProfileRemovalTest, TheTrashGetsTheFoldersUnderUniqueNamesWithTheirRecords) {
