@@ -92,13 +92,7 @@ QList<RunningApplication> LinuxWorkspace::runningApplications() {
         if (described->bundlePath.isEmpty())
             continue;
         entries.append({pid, described->parentPid, described->bundlePath});
-        RunningApplication app;
-        app.processIdentifier = pid;
-        app.startTime = described->startTime;
-        app.bundleIdentifier = described->bundleIdentifier;
-        app.bundleURL = described->bundlePath;
-        app.launchDate = proc::launchDate(described->startTime);
-        candidates.insert(pid, app);
+        candidates.insert(pid, application(pid, *described));
     }
     m_described.removeIf([listing](const auto& entry) { return entry.value().listing != listing; });
 
@@ -130,17 +124,23 @@ std::optional<RunningApplication> LinuxWorkspace::applicationAt(qint32 pid) {
     const Described* described = lookAt(pid, buffer);
     if (!described || described->bundlePath.isEmpty())
         return std::nullopt;
-    RunningApplication app;
-    app.processIdentifier = pid;
-    app.startTime = described->startTime;
-    app.bundleIdentifier = described->bundleIdentifier;
-    app.bundleURL = described->bundlePath;
-    app.launchDate = proc::launchDate(described->startTime);
+    const RunningApplication app = application(pid, *described);
     const qint32 parentPid = described->parentPid;
     // A helper: its parent runs from the same bundle.
     const Described* parent = lookAt(parentPid, buffer);
     if (parent && parent->bundlePath == app.bundleURL)
         return std::nullopt;
+    return app;
+}
+
+RunningApplication LinuxWorkspace::application(qint32 pid, const Described& described) {
+    RunningApplication app;
+    app.processIdentifier = pid;
+    app.startTime = described.startTime;
+    app.bundleIdentifier = described.bundleIdentifier;
+    app.bundleURL = described.bundlePath;
+    app.executableURL = described.program;
+    app.launchDate = proc::launchDate(described.startTime);
     return app;
 }
 
@@ -187,6 +187,7 @@ RunningApplication LinuxWorkspace::start(const QString& executable, const QStrin
     RunningApplication app;
     app.processIdentifier = spawned.pid;
     app.bundleURL = bundlePath;
+    app.executableURL = executable;
     app.bundleIdentifier = bundle::identifier(bundlePath);
     // The child is not reaped before its descriptor says it ended, so its status line is still there.
     if (const auto stat = proc::stat(spawned.pid)) {
@@ -316,21 +317,29 @@ LinuxWorkspace::Described* LinuxWorkspace::describe(qint32 pid, QByteArrayView e
     if (sameExecutable && sameCommandLine && known->startTime == stat->startTime)
         return &*known;
 
-    Described described{executable.toByteArray(), 0, stat->startTime, stat->parentPid, {}, std::nullopt, {}};
+    Described described{executable.toByteArray(), 0, stat->startTime, stat->parentPid, {}, {}, std::nullopt, {}};
+    const QString executablePath = QFile::decodeName(described.executable);
     const auto child = m_children.find(pid);
     if (child != m_children.end() && child->second.app.startTime == stat->startTime) {
-        // An app opened here belongs to its bundle whatever it runs through.
+        // An app opened here belongs to its bundle whatever it runs through: the program it was opened with until it
+        // runs another of its bundle.
         described.bundlePath = child->second.app.bundleURL.value_or(QString());
-    } else if (const auto bundlePath = bundle::enclosingBundle(QFile::decodeName(described.executable))) {
+        described.program = bundle::enclosingBundle(executablePath)
+                                ? executablePath
+                                : child->second.app.executableURL.value_or(QString());
+    } else if (const auto bundlePath = bundle::enclosingBundle(executablePath)) {
         described.bundlePath = *bundlePath;
+        described.program = executablePath;
     } else if (const auto commandLine = proc::readFile(pid, "cmdline")) {
         // In the middle of an exec the executable is already the new one while its arguments are not in place yet:
         // such a look tells nothing, and is not kept, so that the next look reads the process again.
         if (commandLine->isEmpty())
             return nullptr;
         described.commandLine = *commandLine;
-        if (const auto script = proc::bundledScript(pid, executable, commandLine->split('\0')))
+        if (const auto script = proc::bundledScript(pid, executable, commandLine->split('\0'))) {
             described.bundlePath = bundle::enclosingBundle(*script).value_or(QString());
+            described.program = *script;
+        }
     }
     if (!described.bundlePath.isEmpty())
         described.bundleIdentifier = bundle::identifier(described.bundlePath);

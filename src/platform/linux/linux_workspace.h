@@ -54,6 +54,8 @@ private:
         quint64 startTime = 0;
         qint32 parentPid = 0;
         QString bundlePath;
+        // The program of the bundle it runs (RunningApplication::executableURL).
+        QString program;
         std::optional<QString> bundleIdentifier;
         // For a process outside any bundle, the command line it was judged by.
         QByteArray commandLine;
@@ -79,6 +81,7 @@ private:
     Described* lookAt(qint32 pid, proc::LinkBuffer& buffer);
     // None when the process has ended.
     Described* describe(qint32 pid, QByteArrayView executable);
+    static RunningApplication application(qint32 pid, const Described& described);
 
     std::unique_ptr<WindowActivation> m_windows;
     QTimer m_pollTimer;

@@ -76,22 +76,30 @@ bool Engine::frontmostIsClaude() const {
 void Engine::refresh() {
     // The listing is made afresh and holds no ended process, so it answers every notice that asked for a refresh.
     m_refreshSoon.stop();
-    QList<RunningApplication> candidates;
+    QList<RunningApplication> instances;
     for (const RunningApplication& app : m_workspace.runningApplications()) {
         if (isClaudeInstance(app))
-            candidates.append(app);
+            instances.append(app);
     }
-    std::stable_sort(candidates.begin(), candidates.end(), &Engine::launchedEarlier);
 
     // A process's arguments are fixed when it starts: one that had its data folder then is no stray later, and the
     // profile its arguments named stays its profile once they can no longer be read.
-    const auto unlisted = [&candidates](const ProcessIdentity& identity) {
-        return std::none_of(candidates.cbegin(), candidates.cend(), [&identity](const RunningApplication& app) {
+    const auto unlisted = [&instances](const ProcessIdentity& identity) {
+        return std::none_of(instances.cbegin(), instances.cend(), [&identity](const RunningApplication& app) {
             return identity == ProcessIdentity{app.processIdentifier, app.startTime};
         });
     };
     m_startedWithDataFolder.removeIf(unlisted);
     m_mappedByArguments.removeIf([&unlisted](const auto& entry) { return unlisted(entry.key()); });
+    m_mainPrograms.removeIf([&unlisted](const auto& entry) { return unlisted(entry.key()); });
+
+    // Helpers of a Claude (its crash reporter, started on its own) are neither profiles' Claudes nor strays.
+    QList<RunningApplication> candidates;
+    for (const RunningApplication& app : instances) {
+        if (isMainProgram(app))
+            candidates.append(app);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), &Engine::launchedEarlier);
 
     RunningMap running;
     for (const RunningApplication& app : candidates) {
@@ -132,6 +140,19 @@ void Engine::refresh() {
         m_running = running;
         emit runningChanged();
     }
+}
+
+bool Engine::isMainProgram(const RunningApplication& app) {
+    // The program of a process changes only when it execs another, and its bundle's main program with a rebuild of
+    // the bundle, which waits until nothing of the bundle runs.
+    const ProcessIdentity identity{app.processIdentifier, app.startTime};
+    const QString program = app.executableURL.value_or(QString());
+    const auto known = m_mainPrograms.constFind(identity);
+    if (known != m_mainPrograms.cend() && known->first == program)
+        return known->second;
+    const bool main = runsMainProgram(app);
+    m_mainPrograms.insert(identity, {program, main});
+    return main;
 }
 
 std::optional<Profile> Engine::profileForApp(const RunningApplication& app) {
@@ -289,7 +310,7 @@ bool Engine::isDesktopFolderInUse(const QString& path) const {
     const QString key = files::folderKey(path);
     const bool isDefault = key == files::folderKey(paths::claudeDesktopDefaultURL());
     for (const RunningApplication& app : m_workspace.runningApplications()) {
-        if (!isClaudeInstance(app) || m_workspace.isTerminated(app))
+        if (!isClaudeInstance(app) || !runsMainProgram(app) || m_workspace.isTerminated(app))
             continue;
         const std::optional<ProcessArgsAndEnv> live = processArgsAndEnv(app.processIdentifier);
         if (!live) {

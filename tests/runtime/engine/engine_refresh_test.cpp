@@ -137,6 +137,37 @@ TEST_F(StrayTest, AnOlderStrayIsAskedToQuitAndBroughtToTheFrontWhenItStays) {
     EXPECT_EQ(engine->running().value(profile.id).processIdentifier, stray);
 }
 
+// Claude starts its crash reporter detached: the reporter's parent runs from no bundle (init, after a double fork; the
+// test here), it has no data-folder argument, and it runs another program of the copy than Claude.
+TEST_F(StrayTest, AHelperThatACopysClaudeStartedOnItsOwnRunsOnUntouched) {
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    settings->setUseProfileIcons(true);
+    files::copyItem(QStringLiteral("/bin/sleep"), claudeApp + QStringLiteral("/Contents/MacOS/crashpad_handler"));
+    RuntimeManager::build(profile, claudeApp);
+    const QString helperProgram =
+        RuntimeManager::copyAppPath(profile) + QStringLiteral("/Contents/MacOS/crashpad_handler");
+    const qint32 helper = proc::spawn(helperProgram, {QStringLiteral("600")}, proc::overlaidEnvironment({})).pid;
+    guard.add(helper);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proc::executable(helper) == helperProgram; }, timeout));
+
+    engine = std::make_unique<Engine>(*store, *settings, *workspace, defaults, prompter, clock, copies, shortTimings());
+    recordNotices(*engine);
+    engine->start();
+    while (engine->tick() < 12)
+        engine->refresh();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine->tick() > 13; }, timeout));
+    EXPECT_EQ(notices.join(u'\n').toStdString(), "");
+    EXPECT_TRUE(engine->running().isEmpty());
+    EXPECT_TRUE(startsOf(profile).isEmpty());
+    EXPECT_TRUE(alive(helper));
+    EXPECT_FALSE(engine->isDesktopFolderInUse(paths::claudeDesktopDefaultURL()));
+
+    // The copy's Claude itself, started the same way, is still a stray.
+    startStray(profile);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notices.contains(strayNotice); }, timeout));
+    EXPECT_TRUE(alive(helper));
+}
+
 // The first process found running this executable with the argument.
 std::optional<qint32> processRunning(const QString& executable, const QString& argument) {
     for (const qint32 pid : proc::processIds()) {
