@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QUuid>
 
@@ -132,6 +133,8 @@ signals:
     void appActivationRequested();
 
 private:
+    // The app-copy folder as named and resolved; kept while its name stays the same.
+    const QStringList& runtimesForms();
     // runsMainProgram, kept for each process seen.
     bool isMainProgram(const RunningApplication& app);
     std::optional<Profile> profileForApp(const RunningApplication& app);
@@ -191,6 +194,7 @@ private:
     QHash<ProcessIdentity, QUuid> m_mappedByArguments;
     // Whether each listed Claude instance runs its bundle's main program, and the program it was judged by.
     QHash<ProcessIdentity, std::pair<QString, bool>> m_mainPrograms;
+    QStringList m_runtimesForms;
     ProfileIdSet m_rebuilding;
     // Profiles whose last background build failed, with the stamp of the installed Claude it was made from.
     QHash<QUuid, QString> m_failedBuilds;

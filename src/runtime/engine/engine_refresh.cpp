@@ -36,13 +36,30 @@ bool sameProcesses(const RunningMap& a, const RunningMap& b) {
     return true;
 }
 
-// The copy folder's name when the bundle lies inside the app-copy folder.
-std::optional<QString> copyFolderName(const RunningApplication& app) {
-    const QString prefix = paths::runtimesURL() + u'/';
-    if (!app.bundleURL || !app.bundleURL->startsWith(prefix))
+} // namespace
+
+// The app-copy folder as the engine's paths name it and with its links resolved, as the system names the folder of a
+// running program: where the home folder is a link (/home to /var/home), the two differ.
+const QStringList& Engine::runtimesForms() {
+    const QString runtimes = paths::runtimesURL();
+    if (m_runtimesForms.value(0) != runtimes)
+        m_runtimesForms = {runtimes, files::normalizePath(runtimes)};
+    return m_runtimesForms;
+}
+
+namespace {
+
+// The copy folder's name when the bundle lies inside the app-copy folder, in either of its forms.
+std::optional<QString> copyFolderName(const RunningApplication& app, const QStringList& runtimesForms) {
+    if (!app.bundleURL)
+        return std::nullopt;
+    const auto form = std::find_if(runtimesForms.cbegin(), runtimesForms.cend(), [&app](const QString& runtimes) {
+        return app.bundleURL->startsWith(runtimes + u'/');
+    });
+    if (form == runtimesForms.cend())
         return std::nullopt;
     // The first non-empty piece of the rest of the path.
-    QStringView rest = QStringView(*app.bundleURL).mid(prefix.size());
+    QStringView rest = QStringView(*app.bundleURL).mid(form->size() + 1);
     while (rest.startsWith(u'/'))
         rest = rest.mid(1);
     if (rest.isEmpty())
@@ -156,7 +173,7 @@ bool Engine::isMainProgram(const RunningApplication& app) {
 }
 
 std::optional<Profile> Engine::profileForApp(const RunningApplication& app) {
-    if (const std::optional<QString> folder = copyFolderName(app)) {
+    if (const std::optional<QString> folder = copyFolderName(app, runtimesForms())) {
         if (const std::optional<Profile> profile = m_store.profileMatching(*folder))
             return profile;
     }
@@ -178,7 +195,7 @@ std::optional<Profile> Engine::profileForApp(const RunningApplication& app) {
 
 void Engine::handleStray(const RunningApplication& app, const Profile& profile) {
     const ProcessIdentity identity{app.processIdentifier, app.startTime};
-    if (!copyFolderName(app) || m_handledStray.contains(app.processIdentifier) ||
+    if (!copyFolderName(app, runtimesForms()) || m_handledStray.contains(app.processIdentifier) ||
         m_startedWithDataFolder.contains(identity))
         return;
     const std::optional<ProcessArgsAndEnv> live = processArgsAndEnv(app.processIdentifier);

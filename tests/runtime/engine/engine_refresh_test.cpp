@@ -1,5 +1,6 @@
 #include "engine_fixture.h"
 #include "hang_deadline.h"
+#include "scoped_variable.h"
 #include "test_home.h"
 #include "unprivileged_run.h"
 
@@ -12,6 +13,7 @@
 #include "runtime/app_copy/app_copy_upkeep.h"
 #include "runtime/app_copy/runtime_manager.h"
 #include "runtime/claude/claude_locator.h"
+#include "runtime/engine/isolation_check.h"
 #include "runtime/shell/shell_script.h"
 
 #include <QFileInfo>
@@ -166,6 +168,30 @@ TEST_F(StrayTest, AHelperThatACopysClaudeStartedOnItsOwnRunsOnUntouched) {
     startStray(profile);
     EXPECT_TRUE(QTest::qWaitFor([&] { return notices.contains(strayNotice); }, timeout));
     EXPECT_TRUE(alive(helper));
+}
+
+// The system names a running program's file with every link resolved: where the home folder is a link (/home to
+// /var/home), a copy's process lies in another form of the app-copy folder than the engine's paths name.
+TEST_F(StrayTest, WhereTheHomeFolderIsALinkACopysProcessIsStillKnownByItsBundle) {
+    const QString linked = home() + QStringLiteral("/linked");
+    ASSERT_TRUE(QFile::link(home(), linked));
+    const ScopedVariable linkedHome("HOME", linked);
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    const qint32 stray = startStray(profile);
+    clock.set(QDateTime::currentDateTimeUtc().addSecs(60));
+    engine = std::make_unique<Engine>(*store, *settings, *workspace, defaults, prompter, clock, copies, shortTimings());
+    recordNotices(*engine);
+    engine->start();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.contains(strayNotice); }, timeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows->activated.contains(stray); }, timeout));
+    const RunningApplication running = engine->running().value(profile.id);
+    ASSERT_EQ(running.processIdentifier, stray);
+    EXPECT_FALSE(running.bundleURL.value_or(QString()).startsWith(linked));
+    const QList<IsolationCheck::Item> items = IsolationCheck::run(profile, *store, engine->running(), true);
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.last().title, QStringLiteral("Own app copy and Dock icon"));
+    EXPECT_TRUE(items.last().ok) << qPrintable(items.last().detail);
 }
 
 // The first process found running this executable with the argument.
