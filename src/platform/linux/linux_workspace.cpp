@@ -77,6 +77,10 @@ void LinuxWorkspace::knowEarlierApplications() {
 LinuxWorkspace::~LinuxWorkspace() = default;
 
 QList<RunningApplication> LinuxWorkspace::runningApplications() {
+    return listApplications(CommandLines::kept);
+}
+
+QList<RunningApplication> LinuxWorkspace::listApplications(CommandLines commandLines) {
     // Most processes run from no bundle: each costs one readlink and one look-up, and nothing is kept of them but
     // what the next listing needs.
     const quint64 listing = ++m_listing;
@@ -84,7 +88,7 @@ QList<RunningApplication> LinuxWorkspace::runningApplications() {
     QHash<qint32, RunningApplication> candidates;
     proc::LinkBuffer buffer;
     for (const qint32 pid : proc::processIds()) {
-        Described* described = lookAt(pid, buffer);
+        Described* described = lookAt(pid, buffer, commandLines);
         if (!described)
             continue;
         described->listing = listing;
@@ -216,7 +220,7 @@ void LinuxWorkspace::poll() {
     for (const qint32 pid : children)
         reap(pid);
 
-    const QList<RunningApplication> apps = runningApplications();
+    const QList<RunningApplication> apps = listApplications(CommandLines::readAgain);
     QHash<Identity, RunningApplication> current;
     for (const RunningApplication& app : apps)
         current.insert({app.processIdentifier, app.startTime}, app);
@@ -280,9 +284,9 @@ bool LinuxWorkspace::sendSignal(const RunningApplication& app, int signalNumber)
     return ::syscall(SYS_pidfd_send_signal, pidfd.get(), signalNumber, nullptr, 0) == 0;
 }
 
-LinuxWorkspace::Described* LinuxWorkspace::lookAt(qint32 pid, proc::LinkBuffer& buffer) {
+LinuxWorkspace::Described* LinuxWorkspace::lookAt(qint32 pid, proc::LinkBuffer& buffer, CommandLines commandLines) {
     if (const auto executable = proc::executableLink(pid, buffer))
-        return describe(pid, *executable);
+        return describe(pid, *executable, commandLines);
     // Ended processes (zombies included) and kernel threads have no executable, and neither has a process that is
     // ending: an application seen before stays until it has ended as isTerminated sees it, so that a wait for its
     // end and the listing never disagree, and no second instance is opened beside one that is still closing.
@@ -291,19 +295,21 @@ LinuxWorkspace::Described* LinuxWorkspace::lookAt(qint32 pid, proc::LinkBuffer& 
         return &*known;
     // An app opened here is known by its start, whether or not a look saw it before it began to end.
     if (m_children.find(pid) != m_children.end())
-        return describe(pid, {});
+        return describe(pid, {}, commandLines);
     return nullptr;
 }
 
-LinuxWorkspace::Described* LinuxWorkspace::describe(qint32 pid, QByteArrayView executable) {
+LinuxWorkspace::Described* LinuxWorkspace::describe(qint32 pid, QByteArrayView executable, CommandLines commandLines) {
     // A process seen before with the same executable and command line and no bundle is taken as the same process:
     // its status line, the costliest read of a listing, is read again only when either changed. Its command line
-    // changes when it execs a bundle's script through the interpreter it already runs (a shell's `exec …/run`).
-    // Should its id pass to a new process of the same executable, an application could only be missed, never made
-    // up. A process that runs from a bundle has its start time read at every look instead: a new process under its
-    // id is never taken for it.
+    // changes when it execs a bundle's script through the interpreter it already runs (a shell's `exec …/run`); the
+    // poll reads it again. Should its id pass to a new process of the same executable, an application could only be
+    // missed, never made up. A process that runs from a bundle has its start time read at every look instead: a new
+    // process under its id is never taken for it.
     const auto known = m_described.find(pid);
     const bool sameExecutable = known != m_described.end() && known->executable == executable;
+    if (sameExecutable && known->bundlePath.isEmpty() && commandLines == CommandLines::kept)
+        return &*known;
     bool sameCommandLine = true;
     if (sameExecutable && known->bundlePath.isEmpty()) {
         const auto commandLine = proc::readFile(pid, "cmdline");
