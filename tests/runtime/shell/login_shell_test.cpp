@@ -21,6 +21,7 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace quorvel;
 
@@ -109,31 +110,38 @@ TEST(LoginShell, AnAppStartedFromATerminalGetsItsAnswer) {
 // What the user's startup files start goes with the shell: at the time-out, and when the app is killed while the
 // shell runs.
 TEST(LoginShell, WhatTheStartupFilesStartEndsWithTheAppAndAtTheTimeOut) {
-    tools::setPath(tools::Tool::loginShell, QStringLiteral("/bin/bash"));
-    const auto startupSleep = [](const QByteArray& seconds) {
-        testsupport::writeFile(testsupport::home() + QStringLiteral("/.bash_profile"), "sleep " + seconds + "\n");
-    };
+    for (const auto& [shell, startupFile] : {std::pair{"/bin/bash", ".bash_profile"}, {"/usr/bin/zsh", ".zprofile"}}) {
+        SCOPED_TRACE(shell);
+        tools::setPath(tools::Tool::loginShell, QString::fromLatin1(shell));
+        // A sleep no other process has: its seconds carry this test's process id.
+        const auto startupSleep = [startupFile](int run) {
+            const QByteArray seconds = QByteArray::number(40 + run) + '.' + QByteArray::number(::getpid());
+            testsupport::writeFile(testsupport::home() + u'/' + QLatin1StringView(startupFile),
+                                   "sleep " + seconds + "\n");
+            return seconds;
+        };
 
-    startupSleep("40.1");
-    EXPECT_FALSE(loginShellAnswer(QStringLiteral("echo late"), std::chrono::milliseconds(500),
-                                  QProcessEnvironment::systemEnvironment()));
-    EXPECT_FALSE(processWithArgument("40.1"));
+        const QByteArray timedOut = startupSleep(1);
+        EXPECT_FALSE(loginShellAnswer(QStringLiteral("echo late"), std::chrono::milliseconds(500),
+                                      QProcessEnvironment::systemEnvironment()));
+        EXPECT_FALSE(processWithArgument(timedOut));
 
-    startupSleep("40.2");
-    const pid_t app = testsupport::forkTestChild();
-    if (app == 0) {
-        loginShellAnswer(QStringLiteral("echo late"), std::chrono::minutes(1),
-                         QProcessEnvironment::systemEnvironment());
-        ::_exit(0);
+        const QByteArray killed = startupSleep(2);
+        const pid_t app = testsupport::forkTestChild();
+        if (app == 0) {
+            loginShellAnswer(QStringLiteral("echo late"), std::chrono::minutes(1),
+                             QProcessEnvironment::systemEnvironment());
+            ::_exit(0);
+        }
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return processWithArgument(killed).has_value(); }, testsupport::hangDeadlineMs));
+        ::kill(app, SIGKILL);
+        ::waitpid(app, nullptr, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !processWithArgument(killed); }, testsupport::hangDeadlineMs));
+        if (const std::optional<pid_t> left = processWithArgument(killed))
+            ::kill(*left, SIGKILL);
+        QFile::remove(testsupport::home() + u'/' + QLatin1StringView(startupFile));
     }
-    std::optional<pid_t> sleeper;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (sleeper = processWithArgument("40.2")).has_value(); },
-                                testsupport::hangDeadlineMs));
-    ::kill(app, SIGKILL);
-    ::waitpid(app, nullptr, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !processWithArgument("40.2"); }, testsupport::hangDeadlineMs));
-    if (const std::optional<pid_t> left = processWithArgument("40.2"))
-        ::kill(*left, SIGKILL);
 }
 
 } // namespace
