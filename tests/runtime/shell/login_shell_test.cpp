@@ -113,9 +113,9 @@ TEST(LoginShell, WhatTheStartupFilesStartEndsWithTheAppAndAtTheTimeOut) {
     for (const auto& [shell, startupFile] : {std::pair{"/bin/bash", ".bash_profile"}, {"/usr/bin/zsh", ".zprofile"}}) {
         SCOPED_TRACE(shell);
         tools::setPath(tools::Tool::loginShell, QString::fromLatin1(shell));
-        // A sleep no other process has: its seconds carry this test's process id.
+        // A sleep no other process has (its seconds carry this test's process id), and that outlasts every wait here.
         const auto startupSleep = [startupFile](int run) {
-            const QByteArray seconds = QByteArray::number(40 + run) + '.' + QByteArray::number(::getpid());
+            const QByteArray seconds = QByteArray::number(3600 + run) + '.' + QByteArray::number(::getpid());
             testsupport::writeFile(testsupport::home() + u'/' + QLatin1StringView(startupFile),
                                    "sleep " + seconds + "\n");
             return seconds;
