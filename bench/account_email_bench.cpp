@@ -93,6 +93,5 @@ int main(int argc, char* argv[]) {
     }
     const double ours = bench::medianSecondsFor(5, [&] { found = AccountInfo::scanDesktopFolder(desktop); });
     const double floor = bench::medianSecondsFor(5, grep);
-    bench::report(QStringLiteral("e-mail scan of a %1 MB Desktop folder").arg(total >> 20), ours, floor);
-    return 0;
+    return bench::report(QStringLiteral("e-mail scan of a %1 MB Desktop folder").arg(total >> 20), ours, floor) ? 0 : 1;
 }

@@ -81,6 +81,5 @@ int main(int argc, char* argv[]) {
     const bench::SideBySide seconds = bench::medianSecondsSideBySide(runs, ours, floor);
     if (stamp.isEmpty())
         qFatal("no stamp");
-    bench::report(QStringLiteral("app stamp"), seconds.ours, seconds.floor);
-    return 0;
+    return bench::report(QStringLiteral("app stamp"), seconds.ours, seconds.floor) ? 0 : 1;
 }

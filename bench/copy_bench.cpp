@@ -173,6 +173,5 @@ int main(int argc, char* argv[]) {
     std::printf("processor time: ours %.6f s (progress included), cp -a %.6f s\n", median(oursProcessor),
                 median(floorProcessor));
     std::printf("the same copy without the runner and its progress: %.6f s\n", median(plainTimes));
-    bench::report(u"copy"_s, median(oursTimes), median(floorTimes));
-    return 0;
+    return bench::report(u"copy"_s, median(oursTimes), median(floorTimes)) ? 0 : 1;
 }

@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
 
     const bench::SideBySide seconds = bench::medianSecondsSideBySide(
         5, [&] { type(largeEditor); }, [&] { type(smallEditor); });
-    bench::report(QStringLiteral("one keystroke in a 50 MB CLAUDE.md against one in a 1 KB file"),
-                  seconds.ours / keystrokes, seconds.floor / keystrokes);
-    return 0;
+    return bench::report(QStringLiteral("one keystroke in a 50 MB CLAUDE.md against one in a 1 KB file"),
+                         seconds.ours / keystrokes, seconds.floor / keystrokes)
+               ? 0
+               : 1;
 }

@@ -130,6 +130,8 @@ int main(int argc, char* argv[]) {
     const double floor = bench::medianSecondsFor(5, [&] { grepCount(files); });
     std::printf("%d files, %lld lines with usage; week: %lld in, %lld out; today: %lld in, %lld out\n", fileCount,
                 usageLines, totals.weekInput, totals.weekOutput, totals.todayInput, totals.todayOutput);
-    bench::report(QStringLiteral("token usage scan of %1 MB of logs").arg(fileCount * fileSize >> 20), ours, floor);
-    return 0;
+    return bench::report(QStringLiteral("token usage scan of %1 MB of logs").arg(fileCount * fileSize >> 20), ours,
+                         floor)
+               ? 0
+               : 1;
 }

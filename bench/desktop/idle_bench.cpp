@@ -71,8 +71,7 @@ bool measureIdle(const QString& what, const testsupport::VirtualDisplay& display
     const double floorCpu = *floorAfter - *floorBefore;
     std::printf("%s: ours %.3f%% of a core, floor %.3f%% of a core, over %d s\n", qPrintable(what),
                 100 * ourCpu / seconds, 100 * floorCpu / seconds, seconds);
-    bench::report(what, ourCpu, floorCpu);
-    return true;
+    return bench::report(what, ourCpu, floorCpu);
 }
 
 int measure(int seconds) {

@@ -95,9 +95,10 @@ int measureStarts(int runs) {
     const double floorMemory = medianOf(floorStarts, &StartFigures::residentMiB);
     std::printf("startup-memory: ours %.1f MiB, floor %.1f MiB, ratio %.2f\n", ourMemory, floorMemory,
                 ourMemory / floorMemory);
-    bench::report(QStringLiteral("startup-time"), medianOf(ourStarts, &StartFigures::seconds),
-                  medianOf(floorStarts, &StartFigures::seconds));
-    return 0;
+    return bench::report(QStringLiteral("startup-time"), medianOf(ourStarts, &StartFigures::seconds),
+                         medianOf(floorStarts, &StartFigures::seconds))
+               ? 0
+               : 1;
 }
 
 } // namespace

@@ -109,6 +109,5 @@ int main(int argc, char* argv[]) {
     const double cpu = cpuSeconds() - cpuBefore;
     std::printf("idle engine: %.3f s of CPU in %d s, %.3f%% of a core\n", cpu, idleSeconds, 100.0 * cpu / idleSeconds);
     // The ratio comes last, as every benchmark ends.
-    bench::report(QStringLiteral("engine refresh"), times.ours, times.floor);
-    return 0;
+    return bench::report(QStringLiteral("engine refresh"), times.ours, times.floor) ? 0 : 1;
 }

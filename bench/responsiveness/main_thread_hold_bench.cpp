@@ -153,6 +153,7 @@ int main(int argc, char* argv[]) {
     SingleInstance instance(socket, root.path() + QStringLiteral("/s.lock"));
     if (!instance.claim())
         return 2;
+    instance.startTakingHandOvers();
     Sampler sampler(socket);
 
     // The floor: the idle app.
@@ -179,7 +180,8 @@ int main(int argc, char* argv[]) {
     if (!runUntil([&] { return !dock.busy(); }))
         return 1;
     const auto [dockHold, dockCount] = sampler.take();
-    bench::report(QStringLiteral("add to Dock, longest hand-over of %1").arg(dockCount), dockHold, idle);
+    if (!bench::report(QStringLiteral("add to Dock, longest hand-over of %1").arg(dockCount), dockHold, idle))
+        return 1;
 
     // (b) Two copy checks with 20,000 folders in ~/Applications.
     for (int index = 0; index < 20000; ++index)
@@ -195,7 +197,8 @@ int main(int argc, char* argv[]) {
             return 1;
     }
     const auto [checkHold, checkCount] = sampler.take();
-    bench::report(QStringLiteral("two copy checks, longest hand-over of %1").arg(checkCount), checkHold, idle);
+    if (!bench::report(QStringLiteral("two copy checks, longest hand-over of %1").arg(checkCount), checkHold, idle))
+        return 1;
 
     // (c) The recovery of an import cut off after 7,000 files.
     const QString cutOff = ProfileStore::shared().profilesRoot() + QStringLiteral("/claude");
@@ -225,7 +228,8 @@ int main(int argc, char* argv[]) {
     if (!runUntil([&] { return recovered; }) || files::exists(cutOff))
         return 1;
     const auto [recoveryHold, recoveryCount] = sampler.take();
-    bench::report(QStringLiteral("recovery of a cut-off import, longest hand-over of %1").arg(recoveryCount),
-                  recoveryHold, idle);
-    return 0;
+    return bench::report(QStringLiteral("recovery of a cut-off import, longest hand-over of %1").arg(recoveryCount),
+                         recoveryHold, idle)
+               ? 0
+               : 1;
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 
 namespace quorvel::bench {
 
@@ -36,11 +35,14 @@ SideBySide medianSecondsSideBySide(int runs, const std::function<void()>& ours, 
     return {ourTimes[ourTimes.size() / 2], floorTimes[floorTimes.size() / 2]};
 }
 
-void report(const QString& what, double ours, double floor) {
-    // A floor that took no measurable time makes any cost of ours infinitely larger.
-    std::printf("%s: ours %.6f s, floor %.6f s, ratio %.2f\n", qUtf8Printable(what), ours, floor,
-                floor > 0 ? ours / floor : std::numeric_limits<double>::infinity());
+bool report(const QString& what, double ours, double floor) {
+    if (!(ours > 0) || !(floor > 0)) {
+        std::fprintf(stderr, "%s: measured nothing (ours %.6f s, floor %.6f s)\n", qUtf8Printable(what), ours, floor);
+        return false;
+    }
+    std::printf("%s: ours %.6f s, floor %.6f s, ratio %.2f\n", qUtf8Printable(what), ours, floor, ours / floor);
     std::fflush(stdout);
+    return true;
 }
 
 } // namespace quorvel::bench

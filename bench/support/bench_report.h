@@ -21,7 +21,9 @@ struct SideBySide {
 };
 SideBySide medianSecondsSideBySide(int runs, const std::function<void()>& ours, const std::function<void()>& floor);
 
-// Prints "<what>: ours <s> s, floor <s> s, ratio <ours/floor>" on standard output.
-void report(const QString& what, double ours, double floor);
+// Prints "<what>: ours <s> s, floor <s> s, ratio <ours/floor>" on standard output, and gives true. A side that
+// took no time measured nothing (its samples were never taken): that is said on standard error instead, and gives
+// false, so that the benchmark fails rather than print a ratio of nothing.
+[[nodiscard]] bool report(const QString& what, double ours, double floor);
 
 } // namespace quorvel::bench

@@ -48,6 +48,7 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -221,6 +222,16 @@ int main(int argc, char* argv[]) {
         .setupPanels = *setupPanels,
         .chooseFolder = folderPanel(nullptr),
     };
+    // A Terminal click may wait for the user's login shell: meanwhile the pointer shows that the app is at work.
+    QObject::connect(&engine, &Engine::terminalsOpeningChanged, &app, [&engine, busy = false]() mutable {
+        const bool opening = !engine.terminalsOpening().isEmpty();
+        if (opening == std::exchange(busy, opening))
+            return;
+        if (opening)
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
     registerAppWindows(router, windows);
     AppShell appShell(appShellServices(windows), router);
     shell = &appShell;
@@ -235,16 +246,23 @@ int main(int argc, char* argv[]) {
         delegate.openURLs(links);
 
     // Only once the start-up task has had its turn of the loop: a start that hands over meanwhile waits for this
-    // rather than for an answer that a slow start of this process would delay past its patience.
-    QObject::connect(&delegate, &AppDelegate::readyForHandOvers, &instance, [&instance] {
+    // rather than for an answer that a slow start of this process would delay past its patience. An alert the
+    // start-up shows (the first open's explanation) waits for the user in a loop of its own, which answers them.
+    bool takingHandOvers = false;
+    const auto takeHandOvers = [&instance, &takingHandOvers] {
+        if (std::exchange(takingHandOvers, true))
+            return;
         try {
             instance.startTakingHandOvers();
         } catch (const Error& error) {
             std::fprintf(stderr, "Quorvel: %s\n", qPrintable(error.message()));
         }
-    });
+    };
+    QObject::connect(&delegate, &AppDelegate::readyForHandOvers, &instance, takeHandOvers);
+    PrompterHook::shared().setBeforeAsking(takeHandOvers);
     const int status = QApplication::exec();
     PrompterHook::shared().install(nullptr);
+    PrompterHook::shared().setBeforeAsking({});
     // The lock goes with the instance, and a later start becomes the app as soon as it is free: work still running in
     // the background (a copy of Claude being built) must end first, or two processes would build the same copy.
     // Reads and work a later start takes up again run on abandonablePool(), which nothing waits for: what has not

@@ -2,6 +2,9 @@
 
 #include "platform/prompter.h"
 
+#include <functional>
+#include <utility>
+
 namespace quorvel {
 
 // The app's prompter, reachable before the app has built its dialogs: until a prompter is installed every
@@ -12,10 +15,20 @@ public:
 
     // The prompter that answers from now on; it must outlive the hook or be uninstalled with nullptr.
     void install(Prompter* prompter) { m_prompter = prompter; }
-    int ask(const AlertRequest& request) override { return m_prompter ? m_prompter->ask(request) : -1; }
+    // Runs before every question is put to the installed prompter (a question waits in a loop of its own, which
+    // can answer what the main loop would).
+    void setBeforeAsking(std::function<void()> beforeAsking) { m_beforeAsking = std::move(beforeAsking); }
+    int ask(const AlertRequest& request) override {
+        if (!m_prompter)
+            return -1;
+        if (m_beforeAsking)
+            m_beforeAsking();
+        return m_prompter->ask(request);
+    }
 
 private:
     Prompter* m_prompter = nullptr;
+    std::function<void()> m_beforeAsking;
 };
 
 } // namespace quorvel

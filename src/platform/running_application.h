@@ -16,6 +16,9 @@ struct RunningApplication {
     quint64 startTime = 0;
     std::optional<QString> bundleIdentifier;
     std::optional<QString> bundleURL;
+    // The program of the bundle the process runs: its executable, or the script its interpreter runs; none when not
+    // known.
+    std::optional<QString> executableURL;
     std::optional<QDateTime> launchDate;
 
     bool sameProcess(const RunningApplication& other) const {

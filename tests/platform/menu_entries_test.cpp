@@ -39,6 +39,8 @@ TEST(MenuEntries, EveryEntryPassesTheValidatorAndStartsItsProgramWhereverItLies)
         {QStringLiteral("100% Sure"), QStringLiteral("Apps/100% sure/%u %%"), {}, {}},
         {QStringLiteral("Two\nLines; \\ too"), QStringLiteral("Apps/it's \"quoted\" $HOME `x` \\back#;"), {}, {}},
         {QStringLiteral("Ünïcode ✓"), QStringLiteral("Apps/Ünïcode ✓ <tilde~>"), {}, {}},
+        {QStringLiteral(" Spaces around  "), QStringLiteral("Apps/spaces"), {}, {}},
+        {QStringLiteral("No-break space\u00a0"), QStringLiteral("Apps/no-break"), {}, {}},
         {QStringLiteral("Handler"),
          QStringLiteral("Apps (2)/50% off"),
          {QStringLiteral("x-scheme-handler/quorvel")},

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace quorvel::testsupport {
 
 ShellResult runClean(const QString& program, const QStringList& arguments, const QMap<QString, QString>& env) {
@@ -19,6 +21,9 @@ ShellResult runClean(const QString& program, const QStringList& arguments, const
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(home());
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    // A session of its own, without the terminal the tests may run from, as a terminal window's script has one of
+    // its own: an interactive shell in the background of the tests' terminal would stop there.
+    process.setChildProcessModifier([] { ::setsid(); });
     process.start(program, arguments);
     process.closeWriteChannel();
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)

@@ -33,8 +33,12 @@ QString execArgument(const QString& argument) {
 
 QString escapedValue(const QString& value) {
     QString stored;
-    for (const QChar c : value) {
-        if (c == u'\\')
+    for (qsizetype index = 0; index < value.size(); ++index) {
+        const QChar c = value[index];
+        // Readers drop the blanks around a value: a space at either end is kept by its escape.
+        if (c == u' ' && (index == 0 || index == value.size() - 1))
+            stored += QStringLiteral("\\s");
+        else if (c == u'\\')
             stored += QStringLiteral("\\\\");
         else if (c == u'\n')
             stored += QStringLiteral("\\n");
@@ -103,15 +107,25 @@ QStringList execWords(const QString& exec) {
 QMap<QString, QString> entryKeys(const QByteArray& content) {
     QMap<QString, QString> keys;
     bool inEntry = false;
+    // Only the blanks of the format are dropped around a line and a value: any other white space is part of it.
+    const auto trimmedBlanks = [](QString text) {
+        const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; };
+        while (!text.isEmpty() && blank(text.back()))
+            text.chop(1);
+        qsizetype start = 0;
+        while (start < text.size() && blank(text[start]))
+            ++start;
+        return text.mid(start);
+    };
     for (const QByteArray& rawLine : content.split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
+        const QString line = trimmedBlanks(QString::fromUtf8(rawLine));
         if (line.startsWith(u'[')) {
             inEntry = line == QStringLiteral("[Desktop Entry]");
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
         if (inEntry && !line.startsWith(u'#') && equals > 0)
-            keys.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+            keys.insert(trimmedBlanks(line.left(equals)), trimmedBlanks(line.mid(equals + 1)));
     }
     return keys;
 }

@@ -77,6 +77,10 @@ void LinuxWorkspace::knowEarlierApplications() {
 LinuxWorkspace::~LinuxWorkspace() = default;
 
 QList<RunningApplication> LinuxWorkspace::runningApplications() {
+    return listApplications(CommandLines::kept);
+}
+
+QList<RunningApplication> LinuxWorkspace::listApplications(CommandLines commandLines) {
     // Most processes run from no bundle: each costs one readlink and one look-up, and nothing is kept of them but
     // what the next listing needs.
     const quint64 listing = ++m_listing;
@@ -84,7 +88,7 @@ QList<RunningApplication> LinuxWorkspace::runningApplications() {
     QHash<qint32, RunningApplication> candidates;
     proc::LinkBuffer buffer;
     for (const qint32 pid : proc::processIds()) {
-        Described* described = lookAt(pid, buffer);
+        Described* described = lookAt(pid, buffer, commandLines);
         if (!described)
             continue;
         described->listing = listing;
@@ -92,13 +96,7 @@ QList<RunningApplication> LinuxWorkspace::runningApplications() {
         if (described->bundlePath.isEmpty())
             continue;
         entries.append({pid, described->parentPid, described->bundlePath});
-        RunningApplication app;
-        app.processIdentifier = pid;
-        app.startTime = described->startTime;
-        app.bundleIdentifier = described->bundleIdentifier;
-        app.bundleURL = described->bundlePath;
-        app.launchDate = proc::launchDate(described->startTime);
-        candidates.insert(pid, app);
+        candidates.insert(pid, application(pid, *described));
     }
     m_described.removeIf([listing](const auto& entry) { return entry.value().listing != listing; });
 
@@ -130,17 +128,23 @@ std::optional<RunningApplication> LinuxWorkspace::applicationAt(qint32 pid) {
     const Described* described = lookAt(pid, buffer);
     if (!described || described->bundlePath.isEmpty())
         return std::nullopt;
-    RunningApplication app;
-    app.processIdentifier = pid;
-    app.startTime = described->startTime;
-    app.bundleIdentifier = described->bundleIdentifier;
-    app.bundleURL = described->bundlePath;
-    app.launchDate = proc::launchDate(described->startTime);
+    const RunningApplication app = application(pid, *described);
     const qint32 parentPid = described->parentPid;
     // A helper: its parent runs from the same bundle.
     const Described* parent = lookAt(parentPid, buffer);
     if (parent && parent->bundlePath == app.bundleURL)
         return std::nullopt;
+    return app;
+}
+
+RunningApplication LinuxWorkspace::application(qint32 pid, const Described& described) {
+    RunningApplication app;
+    app.processIdentifier = pid;
+    app.startTime = described.startTime;
+    app.bundleIdentifier = described.bundleIdentifier;
+    app.bundleURL = described.bundlePath;
+    app.executableURL = described.program;
+    app.launchDate = proc::launchDate(described.startTime);
     return app;
 }
 
@@ -187,6 +191,7 @@ RunningApplication LinuxWorkspace::start(const QString& executable, const QStrin
     RunningApplication app;
     app.processIdentifier = spawned.pid;
     app.bundleURL = bundlePath;
+    app.executableURL = executable;
     app.bundleIdentifier = bundle::identifier(bundlePath);
     // The child is not reaped before its descriptor says it ended, so its status line is still there.
     if (const auto stat = proc::stat(spawned.pid)) {
@@ -215,7 +220,7 @@ void LinuxWorkspace::poll() {
     for (const qint32 pid : children)
         reap(pid);
 
-    const QList<RunningApplication> apps = runningApplications();
+    const QList<RunningApplication> apps = listApplications(CommandLines::readAgain);
     QHash<Identity, RunningApplication> current;
     for (const RunningApplication& app : apps)
         current.insert({app.processIdentifier, app.startTime}, app);
@@ -279,9 +284,9 @@ bool LinuxWorkspace::sendSignal(const RunningApplication& app, int signalNumber)
     return ::syscall(SYS_pidfd_send_signal, pidfd.get(), signalNumber, nullptr, 0) == 0;
 }
 
-LinuxWorkspace::Described* LinuxWorkspace::lookAt(qint32 pid, proc::LinkBuffer& buffer) {
+LinuxWorkspace::Described* LinuxWorkspace::lookAt(qint32 pid, proc::LinkBuffer& buffer, CommandLines commandLines) {
     if (const auto executable = proc::executableLink(pid, buffer))
-        return describe(pid, *executable);
+        return describe(pid, *executable, commandLines);
     // Ended processes (zombies included) and kernel threads have no executable, and neither has a process that is
     // ending: an application seen before stays until it has ended as isTerminated sees it, so that a wait for its
     // end and the listing never disagree, and no second instance is opened beside one that is still closing.
@@ -290,19 +295,21 @@ LinuxWorkspace::Described* LinuxWorkspace::lookAt(qint32 pid, proc::LinkBuffer& 
         return &*known;
     // An app opened here is known by its start, whether or not a look saw it before it began to end.
     if (m_children.find(pid) != m_children.end())
-        return describe(pid, {});
+        return describe(pid, {}, commandLines);
     return nullptr;
 }
 
-LinuxWorkspace::Described* LinuxWorkspace::describe(qint32 pid, QByteArrayView executable) {
+LinuxWorkspace::Described* LinuxWorkspace::describe(qint32 pid, QByteArrayView executable, CommandLines commandLines) {
     // A process seen before with the same executable and command line and no bundle is taken as the same process:
     // its status line, the costliest read of a listing, is read again only when either changed. Its command line
-    // changes when it execs a bundle's script through the interpreter it already runs (a shell's `exec …/run`).
-    // Should its id pass to a new process of the same executable, an application could only be missed, never made
-    // up. A process that runs from a bundle has its start time read at every look instead: a new process under its
-    // id is never taken for it.
+    // changes when it execs a bundle's script through the interpreter it already runs (a shell's `exec …/run`); the
+    // poll reads it again. Should its id pass to a new process of the same executable, an application could only be
+    // missed, never made up. A process that runs from a bundle has its start time read at every look instead: a new
+    // process under its id is never taken for it.
     const auto known = m_described.find(pid);
     const bool sameExecutable = known != m_described.end() && known->executable == executable;
+    if (sameExecutable && known->bundlePath.isEmpty() && commandLines == CommandLines::kept)
+        return &*known;
     bool sameCommandLine = true;
     if (sameExecutable && known->bundlePath.isEmpty()) {
         const auto commandLine = proc::readFile(pid, "cmdline");
@@ -316,21 +323,29 @@ LinuxWorkspace::Described* LinuxWorkspace::describe(qint32 pid, QByteArrayView e
     if (sameExecutable && sameCommandLine && known->startTime == stat->startTime)
         return &*known;
 
-    Described described{executable.toByteArray(), 0, stat->startTime, stat->parentPid, {}, std::nullopt, {}};
+    Described described{executable.toByteArray(), 0, stat->startTime, stat->parentPid, {}, {}, std::nullopt, {}};
+    const QString executablePath = QFile::decodeName(described.executable);
     const auto child = m_children.find(pid);
     if (child != m_children.end() && child->second.app.startTime == stat->startTime) {
-        // An app opened here belongs to its bundle whatever it runs through.
+        // An app opened here belongs to its bundle whatever it runs through: the program it was opened with until it
+        // runs another of its bundle.
         described.bundlePath = child->second.app.bundleURL.value_or(QString());
-    } else if (const auto bundlePath = bundle::enclosingBundle(QFile::decodeName(described.executable))) {
+        described.program = bundle::enclosingBundle(executablePath)
+                                ? executablePath
+                                : child->second.app.executableURL.value_or(QString());
+    } else if (const auto bundlePath = bundle::enclosingBundle(executablePath)) {
         described.bundlePath = *bundlePath;
+        described.program = executablePath;
     } else if (const auto commandLine = proc::readFile(pid, "cmdline")) {
         // In the middle of an exec the executable is already the new one while its arguments are not in place yet:
         // such a look tells nothing, and is not kept, so that the next look reads the process again.
         if (commandLine->isEmpty())
             return nullptr;
         described.commandLine = *commandLine;
-        if (const auto script = proc::bundledScript(pid, executable, commandLine->split('\0')))
+        if (const auto script = proc::bundledScript(pid, executable, commandLine->split('\0'))) {
             described.bundlePath = bundle::enclosingBundle(*script).value_or(QString());
+            described.program = *script;
+        }
     }
     if (!described.bundlePath.isEmpty())
         described.bundleIdentifier = bundle::identifier(described.bundlePath);

@@ -54,6 +54,8 @@ private:
         quint64 startTime = 0;
         qint32 parentPid = 0;
         QString bundlePath;
+        // The program of the bundle it runs (RunningApplication::executableURL).
+        QString program;
         std::optional<QString> bundleIdentifier;
         // For a process outside any bundle, the command line it was judged by.
         QByteArray commandLine;
@@ -64,6 +66,12 @@ private:
         std::unique_ptr<QSocketNotifier> notifier;
     };
 
+    // Whether a look reads again the command line of a process seen before without a bundle, to find one that has
+    // since exec'd a bundle's script through the interpreter it already ran (its executable is then the same). Only
+    // the poll does: a read per process would cost more than the rest of a listing, and the poll reports such an
+    // app within its interval as it reports every app started elsewhere.
+    enum class CommandLines { kept, readAgain };
+    QList<RunningApplication> listApplications(CommandLines commandLines);
     RunningApplication start(const QString& executable, const QString& bundlePath,
                              const OpenConfiguration& configuration);
     // Takes the applications that were running when the workspace was made as known, without a notice, once; those
@@ -76,9 +84,10 @@ private:
     // The process as an application, as a listing of the process table would give it; none when it is none.
     std::optional<RunningApplication> applicationAt(qint32 pid);
     // What is known of the process while it is still there (an application that is ending included); none otherwise.
-    Described* lookAt(qint32 pid, proc::LinkBuffer& buffer);
+    Described* lookAt(qint32 pid, proc::LinkBuffer& buffer, CommandLines commandLines = CommandLines::kept);
     // None when the process has ended.
-    Described* describe(qint32 pid, QByteArrayView executable);
+    Described* describe(qint32 pid, QByteArrayView executable, CommandLines commandLines);
+    static RunningApplication application(qint32 pid, const Described& described);
 
     std::unique_ptr<WindowActivation> m_windows;
     QTimer m_pollTimer;

@@ -39,17 +39,6 @@ std::optional<QString> recordedIconKey(const Profile& profile) {
     return meta ? meta->iconKey : std::nullopt;
 }
 
-// The program a bundle's executable, when it is the launch script, hands over to: the name in its last line.
-std::optional<QString> launchedProgram(const QString& script) {
-    const std::optional<QString> text = files::readText(script, files::readLimit::text);
-    if (!text)
-        return std::nullopt;
-    static const QRegularExpression execLine(QStringLiteral("^exec \"\\$DIR/([^\"/]+)\""),
-                                             QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = execLine.match(*text);
-    return match.hasMatch() ? std::optional(match.captured(1)) : std::nullopt;
-}
-
 // Whether the copy can be started at all: a copy whose folder an earlier version of this app was deleting when it
 // was ended lacks its property list or its programs, and only a new build mends it.
 bool isStartable(const QString& copy) {
@@ -94,6 +83,16 @@ QString preparedCopy(const Profile& profile) {
 }
 
 } // namespace
+
+std::optional<QString> launchedProgram(const QString& script) {
+    const std::optional<QString> text = files::readText(script, files::readLimit::text);
+    if (!text)
+        return std::nullopt;
+    static const QRegularExpression execLine(QStringLiteral("^exec \"\\$DIR/([^\"/]+)\""),
+                                             QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = execLine.match(*text);
+    return match.hasMatch() ? std::optional(match.captured(1)) : std::nullopt;
+}
 
 QString ensureRuntime(const Profile& profile, const QString& installedApp, bool running,
                       std::chrono::milliseconds stillFor) {

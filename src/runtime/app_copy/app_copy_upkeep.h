@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace quorvel {
 
@@ -57,6 +58,10 @@ void refreshIcon(const Profile& profile);
 void applyEdits(const Profile& profile, bool running, QObject* context,
                 std::function<void(const QString& launcherError, const QString& menuEntryError)> done,
                 ProfileStore& store);
+
+// The program of the copy's folder "Contents/MacOS" that its launch script hands over to: the name in the script's
+// last line; none when the script cannot be read or does not end so.
+std::optional<QString> launchedProgram(const QString& script);
 
 // Deletes the profile's copy folder; failures are ignored.
 void removeRuntime(const Profile& profile);

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QUuid>
 
@@ -99,7 +100,10 @@ public:
     void forceQuit(const Profile& profile);
     bool isRunning(const Profile& profile) const;
     // Opens Claude Code for the profile in a terminal window; a terminal that cannot be started becomes the notice.
+    // Every failure sounds the beep.
     void openInTerminal(const Profile& profile);
+    // The profiles whose terminal is being prepared (the login shell may be asked for the claude tool and the PATH).
+    ProfileIdSet terminalsOpening() const { return m_terminalsOpening; }
 
     // A link the app received: "quorvel://open?profile=<key>", "quorvel://quit?profile=<key>" or a "claude" link;
     // links of other schemes are ignored.
@@ -124,10 +128,15 @@ signals:
     void activeIDChanged();
     void noticeChanged();
     void outdatedChanged();
+    void terminalsOpeningChanged();
     // A link of this app's own scheme named no profile: the app should come to the front to show the notice.
     void appActivationRequested();
 
 private:
+    // The app-copy folder as named and resolved; kept while its name stays the same.
+    const QStringList& runtimesForms();
+    // runsMainProgram, kept for each process seen.
+    bool isMainProgram(const RunningApplication& app);
     std::optional<Profile> profileForApp(const RunningApplication& app);
     void handleStray(const RunningApplication& app, const Profile& profile);
     // The periodic check of the app copies: stamps the installed Claude in the background, waits until it has been
@@ -171,6 +180,7 @@ private:
     QUuid m_activeID;
     QString m_notice;
     ProfileIdSet m_outdated;
+    ProfileIdSet m_terminalsOpening;
     qint64 m_tick = 0;
     std::optional<qint32> m_lastClaudePid;
     QTimer m_timer;
@@ -182,6 +192,9 @@ private:
     // The profile each listed Claude was mapped to by its arguments while they could be read: one that is ending
     // has lost them but is still there.
     QHash<ProcessIdentity, QUuid> m_mappedByArguments;
+    // Whether each listed Claude instance runs its bundle's main program, and the program it was judged by.
+    QHash<ProcessIdentity, std::pair<QString, bool>> m_mainPrograms;
+    QStringList m_runtimesForms;
     ProfileIdSet m_rebuilding;
     // Profiles whose last background build failed, with the stamp of the installed Claude it was made from.
     QHash<QUuid, QString> m_failedBuilds;

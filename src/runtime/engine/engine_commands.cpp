@@ -1,6 +1,7 @@
 #include "runtime/engine/engine.h"
 
 #include "platform/polling.h"
+#include "platform/system_beep.h"
 #include "platform/workspace.h"
 #include "profiles/profile_store.h"
 #include "runtime/links/app_links.h"
@@ -91,9 +92,22 @@ void Engine::restart(const Profile& profile) {
 }
 
 void Engine::openInTerminal(const Profile& profile) {
-    if (refuseWhileCopied(profile))
+    if (refuseWhileCopied(profile)) {
+        systemBeep();
         return;
-    openClaudeCodeInTerminal(profile, m_store.profiles(), this, [this](const QString& notice) { setNotice(notice); });
+    }
+    // A second click while the first is being prepared would open a second window.
+    if (m_terminalsOpening.contains(profile.id))
+        return;
+    m_terminalsOpening.insert(profile.id);
+    emit terminalsOpeningChanged();
+    const QUuid id = profile.id;
+    openClaudeCodeInTerminal(
+        profile, m_store.profiles(), this, [this](const QString& notice) { setNotice(notice); },
+        [this, id] {
+            m_terminalsOpening.remove(id);
+            emit terminalsOpeningChanged();
+        });
 }
 
 void Engine::handleURL(const QString& text) {

@@ -36,13 +36,30 @@ bool sameProcesses(const RunningMap& a, const RunningMap& b) {
     return true;
 }
 
-// The copy folder's name when the bundle lies inside the app-copy folder.
-std::optional<QString> copyFolderName(const RunningApplication& app) {
-    const QString prefix = paths::runtimesURL() + u'/';
-    if (!app.bundleURL || !app.bundleURL->startsWith(prefix))
+} // namespace
+
+// The app-copy folder as the engine's paths name it and with its links resolved, as the system names the folder of a
+// running program: where the home folder is a link (/home to /var/home), the two differ.
+const QStringList& Engine::runtimesForms() {
+    const QString runtimes = paths::runtimesURL();
+    if (m_runtimesForms.value(0) != runtimes)
+        m_runtimesForms = {runtimes, files::normalizePath(runtimes)};
+    return m_runtimesForms;
+}
+
+namespace {
+
+// The copy folder's name when the bundle lies inside the app-copy folder, in either of its forms.
+std::optional<QString> copyFolderName(const RunningApplication& app, const QStringList& runtimesForms) {
+    if (!app.bundleURL)
+        return std::nullopt;
+    const auto form = std::find_if(runtimesForms.cbegin(), runtimesForms.cend(), [&app](const QString& runtimes) {
+        return app.bundleURL->startsWith(runtimes + u'/');
+    });
+    if (form == runtimesForms.cend())
         return std::nullopt;
     // The first non-empty piece of the rest of the path.
-    QStringView rest = QStringView(*app.bundleURL).mid(prefix.size());
+    QStringView rest = QStringView(*app.bundleURL).mid(form->size() + 1);
     while (rest.startsWith(u'/'))
         rest = rest.mid(1);
     if (rest.isEmpty())
@@ -76,22 +93,30 @@ bool Engine::frontmostIsClaude() const {
 void Engine::refresh() {
     // The listing is made afresh and holds no ended process, so it answers every notice that asked for a refresh.
     m_refreshSoon.stop();
-    QList<RunningApplication> candidates;
+    QList<RunningApplication> instances;
     for (const RunningApplication& app : m_workspace.runningApplications()) {
         if (isClaudeInstance(app))
-            candidates.append(app);
+            instances.append(app);
     }
-    std::stable_sort(candidates.begin(), candidates.end(), &Engine::launchedEarlier);
 
     // A process's arguments are fixed when it starts: one that had its data folder then is no stray later, and the
     // profile its arguments named stays its profile once they can no longer be read.
-    const auto unlisted = [&candidates](const ProcessIdentity& identity) {
-        return std::none_of(candidates.cbegin(), candidates.cend(), [&identity](const RunningApplication& app) {
+    const auto unlisted = [&instances](const ProcessIdentity& identity) {
+        return std::none_of(instances.cbegin(), instances.cend(), [&identity](const RunningApplication& app) {
             return identity == ProcessIdentity{app.processIdentifier, app.startTime};
         });
     };
     m_startedWithDataFolder.removeIf(unlisted);
     m_mappedByArguments.removeIf([&unlisted](const auto& entry) { return unlisted(entry.key()); });
+    m_mainPrograms.removeIf([&unlisted](const auto& entry) { return unlisted(entry.key()); });
+
+    // Helpers of a Claude (its crash reporter, started on its own) are neither profiles' Claudes nor strays.
+    QList<RunningApplication> candidates;
+    for (const RunningApplication& app : instances) {
+        if (isMainProgram(app))
+            candidates.append(app);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), &Engine::launchedEarlier);
 
     RunningMap running;
     for (const RunningApplication& app : candidates) {
@@ -134,8 +159,21 @@ void Engine::refresh() {
     }
 }
 
+bool Engine::isMainProgram(const RunningApplication& app) {
+    // The program of a process changes only when it execs another, and its bundle's main program with a rebuild of
+    // the bundle, which waits until nothing of the bundle runs.
+    const ProcessIdentity identity{app.processIdentifier, app.startTime};
+    const QString program = app.executableURL.value_or(QString());
+    const auto known = m_mainPrograms.constFind(identity);
+    if (known != m_mainPrograms.cend() && known->first == program)
+        return known->second;
+    const bool main = runsMainProgram(app);
+    m_mainPrograms.insert(identity, {program, main});
+    return main;
+}
+
 std::optional<Profile> Engine::profileForApp(const RunningApplication& app) {
-    if (const std::optional<QString> folder = copyFolderName(app)) {
+    if (const std::optional<QString> folder = copyFolderName(app, runtimesForms())) {
         if (const std::optional<Profile> profile = m_store.profileMatching(*folder))
             return profile;
     }
@@ -157,7 +195,7 @@ std::optional<Profile> Engine::profileForApp(const RunningApplication& app) {
 
 void Engine::handleStray(const RunningApplication& app, const Profile& profile) {
     const ProcessIdentity identity{app.processIdentifier, app.startTime};
-    if (!copyFolderName(app) || m_handledStray.contains(app.processIdentifier) ||
+    if (!copyFolderName(app, runtimesForms()) || m_handledStray.contains(app.processIdentifier) ||
         m_startedWithDataFolder.contains(identity))
         return;
     const std::optional<ProcessArgsAndEnv> live = processArgsAndEnv(app.processIdentifier);
@@ -289,7 +327,7 @@ bool Engine::isDesktopFolderInUse(const QString& path) const {
     const QString key = files::folderKey(path);
     const bool isDefault = key == files::folderKey(paths::claudeDesktopDefaultURL());
     for (const RunningApplication& app : m_workspace.runningApplications()) {
-        if (!isClaudeInstance(app) || m_workspace.isTerminated(app))
+        if (!isClaudeInstance(app) || !runsMainProgram(app) || m_workspace.isTerminated(app))
             continue;
         const std::optional<ProcessArgsAndEnv> live = processArgsAndEnv(app.processIdentifier);
         if (!live) {

@@ -124,7 +124,8 @@ QList<Item> liveProcess(const Profile& profile, const RunningApplication& app, b
 
     if (useProfileIcons) {
         const QString title = QStringLiteral("Own app copy and Dock icon");
-        if (app.bundleURL && app.bundleURL->startsWith(RuntimeManager::copyFolder(profile)))
+        // The system names the running bundle with every link resolved.
+        if (app.bundleURL && files::liesInside(*app.bundleURL, RuntimeManager::copyFolder(profile)))
             items.append(line(true, title, QStringLiteral("Runs from its own Claude copy.")));
         else
             items.append(line(false, title,

@@ -1,6 +1,5 @@
 #include "runtime/shell/login_shell.h"
 
-#include "platform/child_lifetime.h"
 #include "platform/tools.h"
 
 #include <QProcess>
@@ -8,9 +7,17 @@
 #include <QUuid>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace quorvel {
+namespace {
+
+// Runs the login shell (its arguments) and ends with its status; told to end (the app that started it has ended),
+// it kills its process group, and with it the shell and everything the shell's startup files started there.
+constexpr char sentry[] = "trap 'kill -KILL 0' TERM; \"$@\" & wait $!";
+
+} // namespace
 
 std::optional<QByteArray> markedAnswer(const QByteArray& output, const QByteArray& begin, const QByteArray& end) {
     const QByteArray opening = begin + '\n';
@@ -36,16 +43,21 @@ std::optional<QString> loginShellAnswer(const QString& command, std::chrono::mil
     shell.setProcessEnvironment(environment);
     shell.setStandardInputFile(QProcess::nullDevice());
     shell.setStandardErrorFile(QProcess::nullDevice());
-    // Its own process group, so that whatever its startup files started goes with it on a time-out; and it ends
-    // with the app.
+    // A session of its own, without a controlling terminal: started from a terminal, the app's terminal would stop an
+    // interactive shell that reads it or takes it over in the background. Its process group is the session's, so
+    // that whatever its startup files started goes with it on a time-out, and with the app: the sentry (below) kills
+    // the group when the thread that started it ends.
     shell.setChildProcessModifier([parent = ::getpid()] {
-        ::setpgid(0, 0);
-        endWithParent(parent);
+        ::setsid();
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
     });
     // Every shell a user may log in with, fish and the csh family among them, reads these lines alike.
     shell.start(
-        tools::path(tools::Tool::loginShell),
-        {QStringLiteral("-ilc"),
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QString::fromLatin1(sentry), QStringLiteral("sh"), tools::path(tools::Tool::loginShell),
+         QStringLiteral("-ilc"),
          QStringLiteral("echo %1; %2; echo %3").arg(QString::fromLatin1(begin), command, QString::fromLatin1(end))});
     if (!shell.waitForStarted())
         return std::nullopt;

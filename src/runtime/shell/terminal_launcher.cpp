@@ -37,6 +37,31 @@ QString printableName(const QString& name) {
     return printable;
 }
 
+// Writes the script and hands it to the terminal.
+void startTerminal(const Profile& profile, const std::optional<QString>& claude, const InheritedEnvironment& inherited,
+                   const std::function<void(const QString&)>& postNotice) {
+    const QString script = paths::terminalURL() + u'/' + paths::shortId(profile.id) + QStringLiteral(".command");
+    try {
+        files::writeAtomically(script, terminalScript(profile, claude).toUtf8(), files::Access::OwnerOnly);
+        files::setMode(script, 0700);
+    } catch (const Error&) {
+        systemBeep();
+        return;
+    }
+    const QString terminal = tools::path(tools::Tool::terminal);
+    try {
+        startDetached(terminal, {QStringLiteral("-e"), script}, inherited.cleared, inherited.restored);
+    } catch (const Error& error) {
+        const QString reason = error.code() == ENOENT
+                                   ? QStringLiteral("no terminal program was found (%1).").arg(terminal)
+                                   : error.message();
+        postNotice(QStringLiteral("Couldn't open Claude Code for “") + profile.name +
+                   QStringLiteral("” in a terminal: ") + reason);
+        // The notice waits for the main window; a click in the menu-bar window needs an answer now.
+        systemBeep();
+    }
+}
+
 } // namespace
 
 QString terminalScript(const Profile& profile, const std::optional<QString>& claudePath) {
@@ -59,7 +84,7 @@ QString terminalScript(const Profile& profile, const std::optional<QString>& cla
 }
 
 void openClaudeCodeInTerminal(const Profile& profile, const QList<Profile>& profiles, QObject* context,
-                              std::function<void(const QString&)> postNotice) {
+                              std::function<void(const QString&)> postNotice, std::function<void()> done) {
     files::tryCreateFolders(profile.codeDir);
     // The scripts carry the profile's variables.
     files::tryCreatePrivateFolder(paths::terminalURL());
@@ -72,28 +97,16 @@ void openClaudeCodeInTerminal(const Profile& profile, const QList<Profile>& prof
         [ours = ownEnvironment(), profiles] {
             return Found{claudeCLIPath(), inheritedEnvironment(ours, profiles)};
         },
-        [profile, postNotice](const Found& found) {
-            const QString script =
-                paths::terminalURL() + u'/' + paths::shortId(profile.id) + QStringLiteral(".command");
-            try {
-                files::writeAtomically(script, terminalScript(profile, found.claude).toUtf8(),
-                                       files::Access::OwnerOnly);
-                files::setMode(script, 0700);
-            } catch (const Error&) {
-                systemBeep();
-                return;
-            }
-            const QString terminal = tools::path(tools::Tool::terminal);
-            try {
-                startDetached(terminal, {QStringLiteral("-e"), script}, found.inherited.cleared,
-                              found.inherited.restored);
-            } catch (const Error& error) {
-                const QString reason = error.code() == ENOENT
-                                           ? QStringLiteral("no terminal program was found (%1).").arg(terminal)
-                                           : error.message();
-                postNotice(QStringLiteral("Couldn't open Claude Code for “") + profile.name +
-                           QStringLiteral("” in a terminal: ") + reason);
-            }
+        [profile, postNotice, done](const Found& found) {
+            startTerminal(profile, found.claude, found.inherited, postNotice);
+            if (done)
+                done();
+        },
+        [done](const QString& message) {
+            qWarning("Looking for the claude tool failed: %s", qUtf8Printable(message));
+            systemBeep();
+            if (done)
+                done();
         });
 }
 

@@ -20,9 +20,9 @@ QString terminalScript(const Profile& profile, const std::optional<QString>& cla
 // The terminal inherits our environment without the variables a profile's script gave us (profile_variables.h), with
 // the session's own PATH and HOME, so the script's exports are the only profile variables it has. Finding the
 // `claude` tool and the session's PATH may each wait for the user's login shell: that runs in the background, and
-// the rest on context's thread once it is over (nothing when context has gone by then). A failure to write the
-// script sounds the beep; a terminal that cannot be started is told through postNotice.
+// the rest on context's thread once it is over (nothing when context has gone by then), and then done. A failure
+// sounds the beep, wherever the click came from; a terminal that cannot be started is told through postNotice too.
 void openClaudeCodeInTerminal(const Profile& profile, const QList<Profile>& profiles, QObject* context,
-                              std::function<void(const QString&)> postNotice);
+                              std::function<void(const QString&)> postNotice, std::function<void()> done = {});
 
 } // namespace quorvel

@@ -1,11 +1,17 @@
+#include "platform/preferences_domain.h"
+#include "profiles/app_paths.h"
 #include "profiles/profile.h"
+#include "profiles/profile_store.h"
 #include "services/single_instance/single_instance.h"
 
+#include "fake_clock.h"
 #include "fixture_app.h"
 #include "hang_deadline.h"
+#include "hook_recorder.h"
 #include "test_home.h"
 #include "two_profile_home.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -189,6 +195,31 @@ TEST(SingleInstanceApp, TwoStartsWaitingForAQuittingInstanceEndWithOneAppThatHas
         quorvel::testsupport::hangDeadlineMs));
     running.terminate();
     EXPECT_TRUE(running.waitForFinished(quorvel::testsupport::hangDeadlineMs));
+}
+
+// The first open explains the permission prompts in an alert: with a profile that opens with the app, the alert is up
+// before the start-up is over, and waits for the user. Later starts hand their links over meanwhile.
+TEST(SingleInstanceApp, StartsWhileAnAlertOfTheStartUpIsUpHandOver) {
+    QList<Profile> profiles = testsupport::prepareTwoProfileHome(false);
+    {
+        testsupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
+        testsupport::HookRecorder recorder;
+        ProfileStore store(paths::profilesFileURL(), paths::profilesRootURL(), clock, recorder.hooks);
+        profiles = store.profiles();
+        profiles[0].openAtStart = true;
+        store.setProfiles(profiles);
+        store.save();
+        PreferencesDomain(QString::fromLatin1(PreferencesDomain::appDomain))
+            .setBool(QStringLiteral("explainedPermissionPrompts"), false);
+    }
+    QProcess first;
+    ASSERT_TRUE(startRunning(first));
+    EXPECT_EQ(runToEnd({QStringLiteral("quorvel://open?profile=home")}), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    // Neither profile opens before the alert is answered.
+    EXPECT_EQ(claudeOf(profiles[0]), 0);
+    first.kill();
+    first.waitForFinished();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "unprivileged_run.h"
 
 #include "platform/file_ops.h"
+#include "platform/system_beep.h"
 #include "platform/tools.h"
 #include "profiles/app_paths.h"
 #include "runtime/claude/process_inspection.h"
@@ -177,12 +178,18 @@ TEST_F(EngineTest, ATerminalThatCannotBeStartedIsTheNotice) {
     const Profile profile = addProfile(QStringLiteral("Work"));
     const QString terminal = home() + QStringLiteral("/no terminal here");
     tools::setPath(tools::Tool::terminal, terminal);
+    int beeps = 0;
+    setSystemBeepHandler([&beeps] { ++beeps; });
     Engine& engine = startEngine();
     engine.openInTerminal(profile);
     const QString expected = QStringLiteral("Couldn't open Claude Code for “Work” in a terminal: no terminal program "
                                             "was found (") +
                              terminal + QStringLiteral(").");
     EXPECT_TRUE(QTest::qWaitFor([&] { return engine.notice() == expected; }, 60000)) << qPrintable(engine.notice());
+    // The notice waits for the main window: a click in the menu-bar window is answered by the beep.
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(engine.terminalsOpening().isEmpty());
+    setSystemBeepHandler({});
 }
 
 // Started from a profile's terminal whose script set PATH, the app asks the login shell for the session's own before
@@ -209,15 +216,23 @@ TEST_F(EngineTest, TheTerminalWaitsForTheLoginShellWhileTheAppAnswers) {
     Engine& engine = startEngine();
     testsupport::HandOverProbe probe;
 
+    QSignalSpy opening(&engine, &Engine::terminalsOpeningChanged);
     engine.openInTerminal(profile);
     ASSERT_TRUE(QTest::qWaitFor([&] { return files::exists(held + QStringLiteral("/starts")); }, timeout));
     const QString link = QStringLiteral("quorvel://open?profile=work");
     EXPECT_TRUE(probe.handOver(link));
     EXPECT_EQ(probe.received(), QStringList{link});
     EXPECT_FALSE(files::exists(recorder + QStringLiteral("/args")));
+    // The click shows as busy until the terminal is started, and a second one meanwhile asks no second shell.
+    EXPECT_EQ(engine.terminalsOpening(), ProfileIdSet{profile.id});
+    engine.openInTerminal(profile);
+    QTest::qWait(300);
+    EXPECT_EQ(readFile(held + QStringLiteral("/starts")), QByteArray("started\n"));
 
     writeFile(held + QStringLiteral("/release"), "");
     ASSERT_TRUE(QTest::qWaitFor([&] { return files::exists(recorder + QStringLiteral("/env")); }, timeout));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine.terminalsOpening().isEmpty(); }, timeout));
+    EXPECT_EQ(opening.size(), 2);
     const QMap<QString, QString> env = testsupport::parseEnvironment(readFile(recorder + QStringLiteral("/env")));
     EXPECT_TRUE(env.value(QStringLiteral("PATH")).startsWith(QStringLiteral("/held/bin:/usr/bin:/bin")))
         << qPrintable(env.value(QStringLiteral("PATH")));

@@ -1,5 +1,6 @@
 #include "engine_fixture.h"
 #include "hang_deadline.h"
+#include "scoped_variable.h"
 #include "test_home.h"
 #include "unprivileged_run.h"
 
@@ -12,6 +13,7 @@
 #include "runtime/app_copy/app_copy_upkeep.h"
 #include "runtime/app_copy/runtime_manager.h"
 #include "runtime/claude/claude_locator.h"
+#include "runtime/engine/isolation_check.h"
 #include "runtime/shell/shell_script.h"
 
 #include <QFileInfo>
@@ -135,6 +137,61 @@ TEST_F(StrayTest, AnOlderStrayIsAskedToQuitAndBroughtToTheFrontWhenItStays) {
     EXPECT_TRUE(alive(stray));
     EXPECT_TRUE(startsOf(profile).isEmpty());
     EXPECT_EQ(engine->running().value(profile.id).processIdentifier, stray);
+}
+
+// Claude starts its crash reporter detached: the reporter's parent runs from no bundle (init, after a double fork; the
+// test here), it has no data-folder argument, and it runs another program of the copy than Claude.
+TEST_F(StrayTest, AHelperThatACopysClaudeStartedOnItsOwnRunsOnUntouched) {
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    settings->setUseProfileIcons(true);
+    files::copyItem(QStringLiteral("/bin/sleep"), claudeApp + QStringLiteral("/Contents/MacOS/crashpad_handler"));
+    RuntimeManager::build(profile, claudeApp);
+    const QString helperProgram =
+        RuntimeManager::copyAppPath(profile) + QStringLiteral("/Contents/MacOS/crashpad_handler");
+    const qint32 helper = proc::spawn(helperProgram, {QStringLiteral("600")}, proc::overlaidEnvironment({})).pid;
+    guard.add(helper);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proc::executable(helper) == helperProgram; }, timeout));
+
+    engine = std::make_unique<Engine>(*store, *settings, *workspace, defaults, prompter, clock, copies, shortTimings());
+    recordNotices(*engine);
+    engine->start();
+    while (engine->tick() < 12)
+        engine->refresh();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine->tick() > 13; }, timeout));
+    EXPECT_EQ(notices.join(u'\n').toStdString(), "");
+    EXPECT_TRUE(engine->running().isEmpty());
+    EXPECT_TRUE(startsOf(profile).isEmpty());
+    EXPECT_TRUE(alive(helper));
+    EXPECT_FALSE(engine->isDesktopFolderInUse(paths::claudeDesktopDefaultURL()));
+
+    // The copy's Claude itself, started the same way, is still a stray.
+    startStray(profile);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notices.contains(strayNotice); }, timeout));
+    EXPECT_TRUE(alive(helper));
+}
+
+// The system names a running program's file with every link resolved: where the home folder is a link (/home to
+// /var/home), a copy's process lies in another form of the app-copy folder than the engine's paths name.
+TEST_F(StrayTest, WhereTheHomeFolderIsALinkACopysProcessIsStillKnownByItsBundle) {
+    const QString linked = home() + QStringLiteral("/linked");
+    ASSERT_TRUE(QFile::link(home(), linked));
+    const ScopedVariable linkedHome("HOME", linked);
+    const Profile profile = addProfile(QStringLiteral("Work"));
+    const qint32 stray = startStray(profile);
+    clock.set(QDateTime::currentDateTimeUtc().addSecs(60));
+    engine = std::make_unique<Engine>(*store, *settings, *workspace, defaults, prompter, clock, copies, shortTimings());
+    recordNotices(*engine);
+    engine->start();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.contains(strayNotice); }, timeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows->activated.contains(stray); }, timeout));
+    const RunningApplication running = engine->running().value(profile.id);
+    ASSERT_EQ(running.processIdentifier, stray);
+    EXPECT_FALSE(running.bundleURL.value_or(QString()).startsWith(linked));
+    const QList<IsolationCheck::Item> items = IsolationCheck::run(profile, *store, engine->running(), true);
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.last().title, QStringLiteral("Own app copy and Dock icon"));
+    EXPECT_TRUE(items.last().ok) << qPrintable(items.last().detail);
 }
 
 // The first process found running this executable with the argument.

@@ -163,7 +163,8 @@ TEST(TerminalLauncher, SaysSoWhenThereIsNoTerminalProgram) {
     EXPECT_EQ(notices, QStringList{QStringLiteral("Couldn't open Claude Code for “Work” in a terminal: no terminal "
                                                   "program was found (") +
                                    testsupport::home() + QStringLiteral("/no terminal here).")});
-    EXPECT_EQ(beeps, 0);
+    // The notice waits for the main window; the beep answers a click in the menu-bar window now.
+    EXPECT_EQ(beeps, 1);
 }
 
 TEST(TerminalLauncher, BeepsWhenTheScriptCannotBeWritten) {
