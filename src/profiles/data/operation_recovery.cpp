@@ -8,6 +8,7 @@
 #include "platform/json.h"
 #include "profiles/app_paths.h"
 #include "profiles/data/operation_record.h"
+#include "profiles/failure_text.h"
 #include "profiles/profile_store.h"
 
 #include <QDateTime>
@@ -126,7 +127,7 @@ std::optional<QString> putBack(const OperationRecord& record, QStringList& kept)
         try {
             kept.append(keepAside(folder.path));
         } catch (const Error& error) {
-            return error.message();
+            return failureText(error);
         }
     }
     for (const OperationRecord::Folder& folder : record.folders) {
@@ -135,7 +136,7 @@ std::optional<QString> putBack(const OperationRecord& record, QStringList& kept)
         try {
             files::moveItem(folder.path + record.backupSuffix, folder.path);
         } catch (const Error& error) {
-            return error.message();
+            return failureText(error);
         }
     }
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include "platform/file_ops.h"
 #include "platform/item_identity.h"
 #include "profiles/app_paths.h"
+#include "profiles/failure_text.h"
 #include "profiles/data/copy_progress.h"
 #include "profiles/data/copy_runner.h"
 #include "profiles/data/pending_operation.h"
@@ -80,19 +81,20 @@ RollBack rollBack(const Profile& profile, const QList<CopyPair>& moves, const Er
     QStringList stranded;
     for (const QString& folder : {profile.desktopDir, profile.codeDir}) {
         if (!files::tryRemoveDataCopy(folder))
-            stranded.append(u"“%1” still holds part of the new copy"_s.arg(folder));
+            stranded.append(u"“%1” still holds part of the new copy"_s.arg(paths::homeRelative(folder)));
     }
     moveBack(moves);
     QStringList backups;
     for (const CopyPair& move : moves) {
         if (files::exists(move.destination, files::Links::DoNotFollow))
-            backups.append(u"“%1”"_s.arg(move.destination));
+            backups.append(u"“%1”"_s.arg(paths::homeRelative(move.destination)));
     }
     if (!backups.isEmpty())
         stranded.append(u"its own data is in "_s + backups.join(u" and "_s));
+    const QString folder = error.path().startsWith(profile.codeDir + u'/') ? profile.codeDir : profile.desktopDir;
+    QString message = failureText(error, folder);
     if (stranded.isEmpty())
-        return {error, true};
-    QString message = error.message();
+        return {Error(error.code(), message), true};
     if (!message.endsWith(u'.'))
         message += u'.';
     return {Error(error.code(),
@@ -359,14 +361,15 @@ Error ProfileData::discardCopy(PendingOperation& pending, const ProfileStore::Fo
                                const Error& error) const {
     // The base folder was free when the operation chose it; a profile that has come to name it since keeps it.
     const QString base = parentFolder(folders.desktopDir);
+    // The copy is named as the user finds it, not by the file inside it that failed.
+    QString message = failureText(error, base);
     if (m_store.usesFolder(base) || files::tryRemoveDataCopy(base)) {
         pending.end();
-        return error;
+        return Error(error.code(), message);
     }
-    QString message = error.message();
     if (!message.endsWith(u'.'))
         message += u'.';
-    return Error(error.code(), message + u" Part of the copy is left in “%1”."_s.arg(base));
+    return Error(error.code(), message + u" Part of the copy is left in “%1”."_s.arg(paths::homeRelative(base)));
 }
 
 void ProfileData::add(const Profile& profile) {

@@ -9,6 +9,7 @@
 #include "platform/preferences_domain.h"
 #include "profiles/app_paths.h"
 #include "profiles/app_settings.h"
+#include "profiles/failure_text.h"
 #include "profiles/hooks.h"
 #include "profiles/profile_store.h"
 
@@ -213,7 +214,7 @@ bool CloudSync::upload() {
         // Nothing of this machine is up: taking the next newer document whole would drop the profiles only this
         // machine has, so the pulls merge until a push goes through.
         storeDefault(m_defaults, mergePendingKey, true);
-        setStatus(notWrittenText.arg(error.message()));
+        setStatus(notWrittenText.arg(failureText(error)));
         return false;
     }
     m_kv.synchronize();

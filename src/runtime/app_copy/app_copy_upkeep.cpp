@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/file_ops.h"
 #include "platform/property_list.h"
+#include "profiles/failure_text.h"
 #include "profiles/profile.h"
 #include "profiles/profile_store.h"
 #include "runtime/claude/claude_locator.h"
@@ -82,13 +83,19 @@ QString ensureRuntime(const Profile& profile, const QString& installedApp, bool 
                       std::chrono::milliseconds stillFor) {
     const QString copy = copyAppPath(profile);
     if (!running) {
-        const CopyLock lock(profile, true);
-        // Decided while no other job can change the copy: a build that ran while this waited may have done the work.
-        if (!files::exists(copy, files::Links::DoNotFollow) || needsRebuild(profile) ||
-            isOutdated(profile, installedApp))
-            build(profile, installedApp, lock, stillFor);
-        else if (needsRefresh(profile))
-            refreshIconHeld(profile);
+        try {
+            const CopyLock lock(profile, true);
+            // Decided while no other job can change the copy: a build that ran while this waited may have done the
+            // work.
+            if (!files::exists(copy, files::Links::DoNotFollow) || needsRebuild(profile) ||
+                isOutdated(profile, installedApp))
+                build(profile, installedApp, lock, stillFor);
+            else if (needsRefresh(profile))
+                refreshIconHeld(profile);
+        } catch (const Error& error) {
+            // A file deep inside the copy, or its staging name, means nothing to the user: the copy does.
+            throw Error(error.code(), failureText(error, copy));
+        }
     }
     if (!files::exists(copy))
         throw Error(2, QStringLiteral("Could not prepare Claude for ") + profile.name + u'.');

@@ -7,6 +7,7 @@
 #include "platform/system_beep.h"
 #include "platform/tools.h"
 #include "profiles/app_paths.h"
+#include "profiles/failure_text.h"
 #include "profiles/profile.h"
 #include "runtime/claude/claude_locator.h"
 #include "runtime/shell/profile_variables.h"
@@ -90,7 +91,7 @@ void openClaudeCodeInTerminal(const Profile& profile, const QList<Profile>& prof
             } catch (const Error& error) {
                 const QString reason = error.code() == ENOENT
                                            ? QStringLiteral("no terminal program was found (%1).").arg(terminal)
-                                           : error.message();
+                                           : failureText(error);
                 postNotice(QStringLiteral("Couldn't open Claude Code for “") + profile.name +
                            QStringLiteral("” in a terminal: ") + reason);
             }

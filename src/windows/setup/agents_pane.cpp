@@ -6,7 +6,7 @@
 #include "setup/agents/agents_editor.h"
 #include "ui/style/action_text.h"
 #include "ui/style/menu_tool_button.h"
-#include "ui/style/one_line.h"
+#include "platform/one_line.h"
 #include "windows/setup/empty_pane.h"
 #include "windows/setup/exact_text_edit.h"
 #include "windows/setup/pane_parts.h"

@@ -835,8 +835,6 @@ TEST_F(SetupWindowTest, LongServerNamesAreElidedAndAnotherServerStartsAtTheTopOf
     EXPECT_EQ(scroll->value(), 0);
 }
 
-// A profile's name and a server's key may hold line breaks; the title bar, the list and the editor's header show each
-// on one line, with the breaks as spaces, and the whole key in the tooltip.
 // A file that could not be saved is named once, from the home folder, then the reason.
 TEST_F(SetupWindowTest, AFailedSaveNamesTheFileOnceFromTheHomeFolder) {
     const QString file = work.codeDir + u"/CLAUDE.md"_s;
@@ -850,13 +848,15 @@ TEST_F(SetupWindowTest, AFailedSaveNamesTheFileOnceFromTheHomeFolder) {
     click(child<QPushButton>(pane, u"save"_s));
     auto* message = child<QLabel>(pane, u"statusMessage"_s);
     ASSERT_TRUE(message);
-    const QString shown = QStringLiteral("Couldn't save: ") + paths::homeRelative(file) + u": "_s;
-    EXPECT_TRUE(message->text().startsWith(shown)) << message->text().toStdString();
-    EXPECT_TRUE(shown.startsWith(u"Couldn't save: ~/"_s));
-    EXPECT_EQ(message->text().count(QFileInfo(file).fileName()), 1) << message->text().toStdString();
+    ASSERT_TRUE(file.startsWith(testsupport::home() + u'/'));
+    EXPECT_EQ(message->text(),
+              u"Couldn't save: ~"_s + file.mid(testsupport::home().size()) + u": Filename refers to a directory"_s)
+        << message->text().toStdString();
     grabAtRealSize(pane, u"setup-claude-md-save-failed.png"_s);
 }
 
+// A profile's name and a server's key may hold line breaks; the title bar, the list and the editor's header show each
+// on one line, with the breaks as spaces, and the whole key in the tooltip.
 TEST_F(SetupWindowTest, NamesWithLineBreaksShowOnOneLine) {
     Profile renamed = work;
     renamed.name = u"Work line one\nand two"_s;

@@ -6,6 +6,7 @@
 #include "platform/file_ops.h"
 #include "profiles/app_paths.h"
 #include "profiles/data/copy_progress.h"
+#include "profiles/failure_text.h"
 #include "profiles/profile_store.h"
 #include "profiles/protected_folders.h"
 #include "windows/main/profile_actions/engine_access.h"
@@ -87,8 +88,7 @@ bool SourceDeletion::check(const Profile& profile) {
         try {
             m_removalCheck(path);
         } catch (const Error& error) {
-            reason =
-                QStringLiteral("Can't delete: ") + QString(error.message()).replace(path, paths::homeRelative(path));
+            reason = QStringLiteral("Can't delete: ") + failureText(error);
         }
     }
     setError(reason.value_or(QString()));
@@ -110,8 +110,7 @@ bool SourceDeletion::deleteSource(const QUuid& profileId, const QString& path) {
     try {
         m_remover(path);
     } catch (const Error& error) {
-        setError(QStringLiteral("Couldn't delete: ") +
-                 QString(error.message()).replace(path, paths::homeRelative(path)));
+        setError(QStringLiteral("Couldn't delete: ") + failureText(error));
         return false;
     }
 
