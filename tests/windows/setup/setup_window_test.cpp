@@ -65,14 +65,14 @@ void grabAtRealSize(QWidget& widget, const QString& name) {
     testsupport::saveForReview(image, name);
 }
 
-// The contrast of a widget's text with what lies behind it, as drawn inside the view: the background is the colour
-// most pixels of the widget's rectangle have, the text the pixel that differs most from it.
+// The contrast of a widget's text with what lies behind it, as drawn inside the view at its real size, one pixel per
+// point, where the strokes of small text come out lighter than their colour: the background is the colour most
+// pixels of the widget's rectangle have, the text the pixel that differs most from it.
 double drawnContrast(QWidget& view, QWidget& text) {
     QCoreApplication::processEvents();
-    QImage image(view.size() * 2, QImage::Format_RGB32);
-    image.setDevicePixelRatio(2);
+    QImage image(view.size(), QImage::Format_RGB32);
     view.render(&image);
-    const QRect area(text.mapTo(&view, QPoint(0, 0)) * 2, text.size() * 2);
+    const QRect area(text.mapTo(&view, QPoint(0, 0)), text.size());
     QHash<QRgb, int> counts;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
