@@ -1,5 +1,6 @@
 #include "platform/file_ops.h"
 
+#include "platform/data_copy.h"
 #include "platform/error.h"
 
 #include <QDateTime>
@@ -173,18 +174,10 @@ bool tryCreatePrivateFolder(const QString& path) {
     }
 }
 
+// Not the standard library's copy: it tells a copy that a full disk cut short as an "Input/output error", naming the
+// source. The data copy names the file that failed and the system's own reason.
 void copyItem(const QString& source, const QString& destination) {
-    if (exists(destination, Links::DoNotFollow))
-        throw FileError(destination, errnoText(EEXIST));
-    std::error_code ec;
-    fs::copy(nativePath(source), nativePath(destination), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
-             ec);
-    if (ec) {
-        // The destination did not exist before: a half-made copy goes, so that a retry is not refused.
-        std::error_code ignored;
-        fs::remove_all(nativePath(destination), ignored);
-        fail(source, ec);
-    }
+    copyDataItem(source, destination, Links::DoNotFollow);
 }
 
 void moveItem(const QString& source, const QString& destination) {

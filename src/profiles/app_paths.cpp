@@ -65,10 +65,6 @@ QString shortId(const QUuid& id) {
     return QString::number(id.data1, 16).rightJustified(8, u'0');
 }
 
-QString withHomeRelativePaths(QString text) {
-    return text.replace(homeURL() + u'/', QStringLiteral("~/"));
-}
-
 QString homeRelative(const QString& path) {
     const QString home = homeURL();
     return path.startsWith(home) ? u'~' + path.mid(home.size()) : path;

@@ -25,9 +25,6 @@ QString claudeCodeDefaultURL();
 // A path as views show it: a text that begins with the home folder's path has that beginning replaced by "~". The
 // test is on the text alone, so "/home/ann2" under the home "/home/ann" shows as "~2".
 QString homeRelative(const QString& path);
-// A message as views show it: every path in it inside the home folder begins with "~/" in place of the home folder's
-// path, as the system's own texts name files by their whole paths.
-QString withHomeRelativePaths(QString text);
 
 // The 36-character upper-case text form of a profile id.
 QString idText(const QUuid& id);

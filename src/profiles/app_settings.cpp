@@ -4,7 +4,7 @@
 #include "platform/error.h"
 #include "platform/login_item.h"
 #include "platform/preferences_domain.h"
-#include "profiles/app_paths.h"
+#include "profiles/failure_text.h"
 #include "profiles/hooks.h"
 
 namespace quorvel {
@@ -80,8 +80,7 @@ void AppSettings::setLaunchAtLogin(bool on) {
         m_loginItemProblem.clear();
     } catch (const Error& error) {
         // The status read below shows where things stand.
-        m_loginItemProblem =
-            QStringLiteral("The login item couldn't be changed: ") + paths::withHomeRelativePaths(error.message());
+        m_loginItemProblem = QStringLiteral("The login item couldn't be changed: ") + failureText(error);
     }
     m_launchAtLogin = loginItemEnabled();
     // Also when nothing changed: a switch the user turned and that did not take must be shown turned back.
@@ -97,7 +96,7 @@ void AppSettings::renewLoginItem() {
         m_loginItemProblem =
             QStringLiteral("The login item couldn't be renewed for Quorvel as it runs now, so at login it may start "
                            "another copy of Quorvel, or none: ") +
-            paths::withHomeRelativePaths(error.message());
+            failureText(error);
         emit launchAtLoginChanged();
     }
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -56,13 +57,21 @@ TEST(FileOps, CopyKeepsTreeLinksAndModesAndNeverReplaces) {
     EXPECT_THROW(files::copyItem(home() + u"/missing"_s, home() + u"/elsewhere"_s), FileError);
 }
 
-TEST(FileOps, FailedCopyLeavesNoHalfMadeDestination) {
+// A disk that fills up during the copy: the failure names the copy's file and the system's own reason, not the
+// "Input/output error" a copy cut short is often told as, and nothing of the copy is left.
+TEST(FileOps, FailedCopyTellsWhyAndLeavesNoHalfMadeDestination) {
     const QString source = home() + u"/source"_s;
     testsupport::writeFile(source + u"/a.txt"_s, "a");
-    // A fifo cannot be copied, so the copy fails after the folder was begun.
-    ASSERT_EQ(::mkfifo(QFile::encodeName(source + u"/pipe"_s).constData(), 0600), 0);
-    EXPECT_THROW(files::copyItem(source, home() + u"/copy"_s), FileError);
-    EXPECT_FALSE(files::exists(home() + u"/copy"_s, files::Links::DoNotFollow));
+    testsupport::writeFile(source + u"/big.bin"_s, QByteArray(256 * 1024, 'x'));
+    const QString copy = home() + u"/copy"_s;
+    try {
+        const testsupport::FileSizeLimit fullDisk(64 * 1024);
+        files::copyItem(source, copy);
+        ADD_FAILURE() << "the copy went through";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.message(), copy + u"/big.bin: "_s + QString::fromLocal8Bit(std::strerror(EFBIG)));
+    }
+    EXPECT_FALSE(files::exists(copy, files::Links::DoNotFollow));
 }
 
 TEST(FileOps, MoveNeverReplacesAndRemoveTakesWholeTrees) {

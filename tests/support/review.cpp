@@ -91,14 +91,17 @@ qreal areaContrast(const QImage& image, const QRect& area) {
 } // namespace
 
 qreal drawnTextContrast(QWidget& window, QWidget& text) {
+    return drawnTextContrast(window, QRect(text.mapTo(&window, QPoint(0, 0)), text.size()));
+}
+
+qreal drawnTextContrast(QWidget& window, const QRect& area) {
     QCoreApplication::processEvents();
     // At two pixels per point, as a sharp screen shows it: the strokes of small text then reach their colour.
     QImage image(window.size() * 2, QImage::Format_RGB32);
     image.setDevicePixelRatio(2);
     image.fill(window.palette().color(QPalette::Window));
     window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    const QRect area = QRect(text.mapTo(&window, QPoint(0, 0)) * 2, text.size() * 2).intersected(image.rect());
-    return areaContrast(image, area);
+    return areaContrast(image, QRect(area.topLeft() * 2, area.size() * 2).intersected(image.rect()));
 }
 
 qreal textContrast(QWidget& button) {

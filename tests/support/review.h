@@ -29,6 +29,8 @@ qreal textContrast(QWidget& button);
 // window is drawn whole at two pixels per point, the commonest colour of the part's rectangle is taken for what lies
 // behind the text, the colour furthest from it there for the text.
 qreal drawnTextContrast(QWidget& window, QWidget& text);
+// The same for text a view paints itself, such as a list's rows: the area is in the window's coordinates.
+qreal drawnTextContrast(QWidget& window, const QRect& area);
 
 // The clear columns between a button's icon and its text: the first run of columns without ink, in its middle,
 // after the first that has some.

@@ -61,7 +61,7 @@ void placeLink(const QString& target, const QString& link) {
     const QString staging = link + u".new"_s;
     files::tryRemoveItem(staging);
     if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(staging).constData()) != 0)
-        throw FileError(staging, QString::fromLocal8Bit(std::strerror(errno)));
+        throw FileError(link, QString::fromLocal8Bit(std::strerror(errno)));
     if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(link).constData()) != 0) {
         const int failure = errno;
         files::tryRemoveItem(staging);

@@ -3,6 +3,7 @@
 #include "platform/data_copy.h"
 #include "platform/error.h"
 #include "platform/file_ops.h"
+#include "profiles/failure_text.h"
 #include "profiles/profile.h"
 
 #include <QDir>
@@ -63,7 +64,7 @@ QString copyExtensions(const Profile& source, const Profile& target) {
     try {
         added = copyExtensionFolders(from + extensions, into + extensions);
     } catch (const Error& error) {
-        return u"Copy failed: "_s + error.message();
+        return u"Copy failed: "_s + failureText(error);
     }
     const QString blocklist = u"extensions-blocklist.json"_s;
     if (files::exists(from + blocklist)) {
@@ -77,7 +78,7 @@ QString copyExtensions(const Profile& source, const Profile& target) {
         files::copyDataItem(from + installations, into + installations);
     } catch (const Error& error) {
         removeCopies(added);
-        return u"Copy failed: "_s + error.message();
+        return u"Copy failed: "_s + failureText(error);
     }
     return u"Copied Desktop extensions to “%1”. Their settings and keys were not copied; re-enter them there."_s.arg(
         target.name);

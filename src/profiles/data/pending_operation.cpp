@@ -38,12 +38,10 @@ std::shared_ptr<PendingOperation> PendingOperation::begin(const QString& folder,
         return std::shared_ptr<PendingOperation>(
             new PendingOperation(HeldFile::create(path, operationRecordToJson(record)), record));
     } catch (const Error& error) {
-        const auto* fileError = dynamic_cast<const FileError*>(&error);
         throw Error(error.code(),
                     u"%1 couldn't start: Quorvel keeps a record of it in %2 until it is done, so that a copy cut off "
                     u"midway can be undone, and that folder can't be written (%3)."_s.arg(
-                        operationName(record), quoted(paths::homeRelative(folder)),
-                        fileError ? fileError->reason() : error.message()));
+                        operationName(record), quoted(paths::homeRelative(folder)), error.reason()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/file_ops.h"
 #include "platform/json.h"
 #include "platform/json_numbers.h"
+#include "profiles/failure_text.h"
 #include "profiles/profile.h"
 
 #include <QFileInfo>
@@ -141,7 +142,7 @@ PluginCopyResult copyPlugins(const Profile& source, const Profile& target) {
             files::copyDataItem(from + u'/' + item, into + u'/' + item);
         }
     } catch (const Error& error) {
-        return {.message = u"Copy failed: "_s + error.message()};
+        return {.message = u"Copy failed: "_s + failureText(error)};
     }
     rewritePluginFiles(target.codeDir, source.codeDir);
     const int plugins = entryCount(into + u"/installed_plugins.json"_s, u"plugins"_s);

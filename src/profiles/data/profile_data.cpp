@@ -5,6 +5,7 @@
 #include "platform/file_ops.h"
 #include "platform/item_identity.h"
 #include "profiles/app_paths.h"
+#include "profiles/failure_text.h"
 #include "profiles/data/copy_progress.h"
 #include "profiles/data/copy_runner.h"
 #include "profiles/data/pending_operation.h"
@@ -94,6 +95,15 @@ Error toldOfOtherWriters(const Error& error, const Profile& profile) {
     return error;
 }
 
+// The profile's folder a failed path lies in, by which the message names it; none for a path outside them.
+QString replacedFolderOf(const OperationRecord& record, const QString& path) {
+    for (const OperationRecord::Folder& folder : record.folders) {
+        if (path == folder.path || files::liesInside(path, folder.path))
+            return folder.path;
+    }
+    return {};
+}
+
 // Undoes a replacement whose copy failed: the folders the copy made whole go, whatever else stands in the profile's
 // places is moved aside as at the start after a cut-off replacement, and the backups move back. Gives the error to
 // report: the copy's own, then where anything moved aside is kept and, when the profile could not be put back as it
@@ -103,9 +113,9 @@ RollBack rollBack(const OperationRecord& record, const QStringList& copied, cons
         files::tryRemoveDataCopy(folder);
     QStringList kept;
     const bool complete = !putReplacedFoldersBack(record, kept);
+    QString message = failureText(error, replacedFolderOf(record, error.path()));
     if (complete && kept.isEmpty())
-        return {error, true};
-    QString message = error.message();
+        return {Error(error.code(), message), true};
     if (!message.endsWith(u'.'))
         message += u'.';
     message += keptAsideSentence(kept);
@@ -114,7 +124,7 @@ RollBack rollBack(const OperationRecord& record, const QStringList& copied, cons
     QStringList stranded;
     for (const OperationRecord::Folder& folder : record.folders) {
         if (movedAside(record, folder))
-            stranded.append(u"“%1”"_s.arg(folder.path + record.backupSuffix));
+            stranded.append(u"“%1”"_s.arg(paths::homeRelative(folder.path + record.backupSuffix)));
     }
     return {Error(error.code(), message + u" The profile could not be put back as it was: its own data is in "_s +
                                     stranded.join(u" and "_s) + u'.'),
@@ -391,14 +401,15 @@ Error ProfileData::discardCopy(PendingOperation& pending, const ProfileStore::Fo
                                const Error& error) const {
     // The base folder was free when the operation chose it; a profile that has come to name it since keeps it.
     const QString base = parentFolder(folders.desktopDir);
+    // The copy is named as the user finds it, not by the file inside it that failed.
+    QString message = failureText(error, base);
     if (m_store.usesFolder(base) || files::tryRemoveDataCopy(base)) {
         pending.end();
-        return error;
+        return Error(error.code(), message);
     }
-    QString message = error.message();
     if (!message.endsWith(u'.'))
         message += u'.';
-    return Error(error.code(), message + u" Part of the copy is left in “%1”."_s.arg(base));
+    return Error(error.code(), message + u" Part of the copy is left in “%1”."_s.arg(paths::homeRelative(base)));
 }
 
 void ProfileData::add(const Profile& profile) {

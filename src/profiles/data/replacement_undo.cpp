@@ -4,6 +4,7 @@
 #include "platform/file_ops.h"
 #include "platform/item_identity.h"
 #include "profiles/app_paths.h"
+#include "profiles/failure_text.h"
 
 #include <QDateTime>
 
@@ -23,7 +24,7 @@ std::optional<QString> putReplacedFoldersBack(const OperationRecord& record, QSt
         try {
             kept.append(files::setAside(folder.path, u"interrupted"_s, QDateTime::currentDateTime()));
         } catch (const Error& error) {
-            return error.message();
+            return failureText(error);
         }
     }
     for (const OperationRecord::Folder& folder : record.folders) {
@@ -32,7 +33,7 @@ std::optional<QString> putReplacedFoldersBack(const OperationRecord& record, QSt
         try {
             files::moveItem(folder.path + record.backupSuffix, folder.path);
         } catch (const Error& error) {
-            return error.message();
+            return failureText(error);
         }
     }
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include "platform/preferences_domain.h"
 #include "profiles/app_paths.h"
 #include "profiles/app_settings.h"
+#include "profiles/failure_text.h"
 #include "profiles/hooks.h"
 #include "profiles/profile_store.h"
 
@@ -288,7 +289,7 @@ bool CloudSync::upload() {
         uploadImages();
         m_kv.setData(documentKey, *data);
     } catch (const Error& error) {
-        setStatus(notWrittenText.arg(error.message()));
+        setStatus(notWrittenText.arg(failureText(error)));
         return false;
     }
     m_kv.synchronize();

@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/file_ops.h"
 #include "platform/property_list.h"
+#include "profiles/failure_text.h"
 #include "profiles/profile.h"
 #include "profiles/profile_store.h"
 #include "runtime/claude/claude_locator.h"
@@ -68,11 +69,17 @@ void refreshIconHeld(const Profile& profile) {
 // Decided while no other job can change the copy: a build that ran while this waited may have done the work.
 void ensureHeld(const Profile& profile, const QString& installedApp, const CopyLock& lock,
                 std::chrono::milliseconds stillFor) {
-    if (!files::exists(copyAppPath(profile), files::Links::DoNotFollow) || needsRebuild(profile) ||
-        isOutdated(profile, installedApp))
-        build(profile, installedApp, lock, stillFor);
-    else if (needsRefresh(profile))
-        refreshIconHeld(profile);
+    const QString copy = copyAppPath(profile);
+    try {
+        if (!files::exists(copy, files::Links::DoNotFollow) || needsRebuild(profile) ||
+            isOutdated(profile, installedApp))
+            build(profile, installedApp, lock, stillFor);
+        else if (needsRefresh(profile))
+            refreshIconHeld(profile);
+    } catch (const Error& error) {
+        // A file deep inside the copy, or its staging name, means nothing to the user: the copy does.
+        throw Error(error.code(), failureText(error, copy));
+    }
 }
 
 QString preparedCopy(const Profile& profile) {

@@ -18,8 +18,9 @@ namespace RuntimeManager {
 
 // The copy ready to be started: built when missing, stale or made from another state of the installed app, refreshed
 // when its name or icon is out of date; a running profile's copy is never touched. Waits while another build or
-// refresh of the copy runs, and decides after it. Throws what a build or refresh threw (a failed build leaves the
-// copy that was there), and error 2 when there is no copy after all. A build waits, as `build` does, for the
+// refresh of the copy runs, and decides after it. Throws what a build or refresh threw, told as the user reads it,
+// with the copy named from the home folder in place of the file inside it or its staging name (a failed build leaves
+// the copy that was there), and error 2 when there is no copy after all. A build waits, as `build` does, for the
 // installed app to have been still for stillFor.
 QString ensureRuntime(const Profile& profile, const QString& installedApp, bool running,
                       std::chrono::milliseconds stillFor = {});

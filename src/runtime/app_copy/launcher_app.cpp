@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "platform/tools.h"
 #include "profiles/app_paths.h"
+#include "profiles/failure_text.h"
 #include "profiles/profile.h"
 #include "runtime/claude/claude_locator.h"
 #include "runtime/app_copy/profile_icon.h"
@@ -174,9 +175,10 @@ WrittenLauncher createLauncher(const Profile& profile) {
             files::exchangeItems(staging, bundle);
         else
             files::moveItem(staging, bundle);
-    } catch (const Error&) {
+    } catch (const Error& error) {
         files::tryRemoveItem(staging);
-        throw;
+        // Named by the launcher the user will see, not by its staging name nor a file inside it.
+        throw Error(error.code(), failureText(error, bundle));
     }
     reachStep(LauncherStep::swappedIn, bundle);
     // What the swap put in the staging folder, and every launcher of the profile but the new one.
@@ -205,7 +207,7 @@ WrittenLauncher createLauncher(const Profile& profile) {
             .bundle = bundle,
         });
     } catch (const Error& error) {
-        written.menuEntryError = error.message();
+        written.menuEntryError = failureText(error);
     }
     reachStep(LauncherStep::menuEntryWritten, bundle);
     return written;

@@ -7,6 +7,7 @@
 #include "platform/prompter.h"
 #include "platform/workspace.h"
 #include "profiles/app_settings.h"
+#include "profiles/failure_text.h"
 #include "profiles/profile_store.h"
 #include "runtime/app_copy/app_copy_upkeep.h"
 #include "runtime/app_copy/runtime_manager.h"
@@ -173,7 +174,7 @@ void Engine::launch(const Profile& asked, const QString& claudeApp) {
         files::createFolders(profile.desktopDir);
         files::createFolders(profile.codeDir);
     } catch (const Error& error) {
-        launchFailed(profile, error.message());
+        launchFailed(profile, failureText(error));
         return;
     }
     const std::optional<QString> oldIconKey = recordedIconKey(profile);
@@ -212,7 +213,7 @@ void Engine::startProcess(const Profile& profile, const QString& bundle, const I
     try {
         app = m_workspace.openApplication(bundle, configuration);
     } catch (const Error& error) {
-        launchFailed(profile, error.message());
+        launchFailed(profile, failureText(error));
         return;
     }
     m_lastClaudePid = app.processIdentifier;

@@ -7,6 +7,7 @@
 #include "platform/system_beep.h"
 #include "platform/tools.h"
 #include "profiles/app_paths.h"
+#include "profiles/failure_text.h"
 #include "profiles/profile.h"
 #include "runtime/claude/claude_locator.h"
 #include "runtime/shell/profile_variables.h"
@@ -54,7 +55,7 @@ void startTerminal(const Profile& profile, const std::optional<QString>& claude,
     } catch (const Error& error) {
         const QString reason = error.code() == ENOENT
                                    ? QStringLiteral("no terminal program was found (%1).").arg(terminal)
-                                   : error.message();
+                                   : failureText(error);
         postNotice(QStringLiteral("Couldn't open Claude Code for “") + profile.name +
                    QStringLiteral("” in a terminal: ") + reason);
         // The notice waits for the main window; a click in the menu-bar window needs an answer now.

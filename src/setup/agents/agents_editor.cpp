@@ -1,10 +1,12 @@
 #include "setup/agents/agents_editor.h"
 
 #include "platform/error.h"
+#include "platform/one_line.h"
 #include "platform/file_ops.h"
 #include "platform/text.h"
 #include "platform/trash.h"
 #include "profiles/app_paths.h"
+#include "profiles/failure_text.h"
 #include "profiles/profile_store.h"
 #include "setup/code_folder_profiles.h"
 #include "setup/config/write_with_backup.h"
@@ -178,7 +180,7 @@ void AgentsEditor::createNew(const QString& name) {
         files::createFolders(folder);
         files::writeAtomically(file, newFileTemplate(name, fileStem(file), m_kind).toUtf8());
     } catch (const Error& error) {
-        setMessage(error.message());
+        setMessage(failureText(error, file));
         return;
     }
     reload();
@@ -201,7 +203,7 @@ void AgentsEditor::importFiles(const QStringList& paths) {
 
 void AgentsEditor::pull(const Profile& from) {
     const PullCounts counts = pullFiles(m_kind, from.codeDir, m_profile.codeDir);
-    QString message = QStringLiteral("Pulled %1 from %2").arg(counted(counts.copied, noun()), from.name);
+    QString message = QStringLiteral("Pulled %1 from %2").arg(counted(counts.copied, noun()), oneLine(from.name));
     message += counts.skipped == 0 ? QStringLiteral(".")
                                    : QStringLiteral(" (%1 already here, kept as they are).").arg(counts.skipped);
     setMessage(message);
@@ -210,7 +212,7 @@ void AgentsEditor::pull(const Profile& from) {
 
 QString AgentsEditor::trashTitle() const {
     const std::optional<AgentFile> item = selectedItem();
-    return QStringLiteral("Move “%1” to the Trash?").arg(item ? item->name : QString());
+    return QStringLiteral("Move “%1” to the Trash?").arg(item ? oneLine(item->name) : QString());
 }
 
 void AgentsEditor::trashSelected() {
@@ -237,11 +239,11 @@ void AgentsEditor::copy(const QList<Profile>& to) {
         } catch (const Error&) {
             continue;
         }
-        names.append(other.name);
+        names.append(oneLine(other.name));
     }
     setMessage(names.isEmpty() ? QStringLiteral("Couldn't copy.")
                                : QStringLiteral("Copied “%1” to %2. Existing files are never overwritten.")
-                                     .arg(item->name, names.join(QStringLiteral(", "))));
+                                     .arg(oneLine(item->name), names.join(QStringLiteral(", "))));
 }
 
 void AgentsEditor::duplicate() {
@@ -252,7 +254,7 @@ void AgentsEditor::duplicate() {
     try {
         copy = copyUnique(item->url, kindFolder(m_profile.codeDir, m_kind));
     } catch (const Error& error) {
-        setMessage(QStringLiteral("Couldn't duplicate: ") + error.message());
+        setMessage(QStringLiteral("Couldn't duplicate: ") + failureText(error));
         return;
     }
     reload();
@@ -270,16 +272,16 @@ void AgentsEditor::exportTo(const QString& chosen) {
     const bool bareName = QFileInfo(chosen).suffix().toLower() != u"md";
     const QString path = bareName ? chosen + QStringLiteral(".md") : chosen;
     if (bareName && files::exists(path, files::Links::DoNotFollow)) {
-        setMessage(QStringLiteral("Couldn't export: “%1” already exists.").arg(QFileInfo(path).fileName()));
+        setMessage(QStringLiteral("Couldn't export: “%1” already exists.").arg(oneLine(QFileInfo(path).fileName())));
         return;
     }
     try {
         files::writeAtomically(path, m_text.toUtf8());
     } catch (const Error& error) {
-        setMessage(QStringLiteral("Couldn't export: ") + error.message());
+        setMessage(QStringLiteral("Couldn't export: ") + failureText(error, path));
         return;
     }
-    setMessage(QStringLiteral("Exported to %1.").arg(paths::homeRelative(path)));
+    setMessage(QStringLiteral("Exported to %1.").arg(oneLine(paths::homeRelative(path))));
 }
 
 QSet<QString> AgentsEditor::sharedNames() const {

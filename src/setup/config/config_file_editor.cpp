@@ -1,8 +1,10 @@
 #include "setup/config/config_file_editor.h"
 
 #include "platform/error.h"
+#include "platform/one_line.h"
 #include "platform/file_ops.h"
 #include "profiles/app_paths.h"
+#include "profiles/failure_text.h"
 #include "profiles/profile_store.h"
 #include "setup/code_folder_profiles.h"
 #include "setup/config/write_with_backup.h"
@@ -121,7 +123,7 @@ void ConfigFileEditor::requestCopy(const Profile& target) {
 }
 
 QString ConfigFileEditor::replaceTitle() const {
-    return QStringLiteral("Replace %1's %2?").arg(m_copyTarget ? m_copyTarget->name : QString(), m_file.title);
+    return QStringLiteral("Replace %1's %2?").arg(m_copyTarget ? oneLine(m_copyTarget->name) : QString(), m_file.title);
 }
 
 QString ConfigFileEditor::replaceMessage() const {
@@ -150,10 +152,10 @@ void ConfigFileEditor::copy(const Profile& target) {
         // The question that led here promised the file's first version is kept.
         writeWithBackup(text(), m_file.location(target), Backup::required);
     } catch (const Error& error) {
-        setMessage(QStringLiteral("Couldn't copy: ") + error.message());
+        setMessage(QStringLiteral("Couldn't copy: ") + failureText(error, m_file.location(target)));
         return;
     }
-    setMessage(QStringLiteral("Copied to %1.").arg(target.name));
+    setMessage(QStringLiteral("Copied to %1.").arg(oneLine(target.name)));
 }
 
 void ConfigFileEditor::setTexts(const QString& text, const QString& saved, bool announce) {

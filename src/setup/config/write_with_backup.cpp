@@ -37,8 +37,7 @@ void writeWithBackup(const QString& text, const QString& path, Backup need) {
             // The system's reason, without the path a file error begins with: the names are given already.
             if (need == Backup::required)
                 throw Error(0, QStringLiteral("“%1” couldn't be kept as “%2” (%3), so it was left unchanged.")
-                                   .arg(QFileInfo(path).fileName(), QFileInfo(backup).fileName(),
-                                        error.message().section(QStringLiteral(": "), -1)));
+                                   .arg(QFileInfo(path).fileName(), QFileInfo(backup).fileName(), error.reason()));
         }
     }
     const QByteArray data = text.toUtf8();

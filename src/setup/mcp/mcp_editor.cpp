@@ -1,8 +1,10 @@
 #include "setup/mcp/mcp_editor.h"
 
 #include "platform/error.h"
+#include "platform/one_line.h"
 #include "platform/text.h"
 #include "profiles/app_paths.h"
+#include "profiles/failure_text.h"
 #include "profiles/profile_store.h"
 #include "setup/mcp/mcp_config.h"
 #include "setup/mcp/mcp_server_info.h"
@@ -49,7 +51,7 @@ template <typename Draft> auto& rowsOf(Draft& draft, MCPEditor::RowList list) {
 QString joined(const QList<Profile>& profiles) {
     QStringList names;
     for (const Profile& profile : profiles)
-        names.append(profile.name);
+        names.append(oneLine(profile.name));
     return names.join(QStringLiteral(", "));
 }
 
@@ -211,7 +213,7 @@ std::optional<QString> MCPEditor::nameProblem() const {
     if (candidate == m_selection)
         return std::nullopt;
     if (m_servers.contains(candidate))
-        return QStringLiteral("Another server is already called “%1”.").arg(candidate);
+        return QStringLiteral("Another server is already called “%1”.").arg(oneLine(candidate));
     return std::nullopt;
 }
 
@@ -270,7 +272,7 @@ void MCPEditor::save() {
             // The file as it is now: a server Claude Code added under this name meanwhile is not the one edited here.
             if (servers.contains(name) && (name != old || !written)) {
                 onDisk = servers;
-                throw Error(0, QStringLiteral("Another server is already called “%1”.").arg(name));
+                throw Error(0, QStringLiteral("Another server is already called “%1”.").arg(oneLine(name)));
             }
             if (name != old && written)
                 servers.remove(old);
@@ -294,7 +296,7 @@ void MCPEditor::save() {
     m_name = name;
     m_savedSig = signature();
     emit listChanged();
-    setMessage(QStringLiteral("Saved “%1”. Applies the next time %2 starts.").arg(name, rawValue(m_target)));
+    setMessage(QStringLiteral("Saved “%1”. Applies the next time %2 starts.").arg(oneLine(name), rawValue(m_target)));
 }
 
 void MCPEditor::addPreset(const MCPPreset& preset) {
@@ -305,8 +307,8 @@ void MCPEditor::addPreset(const MCPPreset& preset) {
     loadSelection();
     emit listChanged();
     setMessage(QStringLiteral("Added “%1”, not saved yet. %2")
-                   .arg(key, preset.todo ? *preset.todo + QStringLiteral(" Then Save to write it.")
-                                         : QStringLiteral("Review the details, then Save to write it.")));
+                   .arg(oneLine(key), preset.todo ? *preset.todo + QStringLiteral(" Then Save to write it.")
+                                                  : QStringLiteral("Review the details, then Save to write it.")));
 }
 
 void MCPEditor::removeSelected() {
@@ -317,7 +319,7 @@ void MCPEditor::removeSelected() {
         try {
             m_servers = editMCPServers(configPath(), [&](QJsonObject& servers) { servers.remove(old); });
         } catch (const Error& error) {
-            setMessage(QStringLiteral("Couldn't remove: ") + error.message());
+            setMessage(QStringLiteral("Couldn't remove: ") + failureText(error, configPath()));
             return;
         }
     }
@@ -326,11 +328,11 @@ void MCPEditor::removeSelected() {
     m_selection = names.isEmpty() ? std::nullopt : std::optional<QString>(names.first());
     loadSelection();
     emit listChanged();
-    setMessage(QStringLiteral("Removed “%1”.").arg(old));
+    setMessage(QStringLiteral("Removed “%1”.").arg(oneLine(old)));
 }
 
 QString MCPEditor::removeTitle() const {
-    return QStringLiteral("Remove “%1” from %2?").arg(m_selection.value_or(QString()), rawValue(m_target));
+    return QStringLiteral("Remove “%1” from %2?").arg(oneLine(m_selection.value_or(QString())), rawValue(m_target));
 }
 
 void MCPEditor::requestCopy(const QList<Profile>& to) {
@@ -343,7 +345,7 @@ void MCPEditor::requestCopy(const QList<Profile>& to) {
 QString MCPEditor::copyTitle() const {
     if (!m_copyRequest)
         return {};
-    return QStringLiteral("Copy “%1” to %2?").arg(m_copyRequest->server, joined(m_copyRequest->to));
+    return QStringLiteral("Copy “%1” to %2?").arg(oneLine(m_copyRequest->server), joined(m_copyRequest->to));
 }
 
 void MCPEditor::performCopy() {
@@ -364,7 +366,7 @@ void MCPEditor::performCopy() {
         copied.append(other);
     }
     setMessage(copied.isEmpty() ? QStringLiteral("Couldn't copy.")
-                                : QStringLiteral("Copied “%1” to %2.").arg(request->server, joined(copied)));
+                                : QStringLiteral("Copied “%1” to %2.").arg(oneLine(request->server), joined(copied)));
 }
 
 void MCPEditor::cancelCopy() {

@@ -1,6 +1,6 @@
 #include "windows/main/notice_capsule.h"
 
-#include "ui/style/one_line.h"
+#include "platform/one_line.h"
 #include "ui/style/rounded_card.h"
 #include "ui/style/window_style.h"
 #include "windows/main/notice_timeline.h"
@@ -52,6 +52,10 @@ NoticeCapsule::NoticeCapsule(NoticeTimeline& timeline, QWidget* parent)
 
     connect(&m_timeline, &NoticeTimeline::shownTextChanged, this, &NoticeCapsule::follow);
     follow();
+}
+
+QRect NoticeCapsule::capsuleGeometry() const {
+    return m_pill->geometry();
 }
 
 void NoticeCapsule::paintEvent(QPaintEvent*) {

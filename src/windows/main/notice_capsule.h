@@ -17,6 +17,9 @@ class NoticeCapsule final : public QWidget {
 public:
     explicit NoticeCapsule(NoticeTimeline& timeline, QWidget* parent = nullptr);
 
+    // Where the capsule is drawn, in this widget, which is as wide as the window: the capsule is as wide as its words.
+    QRect capsuleGeometry() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -66,7 +66,8 @@ RootView::RootView(RootViewServices services, RootViewParts parts, QWidget* pare
         if (card)
             cards->addWidget(card(*m_root).release());
     }
-    cards->addWidget(new NoticeCapsule(*m_timeline, m_bottomStack));
+    m_capsule = new NoticeCapsule(*m_timeline, m_bottomStack);
+    cards->addWidget(m_capsule);
     for (QWidget* card : m_bottomStack->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         card->installEventFilter(this);
 
@@ -131,14 +132,21 @@ void RootView::placeBottomStack() {
         else
             m_page->setContentsMargins(0, 0, 0, height);
     }
-    const bool overSidebar = m_bottomStack->x() < m_sidebar->mapTo(this, QPoint(m_sidebar->width(), 0)).x();
-    m_sidebar->setContentsMargins(0, 0, 0, overSidebar ? height : 0);
-    // Clicks between and beside the cards reach the window below.
+    // Only the cards drawn over the sidebar count, from the highest of them down: the stack is as wide as the widest
+    // card could be, and the notice's capsule only as wide as its words.
+    const int sidebarRight = m_sidebar->mapTo(this, QPoint(m_sidebar->width(), 0)).x();
+    int coveredFrom = this->height();
     QRegion shown;
     for (QWidget* card : all) {
-        if (card->isVisibleTo(m_bottomStack))
-            shown += card->geometry();
+        if (!card->isVisibleTo(m_bottomStack))
+            continue;
+        shown += card->geometry();
+        const QRect drawn = card == m_capsule ? m_capsule->capsuleGeometry().translated(card->pos()) : card->geometry();
+        if (m_bottomStack->x() + drawn.left() < sidebarRight)
+            coveredFrom = std::min(coveredFrom, m_bottomStack->y() + drawn.top());
     }
+    m_sidebar->setContentsMargins(0, 0, 0, this->height() - coveredFrom);
+    // Clicks between and beside the cards reach the window below.
     if (shown.isEmpty())
         m_bottomStack->clearMask();
     else

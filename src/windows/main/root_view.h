@@ -20,6 +20,7 @@ class CompatBannerModel;
 class DesktopServices;
 class EmptyDetail;
 class NoticeBoard;
+class NoticeCapsule;
 class NoticeTimeline;
 class PreferencesDomain;
 class ProfileData;
@@ -107,6 +108,7 @@ private:
     QWidget* m_page = nullptr;
     std::optional<QUuid> m_pageID;
     QWidget* m_bottomStack;
+    NoticeCapsule* m_capsule;
     QWidget* m_newSheet = nullptr;
     QWidget* m_editSheet = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/badge/profile_badge.h"
 #include "ui/style/elided_label.h"
+#include "ui/style/text_colours.h"
 #include "ui/style/window_style.h"
 #include "windows/main/sidebar_model.h"
 
@@ -21,18 +22,28 @@ SidebarRowDelegate::SidebarRowDelegate(SidebarModel& rows, QObject* parent)
     : QStyledItemDelegate(parent), m_rows(rows) {}
 
 void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    QStyleOptionViewItem background = option;
-    initStyleOption(&background, index);
-    background.text.clear();
-    background.icon = QIcon();
-    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
-
     const bool selected = option.state & QStyle::State_Selected;
-    QPalette palette = option.palette;
+    const QPalette& palette = option.palette;
+    // The selection a style draws is often too light for its text to read on, and may be shaded: the row draws it
+    // itself, in one colour, darkened (or, on a dark palette, lightened) until the name reads at 4.5:1; the status is
+    // made readable on what lies under it.
+    const QColor highlight =
+        text_colours::readableOn(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText));
+    if (selected) {
+        painter->fillRect(option.rect, highlight);
+    } else {
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.text.clear();
+        background.icon = QIcon();
+        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+    }
+
     const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     QColor faded = text;
     faded.setAlphaF(selected ? 0.8f : 0.55f);
+    faded = text_colours::readableOn(faded, selected ? highlight : palette.color(QPalette::Base));
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,8 +57,13 @@ MenuBarRowView::MenuBarRowView(MenuBarModel& model, const MenuBarRow& row, QWidg
     m_caption->setObjectName(QStringLiteral("rowCaption"));
     m_caption->setFont(menu_bar_style::caption(font()));
     setTextColor(m_caption, menu_bar_style::secondary(palette()));
-    for (QLabel* label : {m_name, m_caption})
+    for (QLabel* label : {m_name, m_caption}) {
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // At the row's leading edge, beside the badge, whatever the script: a label otherwise puts a name that
+        // begins in a right-to-left script at its far end.
+        label->setAlignment(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter) |
+                            Qt::AlignAbsolute);
+    }
     m_runningTag = new QLabel(QStringLiteral("Running"), this);
     m_runningTag->setObjectName(QStringLiteral("runningTag"));
     m_runningTag->setFont(menu_bar_style::caption2(font()));

@@ -99,7 +99,7 @@ public:
     void addEnvVar();
     void setEnvKey(const QUuid& varId, const QString& key);
     void setEnvValue(const QUuid& varId, const QString& value);
-    // Saved without an apply: the wrappers drop the variable at their next rewrite.
+    // Saved and applied like the edits above, so that the wrappers and the app copy stop passing the variable on.
     void removeEnvVar(const QUuid& varId);
     // Git identity: saved and the shell wrappers rewritten at once, without the delayed apply.
     QString gitName() const;

@@ -1,6 +1,7 @@
 #include "windows/settings/settings_form.h"
 
 #include "ui/style/plain_text.h"
+#include "ui/style/text_colours.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -20,14 +21,18 @@ QColor over(const QColor& top, const QColor& bottom) {
 
 } // namespace
 
+// Both greys are made to read at 4.5:1 on the window and on the boxes over it, as small text must.
 QColor secondaryColor(const QWidget* widget) {
-    return over(widget->palette().color(QPalette::PlaceholderText), widget->palette().color(QPalette::Window));
+    const QPalette& palette = widget->palette();
+    return text_colours::readableText(over(palette.color(QPalette::PlaceholderText), palette.color(QPalette::Window)),
+                                      palette);
 }
 
 QColor tertiaryColor(const QWidget* widget) {
-    QColor secondary = secondaryColor(widget);
+    const QPalette& palette = widget->palette();
+    QColor secondary = over(palette.color(QPalette::PlaceholderText), palette.color(QPalette::Window));
     secondary.setAlphaF(0.7f);
-    return over(secondary, widget->palette().color(QPalette::Window));
+    return text_colours::readableText(over(secondary, palette.color(QPalette::Window)), palette);
 }
 
 QLabel* secondaryLabel(const QString& text, QWidget* parent) {

@@ -7,7 +7,7 @@
 #include "ui/style/action_text.h"
 #include "ui/style/elided_label.h"
 #include "ui/style/menu_tool_button.h"
-#include "ui/style/one_line.h"
+#include "platform/one_line.h"
 #include "ui/style/plain_text.h"
 #include "ui/style/wrapping_label.h"
 #include "windows/setup/empty_pane.h"
@@ -91,9 +91,10 @@ QWidget* fileRow(const AgentFile& item, SetupKind kind, bool sharedName, QWidget
     if (!item.model.isEmpty() || tools > 0) {
         auto* badges = new QHBoxLayout;
         badges->setSpacing(4);
-        // Darker than the usual blue and grey, so the small text stays readable on its tint (at least 4.5:1).
+        // Darker than the usual blue and grey, so the small text stays readable on its tint (at least 4.5:1) as it is
+        // drawn at one pixel per point, where the strokes of text this small never reach their full colour.
         if (!item.model.isEmpty())
-            badges->addWidget(badge(item.model, QColor(0x16, 0x56, 0xb8), row));
+            badges->addWidget(badge(item.model, QColor(0x10, 0x46, 0x9a), row));
         if (tools > 0) {
             // Short and always whole: the model's badge gives way.
             QLabel* count = badge(QStringLiteral("%1 tools").arg(tools), QColor(0x55, 0x55, 0x55), row);

@@ -3,7 +3,7 @@
 #include "ui/badge/symbol_image.h"
 #include "ui/style/menu_bar_style.h"
 #include "ui/style/menu_tool_button.h"
-#include "ui/style/one_line.h"
+#include "platform/one_line.h"
 #include "ui/style/plain_text.h"
 #include "ui/style/text_colours.h"
 

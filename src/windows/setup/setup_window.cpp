@@ -1,7 +1,7 @@
 #include "windows/setup/setup_window.h"
 
 #include "profiles/profile_store.h"
-#include "ui/style/one_line.h"
+#include "platform/one_line.h"
 #include "windows/setup/pane_parts.h"
 #include "windows/setup/setup_sheet.h"
 

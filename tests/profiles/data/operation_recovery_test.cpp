@@ -1,6 +1,7 @@
 #include "platform/data_copy.h"
 #include "platform/file_ops.h"
 #include "platform/held_file.h"
+#include "profiles/app_paths.h"
 #include "profiles/data/operation_record.h"
 #include "profiles/data/operation_recovery.h"
 #include "profiles/data/profile_data.h"
@@ -413,7 +414,8 @@ TEST_F(OperationRecoveryTest, AnUnfinishedCopyThatCouldNotBeRemovedGoesAtTheNext
         return reply.error ? reply.error->message().toUtf8() : QByteArray();
     });
     files::setMode(profilesRoot, 0755);
-    EXPECT_TRUE(message.endsWith("Part of the copy is left in “" + (profilesRoot + u"/claude”."_s).toUtf8()))
+    EXPECT_TRUE(message.endsWith("Part of the copy is left in “" +
+                                 (paths::homeRelative(profilesRoot + u"/claude"_s) + u"”."_s).toUtf8()))
         << message.constData();
     ASSERT_EQ(entriesOf(profilesRoot), QStringList{u"claude"_s});
     EXPECT_EQ(recordsLeft().size(), 1);

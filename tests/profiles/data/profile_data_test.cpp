@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QScopeGuard>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -184,7 +185,7 @@ TEST_F(ProfileDataTest, AReplaceWhoseCopyFailsPartWayPutsBothFoldersBackAsTheyWe
     failingData.replaceProfileData(profile, source, &context, reply.done(), reply.failed());
     ASSERT_TRUE(reply.wait());
     ASSERT_TRUE(reply.error);
-    EXPECT_EQ(reply.error->message(), profile.codeDir + u": No space left on device"_s);
+    EXPECT_EQ(reply.error->message(), paths::homeRelative(profile.codeDir) + u": No space left on device"_s);
     EXPECT_EQ(QDir(profile.desktopDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{u"Local State"_s});
     EXPECT_EQ(readFile(profile.desktopDir + u"/Local State"_s), "Work desktop");
@@ -211,7 +212,8 @@ TEST_F(ProfileDataTest, AFailedReplaceRemovesACopyWithReadOnlyFoldersAndPutsTheD
         data.replaceProfileData(profile, source, &context, reply.done(), reply.failed());
         ASSERT_TRUE(reply.wait());
         ASSERT_TRUE(reply.error);
-        EXPECT_EQ(reply.error->message(), profile.codeDir + u"/projects/large.jsonl: File too large"_s);
+        // The folder the copy went into, from the home folder, not the file inside it that failed.
+        EXPECT_EQ(reply.error->message(), paths::homeRelative(profile.codeDir) + u": File too large"_s);
         EXPECT_EQ(QDir(profile.desktopDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                   QStringList{u"Local State"_s});
         EXPECT_EQ(readFile(profile.desktopDir + u"/Local State"_s), "Work desktop");
@@ -303,11 +305,11 @@ TEST_F(ProfileDataTest, AReplaceThatCannotPutTheDataBackSaysWhereItIs) {
     });
     files::setMode(parent, 0755);
 
-    EXPECT_EQ(QString::fromUtf8(message), profile.desktopDir +
+    EXPECT_EQ(QString::fromUtf8(message), paths::homeRelative(profile.desktopDir) +
                                               u": No space left on device. The profile could not be put back as it "_s
                                               u"was: its own data is in “"_s +
-                                              profile.desktopDir + backupSuffix() + u"” and “"_s + profile.codeDir +
-                                              backupSuffix() + u"”."_s);
+                                              paths::homeRelative(profile.desktopDir + backupSuffix()) + u"” and “"_s +
+                                              paths::homeRelative(profile.codeDir + backupSuffix()) + u"”."_s);
     EXPECT_EQ(readFile(profile.desktopDir + backupSuffix() + u"/Local State"_s), "Work desktop");
 }
 
@@ -485,7 +487,10 @@ TEST_F(ProfileDataTest, AFailedImportOrDuplicateLeavesNothingThatNoProfileOwns) 
             c.start(reply);
             ASSERT_TRUE(reply.wait()) << c.what;
             ASSERT_TRUE(reply.error) << c.what;
-            EXPECT_TRUE(reply.error->message().endsWith(u"/code/projects/large.jsonl: File too large"_s))
+            // The new profile's folder, from the home folder, then the reason; not the file inside that failed.
+            const QRegularExpression named(u"^"_s + QRegularExpression::escape(paths::homeRelative(profilesRoot)) +
+                                           u"/[^/]+: File too large$"_s);
+            EXPECT_TRUE(named.match(reply.error->message()).hasMatch())
                 << c.what << ": " << reply.error->message().toStdString();
             EXPECT_EQ(QDir(profilesRoot).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                       QStringList{u"personal"_s})

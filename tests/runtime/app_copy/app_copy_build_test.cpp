@@ -378,6 +378,26 @@ TEST(AppCopyBuild, AFailedCopyNamesTheCopyAndTheReason) {
     EXPECT_FALSE(files::exists(RuntimeManager::copyAppPath(profile)));
 }
 
+// Preparing the copy to open it says the same failure as the user reads it: the copy, from the home folder, then the
+// reason; neither the staging name nor the file inside it.
+TEST(AppCopyBuild, PreparingACopyTellsAFailureByTheCopysName) {
+    const QString claude = installedClaude();
+    writeFile(claude + QStringLiteral("/Contents/Resources/app.asar"), QByteArray(1024 * 1024, 'a'));
+    const Profile profile = makeProfile();
+    const QByteArray message = unprivilegedValue([&] {
+        const FileSizeLimit fullDisk(256 * 1024);
+        try {
+            RuntimeManager::ensureRuntime(profile, claude, false);
+        } catch (const Error& error) {
+            return error.message().toUtf8();
+        }
+        return QByteArray("no error");
+    });
+    EXPECT_EQ(QString::fromUtf8(message), paths::homeRelative(RuntimeManager::copyAppPath(profile)) +
+                                              QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_TRUE(message.startsWith("~/")) << message.constData();
+}
+
 // What the build leaves beside the copy while it works: nothing of it may stay once a build or a start has passed.
 QStringList stagingEntries(const Profile& profile) {
     return QDir(RuntimeManager::copyFolder(profile))

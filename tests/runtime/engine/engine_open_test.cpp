@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sys/wait.h>
 #include <thread>
@@ -535,7 +536,9 @@ TEST_F(EngineTest, AFolderThatCannotBeCreatedFailsTheOpenWithItsReason) {
     engine.open(profile);
     EXPECT_TRUE(engine.pending().contains(profile.id));
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.pending().isEmpty(); }, timeout));
-    EXPECT_TRUE(engine.notice().startsWith(QStringLiteral("Couldn't open “Blocked”: "))) << qPrintable(engine.notice());
+    // The folder is named from the home folder, then the system's reason.
+    EXPECT_EQ(engine.notice(), QStringLiteral("Couldn't open “Blocked”: ~/blocker/desktop: ") +
+                                   QString::fromLocal8Bit(std::strerror(ENOTDIR)));
     EXPECT_TRUE(fixtureRecords().isEmpty());
 }
 

@@ -196,6 +196,17 @@ TEST_F(AgentsEditorTest, CopyGoesToEveryProfileItCanWriteAndNamesOnlyThose) {
     EXPECT_EQ(editor.message(), u"Couldn't copy."_s);
 }
 
+// A profile's name may hold a line break or a tab; the status line shows it on one line, each as a space.
+TEST_F(AgentsEditorTest, ProfileNamesInTheStatusLineShowOnOneLine) {
+    const Profile other = addProfile(u"Hobby\nline\ttwo"_s);
+    writeFile(other.codeDir + u"/agents/gamma.md"_s, "g");
+    AgentsEditor editor(work, SetupKind::agents, store);
+    editor.copy({other});
+    EXPECT_EQ(editor.message(), u"Copied “alpha” to Hobby line two. Existing files are never overwritten."_s);
+    editor.pull(other);
+    EXPECT_EQ(editor.message(), u"Pulled 1 agent from Hobby line two (1 already here, kept as they are)."_s);
+}
+
 TEST_F(AgentsEditorTest, OtherProfilesLeaveOutEveryProfileSharingTheFolder) {
     const Profile hobby = addProfile(u"Hobby"_s);
     Profile alias = addProfile(u"Alias"_s);

@@ -239,6 +239,16 @@ TEST_F(ConfigFileEditorTest, CopyRefusesAReplaceWhoseBackupCannotBeMade) {
     EXPECT_FALSE(files::exists(targetFile + u".quorvel-bak"_s));
 }
 
+// A profile's name may hold a line break or a tab; the question and the status line show it on one line.
+TEST_F(ConfigFileEditorTest, TheTargetsNameShowsOnOneLine) {
+    const Profile other = makeProfile(u"Line one\nLine\ttwo"_s, home() + u"/other code"_s);
+    auto model = editor();
+    model->requestCopy(other);
+    EXPECT_EQ(model->replaceTitle(), u"Replace Line one Line two's settings.json?"_s);
+    model->confirmCopy();
+    EXPECT_EQ(model->message(), u"Copied to Line one Line two."_s);
+}
+
 TEST_F(ConfigFileEditorTest, CopyWritesTheTypedTextOverTheTargetsFileAfterAsking) {
     const Profile personal = makeProfile(u"Personal"_s, home() + u"/personal code"_s);
     const QString targetFile = home() + u"/personal code/settings.json"_s;

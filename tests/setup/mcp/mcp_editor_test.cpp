@@ -252,6 +252,22 @@ TEST_F(MCPEditorTest, APresetIsAnUnsavedDraftUntilSaveWritesIt) {
     EXPECT_EQ(editor.message(), u"Added “playwright”, not saved yet. Review the details, then Save to write it."_s);
 }
 
+// A server's key and a profile's name may hold line breaks or tabs; the questions and the status line show each on one
+// line, with a space for each.
+TEST_F(MCPEditorTest, NamesInQuestionsAndTheStatusLineShowOnOneLine) {
+    const Profile other = addProfile(u"Hobby\nline\ttwo"_s);
+    writeServers(codeFile, {{u"line\none"_s, stdioServer(u"s"_s)}});
+    MCPEditor editor(work, store);
+    ASSERT_EQ(editor.selection(), u"line\none"_s);
+    editor.requestCopy({other});
+    EXPECT_EQ(editor.copyTitle(), u"Copy “line one” to Hobby line two?"_s);
+    editor.performCopy();
+    EXPECT_EQ(editor.message(), u"Copied “line one” to Hobby line two."_s);
+    EXPECT_EQ(editor.removeTitle(), u"Remove “line one” from Claude Code?"_s);
+    editor.removeSelected();
+    EXPECT_EQ(editor.message(), u"Removed “line one”."_s);
+}
+
 TEST_F(MCPEditorTest, RemovingTheOnlyServerLeavesNothingSelected) {
     writeServers(codeFile, {{u"solo"_s, stdioServer(u"s"_s)}});
     MCPEditor editor(work, store);

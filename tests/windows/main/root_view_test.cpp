@@ -3,6 +3,7 @@
 #include "platform/file_ops.h"
 #include "ui/cards/card_motion.h"
 #include "ui/style/prominent_button.h"
+#include "ui/style/window_style.h"
 #include "windows/main/banner/compat_banner.h"
 #include "windows/main/banner/compat_banner_model.h"
 #include "windows/main/import/copy_progress_card.h"
@@ -10,6 +11,7 @@
 #include "windows/main/notice_timeline.h"
 #include "windows/main/pending_notices.h"
 #include "windows/main/root_model.h"
+#include "windows/main/sidebar_model.h"
 #include "windows/main/sheets/edit_profile_sheet.h"
 #include "windows/main/sheets/new_profile_sheet.h"
 
@@ -34,6 +36,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionComboBox>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -327,6 +330,62 @@ TEST_F(RootViewTest, TheCardsLeaveTheSidebarsRowsAndSettingsLinkInSightAtEverySi
             if (inWindow.right() >= cards.left()) {
                 EXPECT_LE(inWindow.bottom(), cards.top()) << part->objectName().toStdString();
             }
+        }
+    }
+}
+
+// In a window wide enough for the notice's capsule to stand clear of the sidebar, the sidebar keeps its whole height:
+// only a card drawn over it moves its Settings link up.
+TEST_F(RootViewTest, ANoticeClearOfTheSidebarLeavesItsFooterWhereItWas) {
+    for (int at = 0; at < 3; ++at)
+        addProfile(u"Profile %1"_s.arg(at));
+    auto view = makeView();
+    view->resize(1000, 640);
+    settle();
+    auto* settings = find<QWidget>(*view, u"settingsButton"_s);
+    auto* stack = find<QWidget>(*view, u"bottomStack"_s);
+    const int before = settings->mapTo(view.get(), QPoint(0, 0)).y();
+
+    notices.setNotice(u"“Profile 1” didn't quit."_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack->height() > 0; }, testsupport::hangDeadlineMs));
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settle();
+    testsupport::grabForReview(*view, u"main-window-notice-1000x640.png"_s);
+    ASSERT_LT(stack->x(), view->sidebar().mapTo(view.get(), QPoint(view->sidebar().width(), 0)).x())
+        << "the stack itself reaches over the sidebar";
+    EXPECT_EQ(settings->mapTo(view.get(), QPoint(0, 0)).y(), before);
+}
+
+// Where the sidebar's rows draw a profile's name and, under it, its status, in the window: beside the badge, the two
+// lines centred in the row, as the rows' delegate lays them out.
+std::pair<QRect, QRect> rowTexts(QListView& list, QWidget& window, int row) {
+    const QRect inner = list.visualRect(list.model()->index(row, 0)).adjusted(10, 6, -10, -6);
+    const int left = inner.left() + int(SidebarModel::badgeSize) + 10;
+    const QFontMetrics name(window_style::medium(list.font()));
+    const QFontMetrics status(window_style::caption(list.font()));
+    const int top = inner.top() + (inner.height() - (name.height() + 1 + status.height())) / 2;
+    const QPoint origin = list.viewport()->mapTo(&window, QPoint(0, 0));
+    return {QRect(left, top, inner.right() - left, name.height()).translated(origin),
+            QRect(left, top + name.height() + 1, inner.right() - left, status.height()).translated(origin)};
+}
+
+// The sidebar's names and statuses read at 4.5:1 on the selected row as on the others, in the window as it opens.
+TEST_F(RootViewTest, TheSidebarsRowsReadSelectedOrNot) {
+    const Profile work = addProfile(u"Work"_s, ProfileColor::orange, u"briefcase.fill"_s);
+    addProfile(u"Personal"_s, ProfileColor::purple);
+    runner.setRunning({work.id});
+    auto view = makeView();
+    settle();
+    auto* list = find<QListView>(*view, u"profileList"_s);
+    ASSERT_EQ(list->currentIndex().row(), 0);
+    testsupport::grabForReview(*view, u"main-window-sidebar-selected.png"_s);
+    for (int row = 0; row < 2; ++row) {
+        const auto [name, status] = rowTexts(*list, *view, row);
+        for (const auto& [what, area] : {std::pair{"name", name}, std::pair{"status", status}}) {
+            const qreal measured = testsupport::drawnTextContrast(*view, area);
+            RecordProperty(what + std::to_string(row), QString::number(measured, 'f', 2).toStdString());
+            EXPECT_GE(measured, 4.5) << what << " of row " << row << (row == 0 ? " (selected)" : "");
         }
     }
 }
@@ -857,6 +916,37 @@ TEST_F(RootViewTest, MarkupInANameShowsAsTextInTheWindowAndItsSheets) {
     EXPECT_EQ(find<QLineEdit>(*edit, u"nameField"_s)->text(), sample);
     testsupport::expectShownAsText(*edit, sample);
     progress.finish();
+}
+
+// A long name in the sheet's "Start from" box ends in "…" where the box ends, never cut off mid-letter, and the box
+// keeps within the sheet.
+TEST_F(RootViewTest, ALongNameInStartFromEndsInAnEllipsis) {
+    const QString full = u"Copy setup from “A client with a very long name that goes on and on past the box”"_s;
+    addProfile(u"A client with a very long name that goes on and on past the box"_s);
+    auto view = makeView();
+    view->model().setShowNew(true);
+    auto* sheet = qobject_cast<NewProfileSheet*>(view->newProfileSheet());
+    ASSERT_NE(sheet, nullptr);
+    auto* startFrom = find<QComboBox>(*sheet, u"startFrom"_s);
+    ASSERT_EQ(startFrom->count(), 2);
+    startFrom->setCurrentIndex(1);
+    settle();
+    testsupport::grabForReview(*sheet, u"sheet-new-profile-start-from-long-name.png"_s);
+    EXPECT_LE(startFrom->mapTo(sheet, QPoint(startFrom->width(), 0)).x(), sheet->width());
+    EXPECT_EQ(startFrom->itemData(1, Qt::ToolTipRole).toString(), full);
+
+    // Drawn as the box draws the text shortened to its field: the same picture.
+    const QImage shown = startFrom->grab().toImage();
+    QStyleOptionComboBox option;
+    option.initFrom(startFrom);
+    option.editable = false;
+    option.currentText = full;
+    const QRect field =
+        startFrom->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, startFrom);
+    const QString elided = startFrom->fontMetrics().elidedText(full, Qt::ElideRight, field.width());
+    ASSERT_TRUE(elided.endsWith(u'…'));
+    startFrom->setItemText(1, elided);
+    EXPECT_EQ(startFrom->grab().toImage(), shown);
 }
 
 TEST_F(RootViewTest, NewProfileSheetSaysALongNameIsShortenedForFiles) {

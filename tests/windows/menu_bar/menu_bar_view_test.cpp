@@ -1,5 +1,6 @@
 #include "menu_bar/menu_bar_fixture.h"
 #include "markup_check.h"
+#include "ink.h"
 #include "review.h"
 #include "test_home.h"
 
@@ -207,21 +208,29 @@ TEST_F(MenuBarViewTest, MarkupInNamesAndAddressesShowsAsText) {
     }
 }
 
-// Each row is one line of name over one line of caption, whatever the name holds, and its green "Running" reads on
-// the window's background.
+// Each row is one line of name over one line of caption, whatever the name holds (a tab is a space, not a wide tab
+// stop), beside its badge in any script, and its green "Running" reads on the window's background.
 TEST_F(MenuBarViewTest, RowsShowTheNameOnOneLineAndARunningTagThatReads) {
-    const QList<Profile> profiles = f.addProfiles(
-        {QStringLiteral("Work\nLaptop"), QStringLiteral("Home\r\nOffice\u2028B"), QStringLiteral("Plain")});
-    f.runner.setRunning({profiles[0].id, profiles[1].id, profiles[2].id});
+    const QList<Profile> profiles =
+        f.addProfiles({QStringLiteral("Work\nLaptop"), QStringLiteral("Home\r\nOffice\u2028B"),
+                       QStringLiteral("Tab\tstop"), QStringLiteral("עברית Hebrew"), QStringLiteral("Plain")});
+    f.runner.setRunning({profiles[0].id, profiles[1].id, profiles[2].id, profiles[3].id, profiles[4].id});
     testsupport::grabForReview(view, QStringLiteral("menu-bar-names-with-line-breaks.png"));
-    const QStringList shown{QStringLiteral("Work Laptop"), QStringLiteral("Home Office B"), QStringLiteral("Plain")};
+    const QStringList shown{QStringLiteral("Work Laptop"), QStringLiteral("Home Office B"), QStringLiteral("Tab stop"),
+                            QStringLiteral("עברית Hebrew"), QStringLiteral("Plain")};
     const QList<MenuBarRowView*> rows = view.rowViews();
-    ASSERT_EQ(rows.size(), 3);
-    for (int index = 0; index < 3; ++index) {
+    ASSERT_EQ(rows.size(), 5);
+    for (int index = 0; index < 5; ++index) {
         auto* name = rows[index]->findChild<QLabel*>(QStringLiteral("rowName"));
         EXPECT_EQ(name->text(), shown[index]);
+        // The name's first ink stands at the label's leading edge, next to the badge, and it is no wider than its
+        // words: a tab would stretch it to the next tab stop.
+        const QList<std::pair<int, int>> ink = testsupport::inkColumnRuns(name->grab().toImage());
+        ASSERT_FALSE(ink.isEmpty()) << index;
+        EXPECT_LE(ink.first().first, 3) << index;
+        EXPECT_LE(ink.last().second, name->fontMetrics().horizontalAdvance(shown[index]) + 3) << index;
         // Every row as tall as the one whose name has no break.
-        EXPECT_EQ(rows[index]->height(), rows[2]->height()) << index;
+        EXPECT_EQ(rows[index]->height(), rows[4]->height()) << index;
         EXPECT_LE(name->height(), 2 * name->fontMetrics().height() - 1) << index;
         auto* tag = rows[index]->findChild<QLabel*>(QStringLiteral("runningTag"));
         ASSERT_TRUE(tag->isVisibleTo(rows[index]));

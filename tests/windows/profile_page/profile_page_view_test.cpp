@@ -44,6 +44,20 @@ bool shown(QWidget& page, const QString& name) {
     return widget && widget->isVisibleTo(&page);
 }
 
+// The colour of a button's symbol as the button draws it now: its icon's most opaque pixel.
+QColor symbolInk(QPushButton& button) {
+    const QImage icon = button.icon()
+                            .pixmap(button.iconSize(), button.isEnabled() ? QIcon::Normal : QIcon::Disabled)
+                            .toImage()
+                            .convertToFormat(QImage::Format_ARGB32);
+    QRgb ink = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            if (qAlpha(icon.pixel(x, y)) > qAlpha(ink))
+                ink = icon.pixel(x, y);
+    return QColor::fromRgb(qRed(ink), qGreen(ink), qBlue(ink));
+}
+
 QStringList visibleButtonTitles(QWidget& parent) {
     QStringList titles;
     for (QPushButton* button : parent.findChildren<QPushButton*>()) {
@@ -146,6 +160,40 @@ TEST_F(ProfilePageViewTest, StoppedProfile) {
     EXPECT_FALSE(starting->isEnabled());
 }
 
+// Every text of the page reads at 4.5:1 where it is drawn, at the size the main window gives it, the coloured and
+// secondary ones included: the header's "Running" and address, the sizes and paths of the folders, the usage, the
+// hints and the footers of the sections.
+TEST_F(ProfilePageViewTest, EveryTextReadsWhereItIsDrawn) {
+    Profile work = addProfile(QStringLiteral("Client Work"));
+    work.env = {EnvVar{.key = QStringLiteral("HTTPS_PROXY"), .value = QStringLiteral("http://proxy:3128")}};
+    store->update(work);
+    emails.found(work.desktopDir, QStringLiteral("ada@example.org"));
+    sizes = {{work.desktopDir, 1'234'567'890}, {work.codeDir, 45'678'901}};
+    usages = {{work.codeDir, {12'345, 1'234'567, 98'765, 9'876'543}}};
+    engine.set({work.id}, {}, {work.id});
+    const auto model = makeModel(work.id);
+    ProfilePageView view(*model);
+    view.resize(profilePageSize);
+    view.show();
+    background.drain();
+    review(view, QStringLiteral("profile-page-contrast"));
+    ASSERT_EQ(child<QLabel>(view, QStringLiteral("headerStatus"))->text(), QStringLiteral("Running"));
+
+    // The form is measured whole, as it scrolls; what stands outside it, as the page shows it.
+    QWidget* form = child<QWidget>(view, QStringLiteral("profileForm"));
+    int measured = 0;
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&view) || label->text().isEmpty())
+            continue;
+        QWidget& drawnIn = form->isAncestorOf(label) ? *form : static_cast<QWidget&>(view);
+        const qreal ratio = drawnTextContrast(drawnIn, *label);
+        EXPECT_GE(ratio, 4.5) << label->objectName().toStdString() << " “" << label->text().left(40).toStdString()
+                              << "”";
+        ++measured;
+    }
+    EXPECT_GE(measured, 15);
+}
+
 TEST_F(ProfilePageViewTest, RunningProfileWithUsageAndSizes) {
     Profile work = addProfile(QStringLiteral("Client Work"));
     work.symbol = QStringLiteral("briefcase.fill");
@@ -213,6 +261,12 @@ TEST_F(ProfilePageViewTest, RunningProfileWithUsageAndSizes) {
     model->setDockBusy(false);
     EXPECT_TRUE(dock->isEnabled());
     EXPECT_TRUE(launcher->isEnabled());
+    // Enabled again, each symbol is drawn in the button's enabled text colour, not the grey it had while disabled.
+    for (QPushButton* button : {dock, launcher}) {
+        const QColor expected = button->palette().color(QPalette::Active, QPalette::ButtonText);
+        EXPECT_TRUE(near(symbolInk(*button).rgb(), expected, 8))
+            << button->objectName().toStdString() << ": " << symbolInk(*button).name().toStdString();
+    }
 
     // The copy-from menus list the other profiles, a long name shortened in its middle and whole in its tooltip;
     // choosing one asks for the copy into this profile.

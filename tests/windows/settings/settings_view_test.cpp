@@ -476,6 +476,11 @@ TEST(SettingsView, ALongFailureReadsWholeWithSyncNowInReach) {
         auto* tab = child<QScrollArea>(view, "iCloudTab");
         ASSERT_TRUE(status && last && syncNow && footer && tab);
         EXPECT_EQ(status->text(), f.sync.status());
+        // The file is named from the home folder.
+        EXPECT_TRUE(
+            status->text().endsWith(QStringLiteral("(~") + given.refused + QStringLiteral(": Permission denied)")))
+            << status->text().toStdString();
+        EXPECT_FALSE(status->text().contains(home())) << status->text().toStdString();
         EXPECT_EQ(view.width(), 540) << "the window keeps its fixed width";
         const QRect viewport = tab->viewport()->rect();
         for (QWidget* part : std::initializer_list<QWidget*>{status, last, syncNow, footer}) {
@@ -491,6 +496,34 @@ TEST(SettingsView, ALongFailureReadsWholeWithSyncNowInReach) {
         QTest::mouseClick(syncNow, Qt::LeftButton);
         EXPECT_GT(f.kv.synchronizations, before);
     }
+}
+
+// Every text of every tab reads at 4.5:1 where it is drawn, the secondary and fainter ones included: the footers, the
+// installed version, the shell line, the sync status and the time of the last sync.
+TEST(SettingsView, EveryTextReadsWhereItIsDrawn) {
+    SettingsFixture f;
+    f.kv.account = true;
+    f.sync.setEnabled(true);
+    ASSERT_TRUE(f.sync.lastSync().isValid());
+    SettingsView view(f.services());
+    view.show();
+    int measured = 0;
+    for (int tab = 0; tab < view.count(); ++tab) {
+        screenshot(view, tab, QStringLiteral("settings-contrast-%1.png").arg(tab));
+        // The tab's content is measured whole, as it scrolls.
+        auto* scroll = qobject_cast<QScrollArea*>(view.widget(tab));
+        ASSERT_TRUE(scroll && scroll->widget()) << tab;
+        for (QLabel* label : scroll->widget()->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            const qreal ratio = testsupport::drawnTextContrast(*scroll->widget(), *label);
+            EXPECT_GE(ratio, 4.5) << label->objectName().toStdString() << " “" << label->text().left(40).toStdString()
+                                  << "” on tab " << tab;
+            ++measured;
+        }
+    }
+    EXPECT_EQ(child<QLabel>(view, "cloudLastSync")->text(), QStringLiteral("just now"));
+    EXPECT_GE(measured, 10);
 }
 
 TEST(SettingsView, SyncOnWithoutASyncShowsTheStatusWithoutATime) {

@@ -70,14 +70,14 @@ void grabAtRealSize(QWidget& widget, const QString& name) {
     testsupport::saveForReview(image, name);
 }
 
-// The contrast of a widget's text with what lies behind it, as drawn inside the view: the background is the colour
-// most pixels of the widget's rectangle have, the text the pixel that differs most from it.
+// The contrast of a widget's text with what lies behind it, as drawn inside the view at its real size, one pixel per
+// point, where the strokes of small text come out lighter than their colour: the background is the colour most
+// pixels of the widget's rectangle have, the text the pixel that differs most from it.
 double drawnContrast(QWidget& view, QWidget& text) {
     QCoreApplication::processEvents();
-    QImage image(view.size() * 2, QImage::Format_RGB32);
-    image.setDevicePixelRatio(2);
+    QImage image(view.size(), QImage::Format_RGB32);
     view.render(&image);
-    const QRect area(text.mapTo(&view, QPoint(0, 0)) * 2, text.size() * 2);
+    const QRect area(text.mapTo(&view, QPoint(0, 0)), text.size());
     QHash<QRgb, int> counts;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
@@ -889,8 +889,6 @@ TEST_F(SetupWindowTest, LongServerNamesAreElidedAndAnotherServerStartsAtTheTopOf
     EXPECT_EQ(scroll->value(), 0);
 }
 
-// A profile's name and a server's key may hold line breaks; the title bar, the list and the editor's header show each
-// on one line, with the breaks as spaces, and the whole key in the tooltip.
 // A file that could not be saved is named once, from the home folder, then the reason.
 TEST_F(SetupWindowTest, AFailedSaveNamesTheFileOnceFromTheHomeFolder) {
     const QString file = work.codeDir + u"/CLAUDE.md"_s;
@@ -904,13 +902,15 @@ TEST_F(SetupWindowTest, AFailedSaveNamesTheFileOnceFromTheHomeFolder) {
     click(child<QPushButton>(pane, u"save"_s));
     auto* message = child<QLabel>(pane, u"statusMessage"_s);
     ASSERT_TRUE(message);
-    const QString shown = QStringLiteral("Couldn't save: ") + paths::homeRelative(file) + u": "_s;
-    EXPECT_TRUE(message->text().startsWith(shown)) << message->text().toStdString();
-    EXPECT_TRUE(shown.startsWith(u"Couldn't save: ~/"_s));
-    EXPECT_EQ(message->text().count(QFileInfo(file).fileName()), 1) << message->text().toStdString();
+    ASSERT_TRUE(file.startsWith(testsupport::home() + u'/'));
+    EXPECT_EQ(message->text(),
+              u"Couldn't save: ~"_s + file.mid(testsupport::home().size()) + u": Filename refers to a directory"_s)
+        << message->text().toStdString();
     grabAtRealSize(pane, u"setup-claude-md-save-failed.png"_s);
 }
 
+// A profile's name and a server's key may hold line breaks; the title bar, the list and the editor's header show each
+// on one line, with the breaks as spaces, and the whole key in the tooltip.
 TEST_F(SetupWindowTest, NamesWithLineBreaksShowOnOneLine) {
     Profile renamed = work;
     renamed.name = u"Work line one\nand two"_s;

@@ -5,6 +5,7 @@
 #include "platform/prompter.h"
 #include "profiles/app_paths.h"
 #include "profiles/data/copy_progress.h"
+#include "profiles/failure_text.h"
 #include "profiles/data/profile_data.h"
 #include "profiles/data/setup_copy.h"
 #include "profiles/profile_store.h"
@@ -252,7 +253,7 @@ void ImportController::runCopy(const ImportCandidate& candidate, ProfileColor co
                 self->refreshCandidates();
         },
         [self, engine](const Error& error) {
-            engine->post(error.message());
+            engine->post(failureText(error));
             if (self)
                 self->refreshCandidates();
         });
@@ -265,7 +266,7 @@ void ImportController::runInPlace(const ImportCandidate& candidate, ProfileColor
         emit profileImported(profile.id);
         m_engine.post(u"Imported "_s + quoted(candidate.name) + u" in place."_s);
     } catch (const Error& error) {
-        m_engine.post(error.message());
+        m_engine.post(failureText(error));
     }
     refreshCandidates();
 }

@@ -3,7 +3,7 @@
 #include "ui/badge/symbol_image.h"
 #include "ui/cards/card_motion.h"
 #include "ui/cards/floating_card.h"
-#include "ui/style/one_line.h"
+#include "platform/one_line.h"
 #include "ui/style/prominent_button.h"
 #include "ui/style/window_style.h"
 #include "windows/main/import/import_controller.h"

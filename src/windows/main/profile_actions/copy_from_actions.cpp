@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "profiles/data/copy_progress.h"
+#include "profiles/failure_text.h"
 #include "profiles/data/extension_copy.h"
 #include "profiles/data/plugin_copy.h"
 #include "profiles/data/profile_data.h"
@@ -79,7 +80,7 @@ void CopyFromActions::copySessionsFrom(const Profile& source, const Profile& tar
             else
                 finish(u"No new sessions to copy from "_s + quoted(source.name) + u'.');
         },
-        [finish](const Error& error) { finish(error.message()); });
+        [finish](const Error& error) { finish(failureText(error)); });
 }
 
 } // namespace quorvel

@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "profiles/app_paths.h"
 #include "profiles/data/copy_progress.h"
+#include "profiles/failure_text.h"
 #include "profiles/data/profile_data.h"
 #include "profiles/profile_store.h"
 #include "runtime/shell/shell_wrappers.h"
@@ -51,7 +52,7 @@ void DataSourceActions::startDuplicate(const Profile& profile, const QString& na
     ProfileStore* store = &m_store;
     m_data.duplicateProfile(
         profile, text::trimBlanks(name), engine, [store](const Profile&) { syncShellWrappers(store->profiles()); },
-        [engine](const Error& error) { engine->post(error.message()); });
+        [engine](const Error& error) { engine->post(failureText(error)); });
 }
 
 std::optional<QString> DataSourceActions::copiedFrom(const Profile& profile) {
@@ -123,7 +124,7 @@ void DataSourceActions::startReplace(const Profile& profile, const ImportCandida
             const Profile current = self->m_store.profile(profile.id).value_or(profile);
             self->m_refreshSizes(current, post);
         },
-        [engine](const Error& error) { engine->post(error.message()); });
+        [engine](const Error& error) { engine->post(failureText(error)); });
 }
 
 } // namespace quorvel

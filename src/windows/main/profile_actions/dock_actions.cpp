@@ -4,6 +4,7 @@
 #include "platform/desktop_services.h"
 #include "platform/error.h"
 #include "profiles/app_settings.h"
+#include "profiles/failure_text.h"
 #include "profiles/profile.h"
 #include "profiles/profile_store.h"
 #include "runtime/app_copy/app_copy_upkeep.h"
@@ -54,7 +55,7 @@ bool addLauncherToDock(const Profile& profile, EngineAccess& engine) {
         written = createLauncher(profile);
         pinned = pinToDock(written.bundle, RuntimeManager::appName(profile), launcherBundleIdentifier(profile));
     } catch (const Error& error) {
-        engine.post(u"Couldn't add to Dock: "_s + error.message());
+        engine.post(u"Couldn't add to Dock: "_s + failureText(error));
         return false;
     }
     if (!pinned) {
@@ -177,7 +178,7 @@ void DockActions::createLauncher(const Profile& shown) {
                  try {
                      written = quorvel::createLauncher(profile);
                  } catch (const Error& error) {
-                     engine.post(u"Couldn't create launcher: "_s + error.message());
+                     engine.post(u"Couldn't create launcher: "_s + failureText(error));
                      finished();
                      return;
                  }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/style/one_line.h"
+#include "platform/one_line.h"
 
 #include <QString>
 

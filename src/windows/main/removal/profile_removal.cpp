@@ -7,6 +7,7 @@
 #include "platform/timer_scheduler.h"
 #include "profiles/app_paths.h"
 #include "profiles/data/copy_progress.h"
+#include "profiles/failure_text.h"
 #include "profiles/profile_store.h"
 #include "runtime/app_copy/launcher_app.h"
 #include "runtime/app_copy/profile_jobs.h"
@@ -23,11 +24,10 @@
 namespace quorvel {
 namespace {
 
-// The system's reason alone: a file error names its path first, and the message already names the folder.
+// The system's reason alone when the failure is the folder's own, which the message names already; else the failure
+// as every message tells it.
 QString reasonOf(const Error& error, const QString& path) {
-    const QString prefix = path + QStringLiteral(": ");
-    const QString message = error.message();
-    return message.startsWith(prefix) ? message.mid(prefix.size()) : message;
+    return error.path() == path ? error.reason() : failureText(error);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/file_ops.h"
 #include "profiles/app_paths.h"
 #include "profiles/data/copy_progress.h"
+#include "profiles/failure_text.h"
 #include "profiles/profile_store.h"
 #include "profiles/protected_folders.h"
 #include "windows/main/profile_actions/engine_access.h"
@@ -89,8 +90,7 @@ bool SourceDeletion::check(const Profile& profile) {
         try {
             m_removalCheck(path);
         } catch (const Error& error) {
-            reason =
-                QStringLiteral("Can't delete: ") + QString(error.message()).replace(path, paths::homeRelative(path));
+            reason = QStringLiteral("Can't delete: ") + failureText(error);
         }
     }
     setError(reason.value_or(QString()));
@@ -119,7 +119,7 @@ bool SourceDeletion::deleteSource(const QUuid& profileId, const QString& path) {
             try {
                 remover(path);
             } catch (const Error& error) {
-                return error.message();
+                return failureText(error);
             }
             return std::nullopt;
         },
@@ -129,8 +129,7 @@ bool SourceDeletion::deleteSource(const QUuid& profileId, const QString& path) {
                 deletion->setBusy(false);
             if (failure) {
                 if (deletion)
-                    deletion->setError(QStringLiteral("Couldn't delete: ") +
-                                       QString(*failure).replace(path, paths::homeRelative(path)));
+                    deletion->setError(QStringLiteral("Couldn't delete: ") + *failure);
                 return;
             }
             // The profile as it is now, which may have been edited meanwhile.

@@ -1,13 +1,13 @@
 #include "windows/main/sheets/new_profile_model.h"
 
 #include "platform/error.h"
-#include "profiles/app_paths.h"
+#include "profiles/failure_text.h"
 #include "profiles/data/extension_copy.h"
 #include "profiles/data/plugin_copy.h"
 #include "profiles/data/profile_data.h"
 #include "profiles/data/setup_copy.h"
 #include "profiles/profile_store.h"
-#include "ui/style/one_line.h"
+#include "platform/one_line.h"
 
 namespace quorvel {
 
@@ -54,7 +54,7 @@ bool NewProfileModel::create() {
     try {
         profile = m_services.data.createEmptyProfile(m_draft.trimmedName(), m_draft.color(), m_draft.symbol());
     } catch (const Error& failure) {
-        m_error = paths::withHomeRelativePaths(failure.message());
+        m_error = failureText(failure);
         emit changed();
         return false;
     }

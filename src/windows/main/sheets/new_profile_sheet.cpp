@@ -1,5 +1,6 @@
 #include "windows/main/sheets/new_profile_sheet.h"
 
+#include "ui/style/elided_combo_box.h"
 #include "ui/style/text_colours.h"
 #include "ui/style/window_style.h"
 #include "windows/main/sheets/draft_editor.h"
@@ -28,7 +29,7 @@ NewProfileSheet::NewProfileSheet(NewProfileModel& model, QWidget* parent)
                                 u"A fully separate Claude: its own sign-in, chats, agents, memory and storage."_s,
                                 u"Name (e.g. Work, Client, Personal)"_s},
                                this)),
-      m_startFrom(new QComboBox(this)), m_copyOptions(new QWidget(this)),
+      m_startFrom(new ElidedComboBox(this)), m_copyOptions(new QWidget(this)),
       m_copyPlugins(new QCheckBox(u"Also copy plugins and marketplaces"_s, m_copyOptions)),
       m_copyExtensions(new QCheckBox(u"Also copy Desktop extensions"_s, m_copyOptions)),
       m_error(window_style::makeLabel(QString(), window_style::callout(font()), Tone::primary, this)),
@@ -106,8 +107,11 @@ void NewProfileSheet::follow() {
         same = m_startFrom->itemText(i) == sources.at(i).title && m_startFrom->itemData(i).toUuid() == sources.at(i).id;
     if (!same) {
         m_startFrom->clear();
-        for (const auto& source : sources)
+        for (const auto& source : sources) {
             m_startFrom->addItem(source.title, source.id ? QVariant(*source.id) : QVariant());
+            // A long name shows shortened, in the button and in its list: the tooltip has it whole.
+            m_startFrom->setItemData(m_startFrom->count() - 1, source.title, Qt::ToolTipRole);
+        }
     }
     int chosen = 0;
     for (int i = 0; i < sources.size(); ++i) {

@@ -4,6 +4,7 @@
 #include "ui/badge/symbol_image.h"
 #include "ui/style/elided_label.h"
 #include "ui/style/menu_bar_style.h"
+#include "ui/style/text_colours.h"
 #include "ui/style/window_style.h"
 #include "windows/profile_page/profile_page_model.h"
 #include "windows/profile_page/sections/page_form.h"
@@ -150,7 +151,8 @@ void PageHeader::refresh() {
         symbolIcon(running ? QStringLiteral("circle.fill") : QStringLiteral("circle"), 10, statusColor).pixmap(10, 10));
     m_status->setText(running ? QStringLiteral("Running") : QStringLiteral("Not running"));
     QPalette statusPalette = m_status->palette();
-    statusPalette.setColor(QPalette::WindowText, statusColor);
+    // The symbol keeps the plain colour; the text, small, is made to read at 4.5:1.
+    statusPalette.setColor(QPalette::WindowText, text_colours::readableText(statusColor, palette()));
     m_status->setPalette(statusPalette);
 
     const QList<HeaderButton> specs = m_model.headerButtons();

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quorvel::page_form {
 namespace {
 
@@ -93,24 +95,27 @@ QPushButton* symbolButton(const QString& title, const QString& symbol, const QSt
 }
 
 void setButtonSymbol(QAbstractButton& button, const QString& symbol) {
-    const QPalette::ColorGroup group = button.isEnabled() ? QPalette::Active : QPalette::Disabled;
-    const QColor color = button.palette().color(group, QPalette::ButtonText);
-    if (button.text().isEmpty()) {
-        button.setIcon(symbolIcon(symbol, symbolSide, color));
-        return;
-    }
     // The style leaves only a hair between a button's icon and its text; the icon brings its own space after it.
+    const bool withText = !button.text().isEmpty();
+    const QSize size(symbolSide + (withText ? symbolTextGap : 0), symbolSide);
+    // Drawn for the enabled and the disabled button alike, each in its text's colour, so the symbol follows the
+    // button's state whenever that changes, before or after this.
     QIcon icon;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QImage padded(QSize(symbolSide + symbolTextGap, symbolSide) * ratio, QImage::Format_ARGB32_Premultiplied);
-        padded.setDevicePixelRatio(ratio);
-        padded.fill(Qt::transparent);
-        QPainter painter(&padded);
-        painter.drawImage(QPointF(0, 0), symbolImage(symbol, symbolSide, color, ratio));
-        painter.end();
-        icon.addPixmap(QPixmap::fromImage(padded));
+    for (const auto& [mode, group] :
+         {std::pair{QIcon::Normal, QPalette::Active}, std::pair{QIcon::Disabled, QPalette::Disabled}}) {
+        const QColor color = button.palette().color(group, QPalette::ButtonText);
+        for (const qreal ratio : {1.0, 2.0}) {
+            QImage padded(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            padded.setDevicePixelRatio(ratio);
+            padded.fill(Qt::transparent);
+            QPainter painter(&padded);
+            painter.drawImage(QPointF(0, 0), symbolImage(symbol, symbolSide, color, ratio));
+            painter.end();
+            icon.addPixmap(QPixmap::fromImage(padded), mode);
+        }
     }
-    button.setIconSize(QSize(symbolSide + symbolTextGap, symbolSide));
+    if (withText)
+        button.setIconSize(size);
     button.setIcon(icon);
 }
 

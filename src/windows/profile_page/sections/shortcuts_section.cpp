@@ -2,7 +2,7 @@
 
 #include "ui/style/action_text.h"
 #include "ui/style/elided_label.h"
-#include "ui/style/one_line.h"
+#include "platform/one_line.h"
 #include "ui/style/plain_text.h"
 #include "windows/profile_page/profile_page_model.h"
 #include "windows/profile_page/sections/page_form.h"

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 using namespace quorvel;
@@ -206,8 +208,8 @@ TEST_F(DockActionsTest, AnAppCopyThatCannotBeMadeChangesNothing) {
     settle();
 
     ASSERT_EQ(engine.notices.size(), 1);
-    EXPECT_TRUE(engine.notices[0].startsWith(u"Couldn't add to Dock: "_s)) << engine.notices[0].toStdString();
-    EXPECT_GT(engine.notices[0].size(), u"Couldn't add to Dock: "_s.size());
+    EXPECT_EQ(engine.notices[0],
+              u"Couldn't add to Dock: ~/Nowhere/Claude.app: "_s + QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_EQ(actions.dockTick(), 0);
     EXPECT_EQ(tilesOnDisk(), QList<Tile>{foreign(safari)});
 
@@ -274,7 +276,9 @@ TEST_F(DockActionsTest, ALauncherThatCannotBeWrittenIsReported) {
     actions.createLauncher(profile);
 
     ASSERT_EQ(engine.notices.size(), 1);
-    EXPECT_TRUE(engine.notices[0].startsWith(u"Couldn't create launcher: "_s)) << engine.notices[0].toStdString();
+    // Named by the launcher it would have been, from the home folder, never by the folder it was staged in.
+    EXPECT_EQ(engine.notices[0], u"Couldn't create launcher: ~/Applications/Quorvel Profiles/Claude Work-Home.app: "_s +
+                                     QString::fromLocal8Bit(std::strerror(ENOTDIR)));
     EXPECT_FALSE(actions.launcherMade());
     EXPECT_TRUE(revealed.isEmpty());
 }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -167,8 +168,10 @@ TEST_F(ImportTest, AFailedCopyPostsItsErrorAndSelectsNothing) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.notices.isEmpty(); }, 60000));
     }
 
-    EXPECT_TRUE(engine.lastNotice().endsWith(u"/IndexedDB/chats.db: File too large"_s))
-        << engine.lastNotice().toStdString();
+    // The copy is named once, from the home folder, then the reason: not the file inside it that failed.
+    const QRegularExpression named(u"^"_s + QRegularExpression::escape(paths::homeRelative(profilesRoot)) +
+                                   u"/[^/]+: File too large$"_s);
+    EXPECT_TRUE(named.match(engine.lastNotice()).hasMatch()) << engine.lastNotice().toStdString();
     EXPECT_EQ(store.profiles().size(), 1);
     EXPECT_TRUE(selected.isEmpty());
     EXPECT_FALSE(progress.isCopying());

@@ -1,5 +1,3 @@
-#include "windows/main/profile_actions/copy_from_actions.h"
-#include "windows/main/profile_actions/copy_from_menus.h"
 #include "windows/main/profile_actions/data_source_actions.h"
 #include "windows/main/profile_actions/data_source_section.h"
 
@@ -97,36 +95,6 @@ TEST_F(ProfileActionViewsTest, TheReplaceButtonsArrowSitsOnTheLineOfItsTitle) {
                                       << ", arrow rows " << arrowTop << "-" << arrowBottom);
     EXPECT_LE(arrowBottom, baseline) << "the arrow hangs below the title's baseline";
     EXPECT_GE(arrowTop, titleTop);
-}
-
-TEST_F(ProfileActionViewsTest, CopyFromMenusListTheOtherProfilesAndRunTheirCopy) {
-    testsupport::writeFile(home2.codeDir + u"/CLAUDE.md"_s, "home notes");
-    CopyFromActions actions(store, data, progress, engine, [](const Profile&, std::function<void()> done) { done(); });
-    QMenu menu;
-    fillCopyFromMenu(menu, actions, CopyFromKind::setup, work);
-    EXPECT_EQ(menu.title(), u"Copy Setup From…"_s);
-    EXPECT_EQ(titles(menu), QStringList{u"Home"_s});
-
-    menu.actions().first()->trigger();
-    EXPECT_EQ(engine.notices, QStringList{u"Copied 1 item from “Home”."_s});
-    EXPECT_EQ(testsupport::readFile(work.codeDir + u"/CLAUDE.md"_s), "home notes");
-
-    for (const CopyFromKind kind :
-         {CopyFromKind::plugins, CopyFromKind::extensions, CopyFromKind::setup, CopyFromKind::sessions}) {
-        EXPECT_TRUE(copyFromEnabled(kind, false));
-        EXPECT_EQ(copyFromEnabled(kind, true), kind == CopyFromKind::setup);
-    }
-}
-
-TEST_F(ProfileActionViewsTest, CopyFromMenusShowAProfileNameWithAnAmpersandAsItIs) {
-    Profile rnd = addProfile(u"R&D"_s, u"rnd"_s);
-    CopyFromActions actions(store, data, progress, engine, [](const Profile&, std::function<void()> done) { done(); });
-    QMenu menu;
-    fillCopyFromMenu(menu, actions, CopyFromKind::setup, work);
-    QStringList shown;
-    for (const QAction* action : menu.actions())
-        shown.append(action->iconText());
-    EXPECT_EQ(shown, (QStringList{u"Home"_s, u"R&D"_s}));
 }
 
 } // namespace
