@@ -1,6 +1,7 @@
 #include "windows/main/sheets/new_profile_sheet.h"
 
 #include "ui/style/elided_combo_box.h"
+#include "ui/style/plain_text.h"
 #include "ui/style/text_colours.h"
 #include "ui/style/window_style.h"
 #include "windows/main/sheets/draft_editor.h"
@@ -110,7 +111,7 @@ void NewProfileSheet::follow() {
         for (const auto& source : sources) {
             m_startFrom->addItem(source.title, source.id ? QVariant(*source.id) : QVariant());
             // A long name shows shortened, in the button and in its list: the tooltip has it whole.
-            m_startFrom->setItemData(m_startFrom->count() - 1, source.title, Qt::ToolTipRole);
+            m_startFrom->setItemData(m_startFrom->count() - 1, plainToolTip(source.title), Qt::ToolTipRole);
         }
     }
     int chosen = 0;
