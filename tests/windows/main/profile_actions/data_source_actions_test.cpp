@@ -2,6 +2,7 @@
 #include "profiles/app_paths.h"
 #include "windows/main/profile_actions/data_source_actions.h"
 
+#include "claude_code_process.h"
 #include "data_fixture.h"
 #include "fake_engine_access.h"
 #include "fake_prompter.h"
@@ -175,15 +176,11 @@ TEST_F(DataSourceTest, AReplaceChecksTheProfileTheSourceAndRunningCopiesInThisOr
     const QString quitSource = u"Quit “Home” Claude first, then replace."_s;
     const QString anotherCopy = u"Another copy is still running."_s;
     // The profile's Claude Code, started with its command: a process whose environment names the Code folder.
-    QProcess claudeCode;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"CLAUDE_CONFIG_DIR"_s, work.codeDir);
-    claudeCode.setProcessEnvironment(environment);
-    claudeCode.start(u"sleep"_s, {u"600"_s});
-    ASSERT_TRUE(claudeCode.waitForStarted());
+    const std::unique_ptr<QProcess> claudeCode = testsupport::startClaudeCodeOf(work.codeDir);
+    ASSERT_EQ(claudeCode->state(), QProcess::Running);
     const QString quitClaudeCode =
         u"“sleep” (process %1) uses the Claude Code folder of “Work”. Quit it first, then replace."_s.arg(
-            claudeCode.processId());
+            claudeCode->processId());
     struct Case {
         const char* what;
         bool profileRuns;
@@ -213,8 +210,8 @@ TEST_F(DataSourceTest, AReplaceChecksTheProfileTheSourceAndRunningCopiesInThisOr
         EXPECT_EQ(readFile(work.desktopDir + u"/Local State"_s), "Work desktop");
         EXPECT_TRUE(QDir(profilesRoot + u"/work"_s).entryList({u"*.backup-*"_s}, QDir::AllEntries).isEmpty());
     }
-    claudeCode.kill();
-    claudeCode.waitForFinished();
+    claudeCode->kill();
+    claudeCode->waitForFinished();
     ASSERT_EQ(prompter.asked.size(), 4);
     EXPECT_EQ(prompter.asked[0].message, u"Replace “Work” data with “Home”?"_s);
     EXPECT_EQ(prompter.asked[0].buttons, (QStringList{u"Back Up Current Data and Replace"_s, u"Cancel"_s}));

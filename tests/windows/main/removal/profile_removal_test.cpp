@@ -1,5 +1,6 @@
 #include "removal_fixture.h"
 
+#include "claude_code_process.h"
 #include "file_size_limit.h"
 #include "hang_deadline.h"
 #include "test_home.h"
@@ -390,16 +391,12 @@ TEST_F(ProfileRemovalTest, ARemovalWaitsForTheProfilesRunningJobAndRemovesWhatIt
 // moved to the Trash, or make it again: a removal with the data is refused, naming it; one from the list only is not.
 TEST_F(ProfileRemovalTest, ARemovalWithTheDataIsRefusedWhileTheProfilesClaudeCodeRuns) {
     const Profile work = addCreated(u"Work"_s);
-    QProcess claudeCode;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"CLAUDE_CONFIG_DIR"_s, work.codeDir);
-    claudeCode.setProcessEnvironment(environment);
-    claudeCode.start(u"sleep"_s, {u"600"_s});
-    ASSERT_TRUE(claudeCode.waitForStarted());
+    const std::unique_ptr<QProcess> claudeCode = testsupport::startClaudeCodeOf(work.codeDir);
+    ASSERT_EQ(claudeCode->state(), QProcess::Running);
 
     removal.remove(work.id, true);
     EXPECT_EQ(engine.notices, QStringList{u"“sleep” (process %1) uses the Claude Code folder of “Work”. Quit it first, "
-                                          u"then remove the profile."_s.arg(claudeCode.processId())});
+                                          u"then remove the profile."_s.arg(claudeCode->processId())});
     EXPECT_TRUE(stored(work));
     EXPECT_TRUE(files::exists(work.codeDir));
     EXPECT_TRUE(teardown.calls.isEmpty());
@@ -407,8 +404,8 @@ TEST_F(ProfileRemovalTest, ARemovalWithTheDataIsRefusedWhileTheProfilesClaudeCod
     removal.remove(work.id, false);
     EXPECT_FALSE(stored(work));
     EXPECT_TRUE(files::exists(work.codeDir));
-    claudeCode.kill();
-    claudeCode.waitForFinished();
+    claudeCode->kill();
+    claudeCode->waitForFinished();
 }
 
 // A tile of the profile's launcher left pointing where the launcher no longer is (the launcher deleted by hand, or
