@@ -61,10 +61,13 @@ std::optional<QString> loginShellAnswer(const QString& command, std::chrono::mil
          QStringLiteral("echo %1; %2; echo %3").arg(QString::fromLatin1(begin), command, QString::fromLatin1(end))});
     if (!shell.waitForStarted())
         return std::nullopt;
-    if (!shell.waitForFinished(int(timeLimit.count()))) {
-        // A shell that ended meanwhile has no id left, and kill(-0) would end our own process group.
-        if (const qint64 pid = shell.processId(); pid > 0)
-            ::kill(-pid_t(pid), SIGKILL);
+    // The session's process group: kill(-0) would end our own.
+    const pid_t group = pid_t(shell.processId());
+    const bool finished = shell.waitForFinished(int(timeLimit.count()));
+    // What the startup files left running in the background goes too: the answer is all the app asked for.
+    if (group > 0)
+        ::kill(-group, SIGKILL);
+    if (!finished) {
         shell.waitForFinished();
         return std::nullopt;
     }

@@ -107,24 +107,34 @@ TEST(LoginShell, AnAppStartedFromATerminalGetsItsAnswer) {
     }
 }
 
-// What the user's startup files start goes with the shell: at the time-out, and when the app is killed while the
-// shell runs.
+// What the user's startup files start goes with the shell: at the time-out, when the app is killed while the shell
+// runs, and, left in the background, once the shell has answered.
 TEST(LoginShell, WhatTheStartupFilesStartEndsWithTheAppAndAtTheTimeOut) {
     for (const auto& [shell, startupFile] : {std::pair{"/bin/bash", ".bash_profile"}, {"/usr/bin/zsh", ".zprofile"}}) {
         SCOPED_TRACE(shell);
         tools::setPath(tools::Tool::loginShell, QString::fromLatin1(shell));
         // A sleep no other process has (its seconds carry this test's process id), and that outlasts every wait here.
-        const auto startupSleep = [startupFile](int run) {
+        const auto startupSleep = [startupFile](int run, const char* after = "") {
             const QByteArray seconds = QByteArray::number(3600 + run) + '.' + QByteArray::number(::getpid());
             testsupport::writeFile(testsupport::home() + u'/' + QLatin1StringView(startupFile),
-                                   "sleep " + seconds + "\n");
+                                   "sleep " + seconds + after + '\n');
             return seconds;
         };
 
         const QByteArray timedOut = startupSleep(1);
         EXPECT_FALSE(loginShellAnswer(QStringLiteral("echo late"), std::chrono::milliseconds(500),
                                       QProcessEnvironment::systemEnvironment()));
-        EXPECT_FALSE(processWithArgument(timedOut));
+        // Killed, it is gone once the signal has reached it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !processWithArgument(timedOut); }, testsupport::hangDeadlineMs));
+
+        const QByteArray inTheBackground = startupSleep(3, " &");
+        EXPECT_EQ(loginShellAnswer(QStringLiteral("echo answered"), loginShellTimeLimit,
+                                   QProcessEnvironment::systemEnvironment()),
+                  QStringLiteral("answered"));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !processWithArgument(inTheBackground); }, testsupport::hangDeadlineMs));
+        if (const std::optional<pid_t> left = processWithArgument(inTheBackground))
+            ::kill(*left, SIGKILL);
 
         const QByteArray killed = startupSleep(2);
         const pid_t app = testsupport::forkTestChild();
