@@ -65,13 +65,15 @@ int main(int argc, char* argv[]) {
         {"merges that fan out", file(fanningMerges())},
         {"as many anchors as aliases", file(anchorsAndAliases())},
     };
+    bool measuredAll = true;
     for (const auto& shape : shapes) {
         const bench::SideBySide times = bench::medianSecondsSideBySide(
             5, [&] { (void)agentLoadProblem(shape.text); }, [&] { (void)agentLoadProblem(plain); });
-        bench::report(QStringLiteral("judging an agent file of %1 characters with %2")
-                          .arg(shape.text.size())
-                          .arg(QLatin1String(shape.what)),
-                      times.ours, times.floor);
+        measuredAll = bench::report(QStringLiteral("judging an agent file of %1 characters with %2")
+                                        .arg(shape.text.size())
+                                        .arg(QLatin1String(shape.what)),
+                                    times.ours, times.floor) &&
+                      measuredAll;
     }
-    return 0;
+    return measuredAll ? 0 : 1;
 }

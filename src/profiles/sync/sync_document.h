@@ -48,9 +48,9 @@ struct SyncDocument {
     SyncSettings settings;
     // Every profile removed on any machine that took part: a machine that lacks one of the profiles keeps it unless
     // it is named here. Documents from older versions have none.
-    RemovedProfiles removedProfiles;
+    RemovedProfiles removedProfiles{};
     // The id of the machine that pushed it; empty in documents from older versions.
-    QString machine;
+    QString machine{};
 
     friend bool operator==(const SyncDocument&, const SyncDocument&) = default;
 };
